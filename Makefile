@@ -1,0 +1,27 @@
+# The two everyday commands: `make run` and `make test`.
+JOBS ?= $(shell nproc)
+
+.PHONY: deps configure build test run bench clean
+
+deps:
+	@scripts/install-deps
+
+configure: deps
+	@cmake --preset dev >/dev/null
+
+build: configure
+	@cmake --build --preset dev -j $(JOBS)
+
+test: build
+	@ctest --preset dev -j $(JOBS)
+
+run: build
+	@build/dev/bin/verbolex
+
+bench: deps
+	@cmake --preset bench >/dev/null
+	@cmake --build --preset bench -j $(JOBS)
+	@echo "Benchmarks are in build/bench/bin (bench_*)."
+
+clean:
+	@rm -rf build

@@ -1,0 +1,64 @@
+# Build helpers shared by every folder.
+#
+# The program core is split into one static library per layer of subsystems so
+# that a subsystem's tests link only what it stands on; verbolex_core and
+# verbolex_forms are the umbrellas the program links.
+
+add_library(verbolex_core INTERFACE)
+add_library(verbolex_forms INTERFACE)
+
+set(VX_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+
+set(VX_PCH_HEADERS
+  <QString> <QStringList> <QByteArray> <QList> <QHash> <QVariant> <QDir> <QFile> <QFileInfo>
+  <vector> <string> <memory> <algorithm> <functional> <unordered_map> <stdexcept>)
+
+# vx_core_library(NAME SOURCES ... DEPS ...)
+function(vx_core_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC Qt6::Core Qt6::Gui ${ARG_DEPS})
+  target_compile_options(${name} PRIVATE ${VX_WARNINGS})
+  target_compile_definitions(${name} PUBLIC QT_NO_KEYWORDS)
+  target_precompile_headers(${name} PRIVATE ${VX_PCH_HEADERS})
+  target_link_libraries(verbolex_core INTERFACE ${name})
+endfunction()
+
+# vx_forms_library(NAME SOURCES ... DEPS ...): Qt Widgets on top of the core.
+function(vx_forms_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC Qt6::Widgets Qt6::PrintSupport ${ARG_DEPS})
+  target_compile_options(${name} PRIVATE ${VX_WARNINGS})
+  target_compile_definitions(${name} PUBLIC QT_NO_KEYWORDS)
+  target_precompile_headers(${name} PRIVATE ${VX_PCH_HEADERS} <QWidget>)
+  target_link_libraries(verbolex_forms INTERFACE ${name})
+endfunction()
+
+# vx_test(NAME SOURCES ... LIBS ... [GUI]): one GoogleTest executable per subsystem.
+# Every test runs in its own temporary HOME (see tests/common/TestMain.cpp).
+function(vx_test name)
+  cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  if(ARG_GUI)
+    target_link_libraries(${name} PRIVATE vx_test_main_gui ${ARG_LIBS})
+  else()
+    target_link_libraries(${name} PRIVATE vx_test_main_core ${ARG_LIBS})
+  endif()
+  target_compile_options(${name} PRIVATE ${VX_WARNINGS} -O0)
+  gtest_discover_tests(${name}
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+    DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# Each folder's libraries are described in its own `<library>.cmake` files, so
+# that work on one library never touches another's build description.
+macro(vx_include_parts)
+  file(GLOB _vx_parts CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cmake)
+  list(SORT _vx_parts)
+  foreach(_vx_part ${_vx_parts})
+    include(${_vx_part})
+  endforeach()
+endmacro()

@@ -1,0 +1,63 @@
+#include "TestEnv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <cstdlib>
+
+namespace vx::test {
+namespace {
+QString& homePath() {
+  static QString path;
+  return path;
+}
+}  // namespace
+
+void setUpTestHome();
+
+QString testHome() { return homePath(); }
+
+QString freshFolder(const QString& name) {
+  const QString path =
+      homePath() + "/t/" + name + "-" + QUuid::createUuid().toString(QUuid::Id128).left(8);
+  QDir().mkpath(path);
+  return path;
+}
+
+QString fixture(const QString& relative) { return QStringLiteral(VX_FIXTURES_DIR "/") + relative; }
+QString binaryDir() { return QStringLiteral(VX_BINARY_DIR); }
+
+QByteArray readAll(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  return f.readAll();
+}
+
+void writeAll(const QString& path, const QByteArray& bytes) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile f(path);
+  if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(bytes);
+}
+
+// Called from main() before any Qt object exists.
+void setUpTestHome() {
+  static QTemporaryDir dir(QDir::tempPath() + "/vxtest-XXXXXX");
+  homePath() = dir.path();
+  const QByteArray home = dir.path().toLocal8Bit();
+  setenv("HOME", home.constData(), 1);
+  setenv("XDG_CONFIG_HOME", (home + "/.config").constData(), 1);
+  setenv("XDG_DATA_HOME", (home + "/.local/share").constData(), 1);
+  setenv("XDG_CACHE_HOME", (home + "/.cache").constData(), 1);
+  setenv("XDG_STATE_HOME", (home + "/.local/state").constData(), 1);
+  setenv("XDG_RUNTIME_DIR", (home + "/run").constData(), 1);
+  setenv("XDG_DOCUMENTS_DIR", (home + "/Documents").constData(), 1);
+  setenv("TMPDIR", (home + "/tmp").constData(), 1);
+  for (const char* sub : {"/.config", "/.local/share", "/.cache", "/.local/state", "/run", "/Documents", "/tmp"})
+    QDir().mkpath(dir.path() + sub);
+  QFile::setPermissions(dir.path() + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+}
+
+}  // namespace vx::test
