@@ -1,0 +1,55 @@
+#pragma once
+// Zip archives through libzip: project packages, model archives and the
+// resource archives of the program folder.
+//
+// Extraction never writes outside the target folder: members whose stored path
+// is absolute, climbs with "..", or is a symbolic link are refused. Member
+// names match masks without regard to case.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace vx {
+
+enum class ZipOverwrite { Always, Never };
+
+struct ZipExtractResult {
+  bool ok = false;      // the archive was read and every matching member handled
+  int extracted = 0;    // files written
+  int kept = 0;         // files left alone because they existed (ZipOverwrite::Never)
+  QStringList refused;  // unsafe or unreadable members, by stored name
+  QString error;        // why the archive could not be read, when it could not
+};
+
+// Progress of an extraction: the member being written and the overall percent.
+using ZipProgress = std::function<void(const QString& member, double percent)>;
+
+// Extracts the members whose file name matches `mask` ("*.*" or empty: all)
+// into `folder` (created when missing). With keepPaths the stored folders are
+// recreated, otherwise every file lands directly in `folder`.
+ZipExtractResult ExtractZip(const QString& archive, const QString& folder, const QString& mask,
+                            ZipOverwrite overwrite, bool keepPaths, const QByteArray& password = {},
+                            const ZipProgress& progress = {});
+
+// Nothing happens when the archive does not exist. Without keepPaths,
+// `overwrite` chooses always/never; with keepPaths existing files are replaced.
+// `spare` is not read. True when everything matching was extracted or kept.
+bool UnzipFiles(const QString& archive, const QString& folder, const QString& mask,
+                const QString& spare, bool overwrite, bool keepPaths,
+                const ZipProgress& progress = {});
+// Creates the folder; when the archive exists, UnzipFiles(..., "", false, true).
+bool UnzipResource(const QString& archive, const QString& folder, const QString& mask);
+
+// Opens the archive, or creates it; adds the files matching `mask` (a path
+// whose file name may hold wildcards) without their folders at the highest
+// compression, replacing members of the same name. True when every file was
+// stored and the archive written.
+bool ZipFiles(const QString& archive, const QString& mask);
+
+// File members (folders not counted); -1 when the file is not a readable zip archive.
+int ZipFileCount(const QString& archive);
+// Stored names of all members; empty when the archive cannot be read.
+QStringList ZipMemberNames(const QString& archive);
+
+}  // namespace vx
