@@ -23,6 +23,7 @@ inline constexpr int IntegerMissingCode = -214748364;
 struct ValueLabel {
   double value = 0;
   QString label;  // a label beginning with "*" is retired: kept, left out of lists
+  bool operator==(const ValueLabel&) const = default;
 };
 
 // Value -> label, values unique, entries kept in the order they were added.

@@ -1,0 +1,22 @@
+// The case descriptor over the data module.
+#include "data/CaseDescriptor.h"
+#include "data/DataModule.h"
+
+namespace vx {
+
+CaseAccess dataModuleCaseAccess() {
+  CaseAccess access;
+  access.fieldCount = [] { return DM().GetFieldCount(); };
+  access.fieldName = [](int index) { return DM().GetFieldName(index); };
+  access.fieldType = [](int index) { return DM().GetFieldTypeByIndex(index); };
+  access.goToRecord = [](int record) { DM().GoToRecord(record); };
+  access.recordNumber = [] { return DM().GetRecordNum(); };
+  access.fieldAsString = [](const QString& name) {
+    if (DM().GetFieldIndex(name) < 0)
+      throw std::runtime_error("Field " + name.toStdString() + " not found");
+    return DM().GetFieldAsString(name);
+  };
+  return access;
+}
+
+}  // namespace vx

@@ -1,0 +1,4 @@
+vx_test(test_project SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/ProjectFilesTest.cpp
+  LIBS vx_project
+)
