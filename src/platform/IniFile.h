@@ -12,8 +12,10 @@
 // Raw accessors hand out the stored bytes (UTF-8 for a UTF-16 file) for callers
 // that apply their own decoding rule.
 //
-// Every write goes to disk at once (write-through) unless setAutoFlush(false)
-// is used, in which case UpdateFile() writes. Writes go to a temporary file in
+// Every write goes to disk at once (write-through), and a write-through object
+// reads the file again when it changed on disk since, so that several objects
+// on one file never undo each other's writes. With setAutoFlush(false) the
+// object is a snapshot and UpdateFile() writes it. Writes go to a temporary file in
 // the same folder that is then renamed over the original; a failure throws
 // IniFileError "Unable to write to <file>".
 #include <QByteArray>
@@ -77,6 +79,7 @@ class TIniFile {
   // With auto-flush off, writes collect in memory until UpdateFile().
   void setAutoFlush(bool on) { autoFlush_ = on; }
   // Writes the file when something changed since it was read or last written.
+  // Refuses (IniFileError) when the existing file could not be read.
   void UpdateFile();
   bool modified() const { return modified_; }
 
@@ -92,12 +95,21 @@ class TIniFile {
     QByteArray text;  // without its line end
     QByteArray end;   // "\r\n", "\n", "\r" or empty (last line)
   };
+  struct Stamp {
+    bool exists = false;
+    quint64 inode = 0;
+    qint64 size = 0;
+    qint64 mtimeNs = 0;
+    bool operator==(const Stamp&) const = default;
+  };
   struct Located {
     int line = -1;
     qsizetype valueStart = 0;
   };
 
   void load();
+  void refresh() const;
+  Stamp stampOnDisk() const;
   void parse();
   QString decode(const QByteArray& bytes) const;
   QByteArray encode(const QString& text) const;
@@ -110,14 +122,16 @@ class TIniFile {
   QByteArray lineEnd() const;
 
   QString fileName_;
-  std::vector<Line> lines_;
-  QByteArray bom_;
-  Encoding encoding_ = Encoding::Ansi;
+  // Reloaded by refresh() when the file changed on disk.
+  mutable std::vector<Line> lines_;
+  mutable QByteArray bom_;
+  mutable Encoding encoding_ = Encoding::Ansi;
+  mutable Stamp stamp_;
+  mutable bool readFailed_ = false;
+  mutable int malformedLines_ = 0;
+  mutable int firstMalformedLine_ = 0;
   bool autoFlush_ = true;
   bool modified_ = false;
-  bool readFailed_ = false;
-  int malformedLines_ = 0;
-  int firstMalformedLine_ = 0;
 };
 
 }  // namespace vx

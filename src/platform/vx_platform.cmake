@@ -1,4 +1,10 @@
 # Own stand-ins for small platform services (see ARCHITECTURE.md).
+pkg_check_modules(VX_LIBZIP REQUIRED IMPORTED_TARGET GLOBAL libzip)
+
 vx_core_library(vx_platform SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/AnsiCodec.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/IniFile.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Utf8.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Zip.cpp
+  DEPS PkgConfig::VX_LIBZIP
 )

@@ -39,6 +39,7 @@ struct ProgramFolders {
   QString DictionariesFolder;
   QString AIScriptsFolder;
   QString ProgramProofFolder;  // ProgramFolder + "Proof/"
+  QStringList CommandLine;     // the program's own arguments, entry 0 the program
   QStringList ArgList;         // entry 0 the program file, then the arguments
   int ArgCount = 0;            // index of the last entry of ArgList
   int BuildNumber = 0;

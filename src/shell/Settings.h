@@ -71,8 +71,8 @@ bool IsHaldemirInstalled();
 // The non-blank lines after the first line starting with SectionName, up to
 // the next line starting with "[" (lines kept untrimmed).
 void ReadSectionLines(const QString& FileName, const QString& SectionName, QStringList& Lines);
-// Red, green and blue multiplied by Factor, rounded and capped at 255; alpha
-// byte cleared.
+// Red, green and blue multiplied by Factor, rounded (halves to even) and
+// capped at 255; the result is a plain opaque colour.
 void ScaleColor(QRgb& Color, double Factor);
 int CategoryImageIndex(bool Flag);
 

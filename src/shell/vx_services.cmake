@@ -2,5 +2,8 @@
 # user-interaction seam. Everything else stands on these.
 vx_core_library(vx_services SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/UserInteraction.cpp
-  DEPS vx_platform
+  ${CMAKE_CURRENT_LIST_DIR}/Settings.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Messages.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Folders.cpp
+  DEPS vx_platform vx_workfolder
 )

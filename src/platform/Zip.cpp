@@ -1,0 +1,233 @@
+#include "platform/Zip.h"
+
+#include <sys/stat.h>
+#include <zip.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <memory>
+
+namespace vx {
+namespace {
+
+struct ArchiveCloser {
+  void operator()(zip_t* za) const { zip_discard(za); }
+};
+using Archive = std::unique_ptr<zip_t, ArchiveCloser>;
+
+struct FileCloser {
+  void operator()(zip_file_t* f) const { zip_fclose(f); }
+};
+
+Archive openForReading(const QString& path, QString* error) {
+  int code = 0;
+  zip_t* za = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
+  if (!za && error) {
+    zip_error_t ze;
+    zip_error_init_with_code(&ze, code);
+    *error = QString::fromUtf8(zip_error_strerror(&ze));
+    zip_error_fini(&ze);
+  }
+  return Archive(za);
+}
+
+// Members are matched by file name, or by stored path when the mask names folders.
+class MaskMatcher {
+ public:
+  explicit MaskMatcher(const QString& mask) {
+    QString m = mask.trimmed();
+    m.replace('\\', '/');
+    all_ = m.isEmpty() || m == "*.*" || m == "*";
+    withPath_ = m.contains('/');
+    if (!all_)
+      re_ = QRegularExpression(QRegularExpression::wildcardToRegularExpression(m),
+                               QRegularExpression::CaseInsensitiveOption);
+  }
+  bool matches(const QString& storedPath) const {
+    if (all_) return true;
+    const QString subject = withPath_ ? storedPath : storedPath.section('/', -1);
+    return re_.match(subject).hasMatch();
+  }
+
+ private:
+  bool all_ = true;
+  bool withPath_ = false;
+  QRegularExpression re_;
+};
+
+// The stored path as a relative path with "/" separators, or empty when it
+// would leave the target folder.
+QString safeRelativePath(QString name) {
+  name.replace('\\', '/');
+  if (name.startsWith('/')) return {};
+  if (name.size() >= 2 && name[1] == ':') return {};  // drive letter
+  QStringList kept;
+  for (const QString& part : name.split('/', Qt::SkipEmptyParts)) {
+    if (part == "..") return {};
+    if (part == ".") continue;
+    kept.append(part);
+  }
+  return kept.join('/');
+}
+
+bool isLinkMember(zip_t* za, zip_uint64_t index) {
+  zip_uint8_t opsys = 0;
+  zip_uint32_t attributes = 0;
+  if (zip_file_get_external_attributes(za, index, 0, &opsys, &attributes) != 0) return false;
+  if (opsys != ZIP_OPSYS_UNIX) return false;
+  return ((attributes >> 16) & S_IFMT) == S_IFLNK;
+}
+
+bool copyMember(zip_t* za, zip_uint64_t index, const QByteArray& password, const QString& target) {
+  std::unique_ptr<zip_file_t, FileCloser> member(
+      password.isEmpty() ? zip_fopen_index(za, index, 0)
+                         : zip_fopen_index_encrypted(za, index, 0, password.constData()));
+  if (!member) return false;
+  QDir().mkpath(QFileInfo(target).absolutePath());
+  // Written beside the target and renamed over it: a half-written member never
+  // replaces a good file.
+  QSaveFile out(target);
+  if (!out.open(QIODevice::WriteOnly)) return false;
+  char buffer[64 * 1024];
+  for (;;) {
+    const zip_int64_t n = zip_fread(member.get(), buffer, sizeof buffer);
+    if (n < 0) return false;
+    if (n == 0) break;
+    if (out.write(buffer, n) != n) return false;
+  }
+  return out.commit();
+}
+
+}  // namespace
+
+ZipExtractResult ExtractZip(const QString& archive, const QString& folder, const QString& mask,
+                            ZipOverwrite overwrite, bool keepPaths, const QByteArray& password,
+                            const ZipProgress& progress) {
+  ZipExtractResult result;
+  Archive za = openForReading(archive, &result.error);
+  if (!za) return result;
+  QDir().mkpath(folder);
+  const QString base = QDir(folder).absolutePath() + '/';
+  const MaskMatcher matcher(mask);
+  const zip_int64_t count = zip_get_num_entries(za.get(), 0);
+  bool allGood = true;
+  for (zip_int64_t i = 0; i < count; ++i) {
+    zip_stat_t st;
+    if (zip_stat_index(za.get(), i, 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME)) {
+      allGood = false;
+      continue;
+    }
+    const QString stored = QString::fromUtf8(st.name);
+    const bool isFolder = stored.endsWith('/') || stored.endsWith('\\');
+    const QString relative = safeRelativePath(stored);
+    if (relative.isEmpty() || isLinkMember(za.get(), i)) {
+      if (!relative.isEmpty() || !isFolder) {
+        result.refused.append(stored);
+        allGood = false;
+      }
+      continue;
+    }
+    if (isFolder) {
+      if (keepPaths) QDir().mkpath(base + relative);
+      continue;
+    }
+    if (!matcher.matches(relative)) continue;
+    const QString target = base + (keepPaths ? relative : relative.section('/', -1));
+    if (progress) progress(stored, count > 0 ? 100.0 * i / count : 100.0);
+    if (overwrite == ZipOverwrite::Never && QFileInfo::exists(target)) {
+      ++result.kept;
+      continue;
+    }
+    if (copyMember(za.get(), i, password, target)) {
+      ++result.extracted;
+    } else {
+      result.refused.append(stored);
+      allGood = false;
+    }
+  }
+  if (progress) progress(QString(), 100.0);
+  result.ok = allGood;
+  return result;
+}
+
+bool UnzipFiles(const QString& archive, const QString& folder, const QString& mask,
+                const QString& /*spare*/, bool overwrite, bool keepPaths,
+                const ZipProgress& progress) {
+  if (!QFileInfo::exists(archive)) return false;
+  const ZipOverwrite mode = keepPaths || overwrite ? ZipOverwrite::Always : ZipOverwrite::Never;
+  return ExtractZip(archive, folder, mask, mode, keepPaths, {}, progress).ok;
+}
+
+bool UnzipResource(const QString& archive, const QString& folder, const QString& mask) {
+  QDir().mkpath(folder);
+  if (!QFileInfo::exists(archive)) return false;
+  return UnzipFiles(archive, folder, mask, QString(), false, true);
+}
+
+bool ZipFiles(const QString& archive, const QString& mask) {
+  const QFileInfo maskInfo(mask);
+  QDir source(maskInfo.path());
+  source.setNameFilters({maskInfo.fileName()});
+  source.setFilter(QDir::Files | QDir::Hidden);  // no CaseSensitive: names match in any case
+  const QFileInfoList files = source.entryInfoList(QDir::NoFilter, QDir::Name);
+  if (files.isEmpty()) return false;
+
+  int code = 0;
+  zip_t* za = zip_open(QFile::encodeName(archive).constData(), ZIP_CREATE, &code);
+  if (!za) return false;
+  const QString archivePath = QFileInfo(archive).absoluteFilePath();
+  for (const QFileInfo& file : files) {
+    if (file.absoluteFilePath() == archivePath) continue;
+    const QByteArray name = file.fileName().toUtf8();
+    zip_source_t* src =
+        zip_source_file(za, QFile::encodeName(file.absoluteFilePath()).constData(), 0, -1);
+    if (!src) {
+      zip_discard(za);
+      return false;
+    }
+    zip_int64_t index = zip_name_locate(za, name.constData(), ZIP_FL_NOCASE);
+    if (index >= 0) {
+      if (zip_file_replace(za, index, src, ZIP_FL_ENC_UTF_8) != 0) index = -1;
+    } else {
+      index = zip_file_add(za, name.constData(), src, ZIP_FL_ENC_UTF_8);
+    }
+    if (index < 0) {
+      zip_source_free(src);
+      zip_discard(za);
+      return false;
+    }
+    zip_set_file_compression(za, index, ZIP_CM_DEFLATE, 9);
+  }
+  // libzip writes a temporary file and renames it over the archive.
+  if (zip_close(za) != 0) {
+    zip_discard(za);
+    return false;
+  }
+  return true;
+}
+
+int ZipFileCount(const QString& archive) {
+  Archive za = openForReading(archive, nullptr);
+  if (!za) return -1;
+  int files = 0;
+  const zip_int64_t count = zip_get_num_entries(za.get(), 0);
+  for (zip_int64_t i = 0; i < count; ++i) {
+    const char* name = zip_get_name(za.get(), i, 0);
+    if (name && !QByteArray(name).endsWith('/')) ++files;
+  }
+  return files;
+}
+
+QStringList ZipMemberNames(const QString& archive) {
+  QStringList names;
+  Archive za = openForReading(archive, nullptr);
+  if (!za) return names;
+  const zip_int64_t count = zip_get_num_entries(za.get(), 0);
+  for (zip_int64_t i = 0; i < count; ++i)
+    if (const char* name = zip_get_name(za.get(), i, 0)) names.append(QString::fromUtf8(name));
+  return names;
+}
+
+}  // namespace vx
