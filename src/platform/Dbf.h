@@ -38,7 +38,6 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
-
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -145,8 +144,18 @@ struct DbfValue {
   QByteArray bytes;
 
   static DbfValue null() { return {}; }
-  static DbfValue fromText(const QString& t) { DbfValue v; v.type = Text; v.text = t; return v; }
-  static DbfValue fromNumber(double n) { DbfValue v; v.type = Number; v.number = n; return v; }
+  static DbfValue fromText(const QString& t) {
+    DbfValue v;
+    v.type = Text;
+    v.text = t;
+    return v;
+  }
+  static DbfValue fromNumber(double n) {
+    DbfValue v;
+    v.type = Number;
+    v.number = n;
+    return v;
+  }
 };
 
 class FptFile;
@@ -192,7 +201,7 @@ class DbfTable {
   // Field values of a record buffer.
   bool isNull(const uchar* rec, const DbfField& f) const;
   bool isEmpty(const uchar* rec, const DbfField& f) const;
-  QString text(const uchar* rec, const DbfField& f) const;  // trailing blanks removed
+  QString text(const uchar* rec, const DbfField& f) const;   // trailing blanks removed
   double number(const uchar* rec, const DbfField& f) const;  // 0 when null
   bool logical(const uchar* rec, const DbfField& f) const;
   double dayNumber(const uchar* rec, const DbfField& f) const;  // dates, date-times; 0 when empty

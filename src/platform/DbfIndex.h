@@ -3,14 +3,13 @@
 // record-number order), optionally only those meeting a FOR condition. Keys are kept as byte
 // strings that compare like the values; a descending index walks the same order backwards.
 // Index files are never written.
-#include "platform/XbaseExpr.h"
-
 #include <QString>
-
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/XbaseExpr.h"
 
 namespace vx {
 

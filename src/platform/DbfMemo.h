@@ -2,7 +2,6 @@
 // The ".FPT" memo file of a Visual FoxPro table (format in Dbf.h).
 #include <QByteArrayView>
 #include <QString>
-
 #include <cstdint>
 
 namespace vx {

@@ -21,7 +21,6 @@
 //
 // Functions: see XbaseExpr.cpp (registerXbaseFunction adds more).
 #include <QString>
-
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -56,12 +55,28 @@ struct XValue {
   int len = 0;
 
   void setNull() { type = Null; }
-  void setNumber(double v) { type = Number; n = v; }
-  void setLogical(bool v) { type = Logical; b = v; }
-  void setText(const char16_t* p, int l) { type = Text; s = p; len = l; }
+  void setNumber(double v) {
+    type = Number;
+    n = v;
+  }
+  void setLogical(bool v) {
+    type = Logical;
+    b = v;
+  }
+  void setText(const char16_t* p, int l) {
+    type = Text;
+    s = p;
+    len = l;
+  }
   void setText(const std::u16string& t) { setText(t.data(), static_cast<int>(t.size())); }
-  void setDate(double day) { type = Date; n = day; }
-  void setDateTime(double day) { type = DateTime; n = day; }
+  void setDate(double day) {
+    type = Date;
+    n = day;
+  }
+  void setDateTime(double day) {
+    type = DateTime;
+    n = day;
+  }
 };
 
 // The record an expression is evaluated on.

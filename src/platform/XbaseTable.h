@@ -2,16 +2,16 @@
 // A table component over a Visual FoxPro table: cursor, filter, record counting, in-memory
 // index orders and the edit buffer, with the conventions of a dataset: record numbers from 1,
 // deleted records hidden, Eof/Bof marks, Edit/Append then Post or Cancel.
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
 #include "platform/Dbf.h"
 #include "platform/DbfIndex.h"
 #include "platform/XbaseExpr.h"
-
-#include <QString>
-#include <QStringList>
-
-#include <functional>
-#include <memory>
-#include <vector>
 
 namespace vx {
 
@@ -61,7 +61,7 @@ class XbaseTable {
   bool eof() const { return eof_; }
   bool bof() const { return bof_; }
   std::uint32_t recNo() const { return recno_; }  // 0 when there is no current record
-  int recordCount() const;  // under `filterCounting`
+  int recordCount() const;                        // under `filterCounting`
   int physicalRecordCount() const;
 
   // Editing.
@@ -138,12 +138,18 @@ class XbaseTable {
   void scrolled();
   void loadCurrent();
   void checkBrowse();
+  void setMemoPending(int index, QByteArray bytes);
+  static bool isTextKindField(const DbfField& f);
 
   DbfTable table_;
   State state_ = State::Inactive;
-  std::vector<uchar> buffer_;   // current record, or the edit buffer
-  std::vector<uchar> original_; // record before Edit (for index upkeep and Cancel)
+  std::vector<uchar> buffer_;    // current record, or the edit buffer
+  std::vector<uchar> original_;  // record before Edit (for index upkeep and Cancel)
+  // Memo values set in Edit/Append, written at Post (a null array: the memo is cleared).
+  std::vector<std::optional<QByteArray>> pending_;
   std::uint32_t recno_ = 0;
+  std::uint32_t previous_ = 0;  // current record before Append
+  std::uint32_t pos_ = 0;       // position of the current record in the order
   bool eof_ = true;
   bool bof_ = true;
   QString filterText_;
@@ -154,6 +160,14 @@ class XbaseTable {
   std::vector<int> alignments_;
   int controlsDisabled_ = 0;
   XbaseContext context_;
+  // Record counts are cached until data, filter or mode change.
+  std::uint64_t dataVersion_ = 0;
+  mutable std::uint64_t countVersion_ = ~0ull;
+  mutable FilterCounting countMode_ = FilterCounting::Respect;
+  mutable std::uint32_t countRecords_ = 0;
+  mutable int cachedCount_ = 0;
+  mutable int deletedCount_ = -1;
+  mutable std::uint32_t deletedRecords_ = 0;
 };
 
 }  // namespace vx
