@@ -132,11 +132,6 @@ QString CaseDescriptor::GetDescNo() {
   return text;
 }
 
-CaseDescriptor& caseDescriptor() {
-  static CaseDescriptor descriptor(dataModuleCaseAccess());
-  return descriptor;
-}
-
 QString CaseValueDisplay(const QString& variable, const QString& value) {
   const QString shown = GetValueLabelByName(variable, value, false);
   // A labelled variable whose value has no label still shows the value.

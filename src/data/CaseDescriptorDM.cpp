@@ -1,4 +1,6 @@
 // The case descriptor over the data module.
+#include <stdexcept>
+
 #include "data/CaseDescriptor.h"
 #include "data/DataModule.h"
 
@@ -17,6 +19,11 @@ CaseAccess dataModuleCaseAccess() {
     return DM().GetFieldAsString(name);
   };
   return access;
+}
+
+CaseDescriptor& caseDescriptor() {
+  static CaseDescriptor descriptor(dataModuleCaseAccess());
+  return descriptor;
 }
 
 }  // namespace vx

@@ -13,6 +13,11 @@
 #include "data/Variables.h"
 #include "platform/AnsiCodec.h"
 
+// Readable failure messages.
+inline void PrintTo(const QString& text, std::ostream* os) {
+  *os << '"' << text.toStdString() << '"';
+}
+
 namespace vx {
 namespace {
 
@@ -186,15 +191,15 @@ TEST_F(ProjectFiles, VariableListAndLabelsRoundTripInBothEncodings) {
     EXPECT_TRUE(projectState().VariableListSaved);
     const QByteArray str = test::readAll(strPath());
     EXPECT_EQ(str.startsWith("\xEF\xBB\xBF"), !legacy);
-    if (legacy) EXPECT_TRUE(str.contains(toAnsi("Größe in €")));
+    if (legacy) {
+      EXPECT_TRUE(str.contains(toAnsi("Größe in €")));
+    }
 
     build({"R3C_N0", "AGE", "AGE2", "TEXT"});
     ASSERT_EQ(list.size(), 4);
     for (int i = 0; i < 4; ++i) {
       SCOPED_TRACE(i);
-      VariableInfo expected = before[static_cast<size_t>(i)];
-      // The long description comes back with CR LF line breaks.
-      expectSameRecord(list[i], expected);
+      expectSameRecord(list[i], before[static_cast<size_t>(i)]);
     }
   }
 }
@@ -394,7 +399,7 @@ QString strLine(const QString& name, int linkTo) {
 
 TEST_F(ProjectFiles, LinkToTakesTheBlockOfThatPosition) {
   QString str;
-  for (const QString& name : {"V0", "V1", "V2", "V3", "V4"}) str += strLine(name, -1);
+  for (const char* name : {"V0", "V1", "V2", "V3", "V4"}) str += strLine(name, -1);
   str.replace(strLine("V1", -1), strLine("V1", 3));
   str.replace(strLine("V2", -1), strLine("V2", 99));
   writeStr(str);
@@ -411,7 +416,7 @@ TEST_F(ProjectFiles, LinkToTakesTheBlockOfThatPosition) {
 // the labels of whatever variable now stood at the old position.
 TEST_F(ProjectFiles, LinksFollowTheirVariableWhenFieldsMoveOrGo) {
   VariableList& list = variableList();
-  for (const QString& name : {"R3C_N0", "SEX", "Q1", "Q2"}) list.append(name);
+  for (const char* name : {"R3C_N0", "SEX", "Q1", "Q2"}) list.append(name);
   list[1].ValueLabels.add(1, "male");
   list[2].ValueLabels.add(1, "agree");
   list[3].LinkTo = 2;  // Q2 shares Q1's labels
@@ -432,7 +437,7 @@ TEST_F(ProjectFiles, LinksFollowTheirVariableWhenFieldsMoveOrGo) {
 TEST(VariableListEdits, MovesAndRemovalsKeepLinksOnTheirVariables) {
   auto makeList = [](VariableList& list) {
     list.clear();
-    for (const QString& name : {"A", "B", "C", "D"}) list.append(name);
+    for (const char* name : {"A", "B", "C", "D"}) list.append(name);
     list[0].LinkTo = 3;
     list[1].LinkTo = 0;
     list[2].LinkTo = 0;

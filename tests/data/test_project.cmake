@@ -1,4 +1,5 @@
 vx_test(test_project SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ProjectFilesTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CaseDescriptorTest.cpp
   LIBS vx_project
 )
