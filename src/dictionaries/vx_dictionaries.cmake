@@ -1,0 +1,13 @@
+# The categorization model: tree item syntax, model information, the ".vmodel"
+# file, the active model handed to the text engine, and the list of overlaps.
+vx_core_library(vx_dictionaries SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/ItemSyntax.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CategoryTree.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TextLines.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ModelInformation.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CategorizationModel.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ProcessFile.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ActiveModel.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Overlaps.cpp
+  DEPS vx_services vx_state vx_platform
+)

@@ -1,0 +1,10 @@
+vx_test(test_dictionaries SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/ItemSyntaxTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CategoryTreeTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ModelInformationTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CategorizationModelTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ProcessFileTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ActiveModelTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/OverlapsTest.cpp
+  LIBS vx_dictionaries
+)
