@@ -1,16 +1,20 @@
 #include "dictionaries/ActiveModel.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QSet>
 #include <algorithm>
 #include <cmath>
 
 #include "dictionaries/ItemSyntax.h"
+#include "shell/Messages.h"
 #include "shell/UserInteraction.h"
 
 namespace vx {
 
 namespace {
+
+QString tr(const char* text) { return QCoreApplication::translate("Dictionaries", text); }
 
 const QString kEntryMark = QStringLiteral(" (");
 
@@ -90,8 +94,7 @@ void Builder::buildExclusionList() {
 
 double Builder::readWeight(const QString& text, const QString& category) {
   const ItemText t = ReadItemText(text);
-  if (!t.weightValid)
-    weightMessages_ << QStringLiteral("Invalid weight for %1 in %2").arg(text, category);
+  if (!t.weightValid) weightMessages_ << tr("Invalid weight for %1 in %2").arg(text, category);
   return t.weight;
 }
 
@@ -241,8 +244,7 @@ void Builder::cutUpToLevel() {
       category = NormalizeEntryText(category, cs_);
       addModelEntry(expression, weight, category, line.item, indexOf_.value(line.item, -1), n == 1);
     } catch (const std::exception&) {
-      interaction().showMessageDialog(QStringLiteral("Error with %1").arg(line.text), QString(),
-                                      false);
+      ShowMessageText(tr("Error with %1").arg(line.text));
     }
   }
 }
@@ -327,8 +329,7 @@ void Builder::orderRulesByReference(BuildReport& report) {
   }
   QStringList shown;
   for (QString l : remaining) shown << l.replace(u'\t', QStringLiteral("\n\t"));
-  interaction().showMessageDialog(QStringLiteral("Circular references\n\n") + shown.join(u'\n'),
-                                  QString(), false);
+  ShowMessageText(tr("Circular references") + QStringLiteral("\n\n") + shown.join(u'\n'));
   report.circularRules = remaining;
   // Every rule stays: the ones caught in a cycle first, then the rest in order.
   a_.RuleList = remaining + moved;
@@ -376,14 +377,14 @@ BuildReport Builder::run() {
     }
     if (report.overlapCount > 0) {
       const QString message =
-          QString::number(report.overlapCount) + QStringLiteral(" overlap(s) in dictionary.");
+          QString::number(report.overlapCount) + tr(" overlap(s) in dictionary.");
       OverlapChoice choice;
       if (overlapHooks().warning) {
         choice = overlapHooks().warning(report.overlapCount, message);
       } else {
-        const int r = interaction().showMessageDialog(
-            message + QStringLiteral("\n\nEnable overlaps and run analysis?"),
-            QStringLiteral("Overlaps detected"), true);
+        const int r = ShowMessageDialog(
+            message + QStringLiteral("\n\n") + tr("Enable overlaps and run analysis?"),
+            tr("Overlaps detected"), true);
         choice = r == mrYes ? OverlapChoice::EnableOverlaps : OverlapChoice::CancelAnalysis;
       }
       report.overlapChoice = choice;
@@ -416,8 +417,7 @@ BuildReport Builder::run() {
   }
   finishCategoryOrder();
 
-  if (!weightMessages_.isEmpty())
-    interaction().showMessageDialog(weightMessages_.join(u'\n'), QString(), false);
+  if (!weightMessages_.isEmpty()) ShowMessageText(weightMessages_.join(u'\n'));
   interaction().showStatusProgress(0);
   interaction().processEvents();
   return report;

@@ -1,9 +1,11 @@
 #include "dictionaries/Overlaps.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 
 #include "dictionaries/ActiveModel.h"
 #include "dictionaries/ItemSyntax.h"
+#include "shell/Messages.h"
 #include "shell/UserInteraction.h"
 
 namespace vx {
@@ -75,8 +77,8 @@ int DeleteOverlapRows(TCategorizationModel& model, std::vector<OverlapRow>& rows
     if (r < 0 || r >= static_cast<int>(rows.size())) continue;
     CategoryItem* item = findRowEntry(model, rows[r]);
     if (!item) {
-      interaction().showMessageDialog(
-          QStringLiteral("Cannot delete item - Error #2  ") + rows[r].item, QString(), false);
+      ShowMessageText(QCoreApplication::translate("Dictionaries", "Cannot delete item - Error #") +
+                      QStringLiteral("2  ") + rows[r].item);
       continue;
     }
     model.tree.remove(item);

@@ -1,16 +1,20 @@
 #include "dictionaries/ProcessFile.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QSet>
 #include <algorithm>
 #include <stdexcept>
 
 #include "dictionaries/TextLines.h"
+#include "shell/Messages.h"
 #include "shell/UserInteraction.h"
 
 namespace vx {
 
 namespace {
+
+QString tr(const char* text) { return QCoreApplication::translate("Dictionaries", text); }
 
 const QStringList& knownHeaders() {
   static const QStringList headers = {
@@ -160,11 +164,11 @@ class OptionReader {
 
 void reportProblems(const QString& fileName, const std::vector<LineProblem>& problems) {
   if (problems.empty()) return;
-  QString text = QStringLiteral("Some lines of %1 could not be read and were skipped:")
+  QString text = tr("Some lines of %1 could not be read and were skipped:")
                      .arg(QFileInfo(fileName).fileName());
   for (const auto& p : problems)
     text += QStringLiteral("\nLine %1: %2 (%3)").arg(p.line).arg(p.text, p.reason);
-  interaction().showMessageDialog(text, QString(), false);
+  ShowMessageText(text);
 }
 
 }  // namespace
@@ -363,7 +367,7 @@ std::vector<LineProblem> ReadCategorizationProcessLines(TCategorizationModel& mo
 bool SaveCategorizationProcess(TCategorizationModel& model, const QString& fileName,
                                bool withProcessingOptions) {
   if (fileName.isEmpty()) {
-    interaction().showMessageDialog(QStringLiteral("No file name"), QString(), false);
+    ShowMessageText(tr("No file name"));
     return false;
   }
   if (fileName.toUpper().contains(QStringLiteral(".VCAT"))) return false;
@@ -378,8 +382,7 @@ bool SaveCategorizationProcess(TCategorizationModel& model, const QString& fileN
     try {
       SaveLinesUtf8(lines, target);
     } catch (const std::exception& e) {
-      interaction().showMessageDialog(QStringLiteral("Echec\n\n") + QString::fromUtf8(e.what()),
-                                      QString(), false);
+      ShowMessageText(tr("Echec") + QStringLiteral("\n\n") + QString::fromUtf8(e.what()));
       return false;
     }
   }
@@ -419,7 +422,7 @@ void LoadCategorizationProcess(TCategorizationModel& model, const QString& fileN
     if (ps.StartingUp)
       model.pendingDescription = model.info.description;
     else
-      interaction().showMessageDialog(model.info.description, QString(), false);
+      ShowMessageText(model.info.description);
   }
   reportProblems(fileName, problems);
 }
