@@ -219,7 +219,8 @@ QStringList CategorizationProcessLines(const TCategorizationModel& model,
   addValue(out, "THESAURUS2=", model.ThesaurusList2);
 
   if (withProcessingOptions) {
-    addFlag(out, "ADD WORDS=ON", s.ForceInclude == 1);
+    // The grayed state includes words too.
+    addFlag(out, "ADD WORDS=ON", s.ForceInclude != 0);
     addFlag(out, "ADD FREQ=ON", s.MinStatF);
     addValue(out, "ADD WORDS CRITERIA=", s.MinStat);
     addFlag(out, "REMOVE ITEMS=ON", s.ForceExclude);
@@ -330,7 +331,11 @@ std::vector<LineProblem> ReadCategorizationProcessLines(TCategorizationModel& mo
     problems.push_back({p.line, lines[p.line - 1], p.reason});
 
   if (withProcessingOptions) {
-    s.ForceInclude = o.flag("ADD WORDS=ON") ? 1 : 0;
+    // A grayed box restored from its own work copy stays grayed.
+    if (!o.flag("ADD WORDS=ON"))
+      s.ForceInclude = 0;
+    else if (s.ForceInclude == 0)
+      s.ForceInclude = 1;
     s.MinStatF = o.flag("ADD FREQ=ON");
     o.number("ADD WORDS CRITERIA=", s.MinStat);
     s.ForceExclude = o.flag("REMOVE ITEMS=ON");
@@ -408,7 +413,11 @@ void LoadCategorizationProcess(TCategorizationModel& model, const QString& fileN
       ProgramState& ps = programState();
       if (raised) ps.LoadingModel = false;
       ps.ResultsOutOfDate = true;
-      if (modelHooks().afterLoad) modelHooks().afterLoad();
+      try {
+        if (modelHooks().afterLoad) modelHooks().afterLoad();
+      } catch (const std::exception& e) {
+        ShowErrorMessage(QString::fromUtf8(e.what()));
+      }
       model.setModified(false);
       ps.PhrasesUpToDate = false;
     }

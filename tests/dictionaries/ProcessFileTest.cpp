@@ -129,6 +129,16 @@ TEST_F(ProcessFileTest, WorkCopyKeepsProcessingOptions) {
   const QString again = folder + "/again.vmodel";
   SaveCategorizationProcess(back, again, true);
   EXPECT_EQ(test::readAll(again), test::readAll(file));
+
+  // The grayed "Add words with:" box survives its work copy; unchecked stays off.
+  settings.ForceInclude = 2;
+  SaveCategorizationProcess(model, file, true);
+  LoadCategorizationProcess(model, file, true);
+  EXPECT_EQ(settings.ForceInclude, 2);
+  settings.ForceInclude = 0;
+  SaveCategorizationProcess(model, file, true);
+  LoadCategorizationProcess(model, file, true);
+  EXPECT_EQ(settings.ForceInclude, 0);
 }
 
 TEST_F(ProcessFileTest, FileWithoutProcessingOptionsReadWithThem) {
