@@ -1,0 +1,404 @@
+// Processing of documents: tokens, exclusion, dictionary hits, leftovers.
+#include <algorithm>
+
+#include "Engine.h"
+#include "Unicode.h"
+
+namespace vx::twc {
+
+namespace {
+enum Outcome : uint8_t { oNone = 0, oLeftover, oExcluded, oHit };
+
+void putVar(std::vector<uint8_t>& out, uint64_t v) {
+  while (v >= 0x80) {
+    out.push_back(uint8_t(v | 0x80));
+    v >>= 7;
+  }
+  out.push_back(uint8_t(v));
+}
+}  // namespace
+
+void Instance::scanText(U16View text, bool wantSpans, ScanStats& stats) {
+  tokens_.clear();
+  ScanOptions opt = model_->scan;
+  opt.wantSentenceSpans = wantSpans;
+  scanner_->scan(
+      text.data(), text.size(), opt,
+      [&](uint32_t start, uint32_t end, uint32_t para, uint32_t sent, U16View form) {
+        tokens_.push_back(Token{start, end, para, sent, raws_.intern(form)});
+      },
+      stats);
+  if (types_.size() < raws_.size()) types_.resize(raws_.size());
+  for (const Token& t : tokens_) typeInfo(t.raw);
+}
+
+size_t Instance::longestPhrase(const Lexicon& lex, size_t i, bool keyIsSubst,
+                               std::vector<uint32_t>& out) {
+  out.clear();
+  const size_t n = tokens_.size();
+  const uint32_t sent = tokens_[i].sent;
+  size_t best = 0;
+  uint32_t bestNode = 0;
+  uint64_t node = 0;
+  for (size_t j = i; j < n && tokens_[j].sent == sent && (j == i || outcome_[j] != oHit); ++j) {
+    const TypeInfo& t = types_[tokens_[j].raw];
+    uint32_t child = lex.edges.get((node << 32) | (keyIsSubst ? t.subst : t.norm));
+    if (child == U64Map::kNone) break;
+    node = child;
+    if (!lex.nodeEntries[node].empty() && j + 1 - i >= 2) {
+      best = j + 1 - i;
+      bestNode = uint32_t(node);
+    }
+  }
+  if (best) out = lex.nodeEntries[bestNode];
+  for (uint32_t idx : lex.complexPhrases) {
+    const Entry& e = lex.entries[idx];
+    size_t k = e.tokens.size();
+    if (k < best || i + k > n) continue;
+    bool ok = true;
+    for (size_t q = 0; q < k && ok; ++q) {
+      const Token& tok = tokens_[i + q];
+      ok = tok.sent == sent && (q == 0 || outcome_[i + q] != oHit) &&
+           tokenMatches(e.tokens[q], tok.raw, types_[tok.raw], keyIsSubst);
+    }
+    if (!ok) continue;
+    if (k > best) {
+      best = k;
+      out.clear();
+    }
+    out.push_back(idx);
+  }
+  return best;
+}
+
+void Instance::allPhrases(const Lexicon& lex, size_t i,
+                          std::vector<std::pair<uint32_t, size_t>>& out) {
+  out.clear();
+  const size_t n = tokens_.size();
+  const uint32_t sent = tokens_[i].sent;
+  uint64_t node = 0;
+  for (size_t j = i; j < n && tokens_[j].sent == sent; ++j) {
+    const TypeInfo& t = types_[tokens_[j].raw];
+    uint32_t child = lex.edges.get((node << 32) | t.norm);
+    if (child == U64Map::kNone) break;
+    node = child;
+    if (j > i)
+      for (uint32_t idx : lex.nodeEntries[node]) out.emplace_back(idx, j + 1 - i);
+  }
+  for (uint32_t idx : lex.complexPhrases) {
+    const Entry& e = lex.entries[idx];
+    size_t k = e.tokens.size();
+    if (i + k > n) continue;
+    bool ok = true;
+    for (size_t q = 0; q < k && ok; ++q) {
+      const Token& tok = tokens_[i + q];
+      ok = tok.sent == sent && tokenMatches(e.tokens[q], tok.raw, types_[tok.raw], false);
+    }
+    if (ok) out.emplace_back(idx, k);
+  }
+}
+
+void Instance::regexPass(U16View text, const Lexicon& lex, uint8_t doc, RecordBuffer& buffer,
+                         bool consume) {
+  if (tokens_.empty()) return;
+  utf8_.assign(text);
+  for (uint32_t idx : lex.regexes) {
+    const Entry& e = lex.entries[idx];
+    U16 err;
+    bool ok = model_->regexes[e.regex]->forEachMatch(
+        utf8_.bytes,
+        [&](size_t a, size_t b) {
+          uint32_t us = utf8_.unitAt[a], ue = utf8_.unitAt[b];
+          auto first = std::lower_bound(tokens_.begin(), tokens_.end(), us,
+                                        [](const Token& t, uint32_t pos) { return t.end <= pos; });
+          if (first == tokens_.end() || first->start >= ue) return;
+          size_t f = size_t(first - tokens_.begin()), l = f;
+          while (l + 1 < tokens_.size() && tokens_[l + 1].start < ue) ++l;
+          Occurrence o{e.target,        doc,
+                       tokens_[f].para, tokens_[f].sent,
+                       uint32_t(f + 1), uint32_t(l + 1),
+                       us + 1,          ue,
+                       e.weight,        false};
+          if (consume) {
+            for (size_t k = f; k <= l; ++k) outcome_[k] = oHit;
+            if (weights_[e.weight] != 0) buffer.hits.push_back(o);
+          } else {
+            buffer.terms.push_back(o);
+          }
+        },
+        err);
+    if (!ok) setLastError(u"Regular expression stopped: " + err);
+  }
+}
+
+void Instance::analyze(U16View text, uint8_t doc, RecordBuffer& buffer, bool withRules) {
+  ScanStats stats;
+  scanText(text, false, stats);
+  lastScanSentences_ = stats.sentences;
+  lastScanParagraphs_ = stats.paragraphsNotEmpty;
+  const size_t n = tokens_.size();
+  outcome_.assign(n, oNone);
+  const Model& m = *model_;
+  const Lexicon& dict = m.dictionary;
+
+  auto addHits = [&](const std::vector<uint32_t>& entries, size_t from, size_t to) {
+    size_t firstNew = buffer.hits.size();
+    for (uint32_t idx : entries) {
+      const Entry& e = dict.entries[idx];
+      bool seen = false;
+      for (size_t k = firstNew; k < buffer.hits.size() && !seen; ++k)
+        seen = buffer.hits[k].item == e.target;
+      if (seen || weights_[e.weight] == 0) continue;
+      const Token& a = tokens_[from];
+      buffer.hits.push_back(Occurrence{e.target, doc, a.para, a.sent, uint32_t(from + 1),
+                                       uint32_t(to + 1), a.start + 1, tokens_[to].end, e.weight,
+                                       false});
+    }
+  };
+
+  if (!dict.regexes.empty()) regexPass(text, dict, doc, buffer, true);
+
+  std::vector<uint32_t>& list = phraseScratch_;
+  for (size_t i = 0; i < n;) {
+    if (outcome_[i] == oHit) {
+      ++i;
+      continue;
+    }
+    const TypeInfo& t = types_[tokens_[i].raw];
+    if (t.flags & tDictPhrase) {
+      size_t len = longestPhrase(dict, i, false, list);
+      if (len >= 2) {
+        addHits(list, i, i + len - 1);
+        for (size_t k = i; k < i + len; ++k) outcome_[k] = oHit;
+        i += len;
+        continue;
+      }
+    }
+    if (t.flags & tExclPhrase) {
+      size_t len = longestPhrase(m.exclusion, i, true, list);
+      if (len >= 2) {
+        for (size_t k = i; k < i + len; ++k) outcome_[k] = oExcluded;
+        i += len;
+        continue;
+      }
+    }
+    if (t.flags & tExcluded) {
+      outcome_[i++] = oExcluded;
+      continue;
+    }
+    if (t.dictMatch) {
+      const uint32_t* p = &matchStore_[t.dictMatch - 1];
+      list.assign(p + 1, p + 1 + *p);
+      addHits(list, i, i);
+      outcome_[i++] = oHit;
+      continue;
+    }
+    outcome_[i++] = oLeftover;
+  }
+
+  if (withRules && !m.rules.empty()) {
+    const Lexicon& terms = m.terms;
+    if (!terms.regexes.empty()) regexPass(text, terms, doc, buffer, false);
+    for (size_t i = 0; i < n; ++i) {
+      const Token& a = tokens_[i];
+      const TypeInfo& t = types_[a.raw];
+      if (t.termMatch) {
+        const uint32_t* p = &matchStore_[t.termMatch - 1];
+        for (uint32_t k = 1; k <= *p; ++k)
+          buffer.terms.push_back(Occurrence{terms.entries[p[k]].target, doc, a.para, a.sent,
+                                            uint32_t(i + 1), uint32_t(i + 1), a.start + 1, a.end, 0,
+                                            false});
+      }
+      if (t.flags & tTermPhrase) {
+        allPhrases(terms, i, scratchPairs_);
+        for (auto [idx, len] : scratchPairs_)
+          buffer.terms.push_back(Occurrence{terms.entries[idx].target, doc, a.para, a.sent,
+                                            uint32_t(i + 1), uint32_t(i + len), a.start + 1,
+                                            tokens_[i + len - 1].end, 0, false});
+      }
+    }
+  }
+}
+
+void Instance::startRecord(uint32_t rec) {
+  if (!recordsSeen_.insert(rec)) recordsReentered_ = true;
+  buffer_.reset();
+  buffer_.active = true;
+  buffer_.rec = rec;
+  buffer_.weight = config_.useRecordWeight ? config_.recordWeight : 1.0;
+  if (buffer_.weight != 1.0)
+    recordWeights_[rec] = buffer_.weight;
+  else
+    recordWeights_.erase(rec);
+}
+
+void Instance::commitDocument(uint32_t rec, uint8_t doc, double recWeight) {
+  const size_t n = tokens_.size();
+  counters_.tokens += n;
+  counters_.tokensInDocument = n;
+  if (n) ++counters_.documents;
+  counters_.sentences += lastScanSentences_;
+  counters_.paragraphsNotEmpty += lastScanParagraphs_;
+  if (rawCount_.size() < raws_.size()) rawCount_.resize(raws_.size(), 0);
+  if (formCount_.size() < forms_.size()) formCount_.resize(forms_.size(), 0);
+
+  DocRef ref{doc, forward_.size(), 0};
+  uint32_t para = 0, sent = 0;
+  lastDocRaws_.clear();
+  for (size_t i = 0; i < n; ++i) {
+    const Token& tok = tokens_[i];
+    const TypeInfo& t = types_[tok.raw];
+    lastDocRaws_.push_back(tok.raw);
+    ++rawCount_[tok.raw];
+    if (formCount_[t.norm]++ == 0) ++counters_.types;
+    const uint8_t o = outcome_[i];
+    if (o == oExcluded) {
+      ++counters_.exclusionHits;
+    } else if (o == oLeftover) {
+      ++counters_.leftovers;
+      if (formToLeftover_.size() <= t.norm) formToLeftover_.resize(forms_.size(), kNone);
+      uint32_t li = formToLeftover_[t.norm];
+      if (li == kNone) {
+        li = uint32_t(leftovers_.size());
+        leftovers_.emplace_back();
+        leftoverForm_.push_back(t.norm);
+        formToLeftover_[t.norm] = li;
+      }
+      ItemStats& s = leftovers_[li];
+      s.postings.add(
+          HitRecord{rec, doc, tok.para, tok.sent, uint32_t(i + 1), tok.start + 1, tok.end, 0});
+      s.frequency += recWeight;
+      if (s.lastRecord != rec) {
+        ++s.records;
+        s.lastRecord = rec;
+      }
+    }
+    if (tok.para != para) {
+      if (i) putVar(forward_, 1);
+      para = tok.para;
+      sent = tok.sent;
+    } else if (tok.sent != sent) {
+      putVar(forward_, 0);
+      sent = tok.sent;
+    }
+    putVar(forward_, ((uint64_t(t.norm) << 1) | (o == oExcluded ? 1 : 0)) + 2);
+  }
+  ref.size = uint32_t(forward_.size() - ref.offset);
+  recordDocs_[rec].push_back(ref);
+  ++generation_;
+}
+
+void Instance::flushRecord() {
+  if (!buffer_.active) return;
+  if (!model_->rules.empty()) evaluateRules(buffer_);
+  auto& keys = flushKeys_;
+  uint64_t tokenHits = 0, sentenceHits = 0, paragraphHits = 0, documentHits = 0;
+  auto countDistinct = [&](auto keyOf, bool tokensOnly) {
+    keys.clear();
+    for (const Occurrence& h : buffer_.hits) {
+      if (categories_[h.item].concealed) continue;
+      if (tokensOnly) {
+        if (h.fromRule) continue;
+        for (uint32_t t = h.tokFirst; t <= h.tokLast; ++t)
+          keys.push_back((uint64_t(h.doc) << 32) | t);
+      } else {
+        keys.push_back(keyOf(h));
+      }
+    }
+    std::sort(keys.begin(), keys.end());
+    return uint64_t(std::unique(keys.begin(), keys.end()) - keys.begin());
+  };
+  tokenHits = countDistinct([](const Occurrence&) { return uint64_t(0); }, true);
+  sentenceHits =
+      countDistinct([](const Occurrence& h) { return (uint64_t(h.doc) << 32) | h.sent; }, false);
+  paragraphHits =
+      countDistinct([](const Occurrence& h) { return (uint64_t(h.doc) << 32) | h.para; }, false);
+  documentHits = countDistinct([](const Occurrence& h) { return uint64_t(h.doc); }, false);
+  counters_.tokenHits += tokenHits;
+  counters_.sentenceHits += sentenceHits;
+  counters_.paragraphHits += paragraphHits;
+  counters_.documentHits += documentHits;
+  if (documentHits && recordsWithHits_.insert(buffer_.rec)) ++counters_.recordHits;
+
+  const uint32_t rec = buffer_.rec;
+  for (const Occurrence& h : buffer_.hits) {
+    ItemStats& s = categories_[h.item].stats;
+    s.postings.add(HitRecord{rec, h.doc, h.para, h.sent, h.tokFirst, h.start, h.end, h.weight});
+    s.frequency += weights_[h.weight] * buffer_.weight;
+    if (s.lastRecord != rec) {
+      ++s.records;
+      s.lastRecord = rec;
+    }
+  }
+  buffer_.reset();
+  ++generation_;
+}
+
+void Instance::settle() {
+  if (model_) flushRecord();
+}
+
+bool Instance::processText(U16View text, uint32_t rec, uint8_t doc) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  joinJob();
+  ensureModel();
+  if (!buffer_.active || buffer_.rec != rec) {
+    flushRecord();
+    startRecord(rec);
+  }
+  analyze(text, doc, buffer_, true);
+  commitDocument(rec, doc, buffer_.weight);
+  return true;
+}
+
+void Instance::beginUpdate() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  joinJob();
+  inUpdate_ = true;
+}
+
+void Instance::endUpdate() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  joinJob();
+  settle();
+  inUpdate_ = false;
+}
+
+void Instance::clear() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  joinJob();
+  raws_.clear();
+  forms_.clear();
+  types_.clear();
+  matchStore_.clear();
+  rawCount_.clear();
+  formCount_.clear();
+  weights_.assign(1, 1.0);
+  weightIndex_.clear();
+  weightIndex_[0x3FF0000000000000ull] = 0;
+  categories_.clear();
+  categoryByName_.clear();
+  categoryByFolded_.clear();
+  categoryExpressions_.clear();
+  leftovers_.clear();
+  leftoverForm_.clear();
+  formToLeftover_.clear();
+  counters_ = Counters();
+  buffer_.reset();
+  recordsSeen_.clear();
+  recordsWithHits_.clear();
+  recordsReentered_ = false;
+  recordWeights_.clear();
+  forward_.clear();
+  forward_.shrink_to_fit();
+  recordDocs_.clear();
+  lastDocRaws_.clear();
+  recordTableExists_ = false;
+  recordTable_.clear();
+  recordTableItems_ = 0;
+  ++generation_;
+  // Ids held by the compiled model pointed into the pools just emptied.
+  markDirty();
+}
+
+}  // namespace vx::twc

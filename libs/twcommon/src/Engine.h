@@ -1,0 +1,420 @@
+// One content-analysis instance: configuration, the compiled model it gives,
+// the collection of processed documents and every query on it. The C entry
+// points are thin shells over this class; tests drive it directly.
+//
+// Per token, in this order: the text is folded (upper-cased unless the
+// instance is case sensitive), substituted, checked against the exclusion
+// list, lemmatized and/or stemmed, and looked up in the dictionary.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "Normalizer.h"
+#include "Pool.h"
+#include "Postings.h"
+#include "Regex.h"
+#include "Text.h"
+#include "Tokenizer.h"
+#include "twcommon/twcommon.h"
+
+namespace vx::twc {
+
+constexpr uint32_t kNone = 0xFFFFFFFFu;
+
+// Last error text of the library (shared by every instance).
+void setLastError(U16View text);
+U16 lastError();
+void clearLastError();
+
+struct Config {
+  U16 accepted, embedded;
+  bool numeric = false;
+  bool caseSensitive = false;
+  bool inBracketsOnly = false, notInBraces = false, notInBrackets = false;
+  U16 lemmatizerFile;
+  bool lemmatizerActive = false;
+  U16 stemmerLanguage;
+  bool stemmerActive = false;
+  bool workOnDisk = false;
+  U16 exclusionText;
+  bool exclusionActive = true;
+  U16 substitutionText;
+  bool substitutionActive = true;
+  U16 dictionaryText;
+  bool dictionaryActive = true;
+  bool useRecordWeight = false;
+  double recordWeight = 1.0;
+  U16 dbFileName;
+};
+
+// ---- Compiled model ---------------------------------------------------------
+
+struct TokenMatcher {
+  enum Kind : uint8_t { Exact, Verbatim, Pattern, VerbatimPattern };
+  Kind kind = Exact;
+  uint32_t id = kNone;  // form id (Exact) or surface id (Verbatim)
+  U16 pattern;
+};
+
+struct Entry {
+  uint32_t target = kNone;  // category id, or rule term id
+  uint32_t weight = 0;      // weight table index
+  std::vector<TokenMatcher> tokens;
+  int regex = -1;
+};
+
+// A compiled set of expressions. Exact tokens are keyed by normalized forms
+// (dictionary, rule terms) or by substituted forms (exclusion list).
+struct Lexicon {
+  std::vector<Entry> entries;
+  std::unordered_map<uint32_t, std::vector<uint32_t>> words;
+  std::unordered_map<uint32_t, std::vector<uint32_t>> verbatims;
+  std::vector<uint32_t> patterns;
+  U64Map edges;  // phrase trie over form ids: (node << 32 | form) -> child
+  std::vector<std::vector<uint32_t>> nodeEntries{1};
+  std::vector<uint32_t> complexPhrases;  // phrases with a wildcard or verbatim word
+  std::vector<uint32_t> regexes;
+  bool hasPhrases() const { return nodeEntries.size() > 1 || !complexPhrases.empty(); }
+  bool empty() const { return entries.empty(); }
+};
+
+enum class RuleOp : uint8_t { And, Not, Near, NotNear, Before, NotBefore, After, NotAfter, Or };
+
+struct RuleTerm {
+  bool isCategory = false;
+  uint32_t id = kNone;  // term id, or category id; kNone: matches nothing
+};
+
+struct RuleCondition {
+  RuleOp op = RuleOp::And;
+  RuleTerm term;
+  char16_t scope = u'D';
+  uint32_t distance = 5;
+};
+
+struct Rule {
+  uint32_t category = kNone;
+  uint32_t weight = 0;
+  RuleTerm target;
+  std::vector<RuleCondition> conditions;
+  bool matchAll = true;
+};
+
+struct Model {
+  uint32_t version = 0;
+  CharTable chars;
+  ScanOptions scan;
+  bool caseSensitive = false;
+  std::unordered_map<uint32_t, uint32_t> substitution;
+  bool exclusionActive = false;
+  Lexicon exclusion;
+  Lexicon dictionary;
+  Lexicon terms;
+  std::vector<Rule> rules;
+  std::unordered_map<U16, uint32_t> termIds;
+  std::vector<std::unique_ptr<Regex>> regexes;
+  Stemmer stemmer;
+  LemmaList lemmas;
+  bool lemmatizing = false;
+};
+
+// ---- Collection ---------------------------------------------------------------
+
+struct RecordFreq {
+  uint32_t rec;
+  uint8_t doc;
+  double freq;
+};
+
+struct ItemStats {
+  PostingList postings;
+  double frequency = 0;
+  uint32_t records = 0;
+  uint32_t lastRecord = kNone;
+  mutable std::unique_ptr<std::vector<RecordFreq>> byRecord;
+  mutable uint64_t byRecordGeneration = 0;
+  void reset() {
+    postings.clear();
+    frequency = 0;
+    records = 0;
+    lastRecord = kNone;
+    byRecord.reset();
+  }
+};
+
+struct Category {
+  U16 name;
+  bool concealed = false;
+  ItemStats stats;
+  U16 convertedWord;  // set when the category came from a leftover word
+};
+
+struct Token {
+  uint32_t start, end;  // 0-based, end exclusive
+  uint32_t para, sent;
+  uint32_t raw;
+};
+
+struct TypeInfo {
+  uint32_t version = 0;
+  uint32_t fold = 0, subst = 0, norm = 0;
+  uint32_t dictMatch = 0;  // 1 + offset into the match store, 0: none
+  uint32_t termMatch = 0;
+  uint8_t flags = 0;
+};
+
+enum TypeFlag : uint8_t {
+  tExcluded = 1,
+  tDictPhrase = 2,
+  tExclPhrase = 4,
+  tTermPhrase = 8,
+  tJoined = 16,  // a form made of words joined by "_": never stemmed
+};
+
+struct Occurrence {
+  uint32_t item;  // category id, or term id
+  uint8_t doc;
+  uint32_t para, sent, tokFirst, tokLast, start, end;  // start/end 1-based inclusive
+  uint32_t weight;
+  bool fromRule;
+};
+
+struct RecordBuffer {
+  bool active = false;
+  uint32_t rec = 0;
+  double weight = 1.0;
+  std::vector<Occurrence> hits;
+  std::vector<Occurrence> terms;
+  void reset() {
+    active = false;
+    hits.clear();
+    terms.clear();
+  }
+};
+
+struct Counters {
+  uint64_t tokens = 0, types = 0, sentences = 0, paragraphsNotEmpty = 0, documents = 0;
+  uint64_t leftovers = 0, exclusionHits = 0, tokenHits = 0;
+  uint64_t sentenceHits = 0, paragraphHits = 0, recordHits = 0, documentHits = 0;
+  uint64_t tokensInDocument = 0;
+};
+
+// Record numbers seen: a bit set for the usual small numbers, a hash set beyond.
+class RecordSet {
+ public:
+  bool insert(uint32_t rec);  // true when new
+  bool contains(uint32_t rec) const;
+  void clear() {
+    bits_.clear();
+    big_.clear();
+  }
+
+ private:
+  std::vector<uint64_t> bits_;
+  std::unordered_set<uint32_t> big_;
+};
+
+enum class LocationKind { Category, Leftover, LeftoverToCategory };
+
+class Instance {
+ public:
+  explicit Instance(int32_t id);
+  ~Instance();
+  Instance(const Instance&) = delete;
+  Instance& operator=(const Instance&) = delete;
+
+  int32_t id() const { return id_; }
+
+  // Configuration: kept by Clear, compiled on next use.
+  void setAcceptedCharacters(U16View s);
+  void setEmbeddedCharacters(U16View s);
+  void setAcceptNumerical(bool v);
+  void setCaseSensitive(bool v);
+  void setTextInBracketsOnly(bool v);
+  void setTextNotInBracesOnly(bool v);
+  void setTextNotInBracketsOnly(bool v);
+  void setLemmatizerFileName(U16View s);
+  void setLemmatizerActive(bool v);
+  void setStemmerLanguage(U16View s);
+  void setStemmerActive(bool v);
+  void setWorkOnDisk(bool v);
+  void setExclusionList(U16View s);
+  void setExclusionActive(bool v);
+  void setSubstitutionList(U16View s);
+  void setSubstitutionActive(bool v);
+  void setDictionary(U16View s);
+  void setDictionaryActive(bool v);
+  void setUseRecordWeight(bool v);
+  void setRecordWeight(double w);
+  void setDbFileName(U16View s);
+  Config config();
+  void setConfig(const Config& c);
+
+  // Processing.
+  void clear();
+  void beginUpdate();
+  void endUpdate();
+  bool processText(U16View text, uint32_t rec, uint8_t doc);
+
+  // Lists.
+  std::vector<U16> categories();
+  std::vector<U16> leftovers();
+  std::vector<U16> categoryExpressions(U16View category);
+  std::vector<std::pair<U16, double>> categoriesFromText(U16View text);
+  std::vector<U16> sentences(U16View text);
+  std::vector<U16> tokens(bool distinctForms);
+  U16 sparsedText(uint32_t rec, U16View unit);
+  std::vector<U16> tokenTransformations();
+  U16 lemmatize(U16View text, U16View listOrLanguage);
+  bool isExcluded(U16View expression);
+  bool renameCategory(U16View oldName, U16View newName);
+
+  // Counts of the batch; counters() first settles the record in progress (hit
+  // counts), tokenCounters() does not (token counts are kept as texts arrive).
+  Counters counters();
+  Counters tokenCounters();
+
+  // Arrays: one value per line of `items`.
+  std::vector<double> frequencies(U16View items, uint32_t rec, uint8_t doc, bool leftover);
+  std::vector<uint32_t> numberOfRecords(U16View items, bool leftover);
+  std::vector<double> recordCategoryFrequencies(uint32_t rec);
+  std::vector<twExpressionLocation> locations(U16View items, U16View unit, uint32_t rec,
+                                              uint8_t doc, LocationKind kind, bool sum);
+  std::vector<twExpressionLocation> locationOfCategories(U16View unit, uint32_t rec, uint8_t doc);
+
+  // Background jobs. Pollers never wait; every other call waits for a running job.
+  void convertLeftoversToCategories(U16View words);
+  bool leftoverConversionFinished() const { return finished_[kJobLeftover]; }
+  int leftoverConversionProgress() const { return progress_[kJobLeftover]; }
+  void createRecordCategoryTable(U16View items);
+  bool recordCategoryTableExists();
+  bool recordCategoryTableFinished() const { return finished_[kJobRecordTable]; }
+  int recordCategoryTableProgress() const { return progress_[kJobRecordTable]; }
+  void deleteRecordCategoryTable();
+  void createOccurrenceMatrix(U16View items, uint32_t* const* matrix, U16View unit, int32_t window,
+                              U16View recordList);
+  bool occurrenceMatrixFinished() const { return finished_[kJobOccurrence]; }
+  int occurrenceMatrixProgress() const { return progress_[kJobOccurrence]; }
+  void createFrequencyMatrix(U16View items, double* const* matrix, U16View unit, int32_t window);
+  bool frequencyMatrixFinished() const { return finished_[kJobFrequency]; }
+  void waitForJobs();
+
+  // Memory held by the collection (postings, forward index, pools), in bytes.
+  size_t memoryBytes();
+
+ private:
+  enum JobKind { kJobLeftover, kJobRecordTable, kJobOccurrence, kJobFrequency, kJobCount };
+
+  // Compilation.
+  void markDirty() { dirty_ = true; }
+  void ensureModel();
+  void compile();
+  uint32_t weightIndex(double w);
+  uint32_t categoryFor(U16View name, bool create);
+  uint32_t formId(U16View s) { return forms_.intern(s); }
+  U16 normalizeWord(U16View folded);
+  bool parseExpression(U16View expr, Lexicon& lex, uint32_t target, uint32_t weight,
+                       bool keyIsSubst, U16& error);
+  void parseRule(U16View category, U16View expr, uint32_t weight);
+  RuleTerm ruleTerm(U16View text);
+  const TypeInfo& typeInfo(uint32_t raw);
+  void computeType(uint32_t raw, TypeInfo& t);
+  bool tokenMatches(const TokenMatcher& m, uint32_t raw, const TypeInfo& t, bool keyIsSubst);
+  uint32_t storeMatches(const std::vector<uint32_t>& list);
+
+  // Analysis of one document into the record buffer.
+  void scanText(U16View text, bool wantSpans, ScanStats& stats);
+  void analyze(U16View text, uint8_t doc, RecordBuffer& buffer, bool withRules);
+  size_t longestPhrase(const Lexicon& lex, size_t i, bool keyIsSubst, std::vector<uint32_t>& out);
+  void allPhrases(const Lexicon& lex, size_t i, std::vector<std::pair<uint32_t, size_t>>& out);
+  void regexPass(U16View text, const Lexicon& lex, uint8_t doc, RecordBuffer& buffer, bool consume);
+  void commitDocument(uint32_t rec, uint8_t doc, double recWeight);
+  void startRecord(uint32_t rec);
+  void flushRecord();
+  void evaluateRules(RecordBuffer& buffer);
+
+  // Queries.
+  void settle();  // flush the record in progress before reading results
+  uint32_t findCategory(U16View name) const;
+  uint32_t findLeftover(U16View word);
+  const ItemStats* itemFor(U16View name, LocationKind kind, bool leftoverFirst);
+  const std::vector<RecordFreq>& recordIndex(const ItemStats& s) const;
+  uint32_t distinctRecords(const ItemStats& s) const;
+  double recordWeight(uint32_t rec) const;
+
+  void startJob(JobKind kind, std::function<void()> work);
+  void joinJob();
+
+  const int32_t id_;
+  std::mutex mutex_;
+  Config config_;
+  bool dirty_ = true;
+  std::unique_ptr<Model> model_;
+  uint32_t versionCounter_ = 0;
+  bool inUpdate_ = false;
+
+  // Pools: surface forms as they stand in the text, and folded/normalized forms.
+  StringPool raws_, forms_;
+  std::vector<TypeInfo> types_;
+  std::vector<uint32_t> matchStore_;
+  std::vector<uint32_t> rawCount_;
+  std::vector<uint32_t> formCount_;
+  std::vector<double> weights_;
+  std::unordered_map<uint64_t, uint32_t> weightIndex_;
+
+  std::vector<Category> categories_;
+  std::unordered_map<U16, uint32_t> categoryByName_;
+  std::unordered_map<U16, uint32_t> categoryByFolded_;
+  std::vector<std::vector<std::pair<U16, uint32_t>>> categoryExpressions_;  // per category
+  std::vector<ItemStats> leftovers_;
+  std::vector<uint32_t> leftoverForm_;
+  std::vector<uint32_t> formToLeftover_;
+
+  Counters counters_;
+  RecordBuffer buffer_;
+  RecordSet recordsSeen_, recordsWithHits_;
+  bool recordsReentered_ = false;
+  std::unordered_map<uint32_t, double> recordWeights_;
+  uint64_t generation_ = 1;
+
+  // Forward index: every document's normalized tokens, for SparsedText.
+  struct DocRef {
+    uint8_t doc;
+    uint64_t offset;
+    uint32_t size;
+  };
+  std::vector<uint8_t> forward_;
+  std::unordered_map<uint32_t, std::vector<DocRef>> recordDocs_;
+  std::vector<uint32_t> lastDocRaws_;
+
+  // Record-by-category table.
+  bool recordTableExists_ = false;
+  uint32_t recordTableItems_ = 0;
+  std::unordered_map<uint32_t, std::vector<std::pair<uint32_t, double>>> recordTable_;
+
+  // Scratch of the document being analysed (reused, so no allocation per token).
+  std::vector<Token> tokens_;
+  std::vector<uint8_t> outcome_;
+  std::vector<uint32_t> scratchList_;
+  std::vector<uint32_t> phraseScratch_;
+  std::vector<uint64_t> flushKeys_;
+  uint32_t lastScanSentences_ = 0, lastScanParagraphs_ = 0;
+  std::vector<std::pair<uint32_t, size_t>> scratchPairs_;
+  U16 scratchText_;
+  Utf8Text utf8_;
+  std::unique_ptr<Scanner> scanner_;
+
+  std::thread job_;
+  std::atomic<bool> finished_[kJobCount];
+  std::atomic<int> progress_[kJobCount];
+};
+
+}  // namespace vx::twc

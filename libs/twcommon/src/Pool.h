@@ -1,0 +1,153 @@
+// Interned UTF-16 strings with stable ids, and small open-addressing maps.
+// Every token form is stored once; the per-token work then deals in ids.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "Text.h"
+
+namespace vx::twc {
+
+class StringPool {
+ public:
+  static constexpr uint32_t kNone = 0xFFFFFFFFu;
+
+  StringPool() { clear(); }
+
+  void clear() {
+    chars_.clear();
+    offsets_.assign(1, 0);
+    hashes_.clear();
+    slots_.assign(1024, 0);
+    mask_ = slots_.size() - 1;
+  }
+
+  uint32_t size() const { return uint32_t(hashes_.size()); }
+
+  U16View view(uint32_t id) const {
+    return U16View(chars_.data() + offsets_[id], offsets_[id + 1] - offsets_[id]);
+  }
+
+  uint32_t find(U16View s) const { return find(s, hashU16(s)); }
+  uint32_t find(U16View s, uint64_t h) const {
+    uint32_t h32 = uint32_t(h);
+    for (size_t slot = h & mask_;; slot = (slot + 1) & mask_) {
+      uint32_t v = slots_[slot];
+      if (!v) return kNone;
+      uint32_t id = v - 1;
+      if (hashes_[id] == h32 && equals(id, s)) return id;
+    }
+  }
+
+  uint32_t intern(U16View s) { return intern(s, hashU16(s)); }
+  uint32_t intern(U16View s, uint64_t h) {
+    uint32_t h32 = uint32_t(h);
+    size_t slot = h & mask_;
+    for (;; slot = (slot + 1) & mask_) {
+      uint32_t v = slots_[slot];
+      if (!v) break;
+      uint32_t id = v - 1;
+      if (hashes_[id] == h32 && equals(id, s)) return id;
+    }
+    uint32_t id = uint32_t(hashes_.size());
+    chars_.insert(chars_.end(), s.begin(), s.end());
+    offsets_.push_back(uint32_t(chars_.size()));
+    hashes_.push_back(h32);
+    slots_[slot] = id + 1;
+    if (hashes_.size() * 2 > slots_.size()) grow();
+    return id;
+  }
+
+  size_t memoryBytes() const {
+    return chars_.capacity() * 2 + offsets_.capacity() * 4 + hashes_.capacity() * 4 +
+           slots_.capacity() * 4;
+  }
+
+ private:
+  bool equals(uint32_t id, U16View s) const {
+    uint32_t len = offsets_[id + 1] - offsets_[id];
+    return len == s.size() && std::memcmp(chars_.data() + offsets_[id], s.data(), len * 2) == 0;
+  }
+
+  void grow() {
+    std::vector<uint32_t> slots(slots_.size() * 2, 0);
+    size_t mask = slots.size() - 1;
+    for (uint32_t id = 0; id < hashes_.size(); ++id) {
+      uint64_t h = hashU16(view(id));
+      size_t slot = h & mask;
+      while (slots[slot]) slot = (slot + 1) & mask;
+      slots[slot] = id + 1;
+    }
+    slots_.swap(slots);
+    mask_ = mask;
+  }
+
+  std::vector<char16_t> chars_;
+  std::vector<uint32_t> offsets_;
+  std::vector<uint32_t> hashes_;
+  std::vector<uint32_t> slots_;
+  size_t mask_ = 0;
+};
+
+// Map from a 64-bit key (never ~0) to a 32-bit value.
+class U64Map {
+ public:
+  static constexpr uint64_t kEmpty = ~0ull;
+  static constexpr uint32_t kNone = 0xFFFFFFFFu;
+
+  U64Map() { clear(); }
+  void clear() {
+    keys_.assign(64, kEmpty);
+    values_.assign(64, 0);
+    size_ = 0;
+  }
+  size_t size() const { return size_; }
+
+  uint32_t get(uint64_t key) const {
+    size_t mask = keys_.size() - 1;
+    for (size_t slot = mix64(key) & mask;; slot = (slot + 1) & mask) {
+      if (keys_[slot] == key) return values_[slot];
+      if (keys_[slot] == kEmpty) return kNone;
+    }
+  }
+  void set(uint64_t key, uint32_t value) {
+    size_t mask = keys_.size() - 1;
+    size_t slot = mix64(key) & mask;
+    for (; keys_[slot] != kEmpty; slot = (slot + 1) & mask)
+      if (keys_[slot] == key) {
+        values_[slot] = value;
+        return;
+      }
+    keys_[slot] = key;
+    values_[slot] = value;
+    if (++size_ * 2 > keys_.size()) grow();
+  }
+  template <class F>
+  void forEach(F f) const {
+    for (size_t i = 0; i < keys_.size(); ++i)
+      if (keys_[i] != kEmpty) f(keys_[i], values_[i]);
+  }
+
+ private:
+  void grow() {
+    std::vector<uint64_t> keys(keys_.size() * 2, kEmpty);
+    std::vector<uint32_t> values(keys.size(), 0);
+    size_t mask = keys.size() - 1;
+    for (size_t i = 0; i < keys_.size(); ++i) {
+      if (keys_[i] == kEmpty) continue;
+      size_t slot = mix64(keys_[i]) & mask;
+      while (keys[slot] != kEmpty) slot = (slot + 1) & mask;
+      keys[slot] = keys_[i];
+      values[slot] = values_[i];
+    }
+    keys_.swap(keys);
+    values_.swap(values);
+  }
+  std::vector<uint64_t> keys_;
+  std::vector<uint32_t> values_;
+  size_t size_ = 0;
+};
+
+}  // namespace vx::twc

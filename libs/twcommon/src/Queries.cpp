@@ -1,0 +1,510 @@
+// Reading results back: lists, counts, frequencies and hit locations.
+#include <algorithm>
+#include <map>
+
+#include "Engine.h"
+#include "Unicode.h"
+
+namespace vx::twc {
+
+namespace {
+
+std::vector<U16View> itemLines(U16View items) { return splitLines(items); }
+
+// Names may come with blanks around them from list texts; a name is looked up
+// as given first, then trimmed.
+U16View stripLineEnd(U16View s) {
+  while (!s.empty() && (s.back() == u'\r' || s.back() == u'\n')) s.remove_suffix(1);
+  return s;
+}
+
+}  // namespace
+
+uint32_t Instance::findCategory(U16View name) const {
+  name = stripLineEnd(name);
+  auto it = categoryByName_.find(U16(name));
+  if (it != categoryByName_.end()) return it->second;
+  U16View t = trim(name);
+  if (t.size() != name.size()) {
+    it = categoryByName_.find(U16(t));
+    if (it != categoryByName_.end()) return it->second;
+  }
+  if (model_ && !model_->caseSensitive) {
+    auto f = categoryByFolded_.find(uni::upper(t));
+    if (f != categoryByFolded_.end()) return f->second;
+  }
+  return kNone;
+}
+
+uint32_t Instance::findLeftover(U16View word) {
+  word = trim(stripLineEnd(word));
+  uint32_t id = forms_.find(word);
+  if (id == StringPool::kNone && model_ && !model_->caseSensitive)
+    id = forms_.find(uni::upper(word));
+  if (id == StringPool::kNone || id >= formToLeftover_.size()) return kNone;
+  return formToLeftover_[id];
+}
+
+const ItemStats* Instance::itemFor(U16View name, LocationKind kind, bool leftoverFirst) {
+  (void)kind;
+  auto asCategory = [&]() -> const ItemStats* {
+    uint32_t c = findCategory(name);
+    return c == kNone ? nullptr : &categories_[c].stats;
+  };
+  auto asLeftover = [&]() -> const ItemStats* {
+    uint32_t l = findLeftover(name);
+    return l == kNone ? nullptr : &leftovers_[l];
+  };
+  const ItemStats* s = leftoverFirst ? asLeftover() : asCategory();
+  if (!s || !s->postings.count()) {
+    const ItemStats* other = leftoverFirst ? asCategory() : asLeftover();
+    if (other && other->postings.count()) return other;
+  }
+  return s;
+}
+
+double Instance::recordWeight(uint32_t rec) const {
+  if (recordWeights_.empty()) return 1.0;
+  auto it = recordWeights_.find(rec);
+  return it == recordWeights_.end() ? 1.0 : it->second;
+}
+
+const std::vector<RecordFreq>& Instance::recordIndex(const ItemStats& s) const {
+  if (s.byRecord && s.byRecordGeneration == generation_) return *s.byRecord;
+  auto v = std::make_unique<std::vector<RecordFreq>>();
+  v->reserve(s.postings.count());
+  s.postings.forEach([&](const HitRecord& h) {
+    v->push_back(RecordFreq{h.rec, h.doc, weights_[h.weight] * recordWeight(h.rec)});
+  });
+  std::stable_sort(v->begin(), v->end(), [](const RecordFreq& a, const RecordFreq& b) {
+    return a.rec != b.rec ? a.rec < b.rec : a.doc < b.doc;
+  });
+  size_t w = 0;
+  for (size_t r = 0; r < v->size(); ++r) {
+    if (w && (*v)[w - 1].rec == (*v)[r].rec && (*v)[w - 1].doc == (*v)[r].doc)
+      (*v)[w - 1].freq += (*v)[r].freq;
+    else
+      (*v)[w++] = (*v)[r];
+  }
+  v->resize(w);
+  s.byRecord = std::move(v);
+  s.byRecordGeneration = generation_;
+  return *s.byRecord;
+}
+
+uint32_t Instance::distinctRecords(const ItemStats& s) const {
+  if (!recordsReentered_) return s.records;
+  const auto& idx = recordIndex(s);
+  uint32_t n = 0;
+  for (size_t i = 0; i < idx.size(); ++i)
+    if (i == 0 || idx[i].rec != idx[i - 1].rec) ++n;
+  return n;
+}
+
+std::vector<U16> Instance::categories() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  joinJob();
+  settle();
+  std::vector<U16> out;
+  for (const Category& c : categories_)
+    if (!c.concealed && c.stats.postings.count()) out.push_back(c.name);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::vector<U16> Instance::leftovers() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  joinJob();
+  settle();
+  std::vector<U16> out;
+  for (size_t i = 0; i < leftovers_.size(); ++i)
+    if (leftovers_[i].postings.count()) out.emplace_back(forms_.view(leftoverForm_[i]));
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::vector<U16> Instance::categoryExpressions(U16View category) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  joinJob();
+  ensureModel();
+  settle();
+  std::vector<U16> out;
+  uint32_t c = findCategory(category);
+  if (c == kNone) {
+    if (findLeftover(category) != kNone) out.emplace_back(trim(stripLineEnd(category)));
+    return out;
+  }
+  if (c < categoryExpressions_.size())
+    for (const auto& [expr, weight] : categoryExpressions_[c])
+      if (std::find(out.begin(), out.end(), expr) == out.end()) out.push_back(expr);
+  if (!categories_[c].convertedWord.empty()) out.push_back(categories_[c].convertedWord);
+  return out;
+}
+
+std::vector<std::pair<U16, double>> Instance::categoriesFromText(U16View text) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  joinJob();
+  ensureModel();
+  RecordBuffer scratch;
+  scratch.active = true;
+  analyze(text, 1, scratch, true);
+  counters_.tokensInDocument = tokens_.size();
+  if (!model_->rules.empty()) evaluateRules(scratch);
+  std::map<U16, double> sums;
+  for (const Occurrence& h : scratch.hits) {
+    const Category& c = categories_[h.item];
+    if (!c.concealed) sums[c.name] += weights_[h.weight];
+  }
+  return {sums.begin(), sums.end()};
+}
+
+std::vector<U16> Instance::sentences(U16View text) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  joinJob();
+  ensureModel();
+  ScanStats stats;
+  scanText(text, true, stats);
+  std::vector<U16> out;
+  for (auto [a, b] : stats.sentenceSpans) {
+    U16 s(text.substr(a, b - a));
+    for (char16_t& c : s)
+      if (c == u'\r' || c == u'\n') c = u' ';
+    out.emplace_back(trim(s));
+  }
+  return out;
+}
+
+std::vector<U16> Instance::tokens(bool distinctForms) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  joinJob();
+  settle();
+  std::vector<U16> out;
+  if (distinctForms) {
+    for (uint32_t f = 0; f < formCount_.size(); ++f)
+      if (formCount_[f]) out.emplace_back(forms_.view(f));
+    std::sort(out.begin(), out.end());
+  } else {
+    for (uint32_t raw : lastDocRaws_) out.emplace_back(raws_.view(raw));
+  }
+  return out;
+}
+
+U16 Instance::sparsedText(uint32_t rec, U16View unit) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  joinJob();
+  settle();
+  char16_t u = unit.empty() ? u'D' : unit[0];
+  if (u >= u'a' && u <= u'z') u = char16_t(u - 32);
+  auto it = recordDocs_.find(rec);
+  if (it == recordDocs_.end()) return U16();
+  std::vector<U16> lines;
+  U16 line;
+  auto endLine = [&]() {
+    if (!line.empty()) lines.push_back(std::move(line));
+    line.clear();
+  };
+  for (const DocRef& ref : it->second) {
+    size_t p = ref.offset, end = ref.offset + ref.size;
+    while (p < end) {
+      uint64_t v = 0;
+      int shift = 0;
+      while (true) {
+        uint8_t b = forward_[p++];
+        v |= uint64_t(b & 0x7F) << shift;
+        if (!(b & 0x80)) break;
+        shift += 7;
+      }
+      if (v == 1) {
+        if (u == u'P' || u == u'S') endLine();
+        continue;
+      }
+      if (v == 0) {
+        if (u == u'S') endLine();
+        continue;
+      }
+      v -= 2;
+      if (v & 1) continue;  // excluded
+      if (!line.empty()) line.push_back(u' ');
+      line.append(forms_.view(uint32_t(v >> 1)));
+    }
+    if (u != u'R') endLine();
+  }
+  endLine();
+  return join(lines);
+}
+
+std::vector<U16> Instance::tokenTransformations() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  joinJob();
+  settle();
+  std::map<std::pair<U16, U16>, uint64_t> counts;
+  for (uint32_t raw = 0; raw < rawCount_.size() && raw < types_.size(); ++raw) {
+    if (!rawCount_[raw]) continue;
+    const TypeInfo& t = types_[raw];
+    if (!t.version || (t.flags & tExcluded) || t.fold == t.norm) continue;
+    counts[{U16(forms_.view(t.fold)), U16(forms_.view(t.norm))}] += rawCount_[raw];
+  }
+  std::vector<U16> out;
+  for (const auto& [key, n] : counts)
+    out.push_back(key.first + u"=" + key.second + u"\t" + fromAscii(std::to_string(n)));
+  return out;
+}
+
+U16 Instance::lemmatize(U16View text, U16View listOrLanguage) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  joinJob();
+  ensureModel();
+  U16View list = trim(listOrLanguage);
+  ScanStats stats;
+  scanText(text, false, stats);
+  U16 out;
+  size_t pos = 0;
+  auto each = [&](auto replace) {
+    for (const Token& tok : tokens_) {
+      out.append(text.substr(pos, tok.start - pos));
+      out.append(replace(tok));
+      pos = tok.end;
+    }
+    out.append(text.substr(pos));
+    return out;
+  };
+  if (list.empty() || list == U16View(config_.lemmatizerFile)) {
+    // The instance's own normalization: substitution, lemmatization, stemming.
+    return each([&](const Token& tok) { return U16(forms_.view(types_[tok.raw].norm)); });
+  }
+  // Another list (or a stemming language): only lemmas and stems replace the
+  // words, which keep their letter case.
+  LemmaList other;
+  U16 err;
+  if (other.load(list, false, err)) {
+    return each([&](const Token& tok) {
+      U16View word = text.substr(tok.start, tok.end - tok.start);
+      const U16* lemma = other.find(uni::upper(word));
+      return lemma ? restoreCase(word, uni::lower(*lemma)) : U16(word);
+    });
+  }
+  Stemmer stemmer;
+  if (!stemmer.open(list)) {
+    setLastError(err);
+    return U16(text);
+  }
+  return each(
+      [&](const Token& tok) { return stemmer.stem(text.substr(tok.start, tok.end - tok.start)); });
+}
+
+bool Instance::isExcluded(U16View expression) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  joinJob();
+  ensureModel();
+  if (!model_->exclusionActive) return false;
+  U16View e = trim(expression);
+  if (e.empty()) return false;
+  U16 joined(e);
+  for (char16_t& c : joined)
+    if (c == u' ') c = u'_';
+  const TypeInfo& t = typeInfo(raws_.intern(joined));
+  return (t.flags & tExcluded) != 0;
+}
+
+bool Instance::renameCategory(U16View oldName, U16View newName) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  joinJob();
+  settle();
+  uint32_t c = findCategory(oldName);
+  if (c == kNone) {
+    setLastError(u"Unknown category: " + U16(oldName));
+    return false;
+  }
+  U16 name(trim(newName));
+  if (name.empty() || categoryByName_.count(name)) {
+    setLastError(u"Category already exists: " + name);
+    return false;
+  }
+  Category& cat = categories_[c];
+  categoryByName_.erase(cat.name);
+  for (auto it = categoryByFolded_.begin(); it != categoryByFolded_.end();)
+    it = it->second == c ? categoryByFolded_.erase(it) : std::next(it);
+  cat.name = name;
+  cat.concealed = endsWithNoCase(name, u"(R)");
+  categoryByName_[name] = c;
+  categoryByFolded_.emplace(uni::upper(name), c);
+  return true;
+}
+
+Counters Instance::counters() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  joinJob();
+  settle();
+  return counters_;
+}
+
+Counters Instance::tokenCounters() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  joinJob();
+  return counters_;
+}
+
+std::vector<double> Instance::frequencies(U16View items, uint32_t rec, uint8_t doc, bool leftover) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  joinJob();
+  settle();
+  std::vector<double> out;
+  for (U16View line : itemLines(items)) {
+    const ItemStats* s = itemFor(line, LocationKind::Category, leftover);
+    double v = 0;
+    if (s) {
+      if (!rec && !doc) {
+        v = s->frequency;
+      } else {
+        const auto& idx = recordIndex(*s);
+        if (rec) {
+          auto it = std::lower_bound(idx.begin(), idx.end(), rec,
+                                     [](const RecordFreq& r, uint32_t x) { return r.rec < x; });
+          for (; it != idx.end() && it->rec == rec; ++it)
+            if (!doc || it->doc == doc) v += it->freq;
+        } else {
+          for (const RecordFreq& r : idx)
+            if (r.doc == doc) v += r.freq;
+        }
+      }
+    }
+    out.push_back(v);
+  }
+  return out;
+}
+
+std::vector<uint32_t> Instance::numberOfRecords(U16View items, bool leftover) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  joinJob();
+  settle();
+  std::vector<uint32_t> out;
+  for (U16View line : itemLines(items)) {
+    const ItemStats* s = itemFor(line, LocationKind::Category, leftover);
+    out.push_back(s ? distinctRecords(*s) : 0);
+  }
+  return out;
+}
+
+namespace {
+
+bool parseUnit(U16View unit, char16_t& u) {
+  U16View t = trim(unit);
+  u = t.empty() ? u'W' : t[0];
+  if (u >= u'a' && u <= u'z') u = char16_t(u - 32);
+  return u == u'W' || u == u'S' || u == u'P' || u == u'D' || u == u'R';
+}
+
+struct FullHit {
+  HitRecord h;
+  double freq;
+};
+
+std::vector<twExpressionLocation> groupLocations(std::vector<FullHit>& hits, char16_t unit) {
+  std::stable_sort(hits.begin(), hits.end(), [](const FullHit& a, const FullHit& b) {
+    if (a.h.rec != b.h.rec) return a.h.rec < b.h.rec;
+    if (a.h.doc != b.h.doc) return a.h.doc < b.h.doc;
+    if (a.h.start != b.h.start) return a.h.start < b.h.start;
+    return a.h.end < b.h.end;
+  });
+  auto sameUnit = [unit](const HitRecord& a, const HitRecord& b) {
+    if (a.rec != b.rec) return false;
+    switch (unit) {
+      case u'R':
+        return true;
+      case u'D':
+        return a.doc == b.doc;
+      case u'P':
+        return a.doc == b.doc && a.para == b.para;
+      case u'S':
+        return a.doc == b.doc && a.sent == b.sent;
+      default:
+        return a.doc == b.doc && a.start == b.start && a.end == b.end;
+    }
+  };
+  std::vector<twExpressionLocation> out;
+  const HitRecord* last = nullptr;
+  for (const FullHit& f : hits) {
+    if (last && sameUnit(*last, f.h)) {
+      out.back().Frequency += f.freq;
+      out.back().ExpressionPosEnd = std::max(out.back().ExpressionPosEnd, f.h.end);
+      continue;
+    }
+    twExpressionLocation l{};
+    l.DocumentNo = f.h.doc;
+    l.ExpressionPosStart = f.h.start;
+    l.ExpressionPosEnd = f.h.end;
+    l.Frequency = f.freq;
+    l.ParagraphNo = f.h.para;
+    l.RecordNo = f.h.rec;
+    l.SentenceNo = f.h.sent;
+    out.push_back(l);
+    last = &f.h;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<twExpressionLocation> Instance::locations(U16View items, U16View unit, uint32_t rec,
+                                                      uint8_t doc, LocationKind kind, bool sum) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  joinJob();
+  settle();
+  char16_t u;
+  if (!parseUnit(unit, u)) {
+    setLastError(u"Unknown unit: " + U16(unit));
+    return {};
+  }
+  std::vector<U16View> names;
+  if (sum)
+    names = itemLines(items);
+  else
+    names.push_back(stripLineEnd(items));
+  std::vector<FullHit> hits;
+  std::vector<const ItemStats*> seen;
+  for (U16View name : names) {
+    const ItemStats* s = itemFor(name, kind, kind != LocationKind::Category);
+    if (!s || std::find(seen.begin(), seen.end(), s) != seen.end()) continue;
+    seen.push_back(s);
+    s->postings.forEach([&](const HitRecord& h) {
+      if ((rec && h.rec != rec) || (doc && h.doc != doc)) return;
+      hits.push_back(FullHit{h, weights_[h.weight] * recordWeight(h.rec)});
+    });
+  }
+  return groupLocations(hits, u);
+}
+
+std::vector<twExpressionLocation> Instance::locationOfCategories(U16View unit, uint32_t rec,
+                                                                 uint8_t doc) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  joinJob();
+  settle();
+  char16_t u;
+  if (!parseUnit(unit, u)) {
+    setLastError(u"Unknown unit: " + U16(unit));
+    return {};
+  }
+  std::vector<FullHit> hits;
+  for (const Category& c : categories_) {
+    if (c.concealed) continue;
+    c.stats.postings.forEach([&](const HitRecord& h) {
+      if ((rec && h.rec != rec) || (doc && h.doc != doc)) return;
+      hits.push_back(FullHit{h, weights_[h.weight] * recordWeight(h.rec)});
+    });
+  }
+  return groupLocations(hits, u);
+}
+
+size_t Instance::memoryBytes() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  joinJob();
+  size_t total = raws_.memoryBytes() + forms_.memoryBytes() + forward_.capacity();
+  total += types_.capacity() * sizeof(TypeInfo) + matchStore_.capacity() * 4;
+  total += rawCount_.capacity() * 4 + formCount_.capacity() * 4 + formToLeftover_.capacity() * 4;
+  for (const ItemStats& s : leftovers_) total += sizeof(ItemStats) + s.postings.bytes();
+  for (const Category& c : categories_) total += sizeof(Category) + c.stats.postings.bytes();
+  total += recordDocs_.size() * 64;
+  return total;
+}
+
+}  // namespace vx::twc

@@ -1,0 +1,63 @@
+// Small UTF-16 text helpers shared by the engine.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vx::twc {
+
+using U16 = std::u16string;
+using U16View = std::u16string_view;
+
+inline U16View viewOf(const char16_t* s) { return s ? U16View(s) : U16View(); }
+
+// Lines of a text: CR LF, CR and LF end a line; a last line without end counts
+// when it is not empty.
+std::vector<U16View> splitLines(U16View text);
+// Blanks, TABs and line ends removed at both ends (the no-break space stays:
+// it separates the fields of a rule).
+U16View trim(U16View s);
+std::vector<U16View> split(U16View s, char16_t sep);
+
+bool startsWith(U16View s, U16View prefix);
+bool endsWithNoCase(U16View s, U16View suffix);
+
+std::string toUtf8(U16View s);
+U16 fromUtf8(std::string_view s);
+U16 fromAscii(std::string_view s);
+
+// Shortest text that reads back as the same double; whole numbers without decimals.
+U16 formatNumber(double value);
+// A decimal number with "." or "," as separator; false when the text is not one.
+bool parseNumber(U16View s, double& value);
+bool parseUnsigned(U16View s, uint32_t& value);
+
+U16 join(const std::vector<U16>& lines, U16View separator = u"\r\n");
+
+inline uint64_t hashU16(const char16_t* s, size_t n) {
+  // 64-bit FNV-1a over code units, finished with a multiply-xorshift mix so
+  // that the low bits used for table slots are well spread.
+  uint64_t h = 0xcbf29ce484222325ull;
+  for (size_t i = 0; i < n; ++i) {
+    h ^= s[i];
+    h *= 0x100000001b3ull;
+  }
+  h ^= h >> 32;
+  h *= 0xd6e8feb86659fd93ull;
+  h ^= h >> 32;
+  return h;
+}
+inline uint64_t hashU16(U16View s) { return hashU16(s.data(), s.size()); }
+
+inline uint64_t mix64(uint64_t x) {
+  x ^= x >> 33;
+  x *= 0xff51afd7ed558ccdull;
+  x ^= x >> 33;
+  x *= 0xc4ceb9fe1a85ec53ull;
+  x ^= x >> 33;
+  return x;
+}
+
+}  // namespace vx::twc

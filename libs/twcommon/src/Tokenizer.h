@@ -1,0 +1,306 @@
+// One pass over a document: tokens, paragraphs (lines) and sentences.
+//
+// Tokens are runs of word characters: letters and combining marks of every
+// script, decimal digits when numbers are processed, and the accepted
+// characters. Embedded characters stay inside a token only when a word
+// character follows them. Soft hyphens and zero-width joiners inside a word
+// are dropped from its text. A Han ideograph is a token of its own. Runs
+// longer than kMaxTokenLength code units are dropped and take no position.
+//
+// Paragraph N is line N (CR LF, CR, LF, NEL, U+2028, U+2029 end a line).
+// Sentences end at ".", "!", "?" and the line end; a period does not end one
+// between digits (3.14), before a word character (example.com), after a
+// single letter (J.) or a title (Dr.), or before a lower-case letter
+// (approx. the). A sentence gets a number only when it holds a token.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Text.h"
+#include "Unicode.h"
+
+namespace vx::twc {
+
+constexpr size_t kMaxTokenLength = 255;
+
+enum CharClass : uint8_t {
+  cWord = 1,
+  cEmbed = 2,
+  cMark = 4,
+  cIgnorable = 8,
+  cLineEnd = 16,
+  cSentEnd = 32,
+  cIdeo = 64,
+  cSpace = 128,
+};
+
+class CharTable {
+ public:
+  CharTable();
+  void build(U16View accepted, U16View embedded, bool numeric);
+
+  uint8_t classify(char32_t cp) const {
+    if (cp < 0x10000) return cls_[cp];
+    return classifyAstral(cp);
+  }
+  const uint8_t* bmp() const { return cls_.data(); }
+  bool mapsApostrophe() const { return mapApostrophe_; }
+
+ private:
+  uint8_t classifyAstral(char32_t cp) const;
+  std::vector<uint8_t> cls_;
+  std::vector<char32_t> acceptedAstral_, embeddedAstral_;
+  bool numeric_ = false;
+  bool mapApostrophe_ = false;
+};
+
+struct ScanOptions {
+  bool inBracketsOnly = false;
+  bool notInBrackets = false;
+  bool notInBraces = false;
+  bool wantSentenceSpans = false;
+};
+
+struct ScanStats {
+  uint32_t sentences = 0;
+  uint32_t paragraphsNotEmpty = 0;
+  uint32_t lines = 0;
+  // 0-based [start, end) of every numbered sentence, when asked for.
+  std::vector<std::pair<uint32_t, uint32_t>> sentenceSpans;
+};
+
+class Scanner {
+ public:
+  explicit Scanner(const CharTable& table) : table_(table) {}
+
+  // Calls sink(start, end, paragraph, sentence, text) for every token;
+  // start and end are 0-based code-unit offsets, end exclusive.
+  template <class Sink>
+  void scan(const char16_t* s, size_t n, const ScanOptions& opt, Sink&& sink, ScanStats& st);
+
+ private:
+  void computeSkips(const char16_t* s, size_t n, const ScanOptions& opt);
+  bool isAbbreviation() const;
+  static bool isClosing(char16_t c) {
+    return c == u'"' || c == u'\'' || c == u')' || c == u']' || c == u'}' || c == 0x00BB ||
+           c == 0x201D || c == 0x2019;
+  }
+
+  const CharTable& table_;
+  std::vector<std::pair<size_t, size_t>> skips_;
+  std::u16string buf_;
+  std::u16string lastToken_;
+};
+
+template <class Sink>
+void Scanner::scan(const char16_t* s, size_t n, const ScanOptions& opt, Sink&& sink,
+                   ScanStats& st) {
+  constexpr size_t npos = size_t(-1);
+  const uint8_t* cls = table_.bmp();
+  const bool mapApos = table_.mapsApostrophe();
+  computeSkips(s, n, opt);
+  size_t skipIdx = 0;
+  size_t nextSkip = skips_.empty() ? npos : skips_[0].first;
+
+  uint32_t para = 1, sent = 0;
+  bool sentOpen = false, paraHasToken = false;
+  size_t spanStart = npos, lastNonSpace = 0;
+  size_t lastTokEnd = npos;
+  bool lastTokSingleLetter = false;
+  st.lines = n ? 1 : 0;
+
+  auto classAt = [&](size_t i, unsigned& units, char32_t& cp) -> uint8_t {
+    char16_t c = s[i];
+    if (!uni::isSurrogate(c)) {
+      units = 1;
+      cp = c;
+      return cls[c];
+    }
+    cp = uni::decodeAt(s, n, i, units);
+    return cp == 0xFFFD ? 0 : table_.classify(cp);
+  };
+  auto closeSentence = [&](size_t end) {
+    if (sentOpen && opt.wantSentenceSpans && spanStart != npos && end > spanStart)
+      st.sentenceSpans.emplace_back(uint32_t(spanStart), uint32_t(end));
+    sentOpen = false;
+    spanStart = npos;
+  };
+  auto lineEnd = [&]() {
+    closeSentence(lastNonSpace);
+    ++para;
+    ++st.lines;
+    paraHasToken = false;
+    lastTokEnd = npos;
+  };
+  auto isLineEndAt = [&](size_t k) {
+    char16_t c = s[k];
+    if (c == u'\r' || c == 0x85 || c == 0x2028 || c == 0x2029) return true;
+    return c == u'\n' && !(k > 0 && s[k - 1] == u'\r');
+  };
+
+  size_t i = 0;
+  while (i < n) {
+    if (i == nextSkip) {
+      size_t e = skips_[skipIdx].second;
+      for (size_t k = i; k < e; ++k)
+        if (isLineEndAt(k)) lineEnd();
+      i = e;
+      ++skipIdx;
+      nextSkip = skipIdx < skips_.size() ? skips_[skipIdx].first : npos;
+      continue;
+    }
+    unsigned units;
+    char32_t cp;
+    uint8_t c0 = classAt(i, units, cp);
+    if (c0 & cWord) {
+      const size_t start = i;
+      const size_t limit = nextSkip == npos ? n : nextSkip;
+      buf_.clear();
+      bool overlong = false;
+      auto put = [&](size_t at, unsigned u) {
+        if (buf_.size() + u > kMaxTokenLength) {
+          overlong = true;
+          return;
+        }
+        char16_t c = s[at];
+        if (c == 0x2019 && mapApos) c = u'\'';
+        buf_.push_back(c);
+        if (u == 2) buf_.push_back(s[at + 1]);
+      };
+      put(i, units);
+      i += units;
+      const bool ideo = c0 & cIdeo;
+      while (i < limit) {
+        unsigned u2;
+        char32_t cp2;
+        uint8_t c2 = classAt(i, u2, cp2);
+        if (c2 & cMark) {
+          put(i, u2);
+          i += u2;
+          continue;
+        }
+        if (ideo) break;
+        if ((c2 & cWord) && !(c2 & cIdeo)) {
+          put(i, u2);
+          i += u2;
+          continue;
+        }
+        if (c2 & (cEmbed | cIgnorable)) {
+          size_t j = i + u2;
+          bool follows = false;
+          while (j < limit) {
+            unsigned uj;
+            char32_t cpj;
+            uint8_t cj = classAt(j, uj, cpj);
+            if ((cj & cWord) && !(cj & cIdeo)) {
+              follows = true;
+              break;
+            }
+            if (!(cj & (cEmbed | cIgnorable))) break;
+            j += uj;
+          }
+          if (!follows) break;
+          while (i < j) {
+            unsigned uk;
+            char32_t cpk;
+            uint8_t ck = classAt(i, uk, cpk);
+            if (ck & cEmbed) put(i, uk);
+            i += uk;
+          }
+          continue;
+        }
+        break;
+      }
+      if (spanStart == npos) spanStart = start;
+      lastNonSpace = i;
+      if (!overlong) {
+        if (!sentOpen) {
+          sentOpen = true;
+          ++sent;
+          ++st.sentences;
+        }
+        if (!paraHasToken) {
+          paraHasToken = true;
+          ++st.paragraphsNotEmpty;
+        }
+        sink(uint32_t(start), uint32_t(i), para, sent, U16View(buf_));
+        lastTokEnd = i;
+        lastTokSingleLetter =
+            (i - start == 1 || (i - start == 2 && uni::isSurrogate(s[start]))) && uni::isLetter(cp);
+        if (buf_.size() <= 8)
+          lastToken_ = buf_;
+        else
+          lastToken_.clear();
+      } else {
+        lastTokEnd = npos;
+      }
+      continue;
+    }
+    if (c0 & cLineEnd) {
+      if (isLineEndAt(i)) lineEnd();
+      ++i;
+      continue;
+    }
+    if (c0 & cSentEnd) {
+      const size_t limit = nextSkip == npos ? n : nextSkip;
+      size_t p = i, q = i;
+      bool bangOrQuestion = false;
+      while (q < limit && (s[q] == u'.' || s[q] == u'!' || s[q] == u'?')) {
+        if (s[q] != u'.') bangOrQuestion = true;
+        ++q;
+      }
+      if (q == p) q = p + 1;  // a sentence end of another script
+      bool end = true;
+      if (!bangOrQuestion) {
+        char32_t before = 0, after = 0;
+        if (p > 0) {
+          size_t b = p - 1;
+          if (uni::isLowSurrogate(s[b]) && b > 0) --b;
+          unsigned ub;
+          before = uni::decodeAt(s, n, b, ub);
+        }
+        unsigned ua = 0;
+        if (q < n) after = uni::decodeAt(s, n, q, ua);
+        if (q - p == 1 && uni::isDigit(before) && uni::isDigit(after)) {
+          end = false;
+        } else if (q < limit && (table_.classify(after) & cWord)) {
+          end = false;
+        } else if (q - p == 1 && lastTokEnd == p && (lastTokSingleLetter || isAbbreviation())) {
+          end = false;
+        } else {
+          size_t r = q;
+          while (r < n && (s[r] == u' ' || s[r] == u'\t' || s[r] == 0xA0 || isClosing(s[r]))) ++r;
+          if (r < n) {
+            unsigned ur;
+            char32_t next = uni::decodeAt(s, n, r, ur);
+            if (uni::flags(next) & uni::kLower) end = false;
+          }
+        }
+      }
+      if (spanStart == npos) spanStart = p;
+      if (end) {
+        size_t e = q;
+        while (e < limit && isClosing(s[e])) ++e;
+        lastNonSpace = e;
+        closeSentence(e);
+        i = e;
+      } else {
+        lastNonSpace = q;
+        i = q;
+      }
+      lastTokEnd = npos;
+      continue;
+    }
+    if (!(c0 & cSpace) && c0 != cIgnorable) {
+      if (spanStart == npos) spanStart = i;
+      lastNonSpace = i + units;
+    }
+    i += units;
+  }
+  closeSentence(lastNonSpace);
+}
+
+}  // namespace vx::twc
