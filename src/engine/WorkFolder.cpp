@@ -67,15 +67,25 @@ QString GetPublicDir() {
 }
 
 QString ChooseBaseWorkFolder() {
-  QString chosen;
+  QString candidate;
   for (const int csidl : {CSIDL_LOCAL_APPDATA, CSIDL_COMMON_APPDATA, CSIDL_COMMON_DOCUMENTS}) {
-    const QString candidate = GetSpecialFolderPath(csidl);
-    if (candidate.isEmpty() || !QFileInfo(candidate).isDir()) continue;
+    const QString folder = GetSpecialFolderPath(csidl);
+    if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
+      candidate = folder;
+      break;
+    }
+  }
+  // A new account may not have its local data folder yet; it is the user's
+  // own, so it is made rather than falling back to the shared temp folder.
+  if (candidate.isEmpty()) {
+    const QString local = GetLocalAppDataDir();
+    if (!local.isEmpty() && QDir().mkpath(local)) candidate = local;
+  }
+  QString chosen;
+  if (!candidate.isEmpty()) {
     const QString base = candidate + "/Tarnwick Research/";
-    QDir dir(base);
-    // Only the first existing candidate is tried; a failed test means the temp folder.
-    if ((dir.exists() || QDir().mkdir(base)) && writeTestPasses(base)) chosen = base;
-    break;
+    // Only one candidate is tried; a failed test means the temp folder.
+    if ((QFileInfo(base).isDir() || QDir().mkdir(base)) && writeTestPasses(base)) chosen = base;
   }
   if (chosen.isEmpty()) chosen = withoutTrailingSlash(QDir::tempPath()) + '/';
   baseWorkFolder() = chosen;
