@@ -5,15 +5,14 @@
 // Reach it through vx::DM(). Record and field operations dispatch on DataBackend: 1 works on
 // Table1, 2 on StataData. Failures of the table or of the Stata file go on to the caller as
 // exceptions, except where an operation says otherwise.
-#include "platform/XbaseTable.h"
-
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
-
-#include <QDateTime>
 #include <functional>
 #include <memory>
 #include <vector>
+
+#include "platform/XbaseTable.h"
 
 namespace vx {
 
@@ -107,11 +106,11 @@ class TDM {
   void addObserver(Observer observer);
 
   // --- Components -------------------------------------------------------------------------
-  XbaseTable Table1;     // the case table: exclusive, filter counting respected
-  XbaseTable Table2;     // auxiliary table of other commands
-  XbaseTable Table3;     // auxiliary table of other commands
-  XbaseTable Table4;     // scratch table of GetNumericFieldsOfFile
-  XbaseTable TempTable;  // the work table of prepared texts; first field = case number
+  XbaseTable Table1;               // the case table: exclusive, filter counting respected
+  XbaseTable Table2;               // auxiliary table of other commands
+  XbaseTable Table3;               // auxiliary table of other commands
+  XbaseTable Table4;               // scratch table of GetNumericFieldsOfFile
+  XbaseTable TempTable;            // the work table of prepared texts; first field = case number
   bool DataSourceAttached = true;  // DataSource1 bound to Table1
   QString AdsDateFormat = QStringLiteral("MM/DD/YY");  // the engine's date format
 

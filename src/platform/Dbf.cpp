@@ -1483,7 +1483,9 @@ std::vector<FieldListEntry> parseFieldList(const QString& text, bool changeEntri
     if (e.name.isEmpty())
       throw DbfError(listName, QStringLiteral("\"%1\" has no field name").arg(entry));
     e.spec.name = e.name;
-    if (at < items.size() && !items[at].startsWith(QLatin1Char('('))) {
+    if (changeEntries && at < items.size() && items[at].isEmpty()) {
+      ++at;  // no type: the field keeps its own
+    } else if (at < items.size() && !items[at].startsWith(QLatin1Char('('))) {
       e.typeWord = items[at++];
       if (!kindFromTypeWord(e.typeWord, e.spec.kind))
         throw DbfError(listName,
