@@ -33,6 +33,16 @@ QScreen* screenOf(const QWidget* w) {
 
 }  // namespace
 
+QColor& MainPageColor() {
+  static QColor color;
+  return color;
+}
+
+QColor& MainTabColor() {
+  static QColor color;
+  return color;
+}
+
 TCustomMessageDlg::TCustomMessageDlg(QWidget* owner)
     // A tool window without a close button: the buttons are the only way out.
     : QDialog(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
@@ -190,6 +200,11 @@ void TCustomMessageDlg::showEvent(QShowEvent* event) {
 
 // Centred over the owner's window, kept inside its screen.
 void TCustomMessageDlg::FormActivate() {
+  if (MainPageColor().isValid()) {
+    QPalette p = palette();
+    p.setColor(QPalette::Window, MainPageColor());
+    setPalette(p);
+  }
   const QRect screen = screenOf(this)->availableGeometry();
   QRect area = screen;
   if (const QWidget* owner = parentWidget()) area = owner->window()->frameGeometry();
@@ -284,6 +299,18 @@ void TFlashDlg::Execute(const QString& text, int interval) {
   move(frame.topLeft());
   show();
   QApplication::beep();
+}
+
+void TFlashDlg::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  FormActivate();
+}
+
+void TFlashDlg::FormActivate() {
+  if (!MainTabColor().isValid()) return;
+  QPalette p = palette();
+  p.setColor(QPalette::Window, MainTabColor());
+  setPalette(p);
 }
 
 void TFlashDlg::Timer1Timer() {

@@ -1,5 +1,6 @@
 #pragma once
 // The program's message and question window, and the flash notice.
+#include <QColor>
 #include <QDialog>
 #include <QWidget>
 
@@ -9,6 +10,12 @@ class QPushButton;
 class QTimer;
 
 namespace vx {
+
+// Colours the main window's style gives to dialogs: its page colour (message
+// window) and tab background (flash notice). Invalid until the main window
+// sets them; the windows then keep their own colours.
+QColor& MainPageColor();
+QColor& MainTabColor();
 
 class TCustomMessageDlg : public QDialog {
   Q_OBJECT
@@ -61,9 +68,13 @@ class TFlashDlg : public QWidget {
   // Shows the text and hides after `interval` milliseconds.
   void Execute(const QString& text, int interval);
   void Timer1Timer();
+  void FormActivate();
 
   QLabel* Panel1 = nullptr;
   QTimer* Timer1 = nullptr;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
 };
 
 }  // namespace vx

@@ -7,7 +7,9 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
+#include "engine/WorkFolder.h"
 #include "shell/MessageFrm.h"
 #include "shell/Messages.h"
 #include "shell/WidgetInteraction.h"
@@ -157,4 +159,33 @@ TEST(FileFilters, PipeFormIsConverted) {
             "Text files (*.txt);;All files (*.*)");
   EXPECT_EQ(QtFileFilter("Data|*.dbf;*.dta"), "Data (*.dbf *.dta)");
   EXPECT_EQ(QtFileFilter("Images (*.png *.jpg)"), "Images (*.png *.jpg)");
+}
+
+TEST(MessageWindow, TakesTheMainWindowPageColourWhenThereIsOne) {
+  TCustomMessageDlg before;
+  before.prepare("x", "", false);
+  before.show();
+  const QColor design = before.palette().color(QPalette::Window);
+  before.hide();
+  MainPageColor() = QColor(10, 20, 30);
+  TCustomMessageDlg dlg;
+  dlg.prepare("x", "", false);
+  dlg.show();
+  EXPECT_EQ(dlg.palette().color(QPalette::Window), QColor(10, 20, 30));
+  EXPECT_NE(design, QColor(10, 20, 30));
+  dlg.hide();
+  MainPageColor() = QColor();
+}
+
+TEST(WorkFolderBounds, FormAndItsMonitor) {
+  QWidget form;
+  form.setGeometry(120, 60, 300, 200);
+  form.show();
+  FormBounds b;
+  CaptureFormBounds(form.windowHandle(), b);
+  const QRect screen = form.windowHandle()->screen()->geometry();
+  EXPECT_EQ(QRect(b.FormLeft, b.FormTop, b.FormWidth, b.FormHeight), form.frameGeometry());
+  EXPECT_EQ(QRect(b.MonitorLeft, b.MonitorTop, b.MonitorWidth, b.MonitorHeight), screen);
+  CaptureFormBounds(nullptr, b);
+  EXPECT_EQ(b.FormWidth, 0);
 }
