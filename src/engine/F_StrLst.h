@@ -25,10 +25,14 @@
 //   list.SortByColumn(1, false);               // by frequency, descending
 //   list.SetSorted(true);                      // back to text order for lookups
 //
-// Lookups: IndexOf is a hash look-up (average O(1)) whenever the list has not
-// moved items since the last look-ups; on a sorted list that is being filled
-// it is a binary search. Records are released with their items (Delete,
-// DeleteItem, Clear, ClearWithItems, ClearWithTexts, destruction).
+// Look-ups: IndexOf and Find are hash look-ups (average O(1)); the hash index
+// is rebuilt after items moved. On a sorted list that is being filled (every
+// insert moves items) they are binary searches until enough look-ups in a row
+// pay for a rebuild. Because a look-up may rebuild the index, one list must
+// not be searched from several threads at once.
+//
+// Records are released with their items (Delete, DeleteItem, Clear,
+// ClearWithItems, ClearWithTexts, destruction).
 #include "engine/StringList.h"
 
 namespace vx {

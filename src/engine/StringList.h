@@ -18,7 +18,7 @@
 //
 // The plain list compares by the user's locale (QCollator), ignoring case
 // unless CaseSensitive is set. Indexes count from 0; a bad index throws
-// EStringListError.
+// EStringListError. A reference from Strings() holds until the list changes.
 #include <QString>
 #include <QStringList>
 #include <QStringView>

@@ -1,4 +1,5 @@
 vx_test(test_lists SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/StringListTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FastStringListTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TSStringListTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ListFilesTest.cpp
