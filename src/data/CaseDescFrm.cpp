@@ -1,6 +1,5 @@
 #include "data/CaseDescFrm.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -49,7 +48,8 @@ TCaseDescDlg::TCaseDescDlg(CaseDescriptor& descriptor, QWidget* parent)
   connect(DescString, &QLineEdit::textEdited, this,
           [this](const QString& text) { descriptor_.DescStringChange(text); });
   connect(VarList, &QListWidget::itemClicked, this, &TCaseDescDlg::VarListClick);
-  DescString->installEventFilter(this);
+  connect(DescString, &QLineEdit::selectionChanged, this, &TCaseDescDlg::rememberSelection);
+  connect(DescString, &QLineEdit::cursorPositionChanged, this, &TCaseDescDlg::rememberSelection);
 
   descriptor_.ReadDesc();
   descriptor_.ReadCaseDescriptor();
@@ -69,26 +69,24 @@ void TCaseDescDlg::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
 }
 
-bool TCaseDescDlg::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == DescString && event->type() == QEvent::FocusOut) {
-    // The line edit drops its selection when it loses the focus; an insertion replaces it.
-    if (DescString->hasSelectedText()) {
-      savedStart_ = DescString->selectionStart();
-      savedLength_ = static_cast<int>(DescString->selectedText().size());
-    } else {
-      savedStart_ = DescString->cursorPosition();
-      savedLength_ = 0;
-    }
-  } else if (watched == DescString && event->type() == QEvent::FocusIn) {
-    savedStart_ = -1;
+void TCaseDescDlg::rememberSelection() {
+  // Only while the box has the focus: losing it clears the selection, and an insertion from
+  // the list replaces what the user had selected.
+  if (!DescString->hasFocus()) return;
+  if (DescString->hasSelectedText()) {
+    savedStart_ = DescString->selectionStart();
+    savedLength_ = static_cast<int>(DescString->selectedText().size());
+  } else {
+    savedStart_ = DescString->cursorPosition();
+    savedLength_ = 0;
   }
-  return QDialog::eventFilter(watched, event);
 }
 
 void TCaseDescDlg::VarListClick(QListWidgetItem* item) {
   if (!item) return;
   const QString field = QLatin1Char('{') + item->text() + QLatin1Char('}');
-  if (savedStart_ >= 0 && !DescString->hasFocus()) {
+  if (!DescString->hasSelectedText() && savedStart_ >= 0 &&
+      savedStart_ + savedLength_ <= DescString->text().size()) {
     if (savedLength_ > 0)
       DescString->setSelection(savedStart_, savedLength_);
     else

@@ -29,13 +29,13 @@ class TCaseDescDlg : public QDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void VarListClick(QListWidgetItem* item);
+  void rememberSelection();
 
   CaseDescriptor& descriptor_;
-  // The edit box's selection when it last lost the focus (a click in the list takes it).
+  // The edit box's selection while it last had the focus (a click in the list takes it).
   int savedStart_ = -1;
   int savedLength_ = 0;
 };

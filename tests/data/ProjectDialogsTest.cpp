@@ -69,6 +69,7 @@ TEST_F(CaseDescDialog, ClickingAVariableInsertsItAtTheCaret) {
   QApplication::setActiveWindow(&dlg);
   ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
   dlg.DescString->setFocus();
+  QTRY_VERIFY(dlg.DescString->hasFocus());
   dlg.DescString->setText("Name: (x)");
   dlg.DescString->setSelection(6, 1);  // the "(" replaced
   QListWidgetItem* name = dlg.VarList->item(1);
