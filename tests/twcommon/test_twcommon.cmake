@@ -1,5 +1,9 @@
 # The text engine through its C++ classes and through its C entry points.
 vx_test(test_twcommon SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/SmokeTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TokenizerTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DictionaryTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RulesTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LocationsTest.cpp
   LIBS twcommon_core
 )

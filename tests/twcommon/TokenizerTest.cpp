@@ -1,0 +1,185 @@
+// Token, paragraph and sentence rules, one table row per case.
+#include <gtest/gtest.h>
+
+#include "EngineTestSupport.h"
+#include "Tokenizer.h"
+
+namespace vx::twc::test {
+namespace {
+
+struct Options {
+  const char* accepted = "";
+  const char* embedded = "";
+  bool numeric = false;
+  ScanOptions scan;
+};
+
+// "form[start-end]p.s" per token, 1-based inclusive positions.
+std::string scanRender(const Options& o, const U16& text) {
+  CharTable table;
+  table.build(u16(o.accepted), u16(o.embedded), o.numeric);
+  Scanner scanner(table);
+  ScanStats stats;
+  std::string out;
+  scanner.scan(
+      text.data(), text.size(), o.scan,
+      [&](uint32_t start, uint32_t end, uint32_t para, uint32_t sent, U16View form) {
+        if (!out.empty()) out += " ";
+        out += u8(form) + "[" + std::to_string(start + 1) + "-" + std::to_string(end) + "]" +
+               std::to_string(para) + "." + std::to_string(sent);
+      },
+      stats);
+  return out;
+}
+
+struct Row {
+  const char* name;
+  Options options;
+  U16 text;
+  const char* expected;
+};
+
+Options withEmbedded(const char* e) {
+  Options o;
+  o.embedded = e;
+  return o;
+}
+Options withAccepted(const char* a, bool numeric = false) {
+  Options o;
+  o.accepted = a;
+  o.numeric = numeric;
+  return o;
+}
+Options numericEmbedded(const char* e) {
+  Options o;
+  o.embedded = e;
+  o.numeric = true;
+  return o;
+}
+Options numeric() {
+  Options o;
+  o.numeric = true;
+  return o;
+}
+Options scanning(bool inOnly, bool notBrackets, bool notBraces) {
+  Options o;
+  o.scan.inBracketsOnly = inOnly;
+  o.scan.notInBrackets = notBrackets;
+  o.scan.notInBraces = notBraces;
+  return o;
+}
+
+const Row kRows[] = {
+    {"words and punctuation", {}, u"Hello, world!", "Hello[1-5]1.1 world[8-12]1.1"},
+    {"apostrophe splits without embedding", {}, u"don't", "don[1-3]1.1 t[5-5]1.1"},
+    {"embedded apostrophe", withEmbedded("'"), u"don't 'quoted'", "don't[1-5]1.1 quoted[8-13]1.1"},
+    {"typographic apostrophe reads as the straight one", withEmbedded("'"), u"don\u2019t",
+     "don't[1-5]1.1"},
+    {"embedded only between word characters", withEmbedded("-"), u"well-known -x y- a--b",
+     "well-known[1-10]1.1 x[13-13]1.1 y[15-15]1.1 a--b[18-21]1.1"},
+    {"accepted characters anywhere", withAccepted("#+"), u"#tag C++ +",
+     "#tag[1-4]1.1 C++[6-8]1.1 +[10-10]1.1"},
+    {"digits are separators without numbers", {}, u"MP3 2024 abc", "MP[1-2]1.1 abc[10-12]1.1"},
+    {"digits with numbers", numeric(), u"MP3 2024", "MP3[1-3]1.1 2024[5-8]1.1"},
+    {"decimal number split at the point", numeric(), u"pi is 3.14 ok",
+     "pi[1-2]1.1 is[4-5]1.1 3[7-7]1.1 14[9-10]1.1 ok[12-13]1.1"},
+    {"decimal number kept with embedded point", numericEmbedded("."), u"pi 3.14.",
+     "pi[1-2]1.1 3.14[4-7]1.1"},
+    {"soft hyphen dropped inside a word",
+     {},
+     u"inter\u00ADnational \u00ADx",
+     "international[1-14]1.1 x[17-17]1.1"},
+    {"zero-width joiner dropped inside a word", {}, u"ab\u200Dcd", "abcd[1-5]1.1"},
+    {"combining mark stays with its letter", {}, u"cafe\u0301 ok", "cafe\u0301[1-5]1.1 ok[7-8]1.1"},
+    {"letters outside the basic plane",
+     {},
+     u"\U0001D538bc \U00010428x",
+     "\U0001D538bc[1-4]1.1 \U00010428x[6-8]1.1"},
+    {"unpaired surrogates separate",
+     {},
+     U16(u"ab") + char16_t(0xD800) + u"cd" + char16_t(0xDC00),
+     "ab[1-2]1.1 cd[4-5]1.1"},
+    {"byte-order mark and NUL separate",
+     {},
+     U16(u"\uFEFFab") + char16_t(0) + u"cd",
+     "ab[2-3]1.1 cd[5-6]1.1"},
+    {"Han ideographs are single tokens",
+     {},
+     u"abc中文def",
+     "abc[1-3]1.1 中[4-4]1.1 文[5-5]1.1 def[6-8]1.1"},
+    {"Greek and Cyrillic words", {}, u"Ελλάδα и мир", "Ελλάδα[1-6]1.1 и[8-8]1.1 мир[10-12]1.1"},
+    {"line ends make paragraphs, empty lines count",
+     {},
+     u"a\r\nb\rc\n\nd",
+     "a[1-1]1.1 b[4-4]2.2 c[6-6]3.3 d[9-9]5.4"},
+    {"sentence ends",
+     {},
+     u"One. Two! Three? Four",
+     "One[1-3]1.1 Two[6-8]1.2 Three[11-15]1.3 Four[18-21]1.4"},
+    {"titles and initials do not end a sentence",
+     {},
+     u"Dr. J. Brown came. He",
+     "Dr[1-2]1.1 J[5-5]1.1 Brown[8-12]1.1 came[14-17]1.1 He[20-21]1.2"},
+    {"lower-case after a point continues",
+     {},
+     u"approx. the end. Then",
+     "approx[1-6]1.1 the[9-11]1.1 end[13-15]1.1 Then[18-21]1.2"},
+    {"point before a word character continues",
+     {},
+     u"see example.com now. Ok",
+     "see[1-3]1.1 example[5-11]1.1 com[13-15]1.1 now[17-19]1.1 Ok[22-23]1.2"},
+    {"runs of marks end once",
+     {},
+     u"What?! Yes... Fine",
+     "What[1-4]1.1 Yes[8-10]1.2 Fine[15-18]1.3"},
+    {"sentences without tokens get no number", {}, u"... !!! Word. ?", "Word[9-12]1.1"},
+    {"over-long runs are dropped", {}, U16(300, u'a') + u" ok", "ok[302-303]1.1"},
+    {"text in brackets only", scanning(true, false, false), u"skip [keep this] skip [and]",
+     "keep[7-10]1.1 this[12-15]1.1 and[24-26]1.1"},
+    {"text in brackets skipped", scanning(false, true, false), u"a [b [c] d] e [f",
+     "a[1-1]1.1 e[13-13]1.1 f[16-16]1.1"},
+    {"text in braces skipped", scanning(false, false, true), u"a {b} c", "a[1-1]1.1 c[7-7]1.1"},
+    {"skipped text keeps its line ends", scanning(false, true, false), u"a [x\ny] b\nc",
+     "a[1-1]1.1 b[9-9]2.2 c[11-11]3.3"},
+};
+
+class TokenizerTable : public ::testing::TestWithParam<Row> {};
+
+TEST_P(TokenizerTable, Tokens) {
+  const Row& r = GetParam();
+  EXPECT_EQ(scanRender(r.options, r.text), r.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, TokenizerTable, ::testing::ValuesIn(kRows),
+                         [](const ::testing::TestParamInfo<Row>& info) {
+                           std::string n;
+                           for (const char* p = info.param.name; *p; ++p)
+                             n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                           return n;
+                         });
+
+TEST(Tokenizer, CountsSentencesAndNonEmptyParagraphs) {
+  CharTable table;
+  Scanner scanner(table);
+  ScanStats stats;
+  stats.sentenceSpans.clear();
+  ScanOptions opt;
+  opt.wantSentenceSpans = true;
+  U16 text = u"First one. Second \u201Cquoted.\u201D\r\n\r\n-- \r\nLast";
+  scanner.scan(
+      text.data(), text.size(), opt, [](auto...) {}, stats);
+  EXPECT_EQ(stats.sentences, 3u);
+  EXPECT_EQ(stats.paragraphsNotEmpty, 2u);
+  EXPECT_EQ(stats.lines, 4u);
+  ASSERT_EQ(stats.sentenceSpans.size(), 3u);
+  auto span = [&](size_t i) {
+    return u8(U16View(text).substr(stats.sentenceSpans[i].first,
+                                   stats.sentenceSpans[i].second - stats.sentenceSpans[i].first));
+  };
+  EXPECT_EQ(span(0), "First one.");
+  EXPECT_EQ(span(1), "Second \u201Cquoted.\u201D");
+  EXPECT_EQ(span(2), "Last");
+}
+
+}  // namespace
+}  // namespace vx::twc::test
