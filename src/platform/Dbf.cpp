@@ -656,9 +656,7 @@ void DbfTable::close() {
   }
   if (memo_) memo_->close();
   memo_.reset();
-  if (map_) ::munmap(const_cast<uchar*>(map_), mapLength_);
-  map_ = nullptr;
-  mapLength_ = 0;
+  window_.reset();
   ::close(fd_);
   fd_ = -1;
   fields_.clear();
@@ -675,27 +673,12 @@ int DbfTable::fieldIndex(QStringView name) const {
   return -1;
 }
 
-void DbfTable::mapData(std::uint64_t needed) const {
-  if (map_ && needed <= mapLength_) return;
-  if (map_) ::munmap(const_cast<uchar*>(map_), mapLength_);
-  map_ = nullptr;
-  struct stat st {};
-  ::fstat(fd_, &st);
-  std::uint64_t length = std::max<std::uint64_t>(needed, std::uint64_t(st.st_size)) * 2;
-  if (length < (16u << 20)) length = 16u << 20;
-  void* p = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, fd_, 0);
-  if (p == MAP_FAILED) fail(QStringLiteral("cannot be mapped (%1)").arg(errnoText()));
-  map_ = static_cast<const uchar*>(p);
-  mapLength_ = length;
-}
-
 const uchar* DbfTable::record(std::uint32_t recno) const {
   if (fd_ < 0) throw DbfError(path_, QStringLiteral("the table is not open"));
   if (recno < 1 || recno > recordCount_)
     fail(QStringLiteral("record %1 does not exist (%2 records)").arg(recno).arg(recordCount_));
   const std::uint64_t at = std::uint64_t(headerLength_) + std::uint64_t(recno - 1) * recordLength_;
-  mapData(at + recordLength_);
-  return map_ + at;
+  return window_.view(fd_, at, std::uint64_t(recordLength_), path_);
 }
 
 void DbfTable::readRecord(std::uint32_t recno, uchar* buffer) const {

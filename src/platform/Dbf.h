@@ -43,6 +43,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/DbfMemo.h"
+
 namespace vx {
 
 class DbfError : public std::runtime_error {
@@ -158,8 +160,6 @@ struct DbfValue {
   }
 };
 
-class FptFile;
-
 class DbfTable {
  public:
   enum class Access { ReadOnly, ReadWrite };
@@ -228,7 +228,6 @@ class DbfTable {
   void pack();
 
  private:
-  void mapData(std::uint64_t needed) const;
   void writeHeaderCount();
   [[noreturn]] void fail(const QString& problem) const;
 
@@ -243,8 +242,7 @@ class DbfTable {
   int nullFlagsOffset_ = -1;
   int nullFlagsSize_ = 0;
   std::unique_ptr<FptFile> memo_;
-  mutable const uchar* map_ = nullptr;
-  mutable std::uint64_t mapLength_ = 0;
+  mutable FileWindow window_;
   bool headerDirty_ = false;
 };
 

@@ -93,25 +93,37 @@ void FptFile::close() {
     flush();
   } catch (...) {
   }
-  if (map_) ::munmap(const_cast<uchar*>(map_), mapLength_);
-  map_ = nullptr;
-  mapLength_ = 0;
+  window_.reset();
   ::close(fd_);
   fd_ = -1;
 }
 
-void FptFile::mapTo(std::uint64_t needed) const {
-  if (map_ && needed <= mapLength_) return;
-  if (map_) ::munmap(const_cast<uchar*>(map_), mapLength_);
-  map_ = nullptr;
-  // Room to grow: appends then rarely need a new mapping. Pages past the end of the file are
-  // never touched.
-  std::uint64_t length = std::max<std::uint64_t>(needed, fileSize_) * 2;
-  if (length < (64u << 20)) length = 64u << 20;
-  void* p = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, fd_, 0);
-  if (p == MAP_FAILED) throw DbfError(path_, QStringLiteral("memo file cannot be mapped"));
+const uchar* FileWindow::view(int fd, std::uint64_t at, std::uint64_t length, const QString& path) {
+  if (map_ && at >= start_ && at + length <= start_ + length_) return map_ + (at - start_);
+  // A pass that walks on from the old window gets the new one filled in one go.
+  const bool onward = map_ && at >= start_ && at < start_ + 2 * length_;
+  reset();
+  constexpr std::uint64_t kAlign = 2u << 20;    // a multiple of every page size in use
+  constexpr std::uint64_t kWindow = 64u << 20;  // bytes mapped at a time
+  start_ = at & ~(kAlign - 1);
+  length_ = std::max<std::uint64_t>(kWindow, (at + length - start_ + kAlign - 1) & ~(kAlign - 1));
+  // Pages past the end of the file are never touched: callers check the file size first.
+  void* p = ::mmap(nullptr, length_, PROT_READ, MAP_SHARED | (onward ? MAP_POPULATE : 0), fd,
+                   off_t(start_));
+  if (p == MAP_FAILED) {
+    length_ = 0;
+    throw DbfError(
+        path,
+        QStringLiteral("cannot be mapped (%1)").arg(QString::fromLocal8Bit(std::strerror(errno))));
+  }
   map_ = static_cast<const uchar*>(p);
-  mapLength_ = length;
+  return map_ + (at - start_);
+}
+
+void FileWindow::reset() {
+  if (map_) ::munmap(const_cast<uchar*>(map_), length_);
+  map_ = nullptr;
+  start_ = length_ = 0;
 }
 
 QByteArrayView FptFile::read(std::uint32_t block) const {
@@ -119,14 +131,13 @@ QByteArrayView FptFile::read(std::uint32_t block) const {
   const std::uint64_t at = std::uint64_t(block) * std::uint64_t(blockSize_);
   if (at < kHeaderSize || at + 8 > fileSize_)
     throw DbfError(path_, QStringLiteral("memo block %1 lies outside the file").arg(block));
-  mapTo(at + 8);
-  const std::uint32_t length = be32(map_ + at + 4);
+  const std::uint32_t length = be32(window_.view(fd_, at, 8, path_) + 4);
   if (at + 8 + length > fileSize_)
     throw DbfError(
         path_,
         QStringLiteral("memo at block %1 runs past the end of the file (truncated)").arg(block));
-  mapTo(at + 8 + length);
-  return QByteArrayView(reinterpret_cast<const char*>(map_ + at + 8), qsizetype(length));
+  const uchar* p = window_.view(fd_, at, 8 + std::uint64_t(length), path_);
+  return QByteArrayView(reinterpret_cast<const char*>(p + 8), qsizetype(length));
 }
 
 std::uint32_t FptFile::write(std::uint32_t oldBlock, QByteArrayView bytes, std::uint32_t type) {

@@ -6,6 +6,25 @@
 
 namespace vx {
 
+// A read-only window of a file mapped into memory. Memory stays bounded whatever the size of
+// the file: a read outside the window moves it (and drops the old pages from the process).
+class FileWindow {
+ public:
+  FileWindow() = default;
+  ~FileWindow() { reset(); }
+  FileWindow(const FileWindow&) = delete;
+  FileWindow& operator=(const FileWindow&) = delete;
+
+  // Bytes [at, at + length) of the file; valid until the next call.
+  const uchar* view(int fd, std::uint64_t at, std::uint64_t length, const QString& path);
+  void reset();
+
+ private:
+  const uchar* map_ = nullptr;
+  std::uint64_t start_ = 0;
+  std::uint64_t length_ = 0;
+};
+
 class FptFile {
  public:
   // Memo block types.
@@ -31,8 +50,6 @@ class FptFile {
   void flush();
 
  private:
-  void mapTo(std::uint64_t needed) const;
-
   QString path_;
   int fd_ = -1;
   bool writable_ = false;
@@ -40,8 +57,7 @@ class FptFile {
   std::uint64_t fileSize_ = 0;
   std::uint32_t nextFree_ = 0;
   bool dirty_ = false;
-  mutable const uchar* map_ = nullptr;
-  mutable std::uint64_t mapLength_ = 0;
+  mutable FileWindow window_;
 };
 
 }  // namespace vx

@@ -442,6 +442,13 @@ QByteArray XbaseTable::asBytes(int index) const {
   return toAnsi(asString(index));
 }
 
+QByteArrayView XbaseTable::memoView(int index) const {
+  const DbfField& f = field(index);
+  if (!f.isMemo()) return {};
+  if (pending_[std::size_t(index)]) return *pending_[std::size_t(index)];
+  return table_.memoBytes(currentRecord(), f);
+}
+
 QString XbaseTable::asString(int index) const {
   const DbfField& f = field(index);
   const uchar* rec = currentRecord();

@@ -83,6 +83,9 @@ class XbaseTable {
   qint64 asInteger(int index) const;
   bool asBoolean(int index) const;
   QByteArray asBytes(int index) const;
+  // The stored bytes of a memo field without a copy (valid until the next read or write of
+  // a memo); a pending edit shows its new bytes.
+  QByteArrayView memoView(int index) const;
   DbfValue value(int index) const;
   // Writers need Edit or Insert state.
   void setString(int index, const QString& value);
