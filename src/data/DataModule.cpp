@@ -1,6 +1,7 @@
 #include "data/DataModule.h"
 
 #include <QFileInfo>
+#include <QImageReader>
 #include <QLocale>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -648,6 +649,21 @@ bool IsImageField(XbaseTable& table, const QString& fieldName) {
   } catch (...) {
     return false;
   }
+}
+
+void LoadPictureFile(QImage& image, const QString& filePath) {
+  image = QImage();
+  const QString upper = filePath.toUpper();
+  QByteArray format;
+  if (upper.contains(QLatin1String(".JP")))
+    format = "JPEG";
+  else if (upper.contains(QLatin1String(".GIF")))
+    format = "GIF";
+  else if (upper.contains(QLatin1String(".PNG")))
+    format = "PNG";  // read directly: no import library is needed for it
+  QImageReader reader(filePath, format);
+  const QImage loaded = reader.read();
+  if (!loaded.isNull()) image = loaded.convertToFormat(QImage::Format_RGB888);
 }
 
 }  // namespace vx

@@ -6,6 +6,7 @@
 // Table1, 2 on StataData. Failures of the table or of the Stata file go on to the caller as
 // exceptions, except where an operation says otherwise.
 #include <QDateTime>
+#include <QImage>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -244,5 +245,10 @@ bool NormalizeFieldName(QString& name);
 
 // Whether a blob field of the current case holds a picture (its text begins with "IMG=").
 bool IsImageField(XbaseTable& table, const QString& fieldName);
+
+// Loads a picture file into `image` as 24-bit RGB: a name holding ".JP" as JPEG, ".GIF" as
+// GIF, ".PNG" as PNG, anything else by its extension. The image is empty when the file
+// cannot be read.
+void LoadPictureFile(QImage& image, const QString& filePath);
 
 }  // namespace vx

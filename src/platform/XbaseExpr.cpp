@@ -96,6 +96,8 @@ class ConstNode final : public XbaseNode {
   XValue value_;
 };
 
+bool isConstant(const XbaseNode& n) { return dynamic_cast<const ConstNode*>(&n) != nullptr; }
+
 class FieldNode final : public XbaseNode {
  public:
   FieldNode(int index, const DbfField& f) : index_(index), field_(f) {
@@ -1354,8 +1356,22 @@ class Parser {
       QString err;
       if (!def.check(types.data(), argc, result, err)) throw XbaseError(err, name.pos);
     }
+    bool constantArgs = true;
+    for (const auto& a : args) constantArgs = constantArgs && isConstant(*a);
+    static const QStringList volatileFunctions = {"DATE", "TODAY", "TIME", "RECNO", "DELETED"};
+    const bool fold = constantArgs && def.signature && !volatileFunctions.contains(def.name);
     auto node = std::make_unique<CallNode>(def, std::move(args), ctx_);
     node->type = result;
+    if (fold) {
+      // Computed once here, so that STOD('20200115') and the like cost nothing per record.
+      XValue v;
+      node->eval(XbaseRow{}, v);
+      const XValue::Type declared = node->type;
+      auto folded = std::make_unique<ConstNode>(
+          v, v.type == XValue::Text ? QString::fromUtf16(v.s, v.len) : QString());
+      folded->type = v.type == XValue::Null ? declared : v.type;
+      return folded;
+    }
     return node;
   }
 

@@ -399,6 +399,57 @@ TEST_F(DataModuleTest, ImageFieldsAreToldFromDocuments) {
   variableList().clear();
 }
 
+TEST_F(DataModuleTest, DataControlsAndTheCurrentCaseDisplay) {
+  TDM& dm = DM();
+  unsigned seen = 0;
+  int moves = 0;
+  dm.addObserver([&](unsigned changes) {
+    seen |= changes;
+    if (changes & TDM::RecordPositionChanged) ++moves;
+  });
+  dm.LastRefreshTime = QDateTime();
+  dm.GoToRecord(2);  // the first move refreshes the display
+  EXPECT_EQ(moves, 1);
+  dm.GoToRecord(3);  // within 500 ms of it: no refresh
+  EXPECT_EQ(moves, 1);
+  dm.LastRefreshTime = QDateTime::currentDateTime().addMSecs(-600);
+  dm.DisableDataControls();
+  dm.DisableDataControls();
+  EXPECT_FALSE(dm.DataSourceAttached);
+  for (dm.FirstRecord(); !dm.IsEof(); dm.NextRecord()) {
+  }
+  EXPECT_EQ(moves, 1);          // a pass with detached controls shows nothing
+  dm.Table1.disableControls();  // disabled by someone else as well
+  dm.EnableDataControls();
+  EXPECT_TRUE(dm.DataSourceAttached);
+  EXPECT_FALSE(dm.Table1.controlsDisabled());
+  EXPECT_TRUE(seen & TDM::ControlsReattached);
+  dm.GoToRecord(1);
+  EXPECT_EQ(moves, 2);
+}
+
+TEST(DataModulePictures, PicturesAreReadAs24BitImages) {
+  const QString dir = test::freshFolder("pics");
+  QImage source(7, 5, QImage::Format_ARGB32);
+  source.fill(Qt::red);
+  ASSERT_TRUE(source.save(dir + "/a.png"));
+  ASSERT_TRUE(source.save(dir + "/b.jpeg", "JPEG"));
+  ASSERT_TRUE(source.save(dir + "/c.bmp"));
+  QImage image;
+  for (const char* name : {"a.png", "b.jpeg", "c.bmp"}) {
+    SCOPED_TRACE(name);
+    LoadPictureFile(image, dir + "/" + name);
+    EXPECT_EQ(image.size(), QSize(7, 5));
+    EXPECT_EQ(image.format(), QImage::Format_RGB888);
+    EXPECT_GT(qRed(image.pixel(3, 2)), 200);
+  }
+  LoadPictureFile(image, dir + "/missing.png");
+  EXPECT_TRUE(image.isNull());
+  test::writeAll(dir + "/bad.jpg", "not a picture");
+  LoadPictureFile(image, dir + "/bad.jpg");
+  EXPECT_TRUE(image.isNull());
+}
+
 // --- The Stata seam -----------------------------------------------------------------------
 
 namespace {
