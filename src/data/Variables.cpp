@@ -279,8 +279,10 @@ void BuildVariableList(const QString& dataFileName, const QStringList& fieldName
     return -1;
   };
 
-  // Owners that are no longer fields: their labels are still copied to the sharers.
+  // Owners whose name is no longer a field: deleted (their block is still in the label file and
+  // is copied to the sharers) or renamed (their position still holds them).
   std::vector<QString> formerOwner(static_cast<size_t>(fieldNames.size()));
+  std::vector<int> formerPosition(static_cast<size_t>(fieldNames.size()), -1);
 
   for (int i = 0; i < fieldNames.size(); ++i) {
     const QString& name = fieldNames[i];
@@ -322,13 +324,35 @@ void BuildVariableList(const QString& dataFileName, const QStringList& fieldName
         if (now >= 0) {
           info->LinkTo = now;
         } else {
-          info->LinkTo = -1;
           formerOwner[static_cast<size_t>(i)] = ownerName;
+          formerPosition[static_cast<size_t>(i)] = info->LinkTo;
+          info->LinkTo = -1;
         }
       }
     }
     if (info->LinkTo >= fieldNames.size() || info->LinkTo < -1) info->LinkTo = -1;
     list.append(std::move(info));
+  }
+
+  const QString vlbPath =
+      source.stataBackend ? QString()
+                          : existingFileNoCase(ChangeFileExt(dataFileName, QStringLiteral(".VLB")));
+  const QStringList lines = vlbPath.isEmpty() ? QStringList() : LoadListFromFile(vlbPath);
+  // First header line of each name; the last line of the file never opens a block.
+  QHash<QString, int> headerLine;
+  for (int j = 0; j + 1 < lines.size(); ++j) {
+    const int tab = lines[j].indexOf(QLatin1Char('\t'));
+    if (tab < 0) continue;
+    const QString name = lines[j].left(tab);
+    if (!headerLine.contains(name)) headerLine.insert(name, j);
+  }
+
+  for (int i = 0; i < list.size(); ++i) {
+    const QString& former = formerOwner[static_cast<size_t>(i)];
+    if (former.isEmpty() || headerLine.contains(former)) continue;
+    const int position = formerPosition[static_cast<size_t>(i)];
+    formerOwner[static_cast<size_t>(i)].clear();
+    if (position < list.size() && position != i) list[i].LinkTo = position;
   }
 
   if (source.stataBackend) {
@@ -339,18 +363,8 @@ void BuildVariableList(const QString& dataFileName, const QStringList& fieldName
     return;
   }
 
-  const QString vlbPath = existingFileNoCase(ChangeFileExt(dataFileName, QStringLiteral(".VLB")));
   if (vlbPath.isEmpty()) return;
-  const QStringList lines = LoadListFromFile(vlbPath);
   std::set<int> skipped;
-  // First header line of each name; the last line of the file never opens a block.
-  QHash<QString, int> headerLine;
-  for (int j = 0; j + 1 < lines.size(); ++j) {
-    const int tab = lines[j].indexOf(QLatin1Char('\t'));
-    if (tab < 0) continue;
-    const QString name = lines[j].left(tab);
-    if (!headerLine.contains(name)) headerLine.insert(name, j);
-  }
 
   for (int i = 0; i < list.size(); ++i) {
     VariableInfo& info = list[i];

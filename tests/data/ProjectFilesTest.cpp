@@ -431,6 +431,13 @@ TEST_F(ProjectFiles, LinksFollowTheirVariableWhenFieldsMoveOrGo) {
   build({"R3C_N0", "SEX", "Q2"});  // the owner deleted: the labels stay with Q2
   EXPECT_EQ(list[2].LinkTo, -1);
   EXPECT_EQ(*list[2].ValueLabels.find(1), "agree");
+
+  // The owner renamed in the table and in the label file, the variable list not yet saved.
+  test::writeAll(vlbPath(), test::readAll(vlbPath()).replace("Q1\t", "Q9\t"));
+  build({"R3C_N0", "SEX", "Q9", "Q2"});
+  EXPECT_EQ(list[3].LinkTo, 2);
+  ASSERT_TRUE(list[3].ValueLabels.contains(1));
+  EXPECT_EQ(*list[3].ValueLabels.find(1), "agree");
 }
 
 // Every move in a list of four keeps each link on the variable it named.
