@@ -5,5 +5,8 @@ vx_test(test_twcommon SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/DictionaryTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RulesTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LocationsTest.cpp
-  LIBS twcommon_core
+  ${CMAKE_CURRENT_LIST_DIR}/MatrixTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CApiTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FuzzTest.cpp
+  LIBS twcommon_core TW_Common
 )
