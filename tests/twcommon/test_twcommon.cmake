@@ -8,5 +8,6 @@ vx_test(test_twcommon SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/MatrixTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CApiTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FuzzTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/StemmerTest.cpp
   LIBS twcommon_core TW_Common
 )
