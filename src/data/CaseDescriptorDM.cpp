@@ -2,7 +2,9 @@
 #include <stdexcept>
 
 #include "data/CaseDescriptor.h"
+#include "data/DataEditing.h"
 #include "data/DataModule.h"
+#include "platform/Dbf.h"
 
 namespace vx {
 
@@ -16,6 +18,8 @@ CaseAccess dataModuleCaseAccess() {
   access.fieldAsString = [](const QString& name) {
     if (DM().GetFieldIndex(name) < 0)
       throw std::runtime_error("Field " + name.toStdString() + " not found");
+    // A document contributes its text, not its stored bytes.
+    if (DM().GetFieldType(name) == ftBlob) return ReadDocumentForEditing(name).text;
     return DM().GetFieldAsString(name);
   };
   return access;

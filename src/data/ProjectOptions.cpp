@@ -79,7 +79,7 @@ void CreateVPJIfNotExists(QString& fileName) {
   fileName = ChangeFileExt(fileName, QStringLiteral(".vpj"));
   if (QFileInfo::exists(fileName)) return;
   // Read back as an INI file by the settings store, which writes no byte-order mark either.
-  SaveTextLinesNoBom(DefaultOptionsLines(), fileName, projectState().LegacyProject);
+  WriteListFileNoBom(DefaultOptionsLines(), fileName, projectState().LegacyProject);
 }
 
 bool ProjectRequiresLogon(const TIniFile& options) {

@@ -25,10 +25,6 @@ QString ChangeFileExt(const QString& path, const QString& ext) {
   return path + ext;
 }
 
-void SaveListToFile(const QStringList& lines, const QString& path) {
-  SaveListToFile(lines, path, projectState().LegacyProject);
-}
-
 namespace {
 
 QString joinLines(const QStringList& lines) {
@@ -49,7 +45,7 @@ void replaceFile(const QString& path, const QByteArray& bytes) {
 
 }  // namespace
 
-void SaveListToFile(const QStringList& lines, const QString& path, bool ansi) {
+void WriteListFile(const QStringList& lines, const QString& path, bool ansi) {
   const QString text = joinLines(lines);
   if (ansi) {
     replaceFile(path, toAnsi(text));
@@ -58,7 +54,7 @@ void SaveListToFile(const QStringList& lines, const QString& path, bool ansi) {
   }
 }
 
-void SaveTextLinesNoBom(const QStringList& lines, const QString& path, bool ansi) {
+void WriteListFileNoBom(const QStringList& lines, const QString& path, bool ansi) {
   const QString text = joinLines(lines);
   replaceFile(path, ansi ? toAnsi(text) : text.toUtf8());
 }

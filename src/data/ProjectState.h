@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "shell/TextUtilities.h"  // SaveListToFile, LoadListFromFile of the program
+
 namespace vx {
 
 struct ProjectState {
@@ -25,13 +27,12 @@ bool ProjectIsOpen();
 // Same path with another extension (ext with its dot, e.g. ".STR").
 QString ChangeFileExt(const QString& path, const QString& ext);
 
-// Writes the lines, each ended by CR LF, as ANSI while a legacy project is open, else as UTF-8
-// with a byte-order mark. The file is replaced through a temporary file; throws
-// std::runtime_error naming the file when it cannot be written.
-void SaveListToFile(const QStringList& lines, const QString& path);
-void SaveListToFile(const QStringList& lines, const QString& path, bool ansi);
-// UTF-8 without a byte-order mark (files read as INI files), ANSI when `ansi`.
-void SaveTextLinesNoBom(const QStringList& lines, const QString& path, bool ansi);
+// Writes the lines, each ended by CR LF, as ANSI when `ansi`, else as UTF-8 with a
+// byte-order mark (the project files follow LegacyProject). The file is replaced through a
+// temporary file; throws std::runtime_error naming the file when it cannot be written.
+void WriteListFile(const QStringList& lines, const QString& path, bool ansi);
+// The same without a byte-order mark (files read as INI files).
+void WriteListFileNoBom(const QStringList& lines, const QString& path, bool ansi);
 
 // Reads a text file into lines (CR LF, LF and CR end a line). A byte-order mark decides UTF-8;
 // without one the text is ANSI while a legacy project is open, else UTF-8 when the bytes are

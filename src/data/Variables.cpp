@@ -419,7 +419,7 @@ void WriteVariableListFile(const VariableList& list, const QString& path, bool a
             << oneLine(v.DerivedText) << QString() << QString() << EncodeIniText(v.LongDesc);
     lines << columns.join(QLatin1Char('\t'));
   }
-  SaveListToFile(lines, path, ansi);
+  WriteListFile(lines, path, ansi);
 }
 
 void WriteValueLabelFile(const VariableList& list, const QString& path, bool ansi) {
@@ -433,7 +433,7 @@ void WriteValueLabelFile(const VariableList& list, const QString& path, bool ans
                    QLatin1Char('\'');
   }
   lines << QString();
-  SaveListToFile(lines, path, ansi);
+  WriteListFile(lines, path, ansi);
 }
 
 void SaveVariableList() {

@@ -7,5 +7,6 @@ vx_core_library(vx_project SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/VariablesDM.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CaseDescriptor.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CaseDescriptorDM.cpp
-  DEPS $<TARGET_NAME_IF_EXISTS:vx_data> vx_services vx_platform
+  ${CMAKE_CURRENT_LIST_DIR}/DataEditing.cpp
+  DEPS vx_data vx_shellutil vx_rtf vx_services vx_platform
 )

@@ -1,5 +1,6 @@
 find_package(Qt6 REQUIRED COMPONENTS Test)
 vx_test(test_project_forms GUI SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ProjectDialogsTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DataEditDialogTest.cpp
   LIBS vx_project_forms Qt6::Test
 )

@@ -1,0 +1,121 @@
+#include "data/DataEditing.h"
+
+#include <exception>
+
+#include "data/DataModule.h"
+#include "data/Variables.h"
+#include "platform/AnsiCodec.h"
+#include "platform/Dbf.h"
+#include "platform/RtfReader.h"
+
+namespace vx {
+namespace {
+
+bool isIntegerType(int type) { return type == ftSmallint || type == ftInteger || type == ftWord; }
+bool isFloatType(int type) { return type == ftFloat || type == ftCurrency || type == ftBCD; }
+
+// Runs a write inside EditRecord/PostRecord; a failed write leaves the case as it was.
+template <typename Write>
+void editCurrentCase(Write write) {
+  TDM& dm = DM();
+  dm.EditRecord();
+  try {
+    write(dm);
+    dm.PostRecord();
+  } catch (...) {
+    try {
+      dm.CancelRecord();
+    } catch (const std::exception&) {
+      // The first error is the one to report.
+    }
+    throw;
+  }
+}
+
+}  // namespace
+
+DataEditMode DataEditModeFor(int fieldType) {
+  switch (fieldType) {
+    case ftString:
+    case ftWideString:
+    case ftMemo:
+    case ftBlob:
+      return DataEditMode::Document;
+    default:
+      return DataEditMode::Value;
+  }
+}
+
+QString DocumentLoadFormat(int fieldType) {
+  if (fieldType == ftWideString) return QStringLiteral("UNICODE");
+  if (fieldType == ftBlob) return QStringLiteral("RTF");
+  return QStringLiteral("ANSI");
+}
+
+bool& UserMayEditData() {
+  static bool allowed = true;
+  return allowed;
+}
+
+EditableDocument ReadDocumentForEditing(const QString& name) {
+  TDM& dm = DM();
+  EditableDocument document;
+  if (dm.GetFieldType(name) != ftBlob || dm.DataBackend != 1) {
+    document.text = dm.GetFieldAsString(name);
+    return document;
+  }
+  // A blob holds RTF, or plain text as ASCII or as UTF-8 after a byte-order mark.
+  const QByteArray bytes = dm.Table1.asBytes(dm.Table1.fieldIndexOrThrow(name));
+  if (bytes.startsWith("{\\rtf")) {
+    document.richText = true;
+    document.text = RtfToPlainText(bytes);
+  } else if (bytes.startsWith("\xEF\xBB\xBF")) {
+    document.text = QString::fromUtf8(bytes.mid(3));
+  } else {
+    document.text = fromAnsi(bytes);
+  }
+  return document;
+}
+
+QStringList ValueEditListItems(const QString& name) {
+  QStringList labels;
+  GetValueLabelList(name, labels, true);
+  labels.prepend(QString());
+  return labels;
+}
+
+int ValueEditListIndex(const QString& name, const QString& currentValue) {
+  const QStringList items = ValueEditListItems(name);
+  if (currentValue.isEmpty()) return 0;
+  int at = static_cast<int>(items.indexOf(currentValue));
+  if (at > 0) return at;
+  const QString label = GetValueLabelByName(name, currentValue, false);
+  at = label.isEmpty() ? -1 : static_cast<int>(items.indexOf(label));
+  return at > 0 ? at : -1;
+}
+
+QString StoreEditedValue(const QString& name, const QString& text, bool fromList) {
+  const QString value = fromList ? GetLabelValueByName(text, name) : text;
+  const QString shown = fromList ? text : value;
+  editCurrentCase([&](TDM& dm) {
+    const int type = dm.GetFieldType(name);
+    if (value.trimmed().isEmpty() && isIntegerType(type))
+      dm.SetFieldAsInteger(name, IntegerMissingCode);
+    else if (value.trimmed().isEmpty() && isFloatType(type))
+      dm.SetFieldAsFloat(name, SystemMissingValue);
+    else
+      dm.SetFieldAsString(name, value);
+  });
+  return shown;
+}
+
+void StoreEditedDocument(const QString& name, const QString& text) {
+  editCurrentCase([&](TDM& dm) {
+    if (dm.GetFieldType(name) == ftBlob)
+      dm.SetFieldAsDocument(name, text);
+    else
+      dm.SetFieldAsString(name, text);
+  });
+}
+
+}  // namespace vx

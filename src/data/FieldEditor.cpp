@@ -1,0 +1,97 @@
+#include "data/FieldEditor.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTextEdit>
+#include <exception>
+
+#include "data/DataEdDlg.h"
+#include "data/DataEditing.h"
+#include "data/DataModule.h"
+#include "shell/Messages.h"
+
+namespace vx {
+namespace {
+
+// The field's alignment is 0 while it is edited and comes back afterwards.
+class AlignmentForEdit {
+ public:
+  explicit AlignmentForEdit(const QString& name) : name_(name) {
+    try {
+      saved_ = DM().GetFieldAlignment(name_);
+      DM().SetFieldAlignment(name_, 0);
+    } catch (const std::exception&) {
+      saved_ = -1;
+    }
+  }
+  ~AlignmentForEdit() {
+    if (saved_ < 0) return;
+    try {
+      DM().SetFieldAlignment(name_, saved_);
+    } catch (const std::exception&) {
+    }
+  }
+
+ private:
+  QString name_;
+  int saved_ = -1;
+};
+
+}  // namespace
+
+bool EditVar(const QString& name, const QString& currentValue, QString& result, QWidget* parent,
+             const std::function<int(TDataEdit&)>& run) {
+  if (!UserMayEditData()) return false;
+  try {
+    AlignmentForEdit alignment(name);
+    TDataEdit dialog(parent);
+    dialog.Label1->setText(name + QLatin1Char(':'));
+    const int type = DM().GetFieldType(name);
+    const bool document = DataEditModeFor(type) == DataEditMode::Document;
+    EditableDocument original;
+    if (document) {
+      original = ReadDocumentForEditing(name);
+      dialog.setDocumentMode(true);
+      dialog.dbMemo->setPlainText(original.text);
+      dialog.dbMemo->document()->setModified(false);
+    } else {
+      dialog.setDocumentMode(false);
+      const QStringList items = ValueEditListItems(name);
+      dialog.EditList->addItems(items);
+      const bool list = items.size() > 1;
+      dialog.setListMode(list);
+      if (list) {
+        const int at = ValueEditListIndex(name, currentValue);
+        dialog.EditList->setCurrentIndex(at < 0 ? 0 : at);
+      } else {
+        dialog.Edit1->setText(currentValue);
+        dialog.Edit1->selectAll();
+      }
+    }
+
+    const int answer = run ? run(dialog) : dialog.exec();
+    if (answer != QDialog::Accepted) return false;
+
+    if (document) {
+      const QString text = dialog.dbMemo->toPlainText();
+      if (!dialog.dbMemo->document()->isModified() || text == original.text) return false;
+      if (original.richText &&
+          !AskYesNo(QObject::tr("This document is formatted. Stored from here it keeps its text "
+                                "but loses its formatting.\r\n\r\nStore the changes?")))
+        return false;
+      StoreEditedDocument(name, text);
+      result = text;
+      return true;
+    }
+    const bool list = dialog.EditList->isVisibleTo(&dialog);
+    result =
+        StoreEditedValue(name, list ? dialog.EditList->currentText() : dialog.Edit1->text(), list);
+    return true;
+  } catch (const std::exception& e) {
+    ShowErrorMessage(QString::fromStdString(e.what()));
+    return false;
+  }
+}
+
+}  // namespace vx
