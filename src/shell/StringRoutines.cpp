@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/StringList.h"
+#include "engine/Wildcards.h"
+
 namespace vx {
 namespace {
 
@@ -54,14 +57,14 @@ QList<int> phraseCandidates(const QStringList& phrases, const QString& word, boo
     result = active.phrasesByHead_.value(word);
     if (withPatterns) {
       for (int i : active.wildcardHeadPhrases_)
-        if (MatchesWildcardPattern(firstWord(phrases[i]), word)) result.append(i);
+        if (MatchWildcard(firstWord(phrases[i]), word)) result.append(i);
       std::sort(result.begin(), result.end());
     }
     return result;
   }
   for (int i = 0; i < phrases.size(); ++i) {
     const QStringView head = firstWord(phrases[i]);
-    if (head == word || (withPatterns && MatchesWildcardPattern(head, word))) result.append(i);
+    if (head == word || (withPatterns && MatchWildcard(head, word))) result.append(i);
   }
   return result;
 }
@@ -84,7 +87,7 @@ int extendToPhrase(const QStringList& words, const QString& word, bool searchPat
     if (!isHead && searchPatterns) {
       const QStringList& patternHeads = activeHeads ? active.PatternPhraseHeads : heads;
       isHead = std::any_of(patternHeads.cbegin(), patternHeads.cend(), [&](const QString& h) {
-        return ContainsWildcard(h) && MatchesWildcardPattern(h, word);
+        return ContainsWildcard(h) && MatchWildcard(h, word);
       });
     }
     if (!isHead) return r;
@@ -102,7 +105,7 @@ int extendToPhrase(const QStringList& words, const QString& word, bool searchPat
       if (part.isEmpty()) break;
       const QString next = foldAndLemmatize(ExtractNextWord());
       ++PhraseWordCount();
-      if (!MatchesWildcardPattern(part, next)) {
+      if (!MatchWildcard(part, next)) {
         matched = false;
         break;
       }
@@ -251,37 +254,16 @@ bool ContainsWildcard(const QString& text) {
   return std::any_of(text.begin(), text.end(), isWildcard);
 }
 
-bool MatchesWildcardPattern(QStringView pattern, QStringView word) {
-  // Greedy matching with one backtrack point for the last "*" seen: linear in
-  // practice, never exponential.
-  qsizetype p = 0, w = 0, starP = -1, starW = 0;
-  while (w < word.size()) {
-    if (p < pattern.size()) {
-      const QChar pc = pattern[p];
-      if (pc == QLatin1Char('*')) {
-        starP = p++;
-        starW = w;
-        continue;
-      }
-      const QChar wc = word[w];
-      if ((pc == QLatin1Char('?')) || (pc == QLatin1Char('#') && wc.isDigit()) || pc == wc) {
-        ++p;
-        ++w;
-        continue;
-      }
-    }
-    if (starP < 0) return false;
-    p = starP + 1;
-    w = ++starW;
-  }
-  while (p < pattern.size() && pattern[p] == QLatin1Char('*')) ++p;
-  return p == pattern.size();
-}
-
 // --- Lists and numbers --------------------------------------------------------------------
 
 int IndexOfExact(const QStringList& list, const QString& text) {
   for (int i = 0; i < list.size(); ++i)
+    if (list[i] == text) return i;
+  return -1;
+}
+
+int IndexOfExact(const TStringList& list, const QString& text) {
+  for (int i = 0; i < list.Count(); ++i)
     if (list[i] == text) return i;
   return -1;
 }
@@ -429,7 +411,7 @@ int FindWordOrPattern(const QStringList& words, const QString& word, bool search
       if (pattern.isEmpty()) continue;
       const QChar initial = pattern[0];
       if (isWildcard(initial) || initial == c) {
-        if (MatchesWildcardPattern(pattern, word)) {
+        if (MatchWildcard(pattern, word)) {
           r = indexInList(words, pattern);
           if (&words == &active.Words) active.MatchedWords.append(word);
           break;

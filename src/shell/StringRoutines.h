@@ -16,6 +16,8 @@
 
 namespace vx {
 
+class TStringList;
+
 // --- Delimited fields -------------------------------------------------------------------
 
 // Item n of the text split at `delimiter`; the last item runs to the end of the
@@ -74,14 +76,12 @@ bool IsWordChar(QChar c);
 int CountWordStarts(const QString& text);
 // True when the text holds "#", "*" or "?".
 bool ContainsWildcard(const QString& text);
-// "#" a digit, "*" any run of characters, "?" one character; every other
-// character must be equal.
-bool MatchesWildcardPattern(QStringView pattern, QStringView word);
 
 // --- Lists and numbers --------------------------------------------------------------------
 
 // Index of the first item equal to the text (exact, case-sensitive); -1 when none.
 int IndexOfExact(const QStringList& list, const QString& text);
+int IndexOfExact(const TStringList& list, const QString& text);
 // The number rounded to an integer (halves to even) with the user's thousands separator.
 QString FormatThousands(double number);
 // Decimal text padded on the left with "0" to at least two digits.

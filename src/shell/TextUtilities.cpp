@@ -4,12 +4,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 #include <algorithm>
 #include <array>
 #include <climits>
 
 #include "data/Variables.h"  // SystemMissingValue
+#include "engine/StringList.h"
+#include "engine/TextFiles.h"
 #include "platform/AnsiCodec.h"
 #include "shell/ExternalPrograms.h"
 #include "shell/Folders.h"
@@ -19,48 +20,9 @@
 namespace vx {
 namespace {
 
-QByteArray readBytes(const QString& fileName) {
-  QFile file(fileName);
-  if (!file.open(QIODevice::ReadOnly))
-    throw std::runtime_error("Cannot open file " + fileName.toStdString() + ": " +
-                             file.errorString().toStdString());
-  return file.readAll();
-}
-
-// The text of a byte-order-marked file; false without a byte-order mark.
-bool decodeByBom(const QByteArray& bytes, QString& text) {
-  if (bytes.startsWith("\xEF\xBB\xBF")) {
-    text = QString::fromUtf8(bytes.mid(3));
-    return true;
-  }
-  const bool le = bytes.startsWith("\xFF\xFE");
-  if (le || bytes.startsWith("\xFE\xFF")) {
-    QString out;
-    out.reserve((bytes.size() - 2) / 2);
-    for (qsizetype i = 2; i + 1 < bytes.size(); i += 2) {
-      const auto a = static_cast<unsigned char>(bytes[i]);
-      const auto b = static_cast<unsigned char>(bytes[i + 1]);
-      out.append(QChar(le ? char16_t(a | (b << 8)) : char16_t((a << 8) | b)));
-    }
-    text = out;
-    return true;
-  }
-  return false;
-}
-
-// CR LF, LF or CR end a line; a final line break adds no empty line.
-QStringList splitLines(const QString& text) {
-  QStringList lines;
-  qsizetype start = 0;
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    const QChar c = text[i];
-    if (c != QLatin1Char('\r') && c != QLatin1Char('\n')) continue;
-    lines.append(text.mid(start, i - start));
-    if (c == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n')) ++i;
-    start = i + 1;
-  }
-  if (start < text.size()) lines.append(text.mid(start));
-  return lines;
+bool hasBom(const QByteArray& bytes) {
+  return bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") ||
+         bytes.startsWith("\xFE\xFF");
 }
 
 bool isUrlChar(QChar c) {
@@ -100,34 +62,43 @@ bool isPatternItem(const QString& item) {
 // --- Text files ---------------------------------------------------------------------------
 
 void LoadListFromFile(QStringList& list, const QString& fileName) {
-  const QByteArray bytes = readBytes(fileName);
+  const QByteArray bytes = ReadListFileBytes(fileName);
   QString text;
-  if (!decodeByBom(bytes, text)) {
-    if (AnsiDataFile() || !IsValidUtf8(bytes))
-      text = fromAnsi(bytes);
-    else
-      text = QString::fromUtf8(bytes);
-  }
-  list = splitLines(text);
+  if (hasBom(bytes) || AnsiDataFile() || !DecodeListFileUtf8(bytes, text))
+    text = DecodeListFileDefault(bytes);
+  list = SplitListLines(text);
+}
+
+void LoadListFromFile(TStringList& list, const QString& fileName) {
+  QStringList lines;
+  LoadListFromFile(lines, fileName);
+  list.Clear();
+  list.AddStrings(lines);
 }
 
 void SaveListToFile(const QStringList& list, const QString& fileName) {
   QString text;
   for (const QString& line : list) text += line + QLatin1String("\r\n");
-  const QByteArray bytes =
-      AnsiDataFile() ? toAnsi(text) : QByteArray("\xEF\xBB\xBF") + text.toUtf8();
-  QSaveFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-    throw std::runtime_error("Cannot write file " + fileName.toStdString() + ": " +
-                             file.errorString().toStdString());
+  WriteListFileReplacing(
+      fileName, AnsiDataFile() ? toAnsi(text) : QByteArray("\xEF\xBB\xBF") + text.toUtf8());
+}
+
+void SaveListToFile(const TStringList& list, const QString& fileName) {
+  SaveListToFile(list.ToStringList(), fileName);
 }
 
 void LoadTextFileAutoUtf8(const QString& fileName, QStringList& list) {
-  const QByteArray bytes = readBytes(fileName);
-  QString text;
-  if (!decodeByBom(bytes, text))
-    text = IsUtf8WithHighBytes(bytes) ? QString::fromUtf8(bytes) : fromAnsi(bytes);
-  list = splitLines(text);
+  const QByteArray bytes = ReadListFileBytes(fileName);
+  list =
+      SplitListLines(!hasBom(bytes) && IsUtf8WithHighBytes(bytes) ? QString::fromUtf8(bytes)
+                                                                  : DecodeListFileDefault(bytes));
+}
+
+void LoadTextFileAutoUtf8(const QString& fileName, TStringList& list) {
+  QStringList lines;
+  LoadTextFileAutoUtf8(fileName, lines);
+  list.Clear();
+  list.AddStrings(lines);
 }
 
 QString DecodeUtf8Fallback(const QString& text) {
@@ -247,7 +218,7 @@ double StrToFloatAnySep(const QString& text, const QString& decimalSeparator) {
 void SetListFromDelimited(QStringList& list, const QString& text, QChar delimiter) {
   QString copy = text;
   copy.replace(delimiter, QLatin1String("\r\n"));
-  list = splitLines(copy);
+  list = SplitListLines(copy);
 }
 
 void SplitUnique(const QString& text, QStringList& list, QChar separator) {
@@ -392,6 +363,13 @@ void SortWordListByInitial(QStringList& list) {
     if (index[k] == -1) index[k] = index[0];
 }
 
+void SortWordListByInitial(TStringList& list) {
+  if (list.Count() == 0) return;
+  list.SetSorted(false);
+  list.CustomSort(
+      [](const TStringList& l, int i, int j) { return CompareWordsForLookup(l[i], l[j]); });
+}
+
 // --- Language resource files --------------------------------------------------------------
 
 QString LocateProofFile(const QString& fileName, const QString& newExtension) {
@@ -463,11 +441,8 @@ QString PreprocessingHint(const QString& routineName) {
   const QString file = LocateProofFile(routineName, QStringLiteral(".exp"));
   if (file.isEmpty())
     throw std::runtime_error("Cannot find the preprocessing routine " + routineName.toStdString());
-  const QByteArray bytes = readBytes(file);
-  QString text;
-  if (!decodeByBom(bytes, text)) text = fromAnsi(bytes);
   QString hint;
-  for (const QString& line : splitLines(text)) {
+  for (const QString& line : SplitListLines(DecodeListFileDefault(ReadListFileBytes(file)))) {
     const qsizetype at = line.indexOf(QLatin1String("#DESC"));
     if (at >= 0) hint += line.mid(at + 5) + QLatin1String("\r\n");
   }

@@ -18,20 +18,25 @@
 
 namespace vx {
 
+class TStringList;
+
 // --- Text files ---------------------------------------------------------------------------
 
 // Lines of a file. A byte-order mark (UTF-8, UTF-16) decides the encoding;
 // otherwise ANSI while AnsiDataFile() is set, else UTF-8 and, when the bytes
 // are not valid UTF-8, ANSI. Throws std::runtime_error when the file cannot be read.
 void LoadListFromFile(QStringList& list, const QString& fileName);
+void LoadListFromFile(TStringList& list, const QString& fileName);
 // Each line followed by CR LF; ANSI while AnsiDataFile() is set, else UTF-8
 // with a byte-order mark. The file is replaced through a temporary file.
 // Throws std::runtime_error when it cannot be written.
 void SaveListToFile(const QStringList& list, const QString& fileName);
+void SaveListToFile(const TStringList& list, const QString& fileName);
 // Lines of a file read by its byte-order mark, else as UTF-8 when the bytes
 // are valid UTF-8 holding a byte above 127, else as ANSI. Throws when the file
 // cannot be read.
 void LoadTextFileAutoUtf8(const QString& fileName, QStringList& list);
+void LoadTextFileAutoUtf8(const QString& fileName, TStringList& list);
 // The text's ANSI bytes decoded as UTF-8; the text unchanged when those bytes
 // are not valid UTF-8.
 QString DecodeUtf8Fallback(const QString& text);
@@ -105,6 +110,8 @@ int CompareWordsForLookup(const QString& a, const QString& b);
 // Sorts the list; for the active model's pattern list
 // (activeLookupLists().Patterns) it also rebuilds InitialIndex.
 void SortWordListByInitial(QStringList& list);
+// The same for a program string list (its sorting is switched off first).
+void SortWordListByInitial(TStringList& list);
 
 // --- Language resource files --------------------------------------------------------------
 

@@ -10,5 +10,6 @@ vx_core_library(vx_shellutil SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/SystemServices.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TextUtilities.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DocumentText.cpp
-  DEPS vx_services vx_platform vx_rtf PkgConfig::VX_POPPLER_CPP
+  ${CMAKE_CURRENT_LIST_DIR}/TableChores.cpp
+  DEPS vx_services vx_platform vx_rtf vx_xbase vx_lists PkgConfig::VX_POPPLER_CPP
 )

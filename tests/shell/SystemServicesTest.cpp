@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "ScriptedInteraction.h"
+#include "TestEnv.h"
+#include "platform/XbaseTable.h"
 #include "shell/SystemServices.h"
+#include "shell/TableChores.h"
 
 namespace vx {
 namespace {
@@ -109,6 +112,27 @@ TEST(Chores, SmallOnes) {
   EXPECT_EQ(TextIf("x", false), "");
   EXPECT_EQ(BoolToTF(true), "T");
   EXPECT_EQ(BoolToTF(false), "F");
+}
+
+TEST(Chores, CloseAllIndexes) {
+  test::ScopedInteraction script;
+  const QString dir = test::freshFolder("indexes");
+  DbfTable::create(dir + "/t.dbf", {{"NAME", DbfKind::Char, 10}});
+  XbaseTable table;
+  CloseAllIndexes(table);  // no name, not open: nothing happens
+  table.databaseName = dir;
+  table.tableName = "t.dbf";
+  table.open();
+  table.append();
+  table.setString(0, "b");
+  table.post();
+  table.addIndex("NAME", "NAME", false);
+  table.setIndexOrder(1);
+  CloseAllIndexes(table);
+  EXPECT_EQ(table.indexOrder(), 0);
+  EXPECT_TRUE(table.indexTags().isEmpty());
+  EXPECT_TRUE(script->shown.empty());
+  table.close();
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "QStringPrinter.h"
 #include "TestEnv.h"
 #include "data/Variables.h"
+#include "engine/StringList.h"
 #include "shell/Folders.h"
 #include "shell/Settings.h"
 #include "shell/StringRoutines.h"
@@ -63,6 +64,13 @@ TEST(TextFiles, LoadListFromFileByEncoding) {
   AnsiDataFile() = false;
   QStringList list;
   EXPECT_THROW(LoadListFromFile(list, dir + "/missing.txt"), std::runtime_error);
+  TStringList programList;
+  programList.Add("old");
+  writeAll(dir + "/f.txt", "x\r\ny");
+  LoadListFromFile(programList, dir + "/f.txt");
+  EXPECT_EQ(programList.ToStringList(), (QStringList{"x", "y"}));
+  SaveListToFile(programList, dir + "/g.txt");
+  EXPECT_EQ(readAll(dir + "/g.txt"), QByteArray("\xEF\xBB\xBFx\r\ny\r\n"));
 }
 
 TEST(TextFiles, SaveListToFileWritesBomAndCrLfOrAnsi) {
@@ -294,6 +302,14 @@ TEST(PatternOrder, SortWordListByInitialBuildsTheInitialIndex) {
   QStringList other{"b", "a"};
   SortWordListByInitial(other);  // not the model's list: sorted only
   EXPECT_EQ(other, (QStringList{"a", "b"}));
+
+  TStringList programList;
+  programList.SetSorted(true);
+  programList.AddStrings(QStringList{"*X", "b?", "bcd"});
+  SortWordListByInitial(programList);
+  EXPECT_FALSE(programList.Sorted());
+  EXPECT_EQ(programList.ToStringList(), (QStringList{"bcd", "b?", "*X"}));
+  EXPECT_EQ(IndexOfExact(programList, "b?"), 1);
 }
 
 class ProofFolders : public ::testing::Test {

@@ -1,0 +1,20 @@
+#include "shell/TableChores.h"
+
+#include <exception>
+
+#include "platform/XbaseTable.h"
+#include "shell/Messages.h"
+
+namespace vx {
+
+void CloseAllIndexes(XbaseTable& table) {
+  if (table.tableName.isEmpty() || !table.active()) return;
+  try {
+    table.setIndexOrder(0);
+    table.dropIndexes();
+  } catch (const std::exception&) {
+    ShowMessageText(table.active() ? QStringLiteral("Active") : QStringLiteral("Not active"));
+  }
+}
+
+}  // namespace vx
