@@ -114,6 +114,16 @@ struct ProgramState {
   QStringList TemporarilyRemovedItems;
   QStringList ChosenTextVariables;         // DocumentVariables
   QStringList ChosenIndependentVariables;  // IndependentVariables
+  // Set by the windows that run the analysis with a dictionary of their own
+  // (run modes 1 and 2): dictionary lines, substitution lines, engine instance.
+  QStringList TemporaryDictionaryLines;
+  QStringList TemporarySubstitutionLines;
+  int TemporaryInstanceId = 0;
+  // Words moved to the categorization dictionary since the last run.
+  QStringList MovedToDictionaryWords;
+  // The words last shown in the main window's suggestion panel.
+  QString SuggestionPanelText1;
+  QString SuggestionPanelText2;
 };
 
 TextProcessingSettings& textSettings();
