@@ -224,10 +224,10 @@ void SetListFromDelimited(QStringList& list, const QString& text, QChar delimite
 void SplitUnique(const QString& text, QStringList& list, QChar separator) {
   list.clear();
   QSet<QString> seen;
-  for (const QString& piece : text.split(separator, Qt::SkipEmptyParts)) {
-    if (seen.contains(piece)) continue;
-    seen.insert(piece);
-    list.append(piece);
+  for (const QString& part : text.split(separator, Qt::SkipEmptyParts)) {
+    if (seen.contains(part)) continue;
+    seen.insert(part);
+    list.append(part);
   }
 }
 

@@ -72,7 +72,7 @@ double StrToFloatAnySep(const QString& text, const QString& decimalSeparator = Q
 
 // The text split at `delimiter` into the list's lines.
 void SetListFromDelimited(QStringList& list, const QString& text, QChar delimiter);
-// The non-empty pieces between separators, in order of first appearance, each once.
+// The non-empty parts between separators, in order of first appearance, each once.
 void SplitUnique(const QString& text, QStringList& list, QChar separator);
 // Identifier-like name: dictionary letter case, trimmed, ".", blank and "ÿ" to
 // "_", "__" to "_" (one pass), no trailing "_".
