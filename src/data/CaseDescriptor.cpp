@@ -37,7 +37,7 @@ void CaseDescriptor::ReadCaseDescriptor() {
   VarList = QStringList{kCaseNum};
   CaseDescriptorVariables.clear();
   try {
-    if (!access_.fieldCount) return;
+    if (!access_.fieldCount || (access_.dataOpen && !access_.dataOpen())) return;
     const int count = access_.fieldCount();
     for (int i = 0; i < count; ++i) {
       const QString name = access_.fieldName(i);
@@ -54,7 +54,7 @@ void CaseDescriptor::ActivateDesc() {
   CaseDescriptorTemplate = DescString;
   CaseDescriptorVariables.clear();
   try {
-    if (!access_.fieldCount) return;
+    if (!access_.fieldCount || (access_.dataOpen && !access_.dataOpen())) return;
     const int count = access_.fieldCount();
     for (int i = 0; i < count; ++i) {
       const QString name = access_.fieldName(i);

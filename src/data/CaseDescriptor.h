@@ -10,6 +10,7 @@ namespace vx {
 
 // What the descriptor reads of the open data: the data module by default.
 struct CaseAccess {
+  std::function<bool()> dataOpen;  // a data file is open (taken as open when not set)
   std::function<int()> fieldCount;
   std::function<QString(int)> fieldName;
   std::function<int(int)> fieldType;

@@ -4,12 +4,14 @@
 #include "data/CaseDescriptor.h"
 #include "data/DataEditing.h"
 #include "data/DataModule.h"
+#include "data/ProjectState.h"
 #include "platform/Dbf.h"
 
 namespace vx {
 
 CaseAccess dataModuleCaseAccess() {
   CaseAccess access;
+  access.dataOpen = [] { return ProjectIsOpen(); };
   access.fieldCount = [] { return DM().GetFieldCount(); };
   access.fieldName = [](int index) { return DM().GetFieldName(index); };
   access.fieldType = [](int index) { return DM().GetFieldTypeByIndex(index); };

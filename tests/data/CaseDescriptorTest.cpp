@@ -13,6 +13,7 @@
 #include "data/ProjectState.h"
 #include "data/Variables.h"
 #include "platform/IniFile.h"
+#include "platform/Zip.h"
 #include "shell/Settings.h"
 
 // Readable failure messages.
@@ -280,6 +281,30 @@ TEST_F(OptionValues, LogonRule) {
     TIniFile ini(path);
     EXPECT_EQ(ProjectRequiresLogon(ini), row.expected);
   }
+}
+
+TEST(SaveProjectOptions, ReplacesTheOptionsMemberOfThePackage) {
+  const QString work = test::freshFolder("work");
+  const QString vpj = work + "/HLDProj.vpj";
+  const QString package = test::freshFolder("packages") + "/Study.tprj";
+  test::writeAll(work + "/HLDProj.STR", "AGE\t0\r\n");
+  test::writeAll(vpj, "[OPTIONS]\r\nDescription=old\r\n");
+  ASSERT_TRUE(ZipFiles(package, work + "/*"));
+  test::writeAll(vpj, "[OPTIONS]\r\nDescription=new\r\n");
+  projectState().ProjectFileName = package;
+  OptionsFileName() = vpj;
+  SaveProjectOptions();
+
+  const QString out = test::freshFolder("out");
+  ASSERT_TRUE(ExtractZip(package, out, "*.*", ZipOverwrite::Always, false).ok);
+  EXPECT_EQ(test::readAll(out + "/HLDProj.vpj"), QByteArray("[OPTIONS]\r\nDescription=new\r\n"));
+  EXPECT_EQ(test::readAll(out + "/HLDProj.STR"), QByteArray("AGE\t0\r\n"));
+  EXPECT_EQ(ZipMemberNames(package).size(), 2);
+
+  projectState().ProjectFileName = test::testHome() + "/missing/folder/Study.tprj";
+  EXPECT_THROW(SaveProjectOptions(), std::runtime_error);
+  projectState() = ProjectState{};
+  OptionsFileName().clear();
 }
 
 }  // namespace

@@ -77,6 +77,18 @@ TEST_F(ProjectData, DescriptorReadsTheCases) {
   desc.Reset();
 }
 
+// The dialog is created at start-up, before any project is open.
+TEST_F(ProjectData, DescriptorWithoutProjectListsOnlyTheCaseNumber) {
+  test::ScopedInteraction script;
+  DM().CloseDataTable();
+  projectState().DataFileName.clear();
+  CaseDescriptor& desc = caseDescriptor();
+  desc.ReadCaseDescriptor();
+  desc.ActivateDesc();
+  EXPECT_EQ(desc.VarList, QStringList{"CASENUM"});
+  EXPECT_TRUE(script->shown.empty());
+}
+
 TEST_F(ProjectData, StoresEditedValuesAndMissingCodes) {
   TDM& dm = DM();
   FindVariableInfo("SEX")->ValueLabels.add(1, "male");
