@@ -4,9 +4,8 @@
 
 #include "data/DataModule.h"
 #include "data/Variables.h"
-#include "platform/AnsiCodec.h"
 #include "platform/Dbf.h"
-#include "platform/RtfReader.h"
+#include "shell/DocumentText.h"
 
 namespace vx {
 namespace {
@@ -60,20 +59,14 @@ bool& UserMayEditData() {
 EditableDocument ReadDocumentForEditing(const QString& name) {
   TDM& dm = DM();
   EditableDocument document;
-  if (dm.GetFieldType(name) != ftBlob || dm.DataBackend != 1) {
-    document.text = dm.GetFieldAsString(name);
+  const QString stored = dm.GetFieldAsString(name);
+  if (dm.GetFieldType(name) != ftBlob) {
+    document.text = stored;
     return document;
   }
   // A blob holds RTF, or plain text as ASCII or as UTF-8 after a byte-order mark.
-  const QByteArray bytes = dm.Table1.asBytes(dm.Table1.fieldIndexOrThrow(name));
-  if (bytes.startsWith("{\\rtf")) {
-    document.richText = true;
-    document.text = RtfToPlainText(bytes);
-  } else if (bytes.startsWith("\xEF\xBB\xBF")) {
-    document.text = QString::fromUtf8(bytes.mid(3));
-  } else {
-    document.text = fromAnsi(bytes);
-  }
+  document.richText = stored.startsWith(QStringLiteral("{\\rtf"));
+  document.text = DocumentToPlainText(stored);
   return document;
 }
 

@@ -8,5 +8,5 @@ vx_core_library(vx_project SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CaseDescriptor.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CaseDescriptorDM.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DataEditing.cpp
-  DEPS vx_data vx_shellutil vx_rtf vx_services vx_platform
+  DEPS vx_data vx_shellutil vx_services vx_platform
 )
