@@ -24,9 +24,26 @@ const QString& utf8BomAsAnsi() {
   return bom;
 }
 
+// The bytes of a stored RTF value. Documents come as their bytes read as ANSI;
+// a character outside ANSI (RTF kept in a wide-character field) becomes a
+// Unicode escape instead of a "?".
+QByteArray rtfBytes(const QString& value) {
+  QByteArray bytes = toAnsi(value);
+  if (!bytes.contains('?') || fromAnsi(bytes) == value) return bytes;
+  bytes.clear();
+  for (const QChar c : value) {
+    const QByteArray one = toAnsi(QString(c));
+    if (one != "?" || c == QLatin1Char('?'))
+      bytes += one;
+    else
+      bytes += "{\\uc0\\u" + QByteArray::number(static_cast<short>(c.unicode())) + "}";
+  }
+  return bytes;
+}
+
 // The plain text and bookmarks of a stored value, as the rich-text control would hold them.
 RtfPlainDocument loadDocument(const QString& value) {
-  if (value.startsWith(QLatin1String("{\\rtf"))) return RtfToPlainDocument(toAnsi(value));
+  if (value.startsWith(QLatin1String("{\\rtf"))) return RtfToPlainDocument(rtfBytes(value));
   RtfPlainDocument doc;
   doc.text = DocumentToPlainText(value);
   return doc;
@@ -63,7 +80,7 @@ SegmentSelection& segmentSelection() {
 QString DocumentToPlainText(const QString& value) {
   if (value.startsWith(QLatin1String("{\\rtf"))) {
     try {
-      return RtfToPlainText(toAnsi(value));
+      return RtfToPlainText(rtfBytes(value));
     } catch (const std::bad_alloc&) {
       interaction().showPlainMessage(QStringLiteral("File may be too big! It will be ignored"));
       return {};

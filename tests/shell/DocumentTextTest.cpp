@@ -34,6 +34,8 @@ const QString kWholeText =
 TEST(DocumentToPlainText, StoredForms) {
   EXPECT_EQ(DocumentToPlainText(storedRtf()), kWholeText);
   EXPECT_EQ(DocumentToPlainText("{\\RTF1 not rich}"), "{\\RTF1 not rich}");
+  // RTF kept in a wide-character field may hold characters outside ANSI as they are.
+  EXPECT_EQ(DocumentToPlainText(u(u"{\\rtf1 Жук? \\'e9 \U0001F600}")), u(u"Жук? é \U0001F600"));
   EXPECT_EQ(DocumentToPlainText(fromAnsi(QByteArray("\xEF\xBB\xBF"
                                                     "caf\xC3\xA9"))),
             u(u"café"));
