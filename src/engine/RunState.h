@@ -149,8 +149,14 @@ struct RunHooks {
   // Automatic spelling correction before the run; fills automaticCorrections().
   std::function<void()> autoCorrectSpelling;
 
+  // Lemmatization list changed: the loaded lemmatization object is freed and the
+  // stemming editor button disabled.
+  std::function<void()> lemmatizationReset;
+
   // Pause of the engine waits, in milliseconds (default: sleep with events processed).
   std::function<void(int ms)> pause;
+  // Least time between two progress reports of a run.
+  int progressIntervalMs = 500;
 };
 RunHooks& runHooks();
 

@@ -4,5 +4,7 @@ vx_core_library(vx_runconfig SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/RunState.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EngineConfig.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ResultLists.cpp
-  DEPS vx_twcommon vx_lists vx_dictionaries vx_state vx_services
+  ${CMAKE_CURRENT_LIST_DIR}/Pipeline.cpp
+  DEPS vx_twcommon vx_textprep vx_scripts vx_data vx_project vx_lists vx_dictionaries vx_state
+       vx_services
 )
