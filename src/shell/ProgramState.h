@@ -94,6 +94,10 @@ struct TextProcessingSettings {
 
   // Which result list the word grid shows (0 included items, 1 leftovers, 2 ...).
   int ShowLst = 0;
+
+  // Entries of the spelling dictionary list (the installed dictionaries);
+  // DictionaryList holds the checked ones.
+  QStringList DictionaryListItems;
 };
 
 // Program-wide marks of what is out of date.
