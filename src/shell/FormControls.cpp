@@ -78,7 +78,17 @@ QString wordKey(const TIniFile& ini, const QString& word) {
   return fromAnsi(WideToUtf8(word));
 }
 
+// A word that an INI key line cannot hold (it would read back as another key,
+// a comment or a section) is not stored at all rather than stored wrongly.
+bool storableKey(const QString& word) {
+  if (word.isEmpty() || word.trimmed() != word) return false;
+  const QChar first = word.front();
+  if (first == u';' || first == u'#' || first == u'[') return false;
+  return !word.contains(u'=') && !word.contains(u'\r') && !word.contains(u'\n');
+}
+
 bool readColor(const TIniFile& ini, const QString& section, const QString& word, int& color) {
+  if (!storableKey(word)) return false;
   const QString key = wordKey(ini, word);
   if (ini.ValueExists(section, key)) {
     color = ini.ReadInteger(section, key, 0);
@@ -93,6 +103,7 @@ bool readColor(const TIniFile& ini, const QString& section, const QString& word,
 }
 
 void writeColor(TIniFile& ini, const QString& section, const QString& word, bool has, int color) {
+  if (!storableKey(word)) return;
   const QString key = wordKey(ini, word);
   if (has)
     ini.WriteInteger(section, key, color);

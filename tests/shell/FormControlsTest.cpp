@@ -174,6 +174,23 @@ TEST_F(ProgramSettingsTest, WordColoursRoundTripThroughTheOptionsFile) {
   EXPECT_EQ(again.ReadSection("FColors").size(), 2);
 }
 
+TEST_F(ProgramSettingsTest, WordsThatNoKeyCanHoldAreNotStored) {
+  OptionsFileName() = optionsFile();
+  test::writeAll(optionsFile(), "[BColors]\r\nA=7\r\n");
+  FastStringList items;
+  for (const char* w : {"A=B", ";A", "[A]", " A"}) {
+    items.Add(w);
+    items.SetValue(items.Count() - 1, kBackgroundColorColumn, 255);
+  }
+  SaveWordColors(items);
+  const TIniFile ini(optionsFile());
+  EXPECT_EQ(ini.ReadSection("BColors"), QStringList({"A"}));
+  EXPECT_EQ(ini.ReadInteger("BColors", "A", 0), 7) << "another word's colour untouched";
+  LoadWordColors(items);
+  for (int i = 0; i < items.Count(); ++i)
+    EXPECT_EQ(items.GetValue(i, kBackgroundColorColumn), kNoBackgroundColor) << i;
+}
+
 TEST_F(ProgramSettingsTest, WordColoursOfOlderFiles) {
   OptionsFileName() = optionsFile();
   // Older versions wrote the window colour for every word; ANSI keys.
