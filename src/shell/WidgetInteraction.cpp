@@ -2,19 +2,21 @@
 
 #include <QApplication>
 #include <QFileDialog>
-#include <QInputDialog>
 #include <QMessageBox>
-#include <QProgressDialog>
-#include <algorithm>
+#include <QTimer>
 
+#include "shell/GridHelpers.h"
 #include "shell/MessageFrm.h"
+#include "shell/Progress.h"
+#include "shell/ProgressFrm.h"
+#include "shell/QueryFrm.h"
 
 namespace vx {
 
 WidgetInteraction::WidgetInteraction() = default;
 
 WidgetInteraction::~WidgetInteraction() {
-  delete progress_.data();
+  delete progressTime_.data();
   while (busyDepth_-- > 0) QApplication::restoreOverrideCursor();
 }
 
@@ -32,19 +34,16 @@ void WidgetInteraction::showPlainMessage(const QString& text) {
 }
 
 void WidgetInteraction::flash(const QString& text, int milliseconds) {
-  if (!flash_) flash_ = std::make_unique<TFlashDlg>();
+  if (!flash_) {
+    flash_ = new TFlashDlg();
+    DeleteWithApplication(flash_);
+  }
   flash_->Execute(text, milliseconds);
 }
 
 bool WidgetInteraction::inputQuery(const QString& caption, const QString& prompt, QString& text,
-                                   bool multiLine, int /*lines*/) {
-  bool ok = false;
-  const QString answer = multiLine ? QInputDialog::getMultiLineText(QApplication::activeWindow(),
-                                                                    caption, prompt, text, &ok)
-                                   : QInputDialog::getText(QApplication::activeWindow(), caption,
-                                                           prompt, QLineEdit::Normal, text, &ok);
-  if (ok) text = answer;
-  return ok;
+                                   bool multiLine, int lines) {
+  return MyInputQuery(caption, prompt, text, multiLine, lines);
 }
 
 QString QtFileFilter(const QString& filter) {
@@ -73,33 +72,38 @@ QString WidgetInteraction::chooseSaveFile(const QString& caption, const QString&
                                       QtFileFilter(filter));
 }
 
-// A plain progress window until the program's own progress window exists.
 void WidgetInteraction::showProgress(const QString& text, bool showStop, double percent) {
-  if (text.isEmpty() && percent == 0) {
-    delete progress_.data();
-    return;
-  }
-  if (progress_ && progressStop_ != showStop) delete progress_.data();
-  if (!progress_) {
-    progressStop_ = showStop;
-    progress_ = new QProgressDialog(QApplication::activeWindow());
-    progress_->setRange(0, 100);
-    progress_->setMinimumDuration(0);
-    progress_->setAutoClose(false);
-    progress_->setAutoReset(false);
-    progress_->setCancelButtonText(QObject::tr("Stop"));
-    QObject::connect(progress_.data(), &QProgressDialog::canceled, [] { stopFlag() = true; });
-    if (!showStop) progress_->setCancelButton(nullptr);
-  }
-  progress_->setLabelText(text);
-  progress_->setValue(static_cast<int>(std::clamp(percent, 0.0, 100.0)));
-  progress_->show();
-  QCoreApplication::processEvents();
+  // Closing a window that was never opened needs no window.
+  const bool closing = text.isEmpty() && percent == 0;
+  if (TProgressDlg* dlg = ProgressDlg(!closing)) dlg->Progress(text, showStop, percent);
 }
 
-// The status bar belongs to the main window, which shows these itself.
-void WidgetInteraction::showStatusProgress(double) {}
-void WidgetInteraction::setStatusPanelText(int, const QString&) {}
+void WidgetInteraction::showStatusProgress(double percent) {
+  const StatusBarSink& sink = statusBarSink();
+  const int shown = percent > 0 ? static_cast<int>(percent) : 0;
+  if (sink.SetGauge) sink.SetGauge(shown);
+  if (shown > 0) {
+    if (!progressTime_) {
+      // Owned by the application, so that it never outlives it.
+      progressTime_ = new QTimer(QCoreApplication::instance());
+      progressTime_->setInterval(300);
+      QObject::connect(progressTime_.data(), &QTimer::timeout, [this] { ProgressTimeTimer(); });
+    }
+    if (!progressTime_->isActive()) progressTime_->start();
+  } else if (progressTime_) {
+    progressTime_->stop();
+  }
+}
+
+void WidgetInteraction::ProgressTimeTimer() {
+  const StatusBarSink& sink = statusBarSink();
+  if (sink.SetPanelText) sink.SetPanelText(0, statusState().ProcessInfoText);
+}
+
+void WidgetInteraction::setStatusPanelText(int panel, const QString& text) {
+  const StatusBarSink& sink = statusBarSink();
+  if (sink.SetPanelText) sink.SetPanelText(panel, text);
+}
 
 void WidgetInteraction::processEvents() { QCoreApplication::processEvents(); }
 

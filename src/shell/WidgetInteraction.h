@@ -1,12 +1,12 @@
 #pragma once
 // The user interaction of the running program: the message window, the
-// standard boxes and dialogs, the flash notice and a simple progress window.
+// standard boxes and file dialogs, the flash notice, the input questions, the
+// progress window and the main window's status bar (see setStatusBarSink).
 #include <QPointer>
-#include <memory>
 
 #include "shell/UserInteraction.h"
 
-class QProgressDialog;
+class QTimer;
 
 namespace vx {
 
@@ -34,9 +34,12 @@ class WidgetInteraction final : public UserInteraction {
   void setBusyCursor(bool busy) override;
 
  private:
-  std::unique_ptr<TFlashDlg> flash_;
-  QPointer<QProgressDialog> progress_;
-  bool progressStop_ = true;
+  // Panel 0 follows the engine's processing information every 300 ms while
+  // the gauge shows.
+  void ProgressTimeTimer();
+
+  QPointer<TFlashDlg> flash_;
+  QPointer<QTimer> progressTime_;
   int busyDepth_ = 0;
 };
 

@@ -1,6 +1,6 @@
-# The message window, the flash notice and the widget user interaction.
+# The message window and the flash notice (the widget user interaction that
+# shows them is in vx_progress_forms).
 vx_forms_library(vx_shell_forms SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/MessageFrm.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/WidgetInteraction.cpp
   DEPS vx_services
 )
