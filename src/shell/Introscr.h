@@ -1,0 +1,36 @@
+#pragma once
+// TIntro: the splash window shown while the forms are created (and, with its
+// OK button and web link, the About window).
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+
+namespace vx {
+
+class TIntro : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TIntro(QWidget* parent = nullptr);
+
+  void FormActivate();
+  void OkBtnClick();
+
+  QWidget* Panel1 = nullptr;
+  QLabel* Image1 = nullptr;  // the normal picture
+  QLabel* Image2 = nullptr;  // the picture of a start on Stata data
+  QLabel* Label1 = nullptr;  // version
+  QLabel* ThankTranslator = nullptr;
+  QLabel* TranslatorStr = nullptr;
+  QLabel* LinkLbl = nullptr;
+  QLabel* Label2 = nullptr;
+  QPushButton* OkBtn = nullptr;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+};
+
+// "Version 2026.1" from "2026.1.0": a fourth part and trailing ".0" parts go.
+QString SplashVersionText(const QString& versionText);
+
+}  // namespace vx

@@ -1,0 +1,106 @@
+#include "shell/ProgramMain.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QScreen>
+
+#include "data/CaseDescFrm.h"
+#include "data/CaseDescriptor.h"
+#include "data/DataModule.h"
+#include "engine/Probability.h"
+#include "shell/Folders.h"
+#include "shell/FormRegistry.h"
+#include "shell/Introscr.h"
+#include "shell/MainLifecycle.h"
+#include "shell/Messages.h"
+#include "shell/UserInteraction.h"
+#include "shell/Verbole2.h"
+
+namespace vx {
+
+void RegisterProgramForms() {
+  RegisterFormFactory("TIntro", [](QWidget*) { return new TIntro; });
+  RegisterFormFactory("TCaseDescDlg",
+                      [](QWidget* main) { return new TCaseDescDlg(caseDescriptor(), main); });
+}
+
+VerbolexProgram::VerbolexProgram(ProgramStartOptions options)
+    : options_(std::move(options)), instance_(options_.instanceName) {}
+
+VerbolexProgram::~VerbolexProgram() { shutdown(); }
+
+TForm1* VerbolexProgram::mainWindow() const { return Form1(); }
+
+bool VerbolexProgram::start(const QStringList& arguments) {
+  // One copy at a time; checked before the services start, so that a second
+  // copy never touches the first one's work folder.
+  StartupTrace("instance");
+  if (!instance_.acquire()) {
+    instance_.handOver(arguments);
+    interaction().showPlainMessage(tr("Verbolex is already running!"));
+    return false;
+  }
+  started_ = true;
+  QCoreApplication::setApplicationVersion(QStringLiteral(VX_PROGRAM_VERSION));
+  SetProbabilityMessageHandler([](const QString& text) { ShowMessageText(text); });
+
+  StartupTrace("services");
+  InitializeProgramServices(arguments);
+  QDir::setCurrent(programFolders().ProgramFolder);
+  mainState().HelpFile = QStringLiteral("verbolex.chm");
+
+  StartupTrace("DM");
+  DM().f();
+
+  StartupTrace("Form1");
+  auto* main = new TForm1;
+  KeepForm("Form1", main);
+  connect(&instance_, &SingleInstance::argumentsReceived, main, &TForm1::ArgumentsHandedOver);
+
+  RegisterProgramForms();
+  QElapsedTimer loading;
+  loading.start();
+  TIntro* splash = nullptr;
+  CreateRegisteredForms(main, [&](const FormEntry& entry, QWidget* form) {
+    if (QString::fromLatin1(entry.className) != QLatin1String("TIntro")) return;
+    splash = qobject_cast<TIntro*>(form);
+    if (splash && options_.showSplash) {
+      splash->adjustSize();
+      if (QScreen* screen = QGuiApplication::primaryScreen())
+        splash->move(screen->geometry().center() - splash->rect().center());
+      splash->show();
+      interaction().processEvents();
+    }
+  });
+  mainState().LoadingTime = loading.elapsed();
+  StartupTrace(QStringLiteral("Loading time: %1").arg(mainState().LoadingTime));
+  if (splash) splash->hide();
+  StartupTrace("splash hidden");
+  main->show();
+  return true;
+}
+
+int VerbolexProgram::exec() {
+  const int result = started_ ? QApplication::exec() : 0;
+  shutdown();
+  return result;
+}
+
+void VerbolexProgram::shutdown() {
+  if (shutDown_ || !started_) return;
+  shutDown_ = true;
+  StartupTrace("shutdown");
+  if (TForm1* main = Form1()) main->FormDestroy();
+  DestroyForms();
+  StartupTrace("forms freed");
+  try {
+    DM().DataModuleDestroy();
+  } catch (...) {
+  }
+  RemoveWorkFolder();
+  instance_.release();
+  StartupTrace("ended");
+}
+
+}  // namespace vx

@@ -1,0 +1,11 @@
+# The main window's life without widgets: command line, single instance, the
+# creation, activation, close and release steps, and the page rules.
+find_package(Qt6 REQUIRED COMPONENTS Network)
+vx_core_library(vx_mainwindow SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/CommandLine.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SingleInstance.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MainPages.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MainLifecycle.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/HandedOverData.cpp
+  DEPS Qt6::Network vx_services vx_state vx_data vx_project vx_xbase vx_lists vx_twcommon
+)

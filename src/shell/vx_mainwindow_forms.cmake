@@ -1,0 +1,11 @@
+# The main window TForm1, the splash window, the form registry and the
+# program's start and end.
+vx_forms_library(vx_mainwindow_forms SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/Verbole2.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Introscr.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FormRegistry.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ProgramMain.cpp
+  DEPS vx_mainwindow vx_shell_forms vx_project_forms
+)
+target_compile_definitions(vx_mainwindow_forms PRIVATE
+  VX_PROGRAM_VERSION="${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}")

@@ -1,0 +1,69 @@
+#include "MainTestSupport.h"
+
+#include <QFile>
+
+#include "data/DataModule.h"
+#include "data/ProjectState.h"
+#include "platform/Dbf.h"
+#include "platform/XbaseTable.h"
+#include "shell/FormRegistry.h"
+#include "shell/MainLifecycle.h"
+#include "shell/ProgramState.h"
+#include "shell/Settings.h"
+
+namespace vx::test {
+
+void ResetProgramWideState() {
+  ResetMainState();
+  mainWindowHooks() = MainWindowHooks();
+  programState() = ProgramState();
+  textSettings() = TextProcessingSettings();
+  projectState() = ProjectState();
+  OptionsFileName().clear();
+  AnsiDataFile() = false;
+  ClearFormFactories();
+  TDM& dm = DM();
+  dm.Table1.close();
+  dm.Table1.setFilter(QString());
+  dm.Table1.setFiltered(false);
+  dm.DataBackend = 1;
+  dm.StataModified = false;
+  dm.SupFileName.clear();
+}
+
+void WriteCaseTable(const QString& path, const std::vector<TestField>& fields,
+                    const std::vector<QStringList>& rows) {
+  std::vector<DbfFieldSpec> specs;
+  for (const TestField& f : fields) {
+    DbfFieldSpec spec;
+    spec.name = f.name;
+    spec.kind = f.kind == 'N' ? DbfKind::Numeric : f.kind == 'M' ? DbfKind::Memo : DbfKind::Char;
+    spec.length = f.kind == 'N' ? 10 : 40;
+    specs.push_back(spec);
+  }
+  DbfTable::create(path, specs);
+  XbaseTable table;
+  table.tableName = path;
+  table.open();
+  for (const QStringList& row : rows) {
+    table.append();
+    for (int i = 0; i < int(fields.size()) && i < row.size(); ++i) {
+      if (fields[i].kind == 'N')
+        table.setFloat(i, row[i].toDouble());
+      else
+        table.setString(i, row[i]);
+    }
+    table.post();
+  }
+  table.close();
+}
+
+void WriteIdxHeader(const QString& path, const QByteArray& key, const QByteArray& forCondition) {
+  QByteArray header(512, '\0');
+  header.replace(16, key.size(), key);
+  header.replace(236, forCondition.size(), forCondition);
+  QFile file(path);
+  if (file.open(QIODevice::WriteOnly)) file.write(header);
+}
+
+}  // namespace vx::test

@@ -1,0 +1,424 @@
+// The program's start and end and the main window, offscreen: creation order,
+// single instance, command-line forms, pages per state, close question,
+// panels, keys and the Text Processing controls.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QUuid>
+
+#include "MainTestSupport.h"
+#include "ScriptedInteraction.h"
+#include "TestEnv.h"
+#include "data/DataModule.h"
+#include "data/ProjectState.h"
+#include "shell/Folders.h"
+#include "shell/FormRegistry.h"
+#include "shell/Introscr.h"
+#include "shell/MainLifecycle.h"
+#include "shell/MainStatusBar.h"
+#include "shell/ProgramMain.h"
+#include "shell/ProgramState.h"
+#include "shell/Settings.h"
+#include "shell/Verbole2.h"
+
+namespace vx {
+namespace {
+
+using test::waitFor;
+
+QString programFile() { return QCoreApplication::applicationFilePath(); }
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::ResetProgramWideState();
+    name_ = "VerbolexTest-" + QUuid::createUuid().toString(QUuid::Id128).left(12);
+    SetStartupTraceObserver([this](const QString& label) { trace_ << label; });
+    MainWindowHooks& h = mainWindowHooks();
+    h.SaveSettingsToProgramIni = [this] { calls_ << "SaveSettingsToProgramIni"; };
+    h.OpenTheFile = [this](const QString& file, bool logon) {
+      calls_ << QStringLiteral("OpenTheFile %1 %2").arg(file).arg(logon);
+    };
+  }
+  void TearDown() override {
+    if (program_) program_->shutdown();
+    program_.reset();
+    SetStartupTraceObserver({});
+    test::ResetProgramWideState();
+    QFile::remove(settingsFile());
+  }
+
+  static QString settingsFile() { return GetAppDataDir() + "/Tarnwick Research/verbolex.ini"; }
+
+  // Starts the program with the arguments after the program file and waits
+  // for the main window's first activation.
+  TForm1* start(const QStringList& arguments, bool splash = false) {
+    program_ = std::make_unique<VerbolexProgram>(ProgramStartOptions{name_, splash});
+    if (!program_->start(QStringList{programFile()} + arguments)) return nullptr;
+    if (!waitFor([] { return mainState().FirstActivationDone; })) return nullptr;
+    return program_->mainWindow();
+  }
+
+  // Tabs shown, by caption.
+  static QStringList visibleTabs(TForm1* w) {
+    QStringList tabs;
+    for (int i = 0; i < MainPageCount; ++i)
+      if (w->isPageVisible(i)) tabs << w->MainNotebook->tabText(i).trimmed();
+    return tabs;
+  }
+
+  // A table of three cases beside an index whose condition keeps cases over 30.
+  static QString writeSurvey(const QString& folder, const QString& name = "survey.dbf") {
+    const QString path = folder + "/" + name;
+    test::WriteCaseTable(path, {{"TEXT1", 'M'}, {"TEXT2", 'C'}, {"AGE", 'N'}, {"GROUP", 'C'}},
+                         {{"first text", "a", "25", "x"},
+                          {"second text", "b", "35", "y"},
+                          {"third text", "c", "45", "x"}});
+    return path;
+  }
+
+  test::ScopedInteraction script_;
+  std::unique_ptr<VerbolexProgram> program_;
+  QStringList trace_;
+  QStringList calls_;
+  QString name_;
+};
+
+// Index of `label` in the trace (-1 when absent).
+int traceIndex(const QStringList& trace, const QString& label) {
+  for (int i = 0; i < trace.size(); ++i)
+    if (trace[i] == label || (label.endsWith('*') && trace[i].startsWith(label.chopped(1))))
+      return i;
+  return -1;
+}
+
+TEST_F(MainWindowTest, StartsAndStopsInOrder) {
+  int startScreens = 0;
+  mainWindowHooks().ShowStartScreen = [&] { ++startScreens; };
+  TForm1* w = start({}, true);
+  ASSERT_NE(w, nullptr);
+  const QStringList order{"instance",     "services",         "DM",
+                          "Form1",        "FormCreate",       "5",
+                          "58",           "Loading time: *",  "splash hidden",
+                          "FormActivate", "FormActivate done"};
+  int previous = -1;
+  for (const QString& label : order) {
+    SCOPED_TRACE(label.toStdString());
+    const int at = traceIndex(trace_, label);
+    EXPECT_GT(at, previous);
+    previous = at;
+  }
+  EXPECT_EQ(CreatedFormVariables(), (QStringList{"Form1", "Intro", "CaseDescDlg"}));
+  auto* splash = FormAs<TIntro>("Intro");
+  ASSERT_NE(splash, nullptr);
+  EXPECT_FALSE(splash->isVisible());
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_TRUE(w->windowTitle().startsWith("Verbolex "));
+  EXPECT_EQ(ApplicationTitle(), "verbolex 2023");
+
+  // No data: only the Data page, and the start screen once.
+  EXPECT_EQ(visibleTabs(w), QStringList{"Data"});
+  EXPECT_EQ(w->activePage(), PageData);
+  EXPECT_FALSE(programState().StartingUp);
+  EXPECT_FALSE(mainState().MainWindowInitializing);
+  w->repaint();
+  EXPECT_TRUE(waitFor([&] { return startScreens == 1; }));
+  w->repaint();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(startScreens, 1);
+
+  const MainStatusControls status = mainStatusControls();
+  ASSERT_NE(status.Gauge1, nullptr);
+  EXPECT_EQ(status.StatusBar, w->statusBar());
+  EXPECT_FALSE(status.StopButton->isVisible());
+
+  const QString work = programFolders().WorkFolder;
+  EXPECT_TRUE(QFileInfo(work).isDir());
+  script_->answers.push_back(mrYes);
+  EXPECT_TRUE(w->close());
+  EXPECT_EQ(calls_, QStringList{"SaveSettingsToProgramIni"});
+
+  program_->shutdown();
+  EXPECT_GT(traceIndex(trace_, "forms freed"), traceIndex(trace_, "shutdown"));
+  EXPECT_GT(traceIndex(trace_, "ended"), traceIndex(trace_, "forms freed"));
+  EXPECT_EQ(Form1(), nullptr);
+  EXPECT_EQ(FormVariable("Intro"), nullptr);
+  EXPECT_EQ(mainStatusControls().StatusBar, nullptr);
+  EXPECT_FALSE(QFileInfo::exists(work));
+  EXPECT_TRUE(mainState().MainWindowDestroyed);
+
+  const int length = int(trace_.size());
+  program_->shutdown();
+  EXPECT_EQ(trace_.size(), length);
+}
+
+TEST_F(MainWindowTest, SecondStartIsRefusedAndItsArgumentsHandedOver) {
+  TForm1* w = start({});
+  ASSERT_NE(w, nullptr);
+  const QString work = programFolders().WorkFolder;
+  calls_.clear();
+
+  VerbolexProgram second(ProgramStartOptions{name_, false});
+  const QString package = test::testHome() + "/Documents/study.tprj";
+  EXPECT_FALSE(second.start({programFile(), package}));
+  EXPECT_EQ(script_->texts("plain"), QStringList{"Verbolex is already running!"});
+  // The first copy goes on untouched and opens the package it was handed.
+  EXPECT_TRUE(waitFor([&] { return !calls_.isEmpty(); }));
+  EXPECT_EQ(calls_, QStringList{"OpenTheFile " + package + " 1"});
+  EXPECT_TRUE(QFileInfo(work).isDir());
+  EXPECT_EQ(Form1(), w);
+  second.shutdown();  // nothing of the second copy ran
+  EXPECT_TRUE(QFileInfo(work).isDir());
+}
+
+TEST_F(MainWindowTest, ProjectPackageOnTheCommandLine) {
+  const QString package = test::freshFolder("pkg") + "/Study.tprj";
+  TForm1* w = start({package});
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(calls_, QStringList{"OpenTheFile " + package + " 1"});
+  EXPECT_TRUE(mainState().ProjectWindowMode);
+  EXPECT_FALSE(mainState().StartScreenPending);
+}
+
+TEST_F(MainWindowTest, DataFileWithTextAndIndependentVariables) {
+  const QString folder = test::freshFolder("handed");
+  const QString data = writeSurvey(folder);
+  test::WriteIdxHeader(folder + "/survey.idx", "RECNO()", "AGE > 30 AND !DELETED()");
+  QStringList added;
+  mainWindowHooks().IndependentVariableAdded = [&](const QString& name) { added << name; };
+  mainWindowHooks().LoadProjectSettings = [this](bool placement, bool) {
+    calls_ << QStringLiteral("LoadProjectSettings %1").arg(placement);
+  };
+
+  TForm1* w = start({data, "TEXT1", "TEXT2", "TEXT1", "/", "AGE", "GROUP"});
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(programState().ChosenTextVariables, (QStringList{"TEXT1", "TEXT2"}));
+  EXPECT_EQ(programState().ChosenIndependentVariables, (QStringList{"AGE", "GROUP"}));
+  EXPECT_EQ(added, (QStringList{"AGE", "GROUP"}));
+  EXPECT_TRUE(calls_.contains("LoadProjectSettings 0"));  // the data file's own settings
+  EXPECT_EQ(mainState().HandedOverRecordCount, 3);
+  EXPECT_EQ(OptionsFileName(), folder + "/survey.vpj");
+  EXPECT_TRUE(AnsiDataFile());
+  EXPECT_FALSE(mainState().ProjectWindowMode);
+  EXPECT_EQ(mainState().CaseFilterText, "AGE > 30");
+  EXPECT_TRUE(mainState().FilterFromIndex);
+  EXPECT_TRUE(w->windowTitle().endsWith(" - survey.dbf"));
+
+  EXPECT_EQ(w->activePage(), PageDictionaries);
+  EXPECT_EQ(visibleTabs(w),
+            (QStringList{"Text Processing", "Frequencies", "Extraction", "Cooccurrences",
+                         "Crosstab", "Keyword-In-Context", "Classification"}));
+}
+
+TEST_F(MainWindowTest, SiblingExchangeCopyOpensInExplorerMode) {
+  const QString folder = test::freshFolder("sibling");
+  const QString data = writeSurvey(folder, "vxproj.dbf");
+  int explored = 0;
+  mainWindowHooks().ExploreBtnClick = [&] { ++explored; };
+  TForm1* w = start({data, "TEXT1", "/", "GROUP"});
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(mainState().ExplorerMode);
+  EXPECT_EQ(explored, 1);
+  EXPECT_EQ(visibleTabs(w), (QStringList{"Data", "Frequencies", "Phrases", "Topics"}));
+  EXPECT_TRUE(w->Explorer1->isChecked());
+  EXPECT_FALSE(w->isHidden() || w->ExpertBtn->isHidden());
+  EXPECT_EQ(w->ExpertBtn->x(), ExpertButtonLeft(w->MainNotebook->width(), w->ExpertBtn->width()));
+  w->resize(1100, 700);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(w->ExpertBtn->x(), ExpertButtonLeft(w->MainNotebook->width(), w->ExpertBtn->width()));
+
+  w->SetExplorerMode(false);
+  EXPECT_TRUE(w->Expert1->isChecked());
+  EXPECT_TRUE(w->ExpertBtn->isHidden());
+  EXPECT_EQ(visibleTabs(w),
+            (QStringList{"Data", "Text Processing", "Frequencies", "Extraction", "Cooccurrences",
+                         "Crosstab", "Keyword-In-Context", "Classification"}));
+  EXPECT_EQ(w->activePage(), PageDictionaries);
+
+  // The sibling's folder served as the work folder: its data stay.
+  script_->answers.push_back(mrYes);  // quit
+  script_->answers.push_back(mrNo);   // no new project from the exchange copy
+  EXPECT_TRUE(w->close());
+  program_->shutdown();
+  EXPECT_TRUE(QFile::exists(data));
+}
+
+TEST_F(MainWindowTest, PageChangesRefusedWhileWorkRuns) {
+  const QString data = writeSurvey(test::freshFolder("pages"));
+  int recounts = 0;
+  MainWindowHooks& h = mainWindowHooks();
+  h.ProcessDocumentsForAnalysis = [&] {
+    ++recounts;
+    programState().ResultsOutOfDate = false;
+  };
+  int included = 1;
+  h.IncludedItemCount = [&] { return included; };
+  TForm1* w = start({data, "TEXT1"});
+  ASSERT_NE(w, nullptr);
+  ASSERT_EQ(w->activePage(), PageDictionaries);
+
+  // A user's tab click during a run is refused.
+  w->StopButton->show();
+  w->MainNotebook->setCurrentIndex(PageFrequency);
+  EXPECT_EQ(w->activePage(), PageDictionaries);
+  EXPECT_EQ(recounts, 0);
+  w->StopButton->hide();
+
+  // Leaving the Data page asks for new texts, even when refused.
+  w->setPageVisible(PageData, true);
+  ASSERT_TRUE(w->setActivePage(PageData));
+  programState().LastWorkTableSignature = "signature";
+  mainState().ProgramReady = false;
+  w->MainNotebook->setCurrentIndex(PageFrequency);
+  EXPECT_EQ(w->activePage(), PageData);
+  EXPECT_TRUE(programState().LastWorkTableSignature.isEmpty());
+  mainState().ProgramReady = true;
+
+  // Out-of-date results are recounted when an analysis page is shown.
+  w->MainNotebook->setCurrentIndex(PageFrequency);
+  EXPECT_EQ(w->activePage(), PageFrequency);
+  EXPECT_EQ(recounts, 1);
+  EXPECT_TRUE(mainState().ProgramReady);
+
+  // The co-occurrence page needs two items; with one it gives way to Frequencies.
+  w->MainNotebook->setCurrentIndex(PageDendro);
+  EXPECT_EQ(w->activePage(), PageFrequency);
+  included = 2;
+  w->MainNotebook->setCurrentIndex(PageDendro);
+  EXPECT_EQ(w->activePage(), PageDendro);
+  EXPECT_EQ(recounts, 1);
+}
+
+TEST_F(MainWindowTest, ClosingAsksFirst) {
+  TForm1* w = start({});
+  ASSERT_NE(w, nullptr);
+  script_->answers.push_back(mrNo);
+  EXPECT_FALSE(w->close());
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_TRUE(calls_.isEmpty());
+  EXPECT_EQ(script_->texts("question"), QStringList{"Do you want to quit Verbolex?"});
+
+  script_->answers.push_back(mrYes);
+  EXPECT_TRUE(w->close());
+  EXPECT_FALSE(w->isVisible());
+  EXPECT_EQ(calls_, QStringList{"SaveSettingsToProgramIni"});
+  EXPECT_TRUE(mainState().ExceptionsSilenced);
+}
+
+TEST_F(MainWindowTest, RightPanelCollapsesAndReopensAtItsMinimum) {
+  const QString data = writeSurvey(test::freshFolder("panels"));
+  mainWindowHooks().ProcessDocumentsForAnalysis = [] { programState().ResultsOutOfDate = false; };
+  TForm1* w = start({data, "TEXT1"});
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(w->setActivePage(PageFrequency));
+  QCoreApplication::processEvents();
+  QList<int> sizes = w->FrequencySplitter->sizes();
+  ASSERT_EQ(sizes.size(), 3);
+  const int total = sizes[1] + sizes[2];
+  w->FrequencySplitter->setSizes({sizes[0], total - 60, 60});
+  w->RightPanelResize();
+  EXPECT_EQ(w->FrequencySplitter->sizes()[2], 25);
+  EXPECT_TRUE(w->RightNotebook->isHidden());
+  EXPECT_TRUE(w->CloseRightPanelBtn->isHidden());
+  w->OpenRightPanelBtnClick();
+  EXPECT_EQ(w->FrequencySplitter->sizes()[2], 450);
+  EXPECT_FALSE(w->RightNotebook->isHidden());
+
+  w->CloseRightPanelBtnClick();
+  EXPECT_EQ(w->FrequencySplitter->sizes()[2], 25);
+  w->OpenRightPanelBtnClick();
+  EXPECT_EQ(w->FrequencySplitter->sizes()[2], 450);
+}
+
+TEST_F(MainWindowTest, KeysOfTheWindow) {
+  const QString data = writeSurvey(test::freshFolder("keys"));
+  mainWindowHooks().ProcessDocumentsForAnalysis = [] { programState().ResultsOutOfDate = false; };
+  QList<int> findTags;
+  mainWindowHooks().ShowFindDialog = [&](int tag) { findTags << tag; };
+  int cleared = 0;
+  mainWindowHooks().ClearAllResults = [&] { ++cleared; };
+  TForm1* w = start({data, "TEXT1"});
+  ASSERT_NE(w, nullptr);
+
+  // The window sees keys before the focused control.
+  w->DictNotebook->setCurrentIndex(PageExclusion);
+  QKeyEvent ctrlF(QEvent::KeyPress, Qt::Key_F, Qt::ControlModifier);
+  QApplication::sendEvent(w->EListBox, &ctrlF);
+  ASSERT_TRUE(w->setActivePage(PageFrequency));
+  QApplication::sendEvent(w->WordGrid, &ctrlF);
+  EXPECT_EQ(findTags, (QList<int>{10, 1}));
+  EXPECT_FALSE(w->FormKeyDown(Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier));
+
+  EXPECT_TRUE(w->FormKeyDown(Qt::Key_Control, Qt::ControlModifier | Qt::AltModifier));
+  EXPECT_EQ(cleared, 1);
+
+  if (QGuiApplication::screens().size() < 2) {
+    const QRect before = w->geometry();
+    EXPECT_FALSE(w->FormKeyDown(Qt::Key_1, Qt::ControlModifier));
+    EXPECT_FALSE(w->FormKeyDown(Qt::Key_2, Qt::ControlModifier));
+    EXPECT_EQ(w->geometry(), before);
+  }
+}
+
+TEST_F(MainWindowTest, TextProcessingControlsShowTheSettings) {
+  QStringList changed;
+  mainWindowHooks().OptionChanged = [&](const QString& name) { changed << name; };
+  TForm1* w = start({});
+  ASSERT_NE(w, nullptr);
+  auto* caseSensitive = w->control<QCheckBox>("CaseSensitive");
+  ASSERT_NE(caseSensitive, nullptr);
+  caseSensitive->click();
+  EXPECT_TRUE(textSettings().CaseSensitive);
+  EXPECT_EQ(changed, QStringList{"CaseSensitive"});
+
+  textSettings().StripNbWords = 120;
+  textSettings().InBraces = false;
+  w->RefreshOptionControls();
+  EXPECT_EQ(w->control<QSpinBox>("StripNbWords")->value(), 120);
+  EXPECT_FALSE(w->control<QCheckBox>("InBraces")->isChecked());
+  EXPECT_EQ(changed.size(), 1);  // showing a value is no change
+
+  // The start-up defaults of the bracket options.
+  EXPECT_FALSE(textSettings().InBracket);
+  EXPECT_FALSE(textSettings().IgnoreBracket);
+
+  // Without categorization "Add words with:" stays grayed.
+  textSettings().CategorizationActive = false;
+  textSettings().ForceInclude = 0;
+  w->RefreshOptionControls();
+  w->ForceInclude->click();
+  EXPECT_EQ(textSettings().ForceInclude, 2);
+  EXPECT_EQ(w->ForceInclude->checkState(), Qt::PartiallyChecked);
+  textSettings().CategorizationActive = true;
+  w->ForceInclude->click();
+  EXPECT_NE(textSettings().ForceInclude, 2);
+}
+
+TEST_F(MainWindowTest, SavedPositionOffEveryScreenComesBack) {
+  QDir().mkpath(QFileInfo(settingsFile()).absolutePath());
+  test::writeAll(settingsFile(),
+                 "[Verbolex]\r\nLeft=5000\r\nTop=4000\r\nWidth=900\r\nHeight=600\r\n");
+  TForm1* w = start({});
+  ASSERT_NE(w, nullptr);
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  EXPECT_TRUE(screen.intersects(w->geometry()));
+  EXPECT_TRUE(screen.contains(w->geometry().center()));
+}
+
+}  // namespace
+}  // namespace vx
