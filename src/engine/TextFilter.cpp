@@ -42,6 +42,14 @@ void fillSearchForm(QStringView in, QChar* out) {
   const qsizetype n = in.size();
   for (qsizetype i = 0; i < n;) {
     const QChar c = in[i];
+    const char16_t u = c.unicode();
+    if (u < 128) {
+      out[i] = (u >= u'a' && u <= u'z')   ? QChar(u - 32)
+               : (u >= u'A' && u <= u'Z') ? c
+                                          : QChar(u' ');
+      ++i;
+      continue;
+    }
     if (c.isHighSurrogate() && i + 1 < n && in[i + 1].isLowSurrogate()) {
       const char32_t code = QChar::surrogateToUcs4(c, in[i + 1]);
       const char32_t upper = QChar::toUpper(code);

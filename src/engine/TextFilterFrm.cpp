@@ -78,11 +78,7 @@ TTextFilterDlg::TTextFilterDlg(QWidget* parent)
   layout->addLayout(row(NbBeforelbl, NbBefore, Label2));
   layout->addLayout(row(NbAfterLbl, NbAfter, Label3));
   layout->addLayout(buttons);
-
-  textFilter().TextFilterWords.clear();
 }
-
-TTextFilterDlg::~TTextFilterDlg() { textFilter().TextFilterWords.clear(); }
 
 void TTextFilterDlg::FormActivate() {
   if (MainPageColor().isValid()) {

@@ -17,10 +17,9 @@ namespace vx {
 class TTextFilterDlg : public QDialog {
   Q_OBJECT
  public:
-  // FormCreate: the filter in force starts empty.
+  // The filter in force (textFilter()) lives apart from the dialog, so creating or freeing a
+  // dialog never changes it.
   explicit TTextFilterDlg(QWidget* parent = nullptr);
-  // FormDestroy: empties the filter words.
-  ~TTextFilterDlg() override;
 
   QLabel* Label1 = nullptr;
   QPlainTextEdit* FilterList = nullptr;  // one word or phrase per line, "_" for a blank

@@ -3,11 +3,11 @@
 #include <zlib.h>
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHashFunctions>
 #include <QtEndian>
 #include <stdexcept>
 
@@ -52,6 +52,19 @@ void forEachLetter(QStringView text, F&& f) {
   }
 }
 
+// Appends the letters of `text` to `out` (which keeps its capacity between calls).
+void appendLetters(QStringView text, QString& out) {
+  const qsizetype start = out.size();
+  out.resize(start + text.size());
+  QChar* data = out.data() + start;
+  qsizetype n = 0;
+  forEachLetter(text, [&](qsizetype at, int units) {
+    data[n++] = text[at];
+    if (units == 2) data[n++] = text[at + 1];
+  });
+  out.resize(start + n);
+}
+
 quint32 crcOfUnits(QStringView units) {
 #if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
   const auto* bytes = reinterpret_cast<const Bytef*>(units.utf16());
@@ -61,12 +74,6 @@ quint32 crcOfUnits(QStringView units) {
   qToLittleEndian<quint16>(units.utf16(), units.size(), le.data());
   return quint32(crc32_z(0L, reinterpret_cast<const Bytef*>(le.constData()), z_size_t(le.size())));
 #endif
-}
-
-QByteArray digestOfUnits(QStringView units) {
-  return QCryptographicHash::hash(
-      QByteArrayView(reinterpret_cast<const char*>(units.utf16()), units.size() * 2),
-      QCryptographicHash::Sha256);
 }
 
 bool isBlankText(QStringView text) {
@@ -408,20 +415,18 @@ PreparationOptions ReadPreparationOptions() {
 }
 
 bool DuplicateKeySet::seenBefore(QStringView letters) {
-  const quint32 crc = crcOfUnits(letters);
-  const QByteArray digest = digestOfUnits(letters);
-  std::vector<Entry>& bucket = buckets_[crc];
-  for (const Entry& e : bucket)
-    if (e.length == letters.size() && e.digest == digest) return true;
-  bucket.push_back({letters.size(), digest});
-  ++count_;
-  return false;
+  Key key;
+  key.crc = crcOfUnits(letters);
+  key.length = letters.size();
+  // Two 64-bit hashes under fixed, unrelated seeds: different letters that share the CRC also
+  // share these only by a chance of about 2^-128.
+  const QByteArrayView bytes(reinterpret_cast<const char*>(letters.utf16()), letters.size() * 2);
+  key.digest[0] = quint64(qHash(bytes, size_t(0x9E3779B97F4A7C15ull)));
+  key.digest[1] = quint64(qHash(bytes, size_t(0xC2B2AE3D27D4EB4Full)));
+  return !keys_.insert(key).second;
 }
 
-void DuplicateKeySet::clear() {
-  buckets_.clear();
-  count_ = 0;
-}
+void DuplicateKeySet::clear() { keys_ = {}; }
 
 PreparationState& preparation() {
   static PreparationState state;
@@ -710,16 +715,16 @@ void StripDocument(QString& text) {
 
 QString LetterString(QStringView text) {
   QString letters;
-  letters.reserve(text.size());
-  forEachLetter(text, [&](qsizetype at, int units) { letters.append(text.mid(at, units)); });
+  appendLetters(text, letters);
   return letters;
 }
 
 quint32 LetterChecksum(QStringView text) { return crcOfUnits(LetterString(text)); }
 
 void RemoveDuplicateText(QString& text, bool byParagraph, DuplicateKeySet& keys, int& count) {
+  QString letters;
   if (!byParagraph) {
-    const QString letters = LetterString(text);
+    appendLetters(text, letters);
     if (letters.isEmpty()) return;
     if (keys.seenBefore(letters)) {
       text.clear();
@@ -730,7 +735,8 @@ void RemoveDuplicateText(QString& text, bool byParagraph, DuplicateKeySet& keys,
   for (const Line& line : splitLines(text)) {
     const QStringView view = QStringView(text).mid(line.start, line.length);
     if (isBlankText(view)) continue;
-    const QString letters = LetterString(view);
+    letters.clear();
+    appendLetters(view, letters);
     if (letters.isEmpty() || !keys.seenBefore(letters)) continue;
     ++count;
     if (line.length < 2) continue;

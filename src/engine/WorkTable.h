@@ -26,7 +26,7 @@
 #include <QStringView>
 #include <functional>
 #include <memory>
-#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace vx {
@@ -56,22 +56,29 @@ PreparationOptions ReadPreparationOptions();
 
 // The texts seen so far in a run, for duplicate removal. A text is keyed by the CRC-32 of its
 // letters (LetterChecksum); a CRC match counts as a duplicate only when the letters are the
-// same too, which a SHA-256 digest of the letters and their count decide (holding the letters
+// same too, which their count and two further 64-bit hashes of them decide (holding the letters
 // of every document would keep the whole corpus in memory).
 class DuplicateKeySet {
  public:
   // True when `letters` were seen before; otherwise remembers them and returns false.
   bool seenBefore(QStringView letters);
   void clear();
-  std::size_t size() const { return count_; }
+  std::size_t size() const { return keys_.size(); }
 
  private:
-  struct Entry {
-    qsizetype length;
-    QByteArray digest;
+  struct Key {
+    quint32 crc = 0;
+    qint64 length = 0;
+    quint64 digest[2] = {0, 0};
+    bool operator==(const Key& other) const {
+      return crc == other.crc && length == other.length && digest[0] == other.digest[0] &&
+             digest[1] == other.digest[1];
+    }
   };
-  std::unordered_map<quint32, std::vector<Entry>> buckets_;
-  std::size_t count_ = 0;
+  struct KeyHash {
+    std::size_t operator()(const Key& key) const { return key.crc; }
+  };
+  std::unordered_set<Key, KeyHash> keys_;
 };
 
 // State of the preparation during a run.

@@ -123,3 +123,10 @@ TEST_F(TextFilterDlgTest, ClosingWithoutOkStoresNothing) {
   EXPECT_EQ(test::readAll(options), before);
   EXPECT_EQ(textSettings().TextFilterLbl, "Empty");
 }
+
+TEST_F(TextFilterDlgTest, CreatingOrFreeingTheDialogKeepsTheFilterInForce) {
+  RefreshTextFilter();
+  ASSERT_EQ(textFilter().TextFilterWords, (QStringList{"TAX", "INCOME TAX"}));
+  { TTextFilterDlg dlg; }
+  EXPECT_EQ(textFilter().TextFilterWords, (QStringList{"TAX", "INCOME TAX"}));
+}
