@@ -1,0 +1,280 @@
+#include "shell/TextProcessingOptions.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QHash>
+
+#include "dictionaries/CategorizationModel.h"
+#include "engine/Preprocess.h"
+#include "shell/MainHelpers.h"
+#include "shell/Messages.h"
+#include "shell/ProcessOptions.h"
+#include "shell/ProgramSettings.h"
+#include "shell/ProgramState.h"
+#include "shell/StringRoutines.h"
+
+namespace vx {
+namespace {
+
+QString tr(const char* text) { return QCoreApplication::translate("TextProcessingOptions", text); }
+
+template <class F, class... A>
+void call(const F& hook, A&&... args) {
+  if (hook) hook(std::forward<A>(args)...);
+}
+
+void notifyDictionaryChanged() {
+  const TextOptionHooks& hooks = textOptionHooks();
+  call(hooks.enableRecount);
+  if (hooks.notifyDictionaryChanged)
+    hooks.notifyDictionaryChanged();
+  else
+    currentModel().NotifyDictionaryChanged();
+}
+
+// A handler of another Part that ends with SimplyReActivate; without it the
+// change is marked all the same.
+void viaHook(const std::function<void()>& hook) {
+  if (hook)
+    hook();
+  else
+    SimplyReActivate();
+}
+
+}  // namespace
+
+TextOptionHooks& textOptionHooks() {
+  static TextOptionHooks hooks;
+  return hooks;
+}
+
+void SimplyReActivate() {
+  ProgramState& ps = programState();
+  if (ps.LoadingModel) return;
+  const TextProcessingSettings& s = textSettings();
+  const TextOptionHooks& hooks = textOptionHooks();
+  ActivePreprocessing().IsActive = s.PreprocessingActive;
+  call(hooks.showModelFile, QFileInfo(ps.CurrentModelFile).fileName(), ps.CurrentModelFile);
+  call(hooks.refreshEnabledStates);
+  notifyDictionaryChanged();
+  call(hooks.adjustKwicMemo);
+  ps.CrosstabNeedsRecount = true;
+  ps.TemporarilyRemovedItems.clear();
+  call(hooks.adjustMinFreq);
+  call(hooks.refreshStatusText);
+  ps.LastWorkTableSignature.clear();
+}
+
+void InstallTextOptionHandlers() {
+  ProgramSettingsHooks& hooks = programSettingsHooks();
+  hooks.CheckStemmingConflicts = [] { CheckStemmingConflicts(); };
+  hooks.SimplyReActivate = [] { SimplyReActivate(); };
+}
+
+void ChangeDic() {
+  ProgramState& ps = programState();
+  ps.LastWorkTableSignature.clear();
+  call(textOptionHooks().refreshEnabledStates);
+  ps.WordVectorsOutOfDate = true;
+  CheckSettings();
+}
+
+void ResetTemporaryFile() {
+  ChangeDic();
+  const TextProcessingSettings& s = textSettings();
+  const QString file = LocateRoutineFile(s.PreprocessingList);
+  call(textOptionHooks().setPreprocessingHint,
+       file.isEmpty() ? QString() : ReadRoutineDescription(file));
+  programState().PhrasesUpToDate = false;
+  programState().WordVectorsOutOfDate = true;
+}
+
+void CaseSensitiveClick() {
+  CaseInsensitiveMode() = !textSettings().CaseSensitive;
+  programState().ModelChanged = true;
+  SimplyReActivate();
+}
+
+void InBracketClick() {
+  TextProcessingSettings& s = textSettings();
+  if (s.InBracket && s.IgnoreBracket) s.IgnoreBracket = false;
+  SimplyReActivate();
+  call(textOptionHooks().adjustKwicMemo);
+  programState().ModelChanged = true;
+}
+
+void IgnoreBracketClick() {
+  TextProcessingSettings& s = textSettings();
+  if (s.InBracket && s.IgnoreBracket) s.InBracket = false;
+  SimplyReActivate();
+  call(textOptionHooks().adjustKwicMemo);
+  programState().ModelChanged = true;
+}
+
+void CanSelectClick() {
+  call(textOptionHooks().showTreeCheckBoxes, textSettings().CanSelect);
+  SimplyReActivate();
+}
+
+void isTextFilterClick() {
+  TextProcessingSettings& s = textSettings();
+  const TextOptionHooks& hooks = textOptionHooks();
+  if (hooks.textFilterDescription) s.TextFilterLbl = hooks.textFilterDescription();
+  SimplyReActivate();
+  programState().LastWorkTableSignature.clear();
+  if (s.isTextFilter) FilterTextClick();
+}
+
+void FilterTextClick() {
+  const TextOptionHooks& hooks = textOptionHooks();
+  call(hooks.showTextFilterDialog);
+  if (hooks.textFilterDescription) textSettings().TextFilterLbl = hooks.textFilterDescription();
+  SimplyReActivate();
+  programState().LastWorkTableSignature.clear();
+}
+
+void WeightVarListChange() {
+  if (!programState().LoadingModel) notifyDictionaryChanged();
+}
+
+void OldIncludeMissingClick() {
+  if (!programState().LoadingModel) notifyDictionaryChanged();
+}
+
+void SpellerOptionClick() { programState().ModelChanged = true; }
+
+void ForceIncludeClick() {
+  TextProcessingSettings& s = textSettings();
+  if (s.CategorizationActive)
+    SimplyReActivate();
+  else
+    s.ForceInclude = 2;
+}
+
+void TextOptionChanged(const QString& control) {
+  using Handler = void (*)();
+  static const QHash<QString, Handler> handlers = [] {
+    QHash<QString, Handler> h;
+    for (const char* name :
+         {"PreprocessingActive", "PreprocessingList", "RemoveDuplicates", "isDuplicateDocuments",
+          "isDuplicateParagraphs", "isStripping", "StripToParagraph", "SampleOnly", "SkipPCT"})
+      h.insert(QLatin1String(name), &ResetTemporaryFile);
+    for (const char* name :
+         {"StemmingLanguage", "ValidChar2", "ValidChar3", "ProcessNumeric", "StripNbWords"})
+      h.insert(QLatin1String(name), &ChangeDic);
+    h.insert(QStringLiteral("StemmingActive"), [] { CheckSettings(); });
+    for (const char* name : {"InBraces",
+                             "isRemoveURL",
+                             "isRemoveSpeechTurn",
+                             "SkipSize",
+                             "SubstitutionActive",
+                             "ExclusionActive",
+                             "Overlap",
+                             "isShowWarnings",
+                             "CatOnly",
+                             "Collapse",
+                             "MaxItems",
+                             "NMaxItem",
+                             "PredictingVar",
+                             "MinStatF",
+                             "MinStatR",
+                             "MinStat",
+                             "ForceExclude",
+                             "MinStatF2",
+                             "MinStatR2",
+                             "MinStat2",
+                             "ForceExclude2",
+                             "MaxPct",
+                             "ExcludeCName",
+                             "LeaveZero",
+                             "isAutospellcheck",
+                             "IsAddToSubstitution",
+                             "IsKeepAutospellCheck"})
+      h.insert(QLatin1String(name), &SimplyReActivate);
+    h.insert(QStringLiteral("CaseSensitive"), &CaseSensitiveClick);
+    h.insert(QStringLiteral("InBracket"), &InBracketClick);
+    h.insert(QStringLiteral("isConvertEmojis"), &InBracketClick);
+    h.insert(QStringLiteral("IgnoreBracket"), &IgnoreBracketClick);
+    h.insert(QStringLiteral("isTextFilter"), &isTextFilterClick);
+    h.insert(QStringLiteral("TextFilterLbl"), &FilterTextClick);
+    h.insert(QStringLiteral("WeightVarList"), &WeightVarListChange);
+    h.insert(QStringLiteral("NewIncludeMissing"), &OldIncludeMissingClick);
+    h.insert(QStringLiteral("CanSelect"), &CanSelectClick);
+    h.insert(QStringLiteral("ForceInclude"), &ForceIncludeClick);
+    for (const char* name : {"ConfirmAdd", "IgnoreNumbers", "IgnoreUppercase"})
+      h.insert(QLatin1String(name), &SpellerOptionClick);
+    h.insert(QStringLiteral("LemmatizationActive"),
+             [] { viaHook(textOptionHooks().lemmatizationChanged); });
+    h.insert(QStringLiteral("LemmatizationList"),
+             [] { viaHook(textOptionHooks().lemmatizationChanged); });
+    h.insert(QStringLiteral("CategorizationActive"),
+             [] { viaHook(textOptionHooks().categorizationActiveClick); });
+    h.insert(QStringLiteral("MaxItemCriteria"),
+             [] { viaHook(textOptionHooks().maxItemCriteriaChange); });
+    // Handlers of other Parts that do not mark the results by themselves.
+    h.insert(QStringLiteral("AsShown"), [] { call(textOptionHooks().asShownChange); });
+    h.insert(QStringLiteral("IncludeLevel"), [] { call(textOptionHooks().includeLevelChange); });
+    h.insert(QStringLiteral("DictionaryList"),
+             [] { call(textOptionHooks().dictionaryListClickCheck); });
+    h.insert(QStringLiteral("DragDrop"), [] { call(textOptionHooks().dragDropClick); });
+    h.insert(QStringLiteral("ViewDef"), [] { call(textOptionHooks().viewDefinitionClick); });
+    return h;
+  }();
+  const auto it = handlers.find(control);
+  if (it != handlers.end()) (*it)();
+}
+
+void ValidCharKeyPress(QChar& key, const QString& otherField) {
+  const char16_t c = key.unicode();
+  if (c == u' ' || c == u'(' || c == u')' || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'))
+    key = QChar(0);
+  if (key.unicode() != 0 && otherField.contains(key))
+    ShowMessageText(tr("Character already in the other list of characters!"));
+  notifyDictionaryChanged();
+}
+
+bool LeaveZeroEnabled() { return !textSettings().ForceExclude; }
+bool StripToParagraphEnabled() { return textSettings().isStripping; }
+
+QStringList MaxItemCriteriaEntries(bool withIndependentVariables) {
+  QStringList entries{tr("Frequency"), tr("Case occurrence"), tr("TF*IDF")};
+  if (withIndependentVariables) {
+    for (const char* statistic :
+         {"Chi-square", "Likelihood ratio", "F test", "Tau-a", "Tau-b", "Tau-c", "Somers' D",
+          "Somers' Dxy", "Somers' Dyx", "Gamma", "Spearman's Rho", "Pearson's R"})
+      entries << tr(statistic);
+  }
+  return entries;
+}
+
+void AdjustSelectionVar(QStringList& entries) {
+  const bool chosen = !programState().ChosenIndependentVariables.isEmpty();
+  if (chosen && entries.size() == 3) {
+    entries = MaxItemCriteriaEntries(true);
+  } else if (!chosen) {
+    while (entries.size() > 3) entries.removeLast();
+  }
+  currentModel().entries.MaxItemCriteriaCount = static_cast<int>(entries.size());
+  TextProcessingSettings& s = textSettings();
+  if (s.MaxItemCriteria >= entries.size()) s.MaxItemCriteria = 0;
+}
+
+int ForceEnglishStemmer(const QStringList& languages) {
+  TextProcessingSettings& s = textSettings();
+  int chosen = -1;
+  for (int i = 0; i < languages.size(); ++i) {
+    if (languages[i].contains(QStringLiteral("Porter"), Qt::CaseSensitive)) {
+      chosen = i;
+      break;
+    }
+  }
+  if (chosen < 0 && languages.size() > 8) chosen = 8;
+  if (chosen < 0) {
+    s.StemmingActive = false;
+    return -1;
+  }
+  s.StemmingLanguage = languages[chosen];
+  return chosen;
+}
+
+}  // namespace vx

@@ -1,0 +1,17 @@
+# The Frequencies page: word-grid rows and status summary, option change
+# tracking and main-window helpers (core); grid output, the word grid and the
+# Frequencies page's widgets (offscreen).
+vx_test(test_frequencies SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/FrequenciesTest.cpp
+  LIBS vx_frequencies Qt6::Gui
+)
+vx_test(test_frequencies_forms SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/GridOutputTest.cpp
+  LIBS vx_frequencies
+  GUI
+)
+# vx_shellutil and vx_dictionaries both define IsAtBracketItem and
+# ContainsWildcard (same meaning); until one of them gives way, the first wins.
+foreach(t test_frequencies test_frequencies_forms)
+  target_link_options(${t} PRIVATE -Wl,--allow-multiple-definition)
+endforeach()
