@@ -356,7 +356,10 @@ void ProcessDocumentsForAnalysis() {
     closeProgress();
     interaction().setBusyCursor(false);
   }
-  if (failure) std::rethrow_exception(failure);
+  if (failure) {
+    programState().ResultsOutOfDate = true;
+    std::rethrow_exception(failure);
+  }
 }
 
 void ProcessOneRecord(bool fromTexts) {

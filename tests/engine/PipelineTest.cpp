@@ -391,6 +391,25 @@ TEST_F(PipelineTest, NestedCallReturnsAtOnce) {
   EXPECT_FALSE(runState().PipelineBusy);
 }
 
+TEST_F(PipelineTest, FailedRunIsClosedAndTheNextOnePreparesAgain) {
+  ProcessDocumentsForAnalysis();
+  const QString work = programFolders().WorkFolder;
+  // A work folder below a plain file cannot be written.
+  test::writeAll(work + "plain", "x");
+  programFolders().WorkFolder = work + "plain/sub/";
+  EXPECT_THROW(ProcessDocumentsForAnalysis(), std::exception);
+  EXPECT_FALSE(runState().PipelineBusy);
+  EXPECT_TRUE(DM().DataSourceAttached);
+  EXPECT_TRUE(programState().ResultsOutOfDate);
+  EXPECT_TRUE(programState().LastWorkTableSignature.isEmpty());
+  EXPECT_EQ(script->progress.back().first, "");
+
+  programFolders().WorkFolder = work;
+  ProcessDocumentsForAnalysis();
+  expectRun(countByHand(kCases));
+  EXPECT_FALSE(programState().ResultsOutOfDate);
+}
+
 TEST_F(PipelineTest, NothingIncludedShowsTheMessageAndTheLeftoverPage) {
   textSettings().CategorizationActive = false;
   RunOutcome outcome;
