@@ -1,6 +1,11 @@
 # The two everyday commands: `make run` and `make test`.
 JOBS ?= $(shell nproc)
 
+# One compiler cache for every clone of the repository: paths are hashed
+# relative to the checkout, so a fresh clone reuses earlier builds.
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := true
+
 .PHONY: deps configure build test run bench clean
 
 deps:
