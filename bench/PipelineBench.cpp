@@ -89,11 +89,14 @@ QString makeProjectTable(const QString& folder, const std::vector<QByteArray>& d
   return path;
 }
 
+// Anonymous resident memory: the mapped table files' pages are left out.
 double residentMB() {
-  QFile statm("/proc/self/statm");
-  if (!statm.open(QIODevice::ReadOnly)) return 0;
-  const QList<QByteArray> fields = statm.readAll().split(' ');
-  return fields.size() > 1 ? fields[1].toDouble() * 4096 / (1024.0 * 1024.0) : 0;
+  QFile status("/proc/self/status");
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith("RssAnon:"))
+      return line.mid(8).trimmed().split(' ').first().toDouble() / 1024;
+  return 0;
 }
 
 // The engine's part of a run: configuration, every text, indexing, the lists and their arrays.

@@ -410,6 +410,35 @@ TEST_F(PipelineTest, FailedRunIsClosedAndTheNextOnePreparesAgain) {
   EXPECT_FALSE(programState().ResultsOutOfDate);
 }
 
+TEST_F(PipelineTest, LargeDocumentGetsItsOwnNotice) {
+  setBody(1, QString("word ").repeated(50001));
+  ProcessDocumentsForAnalysis();
+  EXPECT_TRUE(std::any_of(script->progress.begin(), script->progress.end(), [](const auto& p) {
+    return p.first == "Words processed: 2   Case #1    (Analyzing a large document - please wait!)";
+  }));
+  // Frequent enough to be taken in by the first fill (nothing was included before).
+  const FastStringList& included = runState().IncludedItems;
+  EXPECT_EQ(included.GetValue(included.IndexOf("WORD"), 1), 50001);
+}
+
+TEST_F(PipelineTest, MoreDocumentVariablesThanTheEngineNumbersAreRefused) {
+  QStringList many;
+  for (int i = 0; i < 256; ++i) many << QStringLiteral("D%1").arg(i);
+  programState().ChosenTextVariables = many;
+  EXPECT_THROW(ProcessDocumentsForAnalysis(), std::runtime_error);
+  EXPECT_FALSE(runState().PipelineBusy);
+}
+
+TEST_F(PipelineTest, LemmatizationResetDropsTheWorkFile) {
+  const QString file = programFolders().WorkFolder + "lemm.tmp";
+  test::writeAll(file, "x");
+  int calls = 0;
+  runHooks().lemmatizationReset = [&] { ++calls; };
+  ResetLemmatization();
+  EXPECT_EQ(calls, 1);
+  EXPECT_FALSE(QFile::exists(file));
+}
+
 TEST_F(PipelineTest, NothingIncludedShowsTheMessageAndTheLeftoverPage) {
   textSettings().CategorizationActive = false;
   RunOutcome outcome;
