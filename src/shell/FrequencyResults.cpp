@@ -10,6 +10,7 @@
 #include "dictionaries/ActiveModel.h"
 #include "engine/F_StrLst.h"
 #include "engine/RunState.h"
+#include "shell/MainPages.h"
 #include "shell/Messages.h"
 #include "shell/ProgramState.h"
 #include "shell/UserInteraction.h"
@@ -18,10 +19,6 @@ namespace vx {
 namespace {
 
 QString tr(const char* text) { return QCoreApplication::translate("FrequencyResults", text); }
-
-// Pages of the main pager that Recompute serves.
-constexpr int kFrequencyPage = 2;
-constexpr int kCrosstabPage = 5;
 
 QString fixedOneDecimal(double value) {
   QLocale locale;
@@ -438,9 +435,9 @@ void ShowLstChange(int shownList) {
 
 void RecountClick(int activePage) {
   const FrequencyHooks& hooks = frequencyHooks();
-  if (activePage != kFrequencyPage && activePage != kCrosstabPage) return;
+  if (activePage != PageFrequency && activePage != PageCrosstab) return;
   if (hooks.runAnalysis) hooks.runAnalysis();
-  if (activePage == kFrequencyPage) {
+  if (activePage == PageFrequency) {
     if (hooks.selectionChanged) hooks.selectionChanged(1, 1);
   } else if (hooks.crosstabRecount) {
     hooks.crosstabRecount();

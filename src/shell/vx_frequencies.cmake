@@ -3,6 +3,7 @@
 # options, the main window's helper routines and the output of grids and charts.
 vx_core_library(vx_frequencies SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/FrequencyResults.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/WordGrid.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TextProcessingOptions.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MainHelpers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GridOutput.cpp

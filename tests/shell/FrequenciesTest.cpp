@@ -16,6 +16,7 @@
 #include "shell/ProgramSettings.h"
 #include "shell/ProgramState.h"
 #include "shell/TextProcessingOptions.h"
+#include "shell/WordGrid.h"
 
 namespace vx {
 namespace {
@@ -651,6 +652,79 @@ TEST(MainHelpers, SmallRoutines) {
   EXPECT_EQ(RecentModels(), QStringList({"/x/B.vmodel", "/x/a.vmodel"}));
   EXPECT_EQ(rebuilt, 1);
   EXPECT_FALSE(AskCloseReportProgram());
+}
+
+// ---- Word-grid rules ----------------------------------------------------------------------
+
+TEST(WordGridRules, PopupMenuEnabling) {
+  WordGridMenuInputs in;
+  in.selectedRows = 1;
+  in.includedShown = true;
+  in.categorizationActive = true;
+  in.includedPageShown = true;
+  WordGridMenuState m = WordGridMenu(in);
+  EXPECT_TRUE(m.ToSubstitutionList && m.Substitutewith1 && m.Remove && m.KeyWordInContext1 &&
+              m.Temporarilyremove1 && m.Coderetrieval1 && m.Selectedrows1 && m.ToRemoveList &&
+              m.Cooccurrence1 && m.Exportdata1);
+  EXPECT_FALSE(m.Lemmatizeto1);
+  // A selected category: no substitution, lemmatization, removal or exclusion.
+  in.categoryRowSelected = in.currentIsCategory = true;
+  in.lemmatizationActive = true;
+  m = WordGridMenu(in);
+  EXPECT_FALSE(m.ToSubstitutionList || m.Lemmatizeto1 || m.Substitutewith1 || m.Remove ||
+               m.ToRemoveList);
+  // The model's locks and the user's rights.
+  in = WordGridMenuInputs{};
+  in.selectedRows = 3;
+  in.lockInclusion = true;
+  in.lockExclusion = true;
+  m = WordGridMenu(in);
+  EXPECT_FALSE(m.ToSubstitutionList || m.ToRemoveList || m.Remove || m.Coderetrieval1);
+  EXPECT_TRUE(m.Substitutewith1 && m.KeyWordInContext1);
+  in.mayModifyModel = false;
+  in.modelFileExists = false;
+  in.mayExport = false;
+  m = WordGridMenu(in);
+  EXPECT_FALSE(m.Substitutewith1 || m.Exportdata1);
+  EXPECT_TRUE(m.Selectedrows1);
+}
+
+TEST(WordGridRules, PrintTitleAndFindTargets) {
+  EXPECT_EQ(WordGridPrintTitle(1, "", "Frequency"), "Included words sorted by frequency");
+  EXPECT_EQ(WordGridPrintTitle(2, "% CASES", "Frequency"), "Leftover words sorted by % cases");
+  EXPECT_EQ(FindTargetOf(1).kind, FindTargetKind::Grid);
+  EXPECT_FALSE(FindTargetOf(1).allColumns);
+  EXPECT_TRUE(FindTargetOf(9).allColumns);
+  EXPECT_EQ(FindTargetOf(10).kind, FindTargetKind::ListBox);
+  EXPECT_EQ(FindTargetOf(0).kind, FindTargetKind::Tree);
+  EXPECT_EQ(FindTargetOf(3).kind, FindTargetKind::None);
+}
+
+TEST(WordGridRules, RepeatedSelectionWithin100ms) {
+  SelectionRepeatFilter f;
+  EXPECT_TRUE(f.accept(1, 1, 1000));
+  f.handled(1000);
+  EXPECT_FALSE(f.accept(1, 1, 1099));
+  EXPECT_TRUE(f.accept(1, 2, 1099));
+  f.handled(1100);
+  EXPECT_TRUE(f.accept(1, 2, 1200));
+}
+
+TEST(WordGridRules, SuggestionsExpandSelectedCategories) {
+  ActiveCategorizationModel& active = activeModel();
+  active.clear();
+  active.CategoryOrderList = {{"LOVE", 0}};
+  active.ModelItemList = {
+      {"ADORE", "LOVE", 1, 0}, {"FOND*", "LOVE", 1, 0}, {"HATE", "ANGER", 1, 0}};
+  setList(runState().LeftoverWords, {{"FONDLY", 1, 1, 0}, {"FONDNESS", 1, 1, 0}, {"FUN", 1, 1, 0}});
+  setList(runState().IncludedItems, {});
+  const QChar us(31);
+  EXPECT_EQ(SuggestionWords({"LOVE", "TEA"}, true, false),
+            QStringList({"LOVE", "ADORE", "FONDLY", "FONDNESS", "TEA"}).join(us));
+  EXPECT_EQ(SuggestionWords({"LOVE", "TEA"}, false, false), QString("LOVE") + us + "TEA");
+  EXPECT_TRUE(IsModelCategoryName("ANGER"));
+  EXPECT_FALSE(IsModelCategoryName("HATE"));
+  active.clear();
 }
 
 }  // namespace

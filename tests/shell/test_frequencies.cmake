@@ -1,13 +1,15 @@
 # The Frequencies page: word-grid rows and status summary, option change
 # tracking and main-window helpers (core); grid output, the word grid and the
 # Frequencies page's widgets (offscreen).
+find_package(Qt6 REQUIRED COMPONENTS Test)
 vx_test(test_frequencies SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/FrequenciesTest.cpp
   LIBS vx_frequencies Qt6::Gui
 )
 vx_test(test_frequencies_forms SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/GridOutputTest.cpp
-  LIBS vx_frequencies
+  ${CMAKE_CURRENT_LIST_DIR}/FrequencyFormsTest.cpp
+  LIBS vx_frequencies_forms Qt6::Test
   GUI
 )
 # vx_shellutil and vx_dictionaries both define IsAtBracketItem and

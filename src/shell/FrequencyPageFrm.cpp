@@ -1,0 +1,339 @@
+#include "shell/FrequencyPageFrm.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QStyle>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include "engine/Pipeline.h"
+#include "engine/RunState.h"
+#include "engine/TextFilter.h"
+#include "engine/TextFilterFrm.h"
+#include "shell/FrequencyResults.h"
+#include "shell/GridOutput.h"
+#include "shell/GridOutputFrm.h"
+#include "shell/MainHelpers.h"
+#include "shell/MainLifecycle.h"
+#include "shell/MainPages.h"
+#include "shell/Messages.h"
+#include "shell/ProgramSettings.h"
+#include "shell/ProgramState.h"
+#include "shell/TextProcessingOptions.h"
+#include "shell/UserInteraction.h"
+#include "shell/WordGridFrm.h"
+
+namespace vx {
+namespace {
+
+// The six word-sort choices; entries 0 and 4 follow the shown list.
+const char* const kSortChoices[] = {"Word",   "Frequency",   "No. cases",
+                                    "TF*IDF", "Word ending", "Dictionary order"};
+
+// ValidChar2KeyPress / ValidChar3KeyPress on the two character fields.
+class ValidCharFilter : public QObject {
+ public:
+  ValidCharFilter(QLineEdit* other, QObject* parent) : QObject(parent), other_(other) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->text().size() != 1 || key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+      return false;
+    QChar c = key->text().front();
+    if (c.unicode() < 32) return false;
+    ValidCharKeyPress(c, other_ ? other_->text() : QString());
+    return c.unicode() == 0;  // a refused key types nothing
+  }
+
+ private:
+  QLineEdit* other_;
+};
+
+QToolButton* toolButton(QWidget* parent, const char* name, const QString& text, const QString& hint,
+                        QStyle::StandardPixmap icon) {
+  auto* b = new QToolButton(parent);
+  b->setObjectName(QLatin1String(name));
+  b->setText(text);
+  b->setToolTip(hint);
+  b->setIcon(parent->style()->standardIcon(icon));
+  b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  b->setAutoRaise(true);
+  return b;
+}
+
+template <class T>
+T* child(QWidget* root, const char* name) {
+  return root ? root->findChild<T*>(QLatin1String(name)) : nullptr;
+}
+
+}  // namespace
+
+TFrequencyPage::TFrequencyPage(TWordGrid* grid, QWidget* parent) : QWidget(parent), grid_(grid) {
+  setObjectName(QStringLiteral("FrequencyBar"));
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(2, 2, 2, 2);
+  Recount = toolButton(this, "Recount", tr("Recompute"), tr("Recompute statistics"),
+                       QStyle::SP_BrowserReload);
+  InfoBtn = toolButton(this, "InfoBtn", tr("Info"), tr("Get detailed information about processing"),
+                       QStyle::SP_MessageBoxInformation);
+  PrintWordBtn = toolButton(this, "PrintWordBtn", tr("Print"), tr("Print word count table"),
+                            QStyle::SP_FileDialogDetailedView);
+  SaveWordBtn = toolButton(this, "SaveWordBtn", tr("Save"), tr("Save word count table to disk"),
+                           QStyle::SP_DialogSaveButton);
+  FGrid =
+      toolButton(this, "FGrid", tr("Guidelines"), tr("Guidelines"), QStyle::SP_FileDialogListView);
+  FGrid->setCheckable(true);
+  SortWordList = new QComboBox(this);
+  SortWordList->setObjectName(QStringLiteral("SortWordList"));
+  for (const char* choice : kSortChoices) SortWordList->addItem(tr(choice));
+  SortWordList->setCurrentIndex(1);
+  Button2 = new QPushButton(tr("Menu"), this);
+  Button2->setObjectName(QStringLiteral("Button2"));
+  row->addWidget(Recount);
+  row->addWidget(InfoBtn);
+  row->addWidget(PrintWordBtn);
+  row->addWidget(SaveWordBtn);
+  row->addWidget(FGrid);
+  row->addSpacing(12);
+  row->addWidget(SortWordList);
+  row->addWidget(Button2);
+  row->addStretch();
+
+  connect(Recount, &QToolButton::clicked, this, [this] { RecountClick(); });
+  connect(InfoBtn, &QToolButton::clicked, this, [this] { InfoBtnClick(); });
+  connect(PrintWordBtn, &QToolButton::clicked, this, [this] { PrintWordBtnClick(); });
+  connect(SaveWordBtn, &QToolButton::clicked, this, [this] { SaveWordBtnClick(); });
+  connect(FGrid, &QToolButton::toggled, this, [this] { FGridClick(); });
+  connect(SortWordList, &QComboBox::activated, this, [this](int i) { SortWordListChange(i); });
+  connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+  connect(grid_->model(), &QAbstractItemModel::modelReset, this,
+          [this] { CheckIfButtonsAvailable(); });
+  connect(grid_->model(), &QAbstractItemModel::rowsRemoved, this,
+          [this] { CheckIfButtonsAvailable(); });
+  CheckIfButtonsAvailable();
+}
+
+void TFrequencyPage::install(QWidget* mainWindow, QTabWidget* notebook,
+                             std::function<int()> activePage) {
+  mainWindow_ = mainWindow;
+  notebook_ = notebook;
+  activePage_ = std::move(activePage);
+  InstallFrequencyResults();
+  InstallTextOptionHandlers();
+
+  RunHooks& run = runHooks();
+  run.markWordGridStale = [this](bool stale) { markStale(stale); };
+
+  FrequencyHooks& f = frequencyHooks();
+  f.runAnalysis = [] {
+    const MainWindowHooks& h = mainWindowHooks();
+    if (h.ProcessDocumentsForAnalysis)
+      h.ProcessDocumentsForAnalysis();
+    else
+      ProcessDocumentsForAnalysis();
+  };
+  f.activePage = activePage_;
+  f.resultsShown = [this] { resultsShown(); };
+  f.selectionChanged = [this](int top, int bottom) {
+    grid_->WordGridSelectionChanged(top, bottom);
+  };
+  f.updateSortListCaptions = [this] { UpdateSortListCaptions(); };
+  f.refreshButtons = [] { CallHook(mainWindowHooks().RefreshButtons); };
+
+  MainWindowHooks& h = mainWindowHooks();
+  if (!h.ProcessDocumentsForAnalysis)
+    h.ProcessDocumentsForAnalysis = [] { ProcessDocumentsForAnalysis(); };
+  if (!h.PipelineRunning) h.PipelineRunning = [] { return runState().PipelineBusy; };
+  if (!h.IncludedItemCount) h.IncludedItemCount = [] { return runState().IncludedItems.Count(); };
+  if (!h.ClearAllResults) h.ClearAllResults = [] { ClearAllResults(); };
+  if (!h.OptionChanged) h.OptionChanged = [](const QString& name) { TextOptionChanged(name); };
+  if (!h.NotebookChange)
+    h.NotebookChange = [](int page, bool) {
+      ShowLstChange(page == 0 ? ShowIncluded : ShowLeftover);
+    };
+
+  TextOptionHooks& o = textOptionHooks();
+  o.enableRecount = [this] { Recount->setEnabled(true); };
+  o.showModelFile = [mainWindow](const QString&, const QString& fullPath) {
+    if (auto* list = child<QComboBox>(mainWindow, "CategorizationList")) list->setToolTip(fullPath);
+  };
+  o.refreshEnabledStates = [mainWindow] {
+    if (auto* w = child<QWidget>(mainWindow, "LeaveZero")) w->setEnabled(LeaveZeroEnabled());
+    if (auto* w = child<QWidget>(mainWindow, "StripToParagraph"))
+      w->setEnabled(StripToParagraphEnabled());
+  };
+  o.setPreprocessingHint = [mainWindow](const QString& hint) {
+    if (auto* list = child<QWidget>(mainWindow, "PreprocessingList")) list->setToolTip(hint);
+  };
+  o.showTextFilterDialog = [mainWindow] {
+    TTextFilterDlg dialog(mainWindow);
+    dialog.exec();
+  };
+  o.textFilterDescription = [] {
+    RefreshTextFilter();
+    return textSettings().TextFilterLbl;
+  };
+  o.refreshStatusText = [] { CallHook(mainWindowHooks().RefreshButtons); };
+
+  auto* embedded = child<QLineEdit>(mainWindow, "ValidChar2");
+  auto* anywhere = child<QLineEdit>(mainWindow, "ValidChar3");
+  if (embedded) embedded->installEventFilter(new ValidCharFilter(anywhere, embedded));
+  if (anywhere) anywhere->installEventFilter(new ValidCharFilter(embedded, anywhere));
+
+  grid_->context.includedPageShown = [this] {
+    return !notebook_ || notebook_->currentIndex() == 0;
+  };
+  grid_->context.pageChangeInProgress = [] { return !mainState().ProgramReady; };
+  grid_->context.setCaption = [mainWindow](const QString& caption) {
+    if (mainWindow) mainWindow->setWindowTitle(caption);
+  };
+  grid_->context.sorted = [this] {
+    QPalette p = SortWordList->palette();
+    p.setColor(QPalette::Text, QColor(0x80, 0x80, 0x80));
+    p.setColor(QPalette::ButtonText, QColor(0x80, 0x80, 0x80));
+    SortWordList->setPalette(p);
+  };
+  grid_->context.mayExport = [] { return ExportAllowed(); };
+  connect(grid_->Find1, &QAction::triggered, this,
+          [] { CallHook(mainWindowHooks().ShowFindDialog, 1); });
+  connect(grid_->Dictionarypanel1, &QAction::toggled, this, [mainWindow](bool on) {
+    // Shows or hides the dictionaries panel beside the grid.
+    if (auto* open = child<QPushButton>(mainWindow, "OpenLeftPanelBtn"); open && on) open->click();
+  });
+  UpdateSortListCaptions();
+}
+
+void TFrequencyPage::RecountClick() {
+  const int page = activePage_ ? activePage_() : PageFrequency;
+  try {
+    vx::RecountClick(page);
+  } catch (const std::exception& e) {
+    ShowErrorMessage(QString::fromUtf8(e.what()));
+  }
+}
+
+void TFrequencyPage::InfoBtnClick() { vx::InfoBtnClick(); }
+
+bool TFrequencyPage::PrintWordBtnClick(QPrinter* printer) {
+  if (!ExportAllowed()) return false;
+  const FrequencyTableModel& m = wordGridModel();
+  const QString heading =
+      m.sortColumn() > 0 ? m.headerData(m.sortColumn(), Qt::Horizontal, Qt::DisplayRole).toString()
+                         : QString();
+  return PrintGridWithTitle(
+      WordGridPrintTitle(frequencyPage().shownList, heading, SortWordList->currentText()), grid_,
+      printer);
+}
+
+void TFrequencyPage::SaveWordBtnClick() {
+  if (!ExportAllowed()) return;
+  const QString file =
+      interaction().chooseSaveFile(tr("Save Word count table"), QString(), TableFileFilter());
+  if (file.isEmpty()) return;
+  try {
+    SaveTableToFile(wordGridModel(), file, PictureLayoutOf(grid_));
+  } catch (const std::exception& e) {
+    ShowErrorMessage(QString::fromUtf8(e.what()));
+  }
+}
+
+void TFrequencyPage::FGridClick() {
+  grid_->setGuidelines(FGrid->isChecked());
+  grid_->viewport()->update();
+}
+
+void TFrequencyPage::SortWordListChange(int index) {
+  // The choice's colour turns black again once it is used.
+  SortWordList->setPalette(QPalette());
+  FrequencyTableModel& m = wordGridModel();
+  switch (index) {
+    case 0:
+      m.setWordOrderMode(OrderText);
+      m.sort(ColItem, Qt::AscendingOrder);
+      break;
+    case 1:
+      m.sort(ColFrequency, Qt::DescendingOrder);
+      break;
+    case 2:
+      m.sort(ColCases, Qt::DescendingOrder);
+      break;
+    case 3:
+      m.sort(ColTfIdf, Qt::DescendingOrder);
+      break;
+    case 4:
+      grid_->Wordending1Click();
+      return;
+    case 5:
+      grid_->Dictionaryorder1Click();
+      return;
+    default:
+      return;
+  }
+  grid_->horizontalHeader()->setSortIndicatorShown(false);
+}
+
+void TFrequencyPage::Button2Click() {
+  grid_->PopupMenu1Popup();
+  grid_->PopupMenu1->popup(Button2->mapToGlobal(QPoint(0, Button2->height())));
+}
+
+void TFrequencyPage::CheckIfButtonsAvailable() {
+  const bool rows = wordGridModel().rowCount() > 0 && !wordGridModel().cellText(0, 1).isEmpty();
+  SaveWordBtn->setEnabled(rows);
+  PrintWordBtn->setEnabled(rows);
+  grid_->Keep1->setEnabled(rows);
+}
+
+void TFrequencyPage::UpdateSortListCaptions() {
+  const int chosen = SortWordList->currentIndex();
+  const QStringList captions = SortListCaptions(frequencyPage().shownList);
+  SortWordList->setItemText(0, captions[0]);
+  SortWordList->setItemText(4, captions[1]);
+  SortWordList->setCurrentIndex(chosen);
+}
+
+void TFrequencyPage::markStale(bool stale) {
+  QPalette p = grid_->palette();
+  p.setColor(QPalette::Text, stale ? QColor(0xC0, 0xC0, 0xC0) : QColor(Qt::black));
+  grid_->setPalette(p);
+  grid_->viewport()->repaint();
+}
+
+void TFrequencyPage::resultsShown() {
+  // Columns 6 pixels wider than their contents; column 0 at most 600 pixels
+  // and at most half the grid.
+  QHeaderView* header = grid_->horizontalHeader();
+  const QFontMetrics metrics(grid_->font());
+  const FrequencyTableModel& m = wordGridModel();
+  const int sample = std::min(m.rowCount(), 2000);
+  for (int c = 0; c < m.columnCount(); ++c) {
+    int w = header->sectionSizeHint(c);
+    for (int r = 0; r < sample; ++r)
+      w = std::max(w, metrics.horizontalAdvance(m.cellText(r, c)) + 10);
+    grid_->setColumnWidth(c, w + 6);
+  }
+  int first = std::min(grid_->columnWidth(0) + 10, 600);
+  if (first > grid_->width() / 2 && grid_->width() > 0) first = grid_->width() / 2;
+  grid_->setColumnWidth(0, first);
+  // Current column 1 of the first row, without selecting it.
+  if (m.rowCount() > 0)
+    grid_->selectionModel()->setCurrentIndex(m.index(0, 1), QItemSelectionModel::NoUpdate);
+  if (grid_->isVisible() && grid_->focusPolicy() != Qt::NoFocus) grid_->setFocus();
+  // Italic marks words moved since the last run; a new display is current.
+  QFont f = grid_->font();
+  f.setItalic(false);
+  grid_->setFont(f);
+  CheckIfButtonsAvailable();
+}
+
+}  // namespace vx

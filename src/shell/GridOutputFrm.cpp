@@ -1,0 +1,246 @@
+#include "shell/GridOutputFrm.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QMimeData>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTableView>
+#include <memory>
+
+#include "shell/GridOutput.h"
+#include "shell/Messages.h"
+#include "shell/UserInteraction.h"
+
+namespace vx {
+namespace {
+
+QString tr(const char* text) { return QCoreApplication::translate("GridOutput", text); }
+
+RowSelection selectedRows(const QTableView* grid) {
+  RowSelection rows;
+  if (const QItemSelectionModel* selection = grid->selectionModel()) {
+    for (const QModelIndex& index : selection->selectedRows()) rows.push_back(index.row());
+    std::sort(rows.begin(), rows.end());
+    if (rows.empty() && selection->currentIndex().isValid())
+      rows.push_back(selection->currentIndex().row());
+  }
+  return rows;
+}
+
+// A printer: the one given, or one chosen in the print dialog (null when cancelled).
+QPrinter* choosePrinter(QPrinter* given, std::unique_ptr<QPrinter>& owned) {
+  if (given) return given;
+  owned = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  QPrintDialog dialog(owned.get(), QApplication::activeWindow());
+  if (dialog.exec() != QDialog::Accepted) return nullptr;
+  return owned.get();
+}
+
+QString& chartFolder() {
+  static QString folder;
+  return folder;
+}
+
+}  // namespace
+
+GridPictureLayout PictureLayoutOf(const QTableView* grid) {
+  GridPictureLayout layout;
+  const QAbstractItemModel* model = grid->model();
+  const int columns = model ? model->columnCount() : 0;
+  for (int c = 0; c < columns; ++c) layout.columnWidths.push_back(grid->columnWidth(c));
+  layout.headerHeight = grid->horizontalHeader()->isVisible()
+                            ? std::max(grid->horizontalHeader()->height(), 1)
+                            : grid->verticalHeader()->defaultSectionSize();
+  layout.rowHeight = grid->verticalHeader()->defaultSectionSize();
+  layout.font = grid->font();
+  return layout;
+}
+
+void CopyGridAsText(const QTableView* grid) {
+  if (!ExportAllowed() || !grid->model()) return;
+  QApplication::clipboard()->setText(GridAsText(*grid->model()));
+}
+
+void CopySelectedRows(const QTableView* grid) {
+  if (!ExportAllowed() || !grid->model()) return;
+  const RowSelection rows = selectedRows(grid);
+  QApplication::clipboard()->setText(GridAsText(*grid->model(), &rows));
+}
+
+void CopyGridAsHtml(QTableView* grid) {
+  if (!ExportAllowed() || !grid->model()) return;
+  CopyingGridAsHtml() = true;
+  auto* mime = new QMimeData;
+  mime->setHtml(GridAsHtml(*grid->model()));
+  mime->setText(GridAsText(*grid->model()));
+  CopyingGridAsHtml() = false;
+  QApplication::clipboard()->setMimeData(mime);
+}
+
+void CopyGridAsBitmap(const QTableView* grid) {
+  if (!ExportAllowed() || !grid->model()) return;
+  try {
+    QApplication::clipboard()->setImage(RenderGridImage(*grid->model(), PictureLayoutOf(grid)));
+  } catch (const std::exception& e) {
+    ShowErrorMessage(QString::fromUtf8(e.what()));
+  }
+}
+
+bool PrintGridWithTitle(const QString& title, const QTableView* grid, QPrinter* printer) {
+  if (!ExportAllowed() || !grid->model()) return false;
+  PrintTitle() = title;
+  QString answer = PrintTitle();
+  if (!interaction().inputQuery(tr("Print title"), tr("Title:"), answer, false, 1)) return false;
+  PrintTitle() = answer;
+  std::unique_ptr<QPrinter> owned;
+  QPrinter* target = choosePrinter(printer, owned);
+  if (!target) return false;
+  target->setDocName(QStringLiteral("Verbolex frequency table"));
+
+  const QAbstractItemModel& model = *grid->model();
+  QPainter painter;
+  if (!painter.begin(target)) {
+    ShowErrorMessage(tr("The printer could not be started."));
+    return false;
+  }
+  const QRect page = painter.viewport();
+  const double scale = double(target->resolution()) / grid->logicalDpiX();
+  // Margins of 50 screen pixels, scaled to the printer.
+  const int margin = int(50 * scale);
+  const QRect area = page.adjusted(margin, margin, -margin, -margin);
+
+  QFont titleFont(QStringLiteral("Arial"));
+  titleFont.setPointSize(14);
+  titleFont.setBold(true);
+  QFont cellFont = grid->font();
+  QFont headingFont = cellFont;
+  headingFont.setBold(true);
+
+  std::vector<double> widths;
+  double total = 0;
+  for (int c = 0; c < model.columnCount(); ++c) {
+    widths.push_back(grid->columnWidth(c) * scale);
+    total += widths.back();
+  }
+  // A table wider than the page is narrowed to it.
+  const double shrink = total > area.width() ? area.width() / total : 1.0;
+  for (double& w : widths) w *= shrink;
+  const double tableWidth = total * shrink;
+  const int rowHeight = int(grid->verticalHeader()->defaultSectionSize() * scale);
+  const int left = area.left() + int((area.width() - tableWidth) / 2);  // centred
+
+  auto drawRow = [&](int y, const std::function<QString(int)>& text, const QFont& font,
+                     bool headingRow, int row) {
+    double x = left;
+    painter.setFont(font);
+    for (int c = 0; c < int(widths.size()); ++c) {
+      const QRectF cell(x, y, widths[c], rowHeight);
+      int align = Qt::AlignCenter;
+      if (!headingRow) {
+        const QVariant a = model.index(row, c).data(Qt::TextAlignmentRole);
+        if (a.isValid()) align = a.toInt();
+      }
+      painter.drawText(cell.adjusted(3 * scale, 0, -3 * scale, 0), align | Qt::TextSingleLine,
+                       text(c));
+      x += widths[c];
+    }
+  };
+  auto heading = [&](int c) { return model.headerData(c, Qt::Horizontal).toString(); };
+
+  int row = 0;
+  bool firstPage = true;
+  while (firstPage || row < model.rowCount()) {
+    if (!firstPage) target->newPage();
+    firstPage = false;
+    int y = area.top();
+    painter.setFont(titleFont);
+    const QRect titleRect(area.left(), y, area.width(), QFontMetrics(titleFont, target).height());
+    painter.drawText(titleRect, Qt::AlignCenter, PrintTitle());
+    y = titleRect.bottom() + int(10 * scale);
+    const int top = y;
+    drawRow(y, heading, headingFont, true, -1);
+    y += rowHeight;
+    while (row < model.rowCount() && y + rowHeight <= area.bottom()) {
+      drawRow(
+          y, [&](int c) { return model.index(row, c).data().toString(); }, cellFont, false, row);
+      y += rowHeight;
+      ++row;
+    }
+    // Borders around the table only.
+    painter.drawRect(QRectF(left, top, tableWidth, y - top));
+  }
+  painter.end();
+  return true;
+}
+
+QString SaveChartBitmap(const QImage& picture) {
+  if (!ExportAllowed()) return QString();
+  const QString file =
+      interaction().chooseSaveFile(tr("Save picture"), chartFolder(), ChartPictureFilter());
+  if (file.isEmpty()) return QString();
+  chartFolder() = QFileInfo(file).absolutePath();
+  try {
+    return SaveChartPicture(picture, file, ChartFilterEntryOf(file));
+  } catch (const std::exception& e) {
+    ShowErrorMessage(QString::fromUtf8(e.what()));
+    return QString();
+  }
+}
+
+bool PrintChartBitmap(const QImage& picture, QPrinter* printer) {
+  if (!ExportAllowed() || picture.isNull()) return false;
+  interaction().processEvents();
+  std::unique_ptr<QPrinter> owned;
+  QPrinter* target = choosePrinter(printer, owned);
+  if (!target) return false;
+  target->setPageOrientation(ChartPrintLandscape(picture.size()) ? QPageLayout::Landscape
+                                                                 : QPageLayout::Portrait);
+  QPainter painter;
+  if (!painter.begin(target)) {
+    ShowErrorMessage(tr("The printer could not be started."));
+    return false;
+  }
+  const QRect page = painter.viewport();
+  painter.drawImage(ChartPrintTarget(picture.size(), page.size()), picture);
+  painter.end();
+  return true;
+}
+
+void SetVerticalGridHeader(bool on, QTableView* grid) {
+  QHeaderView* header = grid->horizontalHeader();
+  if (!on) {
+    header->setFixedHeight(grid->verticalHeader()->defaultSectionSize());
+    return;
+  }
+  QFont bold = grid->font();
+  bold.setBold(true);
+  const QFontMetrics metrics(bold);
+  int tallest = 0;
+  const QAbstractItemModel* model = grid->model();
+  for (int c = 1; model && c < model->columnCount(); ++c)
+    tallest = std::max(
+        tallest, metrics.horizontalAdvance(model->headerData(c, Qt::Horizontal).toString() + u'W'));
+  header->setFixedHeight(tallest);
+}
+
+void SetGridLines(QTableView* grid, bool on) {
+  grid->setShowGrid(on);
+  grid->setStyleSheet(on ? QStringLiteral("QTableView { gridline-color: #C0C0C0; }") : QString());
+}
+
+void AutoSizeLargeGridColumns(QTableView* grid, int rowsToSample, int maxWidth) {
+  if (!grid->model()) return;
+  const QFontMetrics metrics(grid->font());
+  const std::vector<int> widths = AutoSizeLargeGridColumns(
+      *grid->model(), rowsToSample, maxWidth,
+      [&](const QString& text) { return metrics.horizontalAdvance(text); });
+  for (int c = 0; c < int(widths.size()); ++c) grid->setColumnWidth(c, widths[c]);
+}
+
+}  // namespace vx

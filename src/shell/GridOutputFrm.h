@@ -1,0 +1,50 @@
+#pragma once
+// Result grids and chart pictures to the clipboard, to picture files and to
+// the printer. What is written comes from GridOutput.h; these routines take
+// it from and to the widgets. Each asks ExportAllowed() first.
+#include <QImage>
+#include <QString>
+
+class QPrinter;
+class QTableView;
+class QWidget;
+
+namespace vx {
+
+struct GridPictureLayout;
+
+// The view's column widths, row heights and font.
+GridPictureLayout PictureLayoutOf(const QTableView* grid);
+
+// "Table as text": the heading and every row, TAB-separated.
+void CopyGridAsText(const QTableView* grid);
+// "Selected rows": the heading and the selected rows (the current row when
+// none is selected).
+void CopySelectedRows(const QTableView* grid);
+// The grid as an HTML table (with its text form beside it); the selection stays.
+void CopyGridAsHtml(QTableView* grid);
+// The whole table as a picture on the clipboard.
+void CopyGridAsBitmap(const QTableView* grid);
+
+// Asks for the print title (proposed: `title`) and prints the grid with it,
+// heading row on every page. Without a printer the print dialog chooses one.
+// False when cancelled or not allowed.
+bool PrintGridWithTitle(const QString& title, const QTableView* grid, QPrinter* printer = nullptr);
+
+// Asks for a picture file (PNG, BMP or JPEG) and saves the picture; the folder
+// is kept for the next time. Returns the file written, empty when cancelled.
+QString SaveChartBitmap(const QImage& picture);
+// Prints the picture on one page (landscape when wider than high). Without a
+// printer the print dialog chooses one. False when cancelled.
+bool PrintChartBitmap(const QImage& picture, QPrinter* printer = nullptr);
+
+// Heading row high enough for headings turned by 90 degrees, or back to the
+// height of a row.
+void SetVerticalGridHeader(bool on, QTableView* grid);
+// Lined (grey lines) or flat look of a grid.
+void SetGridLines(QTableView* grid, bool on);
+// Column widths from a sample of rows (AutoSizeLargeGridColumns), measured with
+// the grid's font.
+void AutoSizeLargeGridColumns(QTableView* grid, int rowsToSample, int maxWidth);
+
+}  // namespace vx

@@ -1,0 +1,9 @@
+# The Frequencies page's widgets: the word grid, its tool bar and the wiring of
+# the page into the main window; grids and pictures to the clipboard, files and
+# the printer.
+vx_forms_library(vx_frequencies_forms SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/WordGridFrm.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FrequencyPageFrm.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GridOutputFrm.cpp
+  DEPS vx_frequencies vx_mainwindow vx_engine_forms
+)
