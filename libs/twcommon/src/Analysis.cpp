@@ -9,13 +9,6 @@ namespace vx::twc {
 namespace {
 enum Outcome : uint8_t { oNone = 0, oLeftover, oExcluded, oHit };
 
-void putVar(std::vector<uint8_t>& out, uint64_t v) {
-  while (v >= 0x80) {
-    out.push_back(uint8_t(v | 0x80));
-    v >>= 7;
-  }
-  out.push_back(uint8_t(v));
-}
 }  // namespace
 
 void Instance::scanText(U16View text, bool wantSpans, ScanStats& stats) {
@@ -241,9 +234,10 @@ void Instance::commitDocument(uint32_t rec, uint8_t doc, double recWeight) {
   counters_.paragraphsNotEmpty += lastScanParagraphs_;
   if (rawCount_.size() < raws_.size()) rawCount_.resize(raws_.size(), 0);
   if (formCount_.size() < forms_.size()) formCount_.resize(forms_.size(), 0);
+  if (leftovers_.size() < forms_.size()) leftovers_.resize(forms_.size());
 
-  DocRef ref{doc, forward_.size(), 0};
-  uint32_t para = 0, sent = 0;
+  DocRef ref{rec, doc, forward_.size(), 0};
+  uint32_t para = 1, sent = 1, prevEnd = 0;
   lastDocRaws_.clear();
   for (size_t i = 0; i < n; ++i) {
     const Token& tok = tokens_[i];
@@ -252,39 +246,42 @@ void Instance::commitDocument(uint32_t rec, uint8_t doc, double recWeight) {
     ++rawCount_[tok.raw];
     if (formCount_[t.norm]++ == 0) ++counters_.types;
     const uint8_t o = outcome_[i];
+    uint8_t kind = kOtherToken;
     if (o == oExcluded) {
       ++counters_.exclusionHits;
+      kind = kExcludedToken;
     } else if (o == oLeftover) {
       ++counters_.leftovers;
-      if (formToLeftover_.size() <= t.norm) formToLeftover_.resize(forms_.size(), kNone);
-      uint32_t li = formToLeftover_[t.norm];
-      if (li == kNone) {
-        li = uint32_t(leftovers_.size());
-        leftovers_.emplace_back();
-        leftoverForm_.push_back(t.norm);
-        formToLeftover_[t.norm] = li;
-      }
-      ItemStats& s = leftovers_[li];
-      s.postings.add(
-          HitRecord{rec, doc, tok.para, tok.sent, uint32_t(i + 1), tok.start + 1, tok.end, 0});
+      kind = kLeftoverToken;
+      ItemStats& s = leftovers_[t.norm];
+      ++s.hits;
       s.frequency += recWeight;
       if (s.lastRecord != rec) {
         ++s.records;
         s.lastRecord = rec;
       }
     }
+    uint8_t* const start = forward_.reserve(48);
+    uint8_t* w = start;
+    auto put = [&](uint64_t v) { w = putVar(w, v); };
     if (tok.para != para) {
-      if (i) putVar(forward_, 1);
+      put(1);
+      put(tok.para - para);
       para = tok.para;
       sent = tok.sent;
     } else if (tok.sent != sent) {
-      putVar(forward_, 0);
+      put(0);
       sent = tok.sent;
     }
-    putVar(forward_, ((uint64_t(t.norm) << 1) | (o == oExcluded ? 1 : 0)) + 2);
+    put(((uint64_t(t.norm) << 2) | kind) + 2);
+    put(tok.start - prevEnd);
+    put(tok.end - tok.start);
+    prevEnd = tok.end;
+    forward_.commit(size_t(w - start));
   }
   ref.size = uint32_t(forward_.size() - ref.offset);
-  recordDocs_[rec].push_back(ref);
+  recordDocs_[rec].push_back(uint32_t(docs_.size()));
+  docs_.push_back(ref);
   ++generation_;
 }
 
@@ -323,7 +320,8 @@ void Instance::flushRecord() {
   const uint32_t rec = buffer_.rec;
   for (const Occurrence& h : buffer_.hits) {
     ItemStats& s = categories_[h.item].stats;
-    s.postings.add(HitRecord{rec, h.doc, h.para, h.sent, h.tokFirst, h.start, h.end, h.weight});
+    postingsFor(s).add(HitRecord{rec, h.doc, h.para, h.sent, h.tokFirst, h.start, h.end, h.weight});
+    ++s.hits;
     s.frequency += weights_[h.weight] * buffer_.weight;
     if (s.lastRecord != rec) {
       ++s.records;
@@ -335,12 +333,16 @@ void Instance::flushRecord() {
 }
 
 void Instance::settle() {
-  if (model_) flushRecord();
+  if (model_ && buffer_.active) {
+    joinIndexer();  // the indexer may be creating posting lists
+    flushRecord();
+  }
 }
 
 bool Instance::processText(U16View text, uint32_t rec, uint8_t doc) {
   std::lock_guard<std::mutex> lock(mutex_);
   joinJob();
+  joinIndexer();
   ensureModel();
   if (!buffer_.active || buffer_.rec != rec) {
     flushRecord();
@@ -362,11 +364,13 @@ void Instance::endUpdate() {
   joinJob();
   settle();
   inUpdate_ = false;
+  startIndexer();
 }
 
 void Instance::clear() {
   std::lock_guard<std::mutex> lock(mutex_);
   joinJob();
+  joinIndexer();
   raws_.clear();
   forms_.clear();
   types_.clear();
@@ -381,8 +385,7 @@ void Instance::clear() {
   categoryByFolded_.clear();
   categoryExpressions_.clear();
   leftovers_.clear();
-  leftoverForm_.clear();
-  formToLeftover_.clear();
+  postingLists_.clear();
   counters_ = Counters();
   buffer_.reset();
   recordsSeen_.clear();
@@ -390,7 +393,8 @@ void Instance::clear() {
   recordsReentered_ = false;
   recordWeights_.clear();
   forward_.clear();
-  forward_.shrink_to_fit();
+  docs_.clear();
+  indexedDocs_ = 0;
   recordDocs_.clear();
   lastDocRaws_.clear();
   recordTableExists_ = false;

@@ -299,10 +299,17 @@ TW_API twBool twCommon_ContentAnalysis_ProcessTextString(const char16_t* value, 
 }
 
 TW_API twBool twCommon_ContentAnalysis_DbIndexingIsFinished(twInstanceId id) {
-  return polled(twBool(1), [&] { return twBool(reg().find(id) ? 1 : 1); });
+  return polled(twBool(1), [&] {
+    auto p = reg().find(id);
+    return twBool(!p || p->indexingFinished() ? 1 : 0);
+  });
 }
-TW_API double twCommon_ContentAnalysis_DbIndexingETC(twInstanceId) {
-  return polled(0.0, [] { return nowAsDateTime(); });
+TW_API double twCommon_ContentAnalysis_DbIndexingETC(twInstanceId id) {
+  return polled(0.0, [&] {
+    auto p = reg().find(id);
+    double seconds = p ? p->indexingSecondsLeft() : 0.0;
+    return nowAsDateTime() + seconds / 86400.0;
+  });
 }
 TW_API void twCommon_ContentAnalysis_DbWaitForIndexingToFinish(twInstanceId id) {
   guardedVoid([&] { inst(id)->waitForJobs(); });

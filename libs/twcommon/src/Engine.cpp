@@ -62,7 +62,10 @@ Instance::Instance(int32_t id) : id_(id) {
   weightIndex_[0x3FF0000000000000ull] = 0;
 }
 
-Instance::~Instance() { joinJob(); }
+Instance::~Instance() {
+  joinJob();
+  joinIndexer();
+}
 
 // ---- Configuration -----------------------------------------------------------
 
@@ -171,12 +174,13 @@ uint32_t Instance::categoryFor(U16View name, bool create) {
 }
 
 U16 Instance::normalizeWord(U16View word) {
-  if (word.find(u'_') != U16View::npos) return U16(word);
+  // The word comes folded; lemmas are folded when the list is read and stems
+  // take back the word's letter case, so nothing needs folding again.
   U16 w(word);
+  if (word.find(u'_') != U16View::npos) return w;
   if (model_->lemmatizing)
     if (const U16* lemma = model_->lemmas.find(w)) w = *lemma;
   if (model_->stemmer.isOpen()) w = model_->stemmer.stem(w);
-  if (!model_->caseSensitive) w = uni::upper(w);
   return w;
 }
 
@@ -246,8 +250,13 @@ bool Instance::parseExpression(U16View expr, Lexicon& lex, uint32_t target, uint
       lex.words[m.id].push_back(idx);
     else if (m.kind == TokenMatcher::Verbatim)
       lex.verbatims[m.id].push_back(idx);
-    else
+    else {
       lex.patterns.push_back(idx);
+      if (m.kind == TokenMatcher::Pattern)
+        lex.patternIndex.add(m.pattern, idx);
+      else
+        lex.verbatimPatterns.push_back(idx);
+    }
   } else {
     U16 joined;
     for (size_t k = 0; k < words.size(); ++k) {
@@ -284,6 +293,7 @@ void Instance::compile() {
   model_ = std::make_unique<Model>();
   Model& m = *model_;
   m.version = ++versionCounter_;
+  modelVersion_ = m.version;
   m.caseSensitive = config_.caseSensitive;
   m.chars.build(config_.accepted, config_.embedded, config_.numeric);
   m.scan.inBracketsOnly = config_.inBracketsOnly;
@@ -404,7 +414,21 @@ bool Instance::tokenMatches(const TokenMatcher& m, uint32_t raw, const TypeInfo&
   return false;
 }
 
-const TypeInfo& Instance::typeInfo(uint32_t raw) {
+void Instance::matchingPatterns(const Lexicon& lex, uint32_t raw, const TypeInfo& t,
+                                bool keyIsSubst, std::vector<uint32_t>& out) {
+  const size_t from = out.size();
+  auto tryEntry = [&](uint32_t idx) {
+    if (tokenMatches(lex.entries[idx].tokens[0], raw, t, keyIsSubst)) out.push_back(idx);
+  };
+  const uint32_t key = keyIsSubst ? t.subst : t.norm;
+  lex.patternIndex.candidates(forms_.view(key), tryEntry);
+  if (!keyIsSubst && t.subst != t.norm) lex.patternIndex.candidates(forms_.view(t.subst), tryEntry);
+  for (uint32_t idx : lex.verbatimPatterns) tryEntry(idx);
+  std::sort(out.begin() + long(from), out.end());
+  out.erase(std::unique(out.begin() + long(from), out.end()), out.end());
+}
+
+const TypeInfo& Instance::typeInfoSlow(uint32_t raw) {
   if (raw >= types_.size()) types_.resize(std::max<size_t>(raws_.size(), raw + 1));
   TypeInfo& t = types_[raw];
   if (t.version != model_->version) computeType(raw, t);
@@ -422,17 +446,24 @@ void Instance::computeType(uint32_t raw, TypeInfo& t) {
   t.fold = formId(scratchText_);
   auto sub = m.substitution.find(t.fold);
   t.subst = sub != m.substitution.end() ? sub->second : t.fold;
-  U16 substText(forms_.view(t.subst));
+  U16& substText = scratchSubst_;
+  substText.assign(forms_.view(t.subst));
   const bool joined = substText.size() > 1 && substText.find(u'_') != U16::npos;
   if (joined) t.flags |= tJoined;
-  t.norm = joined ? t.subst : formId(normalizeWord(substText));
+  if (joined || (!m.lemmatizing && !m.stemmer.isOpen()))
+    t.norm = t.subst;
+  else
+    t.norm = formId(normalizeWord(substText));
 
   std::vector<uint32_t>& list = scratchList_;
   if (m.exclusionActive) {
     const Lexicon& ex = m.exclusion;
     bool excluded = ex.words.count(t.subst) || ex.verbatims.count(raw);
-    for (size_t k = 0; !excluded && k < ex.patterns.size(); ++k)
-      excluded = tokenMatches(ex.entries[ex.patterns[k]].tokens[0], raw, t, true);
+    if (!excluded && !ex.patterns.empty()) {
+      list.clear();
+      matchingPatterns(ex, raw, t, true, list);
+      excluded = !list.empty();
+    }
     if (!excluded && !ex.regexes.empty()) {
       std::string utf8 = toUtf8(substText);
       for (size_t k = 0; !excluded && k < ex.regexes.size(); ++k)
@@ -467,9 +498,7 @@ void Instance::computeType(uint32_t raw, TypeInfo& t) {
     }
     if (list.empty())
       if (auto it = dict.words.find(t.norm); it != dict.words.end()) list = it->second;
-    if (list.empty())
-      for (uint32_t idx : dict.patterns)
-        if (tokenMatches(dict.entries[idx].tokens[0], raw, t, false)) list.push_back(idx);
+    if (list.empty() && !dict.patterns.empty()) matchingPatterns(dict, raw, t, false, list);
     dedupe(dict);
     t.dictMatch = storeMatches(list);
     if (dict.edges.get(t.norm) != U64Map::kNone) t.flags |= tDictPhrase;
@@ -487,8 +516,7 @@ void Instance::computeType(uint32_t raw, TypeInfo& t) {
       list.insert(list.end(), it->second.begin(), it->second.end());
     if (auto it = terms.words.find(t.norm); it != terms.words.end())
       list.insert(list.end(), it->second.begin(), it->second.end());
-    for (uint32_t idx : terms.patterns)
-      if (tokenMatches(terms.entries[idx].tokens[0], raw, t, false)) list.push_back(idx);
+    if (!terms.patterns.empty()) matchingPatterns(terms, raw, t, false, list);
     dedupe(terms);
     t.termMatch = storeMatches(list);
     if (terms.edges.get(t.norm) != U64Map::kNone) t.flags |= tTermPhrase;

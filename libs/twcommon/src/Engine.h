@@ -8,6 +8,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -71,6 +72,38 @@ struct Entry {
   int regex = -1;
 };
 
+// Single-token patterns by their literal beginning ("HAPP" of "HAPP*"), so
+// that a word is tried only against patterns that can match it.
+struct PatternIndex {
+  std::unordered_map<U16, std::vector<uint32_t>> byPrefix;
+  std::vector<uint32_t> always;  // patterns that begin with a wildcard
+  size_t longestPrefix = 0;
+  void add(U16View pattern, uint32_t entry) {
+    size_t n = 0;
+    while (n < pattern.size() && pattern[n] != u'*' && pattern[n] != u'?' && pattern[n] != u'#')
+      ++n;
+    if (!n) {
+      always.push_back(entry);
+      return;
+    }
+    byPrefix[U16(pattern.substr(0, n))].push_back(entry);
+    longestPrefix = std::max(longestPrefix, n);
+  }
+  template <class F>
+  void candidates(U16View form, F f) const {
+    for (uint32_t e : always) f(e);
+    if (byPrefix.empty()) return;
+    U16 key;
+    for (size_t n = 1; n <= longestPrefix && n <= form.size(); ++n) {
+      key.assign(form.substr(0, n));
+      auto it = byPrefix.find(key);
+      if (it != byPrefix.end())
+        for (uint32_t e : it->second) f(e);
+    }
+  }
+  bool empty() const { return always.empty() && byPrefix.empty(); }
+};
+
 // A compiled set of expressions. Exact tokens are keyed by normalized forms
 // (dictionary, rule terms) or by substituted forms (exclusion list).
 struct Lexicon {
@@ -78,6 +111,8 @@ struct Lexicon {
   std::unordered_map<uint32_t, std::vector<uint32_t>> words;
   std::unordered_map<uint32_t, std::vector<uint32_t>> verbatims;
   std::vector<uint32_t> patterns;
+  PatternIndex patternIndex;               // Pattern entries, on folded forms
+  std::vector<uint32_t> verbatimPatterns;  // matched against the text as written
   U64Map edges;  // phrase trie over form ids: (node << 32 | form) -> child
   std::vector<std::vector<uint32_t>> nodeEntries{1};
   std::vector<uint32_t> complexPhrases;  // phrases with a wildcard or verbatim word
@@ -128,26 +163,14 @@ struct Model {
 
 // ---- Collection ---------------------------------------------------------------
 
-struct RecordFreq {
-  uint32_t rec;
-  uint8_t doc;
-  double freq;
-};
-
+// Counts of one item (category or leftover word). The hits themselves are in
+// a posting list of the instance, created with the first hit written there.
 struct ItemStats {
-  PostingList postings;
   double frequency = 0;
+  uint32_t hits = 0;
   uint32_t records = 0;
   uint32_t lastRecord = kNone;
-  mutable std::unique_ptr<std::vector<RecordFreq>> byRecord;
-  mutable uint64_t byRecordGeneration = 0;
-  void reset() {
-    postings.clear();
-    frequency = 0;
-    records = 0;
-    lastRecord = kNone;
-    byRecord.reset();
-  }
+  uint32_t postings = kNone;
 };
 
 struct Category {
@@ -306,6 +329,9 @@ class Instance {
   void createFrequencyMatrix(U16View items, double* const* matrix, U16View unit, int32_t window);
   bool frequencyMatrixFinished() const { return finished_[kJobFrequency]; }
   void waitForJobs();
+  // The leftover postings of the last batch are built in the background.
+  bool indexingFinished() const { return !indexing_; }
+  double indexingSecondsLeft() const;
 
   // Memory held by the collection (postings, forward index, pools), in bytes.
   size_t memoryBytes();
@@ -325,9 +351,16 @@ class Instance {
                        bool keyIsSubst, U16& error);
   void parseRule(U16View category, U16View expr, uint32_t weight);
   RuleTerm ruleTerm(U16View text);
-  const TypeInfo& typeInfo(uint32_t raw);
+  const TypeInfo& typeInfo(uint32_t raw) {
+    if (raw < types_.size() && types_[raw].version == modelVersion_) return types_[raw];
+    return typeInfoSlow(raw);
+  }
+  const TypeInfo& typeInfoSlow(uint32_t raw);
   void computeType(uint32_t raw, TypeInfo& t);
   bool tokenMatches(const TokenMatcher& m, uint32_t raw, const TypeInfo& t, bool keyIsSubst);
+  // Single-token pattern entries of `lex` matching the type, in dictionary order.
+  void matchingPatterns(const Lexicon& lex, uint32_t raw, const TypeInfo& t, bool keyIsSubst,
+                        std::vector<uint32_t>& out);
   uint32_t storeMatches(const std::vector<uint32_t>& list);
 
   // Analysis of one document into the record buffer.
@@ -374,9 +407,22 @@ class Instance {
   std::unordered_map<U16, uint32_t> categoryByName_;
   std::unordered_map<U16, uint32_t> categoryByFolded_;
   std::vector<std::vector<std::pair<U16, uint32_t>>> categoryExpressions_;  // per category
-  std::vector<ItemStats> leftovers_;
-  std::vector<uint32_t> leftoverForm_;
-  std::vector<uint32_t> formToLeftover_;
+  std::vector<ItemStats> leftovers_;                                        // by form id
+  std::vector<PostingList> postingLists_;
+  PostingList& postingsFor(ItemStats& s) {
+    if (s.postings == kNone) {
+      s.postings = uint32_t(postingLists_.size());
+      postingLists_.emplace_back();
+    }
+    return postingLists_[s.postings];
+  }
+  const PostingList* postingsOf(const ItemStats& s) const {
+    return s.postings == kNone ? nullptr : &postingLists_[s.postings];
+  }
+  template <class F>
+  void forEachHit(const ItemStats& s, F f) const {
+    if (const PostingList* p = postingsOf(s)) p->forEach(f);
+  }
 
   Counters counters_;
   RecordBuffer buffer_;
@@ -385,15 +431,31 @@ class Instance {
   std::unordered_map<uint32_t, double> recordWeights_;
   uint64_t generation_ = 1;
 
-  // Forward index: every document's normalized tokens, for SparsedText.
+  // Forward log: every document's tokens in order (normalized form, outcome,
+  // position). It serves SparsedText and is the source of the leftover words'
+  // postings, which the indexer builds after a batch rather than per token.
   struct DocRef {
+    uint32_t rec;
     uint8_t doc;
     uint64_t offset;
     uint32_t size;
   };
-  std::vector<uint8_t> forward_;
-  std::unordered_map<uint32_t, std::vector<DocRef>> recordDocs_;
+  ByteBuffer forward_;
+  std::vector<DocRef> docs_;
+  std::unordered_map<uint32_t, std::vector<uint32_t>> recordDocs_;
   std::vector<uint32_t> lastDocRaws_;
+  size_t indexedDocs_ = 0;
+  std::thread indexer_;
+  std::atomic<bool> indexing_{false};
+  std::atomic<size_t> indexProgress_{0};
+  size_t indexFrom_ = 0, indexTo_ = 0;
+  std::chrono::steady_clock::time_point indexStart_;
+  void indexDocuments(size_t from, size_t to);
+  void startIndexer();
+  void joinIndexer();
+  void ensureIndexed();
+  template <class F>
+  void decodeDocument(const DocRef& ref, F f) const;
 
   // Record-by-category table.
   bool recordTableExists_ = false;
@@ -408,7 +470,8 @@ class Instance {
   std::vector<uint64_t> flushKeys_;
   uint32_t lastScanSentences_ = 0, lastScanParagraphs_ = 0;
   std::vector<std::pair<uint32_t, size_t>> scratchPairs_;
-  U16 scratchText_;
+  U16 scratchText_, scratchSubst_;
+  uint32_t modelVersion_ = 0;
   Utf8Text utf8_;
   std::unique_ptr<Scanner> scanner_;
 
@@ -416,5 +479,55 @@ class Instance {
   std::atomic<bool> finished_[kJobCount];
   std::atomic<int> progress_[kJobCount];
 };
+
+// Forward log layout per document: tokens in order; before a token, 0 marks
+// the next sentence and 1 followed by the line count marks the next
+// paragraph (and sentence). A token is ((form << 2 | kind) + 2), the gap from
+// the previous token's end, and its length, all variable-length integers.
+enum ForwardKind : uint8_t { kLeftoverToken = 0, kExcludedToken = 1, kOtherToken = 2 };
+
+struct ForwardToken {
+  uint32_t form, para, sent, tok, start, end;  // start 0-based, end exclusive
+  uint8_t kind;
+};
+
+inline uint64_t readVar(const uint8_t* data, size_t& p) {
+  uint64_t v = 0;
+  int shift = 0;
+  while (true) {
+    uint8_t b = data[p++];
+    v |= uint64_t(b & 0x7F) << shift;
+    if (!(b & 0x80)) return v;
+    shift += 7;
+  }
+}
+
+template <class F>
+void Instance::decodeDocument(const DocRef& ref, F f) const {
+  const uint8_t* data = forward_.data();
+  size_t p = ref.offset, end = ref.offset + ref.size;
+  ForwardToken t{0, 1, 1, 0, 0, 0, 0};
+  uint32_t prevEnd = 0;
+  while (p < end) {
+    uint64_t v = readVar(data, p);
+    if (v == 0) {
+      ++t.sent;
+      continue;
+    }
+    if (v == 1) {
+      t.para += uint32_t(readVar(data, p));
+      ++t.sent;
+      continue;
+    }
+    v -= 2;
+    t.kind = uint8_t(v & 3);
+    t.form = uint32_t(v >> 2);
+    t.start = prevEnd + uint32_t(readVar(data, p));
+    t.end = t.start + uint32_t(readVar(data, p));
+    prevEnd = t.end;
+    ++t.tok;
+    f(t);
+  }
+}
 
 }  // namespace vx::twc

@@ -35,6 +35,7 @@ void Instance::joinJob() {
 void Instance::waitForJobs() {
   std::lock_guard<std::mutex> lock(mutex_);
   joinJob();
+  ensureIndexed();
 }
 
 // ---- Leftover words into categories -------------------------------------------
@@ -43,6 +44,7 @@ void Instance::convertLeftoversToCategories(U16View words) {
   std::lock_guard<std::mutex> lock(mutex_);
   joinJob();
   settle();
+  ensureIndexed();
   std::vector<U16> list;
   for (U16View w : splitLines(words))
     if (!trim(w).empty()) list.emplace_back(trim(w));
@@ -51,17 +53,14 @@ void Instance::convertLeftoversToCategories(U16View words) {
     for (const U16& word : list) {
       progress_[kJobLeftover] = int(done++ * 100 / std::max<size_t>(list.size(), 1));
       uint32_t li = findLeftover(word);
-      if (li == kNone || !leftovers_[li].postings.count()) continue;
-      U16 name(forms_.view(leftoverForm_[li]));
+      if (li == kNone || !leftovers_[li].hits) continue;
+      U16 name(forms_.view(li));
       if (categoryByName_.count(name)) continue;  // a category of that name exists: keep the word
       uint32_t c = categoryFor(name, true);
       Category& cat = categories_[c];
-      cat.stats.postings = std::move(leftovers_[li].postings);
-      cat.stats.frequency = leftovers_[li].frequency;
-      cat.stats.records = leftovers_[li].records;
-      cat.stats.lastRecord = leftovers_[li].lastRecord;
+      cat.stats = leftovers_[li];  // the hits move with their posting list
       cat.convertedWord = name;
-      leftovers_[li].reset();
+      leftovers_[li] = ItemStats();
     }
     ++generation_;
   });
@@ -73,6 +72,7 @@ void Instance::createRecordCategoryTable(U16View items) {
   std::lock_guard<std::mutex> lock(mutex_);
   joinJob();
   settle();
+  ensureIndexed();
   std::vector<U16> names;
   for (U16View line : splitLines(items)) names.emplace_back(line);
   recordTable_.clear();
@@ -169,6 +169,7 @@ void Instance::createOccurrenceMatrix(U16View items, uint32_t* const* matrix, U1
   std::lock_guard<std::mutex> lock(mutex_);
   joinJob();
   settle();
+  ensureIndexed();
   std::vector<U16View> lines = splitLines(items);
   MatrixView<uint32_t> m = viewMatrix(matrix, uint32_t(lines.size()));
   if (m.n < lines.size())
@@ -194,7 +195,7 @@ void Instance::createOccurrenceMatrix(U16View items, uint32_t* const* matrix, U1
                std::vector<std::pair<UnitKey, uint32_t>> pairs;
                for (uint32_t k = 0; k < n; ++k) {
                  if (!stats[k]) continue;
-                 stats[k]->postings.forEach([&](const HitRecord& h) {
+                 forEachHit(*stats[k], [&](const HitRecord& h) {
                    if (filter && !records.count(h.rec)) return;
                    pairs.emplace_back(unitOf(h, u), k);
                  });
@@ -231,7 +232,7 @@ void Instance::createOccurrenceMatrix(U16View items, uint32_t* const* matrix, U1
              std::vector<Occ> occ;
              for (uint32_t k = 0; k < n; ++k) {
                if (!stats[k]) continue;
-               stats[k]->postings.forEach([&](const HitRecord& h) {
+               forEachHit(*stats[k], [&](const HitRecord& h) {
                  if (filter && !records.count(h.rec)) return;
                  occ.push_back(Occ{unitOf(h, u == u'R' ? u'D' : u), h.tok, k});
                });
@@ -275,6 +276,7 @@ void Instance::createFrequencyMatrix(U16View items, double* const* matrix, U16Vi
   std::lock_guard<std::mutex> lock(mutex_);
   joinJob();
   settle();
+  ensureIndexed();
   std::vector<U16View> lines = splitLines(items);
   MatrixView<double> m = viewMatrix(matrix, uint32_t(lines.size()));
   char16_t u = trim(unit).empty() ? u'R' : trim(unit)[0];
@@ -294,7 +296,7 @@ void Instance::createFrequencyMatrix(U16View items, double* const* matrix, U16Vi
     std::vector<Cell> cells;
     for (uint32_t k = 0; k < n; ++k) {
       if (!stats[k]) continue;
-      stats[k]->postings.forEach([&](const HitRecord& h) {
+      forEachHit(*stats[k], [&](const HitRecord& h) {
         cells.push_back(Cell{unitOf(h, u), k, weights_[h.weight] * recordWeight(h.rec)});
       });
     }

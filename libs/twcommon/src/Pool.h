@@ -19,12 +19,12 @@ class StringPool {
   void clear() {
     chars_.clear();
     offsets_.assign(1, 0);
-    hashes_.clear();
     slots_.assign(1024, 0);
     mask_ = slots_.size() - 1;
+    count_ = 0;
   }
 
-  uint32_t size() const { return uint32_t(hashes_.size()); }
+  uint32_t size() const { return count_; }
 
   U16View view(uint32_t id) const {
     return U16View(chars_.data() + offsets_[id], offsets_[id + 1] - offsets_[id]);
@@ -32,53 +32,53 @@ class StringPool {
 
   uint32_t find(U16View s) const { return find(s, hashU16(s)); }
   uint32_t find(U16View s, uint64_t h) const {
-    uint32_t h32 = uint32_t(h);
+    const uint64_t tag = h & 0xFFFFFFFF00000000ull;
     for (size_t slot = h & mask_;; slot = (slot + 1) & mask_) {
-      uint32_t v = slots_[slot];
+      uint64_t v = slots_[slot];
       if (!v) return kNone;
-      uint32_t id = v - 1;
-      if (hashes_[id] == h32 && equals(id, s)) return id;
+      if ((v & 0xFFFFFFFF00000000ull) == tag && equals(uint32_t(v) - 1, s)) return uint32_t(v) - 1;
     }
   }
 
   uint32_t intern(U16View s) { return intern(s, hashU16(s)); }
   uint32_t intern(U16View s, uint64_t h) {
-    uint32_t h32 = uint32_t(h);
+    const uint64_t tag = h & 0xFFFFFFFF00000000ull;
     size_t slot = h & mask_;
     for (;; slot = (slot + 1) & mask_) {
-      uint32_t v = slots_[slot];
+      uint64_t v = slots_[slot];
       if (!v) break;
-      uint32_t id = v - 1;
-      if (hashes_[id] == h32 && equals(id, s)) return id;
+      if ((v & 0xFFFFFFFF00000000ull) == tag && equals(uint32_t(v) - 1, s)) return uint32_t(v) - 1;
     }
-    uint32_t id = uint32_t(hashes_.size());
+    uint32_t id = count_++;
     chars_.insert(chars_.end(), s.begin(), s.end());
     offsets_.push_back(uint32_t(chars_.size()));
-    hashes_.push_back(h32);
-    slots_[slot] = id + 1;
-    if (hashes_.size() * 2 > slots_.size()) grow();
+    slots_[slot] = tag | (uint64_t(id) + 1);
+    if (size_t(count_) * 2 > slots_.size()) grow();
     return id;
   }
 
   size_t memoryBytes() const {
-    return chars_.capacity() * 2 + offsets_.capacity() * 4 + hashes_.capacity() * 4 +
-           slots_.capacity() * 4;
+    return chars_.capacity() * 2 + offsets_.capacity() * 4 + slots_.capacity() * 8;
   }
 
  private:
   bool equals(uint32_t id, U16View s) const {
-    uint32_t len = offsets_[id + 1] - offsets_[id];
-    return len == s.size() && std::memcmp(chars_.data() + offsets_[id], s.data(), len * 2) == 0;
+    const uint32_t at = offsets_[id];
+    if (offsets_[id + 1] - at != s.size()) return false;
+    const char16_t* a = chars_.data() + at;
+    for (size_t i = 0; i < s.size(); ++i)
+      if (a[i] != s[i]) return false;
+    return true;
   }
 
   void grow() {
-    std::vector<uint32_t> slots(slots_.size() * 2, 0);
+    std::vector<uint64_t> slots(slots_.size() * 2, 0);
     size_t mask = slots.size() - 1;
-    for (uint32_t id = 0; id < hashes_.size(); ++id) {
+    for (uint32_t id = 0; id < count_; ++id) {
       uint64_t h = hashU16(view(id));
       size_t slot = h & mask;
       while (slots[slot]) slot = (slot + 1) & mask;
-      slots[slot] = id + 1;
+      slots[slot] = (h & 0xFFFFFFFF00000000ull) | (uint64_t(id) + 1);
     }
     slots_.swap(slots);
     mask_ = mask;
@@ -86,9 +86,9 @@ class StringPool {
 
   std::vector<char16_t> chars_;
   std::vector<uint32_t> offsets_;
-  std::vector<uint32_t> hashes_;
-  std::vector<uint32_t> slots_;
+  std::vector<uint64_t> slots_;  // high half: hash bits, low half: id + 1
   size_t mask_ = 0;
+  uint32_t count_ = 0;
 };
 
 // Map from a 64-bit key (never ~0) to a 32-bit value.

@@ -2,10 +2,62 @@
 // variable-length integers: a hit usually takes 6 to 8 bytes.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 namespace vx::twc {
+
+// Growing byte buffer written through a raw pointer: appending a few bytes
+// costs no call and no bounds bookkeeping per byte.
+class ByteBuffer {
+ public:
+  ByteBuffer() = default;
+  ByteBuffer(ByteBuffer&&) noexcept = default;
+  ByteBuffer& operator=(ByteBuffer&&) noexcept = default;
+
+  // Room for `n` more bytes; write them, then commit how many were written.
+  uint8_t* reserve(size_t n) {
+    if (size_ + n > capacity_) grow(n);
+    return data_.get() + size_;
+  }
+  void commit(size_t n) { size_ += n; }
+  const uint8_t* data() const { return data_.get(); }
+  size_t size() const { return size_; }
+  size_t capacity() const { return capacity_; }
+  void clear() {
+    data_.reset();
+    size_ = capacity_ = 0;
+  }
+
+ private:
+  void grow(size_t n) {
+    size_t c = std::max<size_t>({capacity_ * 2, size_ + n, 16});
+    std::unique_ptr<uint8_t[]> p(new uint8_t[c]);
+    if (size_) std::memcpy(p.get(), data_.get(), size_);
+    data_ = std::move(p);
+    capacity_ = c;
+  }
+  std::unique_ptr<uint8_t[]> data_;
+  size_t size_ = 0, capacity_ = 0;
+};
+
+inline uint8_t* putVar(uint8_t* p, uint64_t v) {
+  while (v >= 0x80) {
+    *p++ = uint8_t(v | 0x80);
+    v >>= 7;
+  }
+  *p++ = uint8_t(v);
+  return p;
+}
+
+struct RecordFreq {
+  uint32_t rec;
+  uint8_t doc;
+  double freq;
+};
 
 struct HitRecord {
   uint32_t rec = 0;
@@ -20,34 +72,43 @@ struct HitRecord {
 class PostingList {
  public:
   void add(const HitRecord& h) {
+    uint8_t* const start = data_.reserve(64);
+    uint8_t* w = start;
+    auto put = [&](uint64_t v) { w = putVar(w, v); };
     bool sameDoc = count_ && h.rec == prev_.rec && h.doc == prev_.doc;
     int64_t dRec = int64_t(h.rec) - int64_t(count_ ? prev_.rec : 0);
-    putVar((zigzag(dRec) << 1) | (sameDoc ? 0 : 1));
+    put((zigzag(dRec) << 1) | (sameDoc ? 0 : 1));
     if (sameDoc) {
-      putVar(zigzag(int64_t(h.para) - prev_.para));
-      putVar(zigzag(int64_t(h.sent) - prev_.sent));
-      putVar(zigzag(int64_t(h.tok) - prev_.tok));
-      putVar(zigzag(int64_t(h.start) - prev_.end));
+      put(zigzag(int64_t(h.para) - prev_.para));
+      put(zigzag(int64_t(h.sent) - prev_.sent));
+      put(zigzag(int64_t(h.tok) - prev_.tok));
+      put(zigzag(int64_t(h.start) - prev_.end));
     } else {
-      data_.push_back(h.doc);
-      putVar(h.para);
-      putVar(h.sent);
-      putVar(h.tok);
-      putVar(h.start);
+      *w++ = h.doc;
+      put(h.para);
+      put(h.sent);
+      put(h.tok);
+      put(h.start);
     }
-    putVar(h.end - h.start);
-    putVar(h.weight);
+    put(h.end - h.start);
+    put(h.weight);
+    data_.commit(size_t(w - start));
     prev_ = h;
     ++count_;
   }
 
   uint32_t count() const { return count_; }
+
+  // Frequencies by record and document, built on demand for one generation of
+  // the collection.
+  mutable std::unique_ptr<std::vector<RecordFreq>> byRecord;
+  mutable uint64_t byRecordGeneration = 0;
   size_t bytes() const { return data_.size(); }
   void clear() {
     data_.clear();
-    data_.shrink_to_fit();
     count_ = 0;
     prev_ = HitRecord();
+    byRecord.reset();
   }
 
   template <class F>
@@ -64,7 +125,7 @@ class PostingList {
         h.tok = uint32_t(int64_t(h.tok) + unzigzag(getVar(p)));
         h.start = uint32_t(int64_t(h.end) + unzigzag(getVar(p)));
       } else {
-        h.doc = data_[p++];
+        h.doc = data_.data()[p++];
         h.para = uint32_t(getVar(p));
         h.sent = uint32_t(getVar(p));
         h.tok = uint32_t(getVar(p));
@@ -79,25 +140,19 @@ class PostingList {
  private:
   static uint64_t zigzag(int64_t v) { return (uint64_t(v) << 1) ^ uint64_t(v >> 63); }
   static int64_t unzigzag(uint64_t v) { return int64_t(v >> 1) ^ -int64_t(v & 1); }
-  void putVar(uint64_t v) {
-    while (v >= 0x80) {
-      data_.push_back(uint8_t(v | 0x80));
-      v >>= 7;
-    }
-    data_.push_back(uint8_t(v));
-  }
   uint64_t getVar(size_t& p) const {
+    const uint8_t* d = data_.data();
     uint64_t v = 0;
     int shift = 0;
     while (true) {
-      uint8_t b = data_[p++];
+      uint8_t b = d[p++];
       v |= uint64_t(b & 0x7F) << shift;
       if (!(b & 0x80)) return v;
       shift += 7;
     }
   }
 
-  std::vector<uint8_t> data_;
+  ByteBuffer data_;
   uint32_t count_ = 0;
   HitRecord prev_;
 };

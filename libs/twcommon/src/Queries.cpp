@@ -41,8 +41,8 @@ uint32_t Instance::findLeftover(U16View word) {
   uint32_t id = forms_.find(word);
   if (id == StringPool::kNone && model_ && !model_->caseSensitive)
     id = forms_.find(uni::upper(word));
-  if (id == StringPool::kNone || id >= formToLeftover_.size()) return kNone;
-  return formToLeftover_[id];
+  if (id == StringPool::kNone || id >= leftovers_.size() || !leftovers_[id].hits) return kNone;
+  return id;
 }
 
 const ItemStats* Instance::itemFor(U16View name, LocationKind kind, bool leftoverFirst) {
@@ -56,9 +56,9 @@ const ItemStats* Instance::itemFor(U16View name, LocationKind kind, bool leftove
     return l == kNone ? nullptr : &leftovers_[l];
   };
   const ItemStats* s = leftoverFirst ? asLeftover() : asCategory();
-  if (!s || !s->postings.count()) {
+  if (!s || !s->hits) {
     const ItemStats* other = leftoverFirst ? asCategory() : asLeftover();
-    if (other && other->postings.count()) return other;
+    if (other && other->hits) return other;
   }
   return s;
 }
@@ -70,10 +70,13 @@ double Instance::recordWeight(uint32_t rec) const {
 }
 
 const std::vector<RecordFreq>& Instance::recordIndex(const ItemStats& s) const {
-  if (s.byRecord && s.byRecordGeneration == generation_) return *s.byRecord;
+  static const std::vector<RecordFreq> kEmpty;
+  const PostingList* p = postingsOf(s);
+  if (!p) return kEmpty;
+  if (p->byRecord && p->byRecordGeneration == generation_) return *p->byRecord;
   auto v = std::make_unique<std::vector<RecordFreq>>();
-  v->reserve(s.postings.count());
-  s.postings.forEach([&](const HitRecord& h) {
+  v->reserve(p->count());
+  p->forEach([&](const HitRecord& h) {
     v->push_back(RecordFreq{h.rec, h.doc, weights_[h.weight] * recordWeight(h.rec)});
   });
   std::stable_sort(v->begin(), v->end(), [](const RecordFreq& a, const RecordFreq& b) {
@@ -87,9 +90,9 @@ const std::vector<RecordFreq>& Instance::recordIndex(const ItemStats& s) const {
       (*v)[w++] = (*v)[r];
   }
   v->resize(w);
-  s.byRecord = std::move(v);
-  s.byRecordGeneration = generation_;
-  return *s.byRecord;
+  p->byRecord = std::move(v);
+  p->byRecordGeneration = generation_;
+  return *p->byRecord;
 }
 
 uint32_t Instance::distinctRecords(const ItemStats& s) const {
@@ -107,7 +110,7 @@ std::vector<U16> Instance::categories() {
   settle();
   std::vector<U16> out;
   for (const Category& c : categories_)
-    if (!c.concealed && c.stats.postings.count()) out.push_back(c.name);
+    if (!c.concealed && c.stats.hits) out.push_back(c.name);
   std::sort(out.begin(), out.end());
   return out;
 }
@@ -117,8 +120,8 @@ std::vector<U16> Instance::leftovers() {
   joinJob();
   settle();
   std::vector<U16> out;
-  for (size_t i = 0; i < leftovers_.size(); ++i)
-    if (leftovers_[i].postings.count()) out.emplace_back(forms_.view(leftoverForm_[i]));
+  for (uint32_t f = 0; f < leftovers_.size(); ++f)
+    if (leftovers_[f].hits) out.emplace_back(forms_.view(f));
   std::sort(out.begin(), out.end());
   return out;
 }
@@ -203,30 +206,16 @@ U16 Instance::sparsedText(uint32_t rec, U16View unit) {
     if (!line.empty()) lines.push_back(std::move(line));
     line.clear();
   };
-  for (const DocRef& ref : it->second) {
-    size_t p = ref.offset, end = ref.offset + ref.size;
-    while (p < end) {
-      uint64_t v = 0;
-      int shift = 0;
-      while (true) {
-        uint8_t b = forward_[p++];
-        v |= uint64_t(b & 0x7F) << shift;
-        if (!(b & 0x80)) break;
-        shift += 7;
-      }
-      if (v == 1) {
-        if (u == u'P' || u == u'S') endLine();
-        continue;
-      }
-      if (v == 0) {
-        if (u == u'S') endLine();
-        continue;
-      }
-      v -= 2;
-      if (v & 1) continue;  // excluded
+  for (uint32_t d : it->second) {
+    uint32_t para = 1, sent = 1;
+    decodeDocument(docs_[d], [&](const ForwardToken& t) {
+      if ((u == u'P' && t.para != para) || (u == u'S' && t.sent != sent)) endLine();
+      para = t.para;
+      sent = t.sent;
+      if (t.kind == kExcludedToken) return;
       if (!line.empty()) line.push_back(u' ');
-      line.append(forms_.view(uint32_t(v >> 1)));
-    }
+      line.append(forms_.view(t.form));
+    });
     if (u != u'R') endLine();
   }
   endLine();
@@ -348,6 +337,7 @@ std::vector<double> Instance::frequencies(U16View items, uint32_t rec, uint8_t d
   std::lock_guard<std::mutex> lock(mutex_);
   joinJob();
   settle();
+  if (rec || doc) ensureIndexed();
   std::vector<double> out;
   for (U16View line : itemLines(items)) {
     const ItemStats* s = itemFor(line, LocationKind::Category, leftover);
@@ -377,6 +367,7 @@ std::vector<uint32_t> Instance::numberOfRecords(U16View items, bool leftover) {
   std::lock_guard<std::mutex> lock(mutex_);
   joinJob();
   settle();
+  if (recordsReentered_) ensureIndexed();
   std::vector<uint32_t> out;
   for (U16View line : itemLines(items)) {
     const ItemStats* s = itemFor(line, LocationKind::Category, leftover);
@@ -455,6 +446,7 @@ std::vector<twExpressionLocation> Instance::locations(U16View items, U16View uni
     setLastError(u"Unknown unit: " + U16(unit));
     return {};
   }
+  ensureIndexed();
   std::vector<U16View> names;
   if (sum)
     names = itemLines(items);
@@ -466,7 +458,7 @@ std::vector<twExpressionLocation> Instance::locations(U16View items, U16View uni
     const ItemStats* s = itemFor(name, kind, kind != LocationKind::Category);
     if (!s || std::find(seen.begin(), seen.end(), s) != seen.end()) continue;
     seen.push_back(s);
-    s->postings.forEach([&](const HitRecord& h) {
+    forEachHit(*s, [&](const HitRecord& h) {
       if ((rec && h.rec != rec) || (doc && h.doc != doc)) return;
       hits.push_back(FullHit{h, weights_[h.weight] * recordWeight(h.rec)});
     });
@@ -487,7 +479,7 @@ std::vector<twExpressionLocation> Instance::locationOfCategories(U16View unit, u
   std::vector<FullHit> hits;
   for (const Category& c : categories_) {
     if (c.concealed) continue;
-    c.stats.postings.forEach([&](const HitRecord& h) {
+    forEachHit(c.stats, [&](const HitRecord& h) {
       if ((rec && h.rec != rec) || (doc && h.doc != doc)) return;
       hits.push_back(FullHit{h, weights_[h.weight] * recordWeight(h.rec)});
     });
@@ -498,11 +490,13 @@ std::vector<twExpressionLocation> Instance::locationOfCategories(U16View unit, u
 size_t Instance::memoryBytes() {
   std::lock_guard<std::mutex> lock(mutex_);
   joinJob();
+  ensureIndexed();
   size_t total = raws_.memoryBytes() + forms_.memoryBytes() + forward_.capacity();
   total += types_.capacity() * sizeof(TypeInfo) + matchStore_.capacity() * 4;
-  total += rawCount_.capacity() * 4 + formCount_.capacity() * 4 + formToLeftover_.capacity() * 4;
-  for (const ItemStats& s : leftovers_) total += sizeof(ItemStats) + s.postings.bytes();
-  for (const Category& c : categories_) total += sizeof(Category) + c.stats.postings.bytes();
+  total += rawCount_.capacity() * 4 + formCount_.capacity() * 4;
+  total += docs_.capacity() * sizeof(DocRef);
+  total += leftovers_.capacity() * sizeof(ItemStats) + categories_.capacity() * sizeof(Category);
+  for (const PostingList& p : postingLists_) total += sizeof(PostingList) + p.bytes();
   total += recordDocs_.size() * 64;
   return total;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,16 +38,25 @@ bool parseUnsigned(U16View s, uint32_t& value);
 U16 join(const std::vector<U16>& lines, U16View separator = u"\r\n");
 
 inline uint64_t hashU16(const char16_t* s, size_t n) {
-  // 64-bit FNV-1a over code units, finished with a multiply-xorshift mix so
-  // that the low bits used for table slots are well spread.
-  uint64_t h = 0xcbf29ce484222325ull;
-  for (size_t i = 0; i < n; ++i) {
-    h ^= s[i];
-    h *= 0x100000001b3ull;
+  // Four code units per step, multiply-xorshift mixed: tokens are short, and
+  // this hash runs once per token.
+  const uint64_t k = 0x9E3779B97F4A7C15ull;
+  uint64_t h = 0x243F6A8885A308D3ull ^ (uint64_t(n) * k);
+  size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    uint64_t v;
+    std::memcpy(&v, s + i, 8);
+    h = (h ^ v) * k;
+    h ^= h >> 29;
   }
-  h ^= h >> 32;
-  h *= 0xd6e8feb86659fd93ull;
-  h ^= h >> 32;
+  if (i < n) {
+    uint64_t v = 0;
+    std::memcpy(&v, s + i, (n - i) * 2);
+    h = (h ^ v) * k;
+    h ^= h >> 29;
+  }
+  h *= 0xBF58476D1CE4E5B9ull;
+  h ^= h >> 31;
   return h;
 }
 inline uint64_t hashU16(U16View s) { return hashU16(s.data(), s.size()); }

@@ -127,20 +127,34 @@ void Scanner::computeSkips(const char16_t* s, size_t n, const ScanOptions& opt) 
   mergeInto(skips_);
 }
 
-bool Scanner::isAbbreviation() const {
-  static const char* const kTitles[] = {"MR",   "MRS", "MS",  "MESSRS", "DR",  "PROF", "SR",  "JR",
-                                        "ST",   "MT",  "REV", "HON",    "GEN", "COL",  "LT",  "SGT",
-                                        "CAPT", "GOV", "SEN", "REP",    "VS",  "FIG",  "VOL", "CF"};
-  if (lastToken_.empty() || lastToken_.size() > 6) return false;
-  char up[8] = {0};
-  for (size_t i = 0; i < lastToken_.size(); ++i) {
-    char16_t c = lastToken_[i];
+bool Scanner::isInitialOrTitle(const char16_t* token, size_t length) {
+  if (length == 1) return uni::isLetter(token[0]);
+  if (length == 2 && uni::isSurrogate(token[0])) {
+    unsigned units;
+    return uni::isLetter(uni::decodeAt(token, length, 0, units));
+  }
+  if (length > 6) return false;
+  // First letters of the titles below: most words are out at once.
+  constexpr uint32_t kFirst = (1u << ('M' - 'A')) | (1u << ('D' - 'A')) | (1u << ('P' - 'A')) |
+                              (1u << ('S' - 'A')) | (1u << ('J' - 'A')) | (1u << ('R' - 'A')) |
+                              (1u << ('H' - 'A')) | (1u << ('G' - 'A')) | (1u << ('C' - 'A')) |
+                              (1u << ('L' - 'A')) | (1u << ('V' - 'A')) | (1u << ('F' - 'A'));
+  char16_t f = token[0];
+  if (f >= u'a' && f <= u'z') f = char16_t(f - 32);
+  if (f < u'A' || f > u'Z' || !(kFirst & (1u << (f - u'A')))) return false;
+  char up[7] = {0};
+  for (size_t i = 0; i < length; ++i) {
+    char16_t c = token[i];
     if (c >= u'a' && c <= u'z') c = char16_t(c - 32);
     if (c < u'A' || c > u'Z') return false;
     up[i] = char(c);
   }
-  for (const char* t : kTitles)
-    if (std::string_view(up) == t) return true;
+  static const std::string_view kTitles[] = {
+      "MR",  "MRS", "MS", "MESSRS", "DR",   "PROF", "SR",  "JR",  "ST", "MT",  "REV", "HON",
+      "GEN", "COL", "LT", "SGT",    "CAPT", "GOV",  "SEN", "REP", "VS", "FIG", "VOL", "CF"};
+  const std::string_view word(up, length);
+  for (std::string_view t : kTitles)
+    if (t == word) return true;
   return false;
 }
 

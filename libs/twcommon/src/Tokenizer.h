@@ -83,7 +83,8 @@ class Scanner {
 
  private:
   void computeSkips(const char16_t* s, size_t n, const ScanOptions& opt);
-  bool isAbbreviation() const;
+  // A single letter (J.) or a title (Dr.) before a period.
+  static bool isInitialOrTitle(const char16_t* token, size_t length);
   static bool isClosing(char16_t c) {
     return c == u'"' || c == u'\'' || c == u')' || c == u']' || c == u'}' || c == 0x00BB ||
            c == 0x201D || c == 0x2019;
@@ -92,7 +93,6 @@ class Scanner {
   const CharTable& table_;
   std::vector<std::pair<size_t, size_t>> skips_;
   std::u16string buf_;
-  std::u16string lastToken_;
 };
 
 template <class Sink>
@@ -108,8 +108,7 @@ void Scanner::scan(const char16_t* s, size_t n, const ScanOptions& opt, Sink&& s
   uint32_t para = 1, sent = 0;
   bool sentOpen = false, paraHasToken = false;
   size_t spanStart = npos, lastNonSpace = 0;
-  size_t lastTokEnd = npos;
-  bool lastTokSingleLetter = false;
+  size_t lastTokStart = 0, lastTokEnd = npos;
   st.lines = n ? 1 : 0;
 
   auto classAt = [&](size_t i, unsigned& units, char32_t& cp) -> uint8_t {
@@ -158,39 +157,40 @@ void Scanner::scan(const char16_t* s, size_t n, const ScanOptions& opt, Sink&& s
     if (c0 & cWord) {
       const size_t start = i;
       const size_t limit = nextSkip == npos ? n : nextSkip;
-      buf_.clear();
-      bool overlong = false;
-      auto put = [&](size_t at, unsigned u) {
-        if (buf_.size() + u > kMaxTokenLength) {
-          overlong = true;
-          return;
-        }
-        char16_t c = s[at];
-        if (c == 0x2019 && mapApos) c = u'\'';
-        buf_.push_back(c);
-        if (u == 2) buf_.push_back(s[at + 1]);
-      };
-      put(i, units);
+      // The token's text is the source slice unless a soft hyphen or joiner
+      // must be dropped or a typographic apostrophe mapped.
+      bool filtered = mapApos && s[i] == 0x2019;
       i += units;
-      const bool ideo = c0 & cIdeo;
-      while (i < limit) {
-        unsigned u2;
-        char32_t cp2;
-        uint8_t c2 = classAt(i, u2, cp2);
-        if (c2 & cMark) {
-          put(i, u2);
+      if (c0 & cIdeo) {
+        while (i < limit) {
+          unsigned u2;
+          char32_t cp2;
+          if (!(classAt(i, u2, cp2) & cMark)) break;
           i += u2;
-          continue;
         }
-        if (ideo) break;
-        if ((c2 & cWord) && !(c2 & cIdeo)) {
-          put(i, u2);
-          i += u2;
-          continue;
-        }
-        if (c2 & (cEmbed | cIgnorable)) {
-          size_t j = i + u2;
-          bool follows = false;
+      } else {
+        while (i < limit) {
+          const char16_t c = s[i];
+          if (c < 0x80 && (cls[c] & cWord)) {  // the common case: a plain letter
+            ++i;
+            continue;
+          }
+          uint8_t k;
+          unsigned u2 = 1;
+          if (!uni::isSurrogate(c)) {
+            k = cls[c];
+          } else {
+            char32_t cp2;
+            k = classAt(i, u2, cp2);
+          }
+          if ((k & (cWord | cMark)) && !(k & cIdeo)) {
+            if (c == 0x2019 && mapApos) filtered = true;
+            i += u2;
+            continue;
+          }
+          if (!(k & (cEmbed | cIgnorable))) break;
+          size_t j = i;
+          bool follows = false, dropped = false;
           while (j < limit) {
             unsigned uj;
             char32_t cpj;
@@ -200,23 +200,28 @@ void Scanner::scan(const char16_t* s, size_t n, const ScanOptions& opt, Sink&& s
               break;
             }
             if (!(cj & (cEmbed | cIgnorable))) break;
+            if ((cj & cIgnorable) || (s[j] == 0x2019 && mapApos)) dropped = true;
             j += uj;
           }
           if (!follows) break;
-          while (i < j) {
-            unsigned uk;
-            char32_t cpk;
-            uint8_t ck = classAt(i, uk, cpk);
-            if (ck & cEmbed) put(i, uk);
-            i += uk;
-          }
-          continue;
+          filtered |= dropped;
+          i = j;
         }
-        break;
       }
       if (spanStart == npos) spanStart = start;
       lastNonSpace = i;
-      if (!overlong) {
+      U16View form(s + start, i - start);
+      if (filtered) {
+        buf_.clear();
+        for (size_t k = start; k < i; ++k) {
+          char16_t c = s[k];
+          if (c == 0x2019 && mapApos) c = u'\'';
+          if (c == 0xAD || c == 0x200C || c == 0x200D || c == 0x2060) continue;
+          buf_.push_back(c);
+        }
+        form = U16View(buf_);
+      }
+      if (form.size() <= kMaxTokenLength) {
         if (!sentOpen) {
           sentOpen = true;
           ++sent;
@@ -226,14 +231,9 @@ void Scanner::scan(const char16_t* s, size_t n, const ScanOptions& opt, Sink&& s
           paraHasToken = true;
           ++st.paragraphsNotEmpty;
         }
-        sink(uint32_t(start), uint32_t(i), para, sent, U16View(buf_));
+        sink(uint32_t(start), uint32_t(i), para, sent, form);
+        lastTokStart = start;
         lastTokEnd = i;
-        lastTokSingleLetter =
-            (i - start == 1 || (i - start == 2 && uni::isSurrogate(s[start]))) && uni::isLetter(cp);
-        if (buf_.size() <= 8)
-          lastToken_ = buf_;
-        else
-          lastToken_.clear();
       } else {
         lastTokEnd = npos;
       }
@@ -268,7 +268,8 @@ void Scanner::scan(const char16_t* s, size_t n, const ScanOptions& opt, Sink&& s
           end = false;
         } else if (q < limit && (table_.classify(after) & cWord)) {
           end = false;
-        } else if (q - p == 1 && lastTokEnd == p && (lastTokSingleLetter || isAbbreviation())) {
+        } else if (q - p == 1 && lastTokEnd == p &&
+                   isInitialOrTitle(s + lastTokStart, lastTokEnd - lastTokStart)) {
           end = false;
         } else {
           size_t r = q;

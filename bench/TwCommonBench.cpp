@@ -1,0 +1,150 @@
+// Text engine throughput on generated English prose with a 1,000-entry
+// dictionary (words, patterns, phrases) and a stop list. Bytes are the UTF-8
+// size of the text. Run: build/bench/bin/bench_twcommon
+#include <benchmark/benchmark.h>
+
+#include <thread>
+
+#include "CorpusGenerator.h"
+#include "Engine.h"
+#include "Tokenizer.h"
+
+namespace {
+
+using vx::bench::CorpusGenerator;
+using vx::twc::Instance;
+
+struct Corpus {
+  std::vector<std::u16string> docs;
+  size_t bytes = 0;
+  std::u16string dictionary, stopWords;
+};
+
+const Corpus& corpus() {
+  static Corpus c = [] {
+    Corpus c;
+    CorpusGenerator g;
+    c.docs = g.documents(16u << 20);
+    for (const auto& d : c.docs) c.bytes += CorpusGenerator::utf8Size(d);
+    c.dictionary = g.dictionary(1000);
+    c.stopWords = g.stopWords(100);
+    return c;
+  }();
+  return c;
+}
+
+void configure(Instance& e, bool dictionary, bool stemming) {
+  const Corpus& c = corpus();
+  e.setEmbeddedCharacters(u"'-");
+  e.setExclusionList(c.stopWords);
+  if (dictionary) e.setDictionary(c.dictionary);
+  if (stemming) {
+    e.setStemmerLanguage(u"English");
+    e.setStemmerActive(true);
+  }
+}
+
+// One run as the program makes it: configure, process every document, then
+// read the categories, the leftover words and their frequencies and cases.
+// The hit locations of leftover words are indexed after EndUpdate, in the
+// background; `indexed` waits for that too.
+void run(benchmark::State& state, bool dictionary, bool stemming, bool indexed) {
+  const Corpus& c = corpus();
+  uint64_t tokens = 0;
+  size_t memory = 0;
+  for (auto _ : state) {
+    auto e = std::make_unique<Instance>(1);
+    configure(*e, dictionary, stemming);
+    e->beginUpdate();
+    uint32_t rec = 0;
+    for (const auto& d : c.docs) e->processText(d, ++rec, 1);
+    e->endUpdate();
+    std::u16string categories = vx::twc::join(e->categories());
+    std::u16string leftovers = vx::twc::join(e->leftovers());
+    benchmark::DoNotOptimize(e->frequencies(categories, 0, 0, false));
+    benchmark::DoNotOptimize(e->frequencies(leftovers, 0, 0, true));
+    benchmark::DoNotOptimize(e->numberOfRecords(leftovers, true));
+    tokens = e->counters().tokens;
+    if (indexed) e->waitForJobs();
+    state.PauseTiming();
+    memory = e->memoryBytes();
+    e.reset();
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations() * c.bytes));
+  state.counters["tokens"] = double(tokens);
+  state.counters["bytes/token kept"] = double(memory) / double(tokens);
+}
+
+void BM_Tokenize(benchmark::State& state) {
+  const Corpus& c = corpus();
+  vx::twc::CharTable table;
+  table.build(u"", u"'-", false);
+  vx::twc::Scanner scanner(table);
+  vx::twc::ScanOptions opt;
+  size_t tokens = 0;
+  for (auto _ : state) {
+    for (const auto& d : c.docs) {
+      vx::twc::ScanStats st;
+      scanner.scan(
+          d.data(), d.size(), opt, [&](auto...) { ++tokens; }, st);
+    }
+  }
+  benchmark::DoNotOptimize(tokens);
+  state.SetBytesProcessed(int64_t(state.iterations() * c.bytes));
+}
+
+void BM_CountWords(benchmark::State& state) { run(state, false, false, false); }
+void BM_Categorize(benchmark::State& state) { run(state, true, false, false); }
+void BM_CategorizeStemmed(benchmark::State& state) { run(state, true, true, false); }
+void BM_CategorizeAndIndex(benchmark::State& state) { run(state, true, false, true); }
+
+// Independent instances on several threads: the per-core rate should hold.
+void BM_CategorizeThreads(benchmark::State& state) {
+  const Corpus& c = corpus();
+  const size_t part = c.docs.size() / size_t(state.threads());
+  const size_t from = part * size_t(state.thread_index());
+  size_t bytes = 0;
+  for (size_t i = from; i < from + part; ++i) bytes += CorpusGenerator::utf8Size(c.docs[i]);
+  for (auto _ : state) {
+    auto e = std::make_unique<Instance>(1);
+    configure(*e, true, false);
+    uint32_t rec = 0;
+    for (size_t i = from; i < from + part; ++i) e->processText(c.docs[i], ++rec, 1);
+    e->endUpdate();
+    benchmark::DoNotOptimize(e->leftovers());
+    state.PauseTiming();
+    e.reset();
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations() * bytes));
+}
+
+void BM_KwicLocations(benchmark::State& state) {
+  const Corpus& c = corpus();
+  Instance e(1);
+  configure(e, true, false);
+  uint32_t rec = 0;
+  for (const auto& d : c.docs) e.processText(d, ++rec, 1);
+  e.endUpdate();
+  auto leftovers = e.leftovers();
+  std::u16string word = leftovers[leftovers.size() / 3];
+  size_t n = 0;
+  for (auto _ : state) {
+    n = e.locations(u"CAT7", u"W", 0, 0, vx::twc::LocationKind::Category, false).size();
+    n += e.locations(word, u"S", 0, 0, vx::twc::LocationKind::Leftover, false).size();
+  }
+  state.counters["locations"] = double(n);
+}
+
+}  // namespace
+
+BENCHMARK(BM_Tokenize)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CountWords)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Categorize)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CategorizeStemmed)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CategorizeAndIndex)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CategorizeThreads)->ThreadRange(1, 8)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KwicLocations)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
