@@ -9,14 +9,20 @@
 namespace vx {
 namespace {
 
-std::map<QString, FormFactory>& factories() {
-  static std::map<QString, FormFactory> map;
+struct Factory {
+  FormFactory make;
+  bool owned = true;
+};
+
+std::map<QString, Factory>& factories() {
+  static std::map<QString, Factory> map;
   return map;
 }
 
 struct KeptForm {
   QString variable;
   QPointer<QWidget> form;
+  bool owned = true;
 };
 
 std::vector<KeptForm>& keptForms() {
@@ -106,15 +112,17 @@ const std::vector<FormEntry>& FormCreationOrder() {
   return order;
 }
 
-void RegisterFormFactory(const QString& className, FormFactory factory) {
-  factories()[className] = std::move(factory);
+void RegisterFormFactory(const QString& className, FormFactory factory, bool owned) {
+  factories()[className] = Factory{std::move(factory), owned};
 }
 
 bool HasFormFactory(const QString& className) { return factories().count(className) > 0; }
 
 void ClearFormFactories() { factories().clear(); }
 
-void KeepForm(const QString& variable, QWidget* form) { keptForms().push_back({variable, form}); }
+void KeepForm(const QString& variable, QWidget* form, bool owned) {
+  keptForms().push_back({variable, form, owned});
+}
 
 void CreateRegisteredForms(QWidget* mainWindow,
                            const std::function<void(const FormEntry&, QWidget*)>& created) {
@@ -123,10 +131,10 @@ void CreateRegisteredForms(QWidget* mainWindow,
     auto it = factories().find(QString::fromLatin1(entry.className));
     if (it == factories().end()) continue;
     StartupTrace(QString::number(entry.order));
-    QWidget* form = it->second(mainWindow);
+    QWidget* form = it->second.make(mainWindow);
     if (!form) continue;
     if (form->objectName().isEmpty()) form->setObjectName(QString::fromLatin1(entry.variable));
-    KeepForm(QString::fromLatin1(entry.variable), form);
+    KeepForm(QString::fromLatin1(entry.variable), form, it->second.owned);
     if (created) created(entry, form);
   }
 }
@@ -146,9 +154,9 @@ QStringList CreatedFormVariables() {
 void DestroyForms() {
   std::vector<KeptForm>& forms = keptForms();
   while (!forms.empty()) {
-    QPointer<QWidget> form = forms.back().form;
+    const KeptForm kept = forms.back();
     forms.pop_back();
-    delete form.data();
+    if (kept.owned) delete kept.form.data();
   }
 }
 

@@ -23,8 +23,9 @@ const std::vector<FormEntry>& FormCreationOrder();
 // Makes a form; `mainWindow` is the main window (owner of modal dialogs).
 using FormFactory = std::function<QWidget*(QWidget* mainWindow)>;
 // A factory for a class of the creation order; a form without one is skipped
-// until its subsystem provides it.
-void RegisterFormFactory(const QString& className, FormFactory factory);
+// until its subsystem provides it. `owned`: the registry frees the form at the
+// end (false for forms their own unit keeps and frees).
+void RegisterFormFactory(const QString& className, FormFactory factory, bool owned = true);
 bool HasFormFactory(const QString& className);
 void ClearFormFactories();
 
@@ -34,7 +35,7 @@ void ClearFormFactories();
 void CreateRegisteredForms(QWidget* mainWindow,
                            const std::function<void(const FormEntry&, QWidget*)>& created);
 // Keeps an already made form in its variable (the main window itself).
-void KeepForm(const QString& variable, QWidget* form);
+void KeepForm(const QString& variable, QWidget* form, bool owned = true);
 // The form kept in the variable; null when it was not created.
 QWidget* FormVariable(const QString& variable);
 template <class T>
@@ -43,7 +44,7 @@ T* FormAs(const QString& variable) {
 }
 // Variables of the created forms, in creation order.
 QStringList CreatedFormVariables();
-// Frees every kept form, the last created first.
+// Frees every owned form, the last created first, and forgets the others.
 void DestroyForms();
 
 }  // namespace vx

@@ -11,13 +11,18 @@
 #include "data/ProjectState.h"
 #include "data/Variables.h"
 #include "engine/ListFiles.h"
+#include "engine/Pipeline.h"
+#include "engine/RunState.h"
 #include "engine/TW_Common_Interface.h"
 #include "platform/IniFile.h"
 #include "platform/Zip.h"
 #include "shell/CommandLine.h"
 #include "shell/Folders.h"
 #include "shell/Messages.h"
+#include "shell/ProcessOptions.h"
+#include "shell/ProgramSettings.h"
 #include "shell/ProgramState.h"
+#include "shell/Progress.h"
 #include "shell/Settings.h"
 #include "shell/UserInteraction.h"
 
@@ -82,8 +87,23 @@ void SetStartupTraceObserver(std::function<void(const QString& label)> observer)
   traceObserver() = std::move(observer);
 }
 
+MainWindowHooks DefaultMainWindowHooks() {
+  MainWindowHooks h;
+  h.LoadProjectSettings = [](bool fromProgramIni, bool withPlacement) {
+    vx::LoadProjectSettings(fromProgramIni, withPlacement);
+  };
+  h.ResetProcessOptions = [] { vx::ResetProcessOptions(); };
+  h.SaveProgramSettings = [](const QString& fileName) { vx::SaveProgramSettings(fileName); };
+  h.SaveSettingsToProgramIni = [] { vx::SaveSettingsToProgramIni(); };
+  h.ProcessDocumentsForAnalysis = [] { vx::ProcessDocumentsForAnalysis(); };
+  h.PipelineRunning = [] { return runState().PipelineBusy; };
+  h.IncludedItemCount = [] { return runState().IncludedItems.Count(); };
+  h.ShowCaseCount = [] { vx::ShowCaseCount(); };
+  return h;
+}
+
 MainWindowHooks& mainWindowHooks() {
-  static MainWindowHooks hooks;
+  static MainWindowHooks hooks = DefaultMainWindowHooks();
   return hooks;
 }
 
@@ -268,7 +288,7 @@ CommandLineOutcome HandleCommandLineProject() {
   if (request.siblingExchange)
     outcome.explorerMode = true;
   else
-    CallHook(h.LoadProjectSettings, false, s.ScreenNumber == 1);
+    CallHook(h.LoadProjectSettings, false, windowSettings().program.ScreenNumber == 1);
   s.MainCaption += QFileInfo(s.DataDisplayName).fileName();
   interaction().processEvents();
 
@@ -298,9 +318,10 @@ CommandLineOutcome HandleCommandLineProject() {
   return outcome;
 }
 
-bool StartScreenDue(bool displayStartup) {
+bool StartScreenDue() {
   const MainWindowState& s = mainState();
-  return s.StartScreenPending && s.ProjectWindowMode && displayStartup && !ProjectIsOpen();
+  return s.StartScreenPending && s.ProjectWindowMode && windowSettings().dialog.DisplayStartup &&
+         !ProjectIsOpen();
 }
 
 // ---------------------------------------------------------------------------

@@ -26,15 +26,10 @@ struct MainWindowState {
   bool ClassificationPageShown = false;
   bool AltKeyPressed = false;
 
-  // Read at the first activation; the program settings dialog shows them.
-  bool DisplayStartup = true;
-  bool InternetDisabled = false;
-
   QString DataDisplayName;  // shown in the caption
   int DataFileKind = 1;     // 1 table data, 2 Stata data
   QString SqlTextType = QStringLiteral("NVARCHAR");
-  int InterfaceLanguage = 9;  // Windows language code
-  int ScreenNumber = 1;
+  int InterfaceLanguage = 9;      // Windows language code
   int HandedOverRecordCount = 0;  // cases of a data file handed over at creation
   // The case-filter text taken from a handed-over table's index condition.
   QString CaseFilterText;
@@ -66,7 +61,8 @@ void StartupTrace(const QString& label);
 void SetStartupTraceObserver(std::function<void(const QString& label)> observer);
 
 // Services of other subsystems the main window calls. Arguments follow the
-// operations they stand for.
+// operations they stand for. DefaultMainWindowHooks() connects those this
+// build has (settings, text preparation, status bar); the others stay empty.
 struct MainWindowHooks {
   // Project window.
   std::function<void(const QString& package, bool allowLogon)> OpenTheFile;
@@ -83,7 +79,7 @@ struct MainWindowHooks {
   std::function<void()> FillIndepList;
   std::function<void(const QString& name)> IndependentVariableAdded;
   // Settings.
-  std::function<void(bool withPlacement, bool firstScreen)> LoadProjectSettings;
+  std::function<void(bool fromProgramIni, bool withPlacement)> LoadProjectSettings;
   std::function<void()> ResetProcessOptions;
   std::function<void(const QString& fileName)> SaveProgramSettings;
   std::function<void()> SaveSettingsToProgramIni;
@@ -144,6 +140,7 @@ struct MainWindowHooks {
 };
 
 MainWindowHooks& mainWindowHooks();
+MainWindowHooks DefaultMainWindowHooks();
 
 // Calls a hook when it is set.
 template <class F, class... A>
@@ -202,8 +199,8 @@ struct CommandLineOutcome {
 CommandLineOutcome HandleCommandLineProject();
 
 // Whether the start screen is due: pending, project-window mode, shown by the
-// settings and no data open.
-bool StartScreenDue(bool displayStartup);
+// settings ("Display Startup") and no data open.
+bool StartScreenDue();
 
 // --- Close and release ---------------------------------------------------------
 

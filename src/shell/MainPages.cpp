@@ -80,36 +80,6 @@ QRect RestoredMainGeometry(const QRect& current, const SavedGeometry& saved, con
   return r;
 }
 
-QRect KeepOnScreens(const QRect& window, const QList<QRect>& screens) {
-  if (screens.isEmpty()) return window;
-  const QRect* home = nullptr;
-  int best = 0;
-  for (const QRect& s : screens) {
-    const QRect shared = s.intersected(window);
-    const int area = shared.isEmpty() ? 0 : shared.width() * shared.height();
-    if (area > best) {
-      best = area;
-      home = &s;
-    }
-  }
-  // Too small a sliver to grab counts as off screen.
-  const bool reachable = home && best >= 50 * 50 / 2;
-  const QRect& screen = reachable ? *home : screens.first();
-  QRect r = window;
-  r.setWidth(std::min(r.width(), screen.width()));
-  r.setHeight(std::min(r.height(), screen.height()));
-  if (!reachable) {
-    r.moveTopLeft(screen.topLeft() +
-                  QPoint((screen.width() - r.width()) / 2, (screen.height() - r.height()) / 2));
-    return r;
-  }
-  if (r.right() > screen.right()) r.moveRight(screen.right());
-  if (r.bottom() > screen.bottom()) r.moveBottom(screen.bottom());
-  if (r.left() < screen.left()) r.moveLeft(screen.left());
-  if (r.top() < screen.top()) r.moveTop(screen.top());
-  return r;
-}
-
 QRect PlaceOnMonitor(const QRect& window, const QList<QRect>& screens, int screenNumber,
                      bool forceSecond, bool& normalState) {
   normalState = false;

@@ -80,9 +80,6 @@ struct SavedGeometry {
 // centred), then a window reaching below the screen is fitted and centred
 // vertically.
 QRect RestoredMainGeometry(const QRect& current, const SavedGeometry& saved, const QRect& screen);
-// A window lying off every monitor comes back onto the primary monitor; one
-// at least partly on a monitor keeps its place, shrunk to fit that monitor.
-QRect KeepOnScreens(const QRect& window, const QList<QRect>& screens);
 // PlaceMainWindowOnMonitor: the second monitor (800 x 600 at its top left)
 // when asked for and present, else back from beyond the right edge of the
 // first monitor. Sets `normalState` when the window must leave the maximized

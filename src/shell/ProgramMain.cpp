@@ -9,11 +9,14 @@
 #include "data/CaseDescriptor.h"
 #include "data/DataModule.h"
 #include "engine/Probability.h"
+#include "shell/FindFrm.h"
 #include "shell/Folders.h"
 #include "shell/FormRegistry.h"
 #include "shell/Introscr.h"
 #include "shell/MainLifecycle.h"
 #include "shell/Messages.h"
+#include "shell/ProgressFrm.h"
+#include "shell/SettingsFrm.h"
 #include "shell/UserInteraction.h"
 #include "shell/Verbole2.h"
 
@@ -21,6 +24,15 @@ namespace vx {
 
 void RegisterProgramForms() {
   RegisterFormFactory("TIntro", [](QWidget*) { return new TIntro; });
+  RegisterFormFactory("TProgramSettingsDlg",
+                      [](QWidget* main) { return new TProgramSettingsDlg(main); });
+  // The progress and find windows are kept by their own unit.
+  RegisterFormFactory(
+      "TProgress2", [](QWidget*) { return Progress2(); }, false);
+  RegisterFormFactory(
+      "TProgressDlg", [](QWidget*) { return ProgressDlg(); }, false);
+  RegisterFormFactory(
+      "TFindDialog", [](QWidget*) { return FindDialog(); }, false);
   RegisterFormFactory("TCaseDescDlg",
                       [](QWidget* main) { return new TCaseDescDlg(caseDescriptor(), main); });
 }

@@ -37,14 +37,21 @@
 #include "data/ProjectState.h"
 #include "platform/IniFile.h"
 #include "shell/CommandLine.h"
+#include "shell/FindFrm.h"
 #include "shell/Folders.h"
+#include "shell/FormRegistry.h"
+#include "shell/GridHelpers.h"
 #include "shell/HandedOverData.h"
 #include "shell/MainLifecycle.h"
 #include "shell/MainStatusBar.h"
 #include "shell/MessageFrm.h"
 #include "shell/Messages.h"
+#include "shell/ProgramSettings.h"
 #include "shell/ProgramState.h"
+#include "shell/Progress.h"
+#include "shell/ProgressFrm.h"
 #include "shell/Settings.h"
+#include "shell/SettingsFrm.h"
 #include "shell/UserInteraction.h"
 
 namespace vx {
@@ -121,13 +128,71 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
   buildStatusBar();
   resize(1280, 800);
   qApp->installEventFilter(this);  // the window previews keys
+  connectServices();
   FormCreate();
 }
 
 TForm1::~TForm1() {
   qApp->removeEventFilter(this);
   FormDestroy();
+  disconnectServices();
   if (mainWindowPointer() == this) mainWindowPointer() = nullptr;
+}
+
+// What the program-wide routines reach of this window: the status bar, the
+// placement kept by the settings, the option controls after a load.
+void TForm1::connectServices() {
+  SetMainForm(this);
+  StatusBarWidgets widgets;
+  widgets.Window = this;
+  for (int i = 0; i < 3; ++i) widgets.Panels[i] = StatusPanels[i];
+  widgets.Gauge1 = Gauge1;
+  widgets.StopButton = StopButton;
+  // The case count's caption starts from the window's own caption (program,
+  // version, data), which UpdateMainCaption keeps.
+  setStatusBarSink(WidgetStatusBarSink(widgets, {}, [] { return mainState().MainCaption; }));
+
+  ProgramSettingsHooks& settings = programSettingsHooks();
+  settings.applyPlacement = [this] {
+    const MainWindowValues& mw = windowSettings().mainWindow;
+    if (mw.Width > 0 && mw.Height > 0) setGeometry(mw.Left, mw.Top, mw.Width, mw.Height);
+    KeepFormOnScreens(this);
+    if (mw.Maximized) showMaximized();
+  };
+  settings.beforeSave = [this] {
+    MainWindowValues& mw = windowSettings().mainWindow;
+    const QRect r = isMaximized() ? normalGeometry() : geometry();
+    mw.Maximized = isMaximized();
+    mw.Width = r.width();
+    mw.Height = r.height();
+    mw.Top = r.top();
+    mw.Left = r.left();
+    mw.DropPanel = dropPanelWidth_;
+  };
+  settings.settingsLoaded = [this] { RefreshOptionControls(); };
+  settings.restoreWindowState = [this] {
+    showNormal();
+    QCoreApplication::processEvents();
+    showMaximized();
+  };
+
+  MainWindowHooks& h = mainWindowHooks();
+  if (!h.ShowFindDialog)
+    h.ShowFindDialog = [](int tag) {
+      TFindDialog* find = FindDialog();
+      find->Tag = tag;
+      find->exec();
+    };
+}
+
+void TForm1::disconnectServices() {
+  setStatusBarSink({});
+  ProgramSettingsHooks& settings = programSettingsHooks();
+  settings.applyPlacement = nullptr;
+  settings.beforeSave = nullptr;
+  settings.settingsLoaded = nullptr;
+  settings.restoreWindowState = nullptr;
+  SetMainForm(nullptr);
 }
 
 // ---------------------------------------------------------------------------
@@ -310,7 +375,7 @@ void TForm1::buildStatusBar() {
   StopButton = new QPushButton(tr("Stop"), bar);
   StopButton->setObjectName("StopButton");
   StopButton->hide();
-  connect(StopButton, &QPushButton::clicked, this, [] { stopFlag() = true; });
+  connect(StopButton, &QPushButton::clicked, this, [] { RequestStop(); });
   bar->addPermanentWidget(StopButton);
 }
 
@@ -793,13 +858,22 @@ void TForm1::firstActivation() {
 
   // Window geometry and the start-up options.
   restoreGeometry();
-  const StartupOptions options = ReadStartupOptions(s.InternetDisabled);
-  s.InternetDisabled = options.disableInternet;
-  s.DisplayStartup = options.displayStartup;
+  ProgramSettingsDialogValues& dialog = windowSettings().dialog;
+  const StartupOptions options = ReadStartupOptions(dialog.DisableInternet);
+  dialog.DisableInternet = options.disableInternet;
+  windowSettings().program.InternetDisabled = options.disableInternet;
+  dialog.DisplayStartup = options.displayStartup;
+  dialog.TempDir = options.temporaryFolder;
+  dialog.isWindowsTempDir = !options.customTemporaryFolder;
+  if (auto* settingsDialog = FormAs<TProgramSettingsDlg>("ProgramSettingsDlg")) {
+    settingsDialog->DisableInternet->setChecked(options.disableInternet);
+    settingsDialog->DisableInternet->setEnabled(!options.internetLocked);
+    settingsDialog->DisplayStartup->setChecked(options.displayStartup);
+  }
 
   DictNotebook->setCurrentIndex(PageCategorization);
   textSettings().ShowLst = 1;
-  CallHook(h.LoadProjectSettings, true, s.ScreenNumber == 1);
+  CallHook(h.LoadProjectSettings, true, windowSettings().program.ScreenNumber == 1);
 
   ListBox->setProperty("checkBoxes", textSettings().CanSelect);
   TextProcessingSettings& t = textSettings();
@@ -916,13 +990,9 @@ void TForm1::restoreGeometry() {
   read("Height", saved.hasHeight, saved.height);
   read("Top", saved.hasTop, saved.top);
   read("Left", saved.hasLeft, saved.left);
-  QRect r = RestoredMainGeometry(geometry(), saved, area);
-  QList<QRect> screens;
-  if (QScreen* primary = QGuiApplication::primaryScreen()) screens << primary->availableGeometry();
-  for (QScreen* other : QGuiApplication::screens())
-    if (other != QGuiApplication::primaryScreen()) screens << other->availableGeometry();
-  r = KeepOnScreens(r, screens);
-  setGeometry(r);
+  setGeometry(RestoredMainGeometry(geometry(), saved, area));
+  // A position saved on a monitor that is gone comes back onto the primary one.
+  KeepFormOnScreens(this);
 }
 
 void TForm1::placeMainWindowOnMonitor() {
@@ -933,8 +1003,8 @@ void TForm1::placeMainWindowOnMonitor() {
   const bool forceSecond = QFileInfo(QCoreApplication::applicationFilePath()).fileName() ==
                            QLatin1String("VERBOLEX.EXE");
   bool normal = false;
-  const QRect r =
-      PlaceOnMonitor(geometry(), screens, mainState().ScreenNumber, forceSecond, normal);
+  const QRect r = PlaceOnMonitor(geometry(), screens, windowSettings().program.ScreenNumber,
+                                 forceSecond, normal);
   if (!normal) return;
   if (isMaximized()) showNormal();
   setGeometry(r);
@@ -1338,7 +1408,7 @@ void TForm1::paintEvent(QPaintEvent* event) {
   QMainWindow::paintEvent(event);
   MainWindowState& s = mainState();
   if (s.SecondInstance || startScreenQueued_ || !s.FirstActivationDone) return;
-  if (!StartScreenDue(s.DisplayStartup)) return;
+  if (!StartScreenDue()) return;
   startScreenQueued_ = true;
   s.StartScreenPending = false;
   // A modal window cannot open inside a paint.

@@ -124,6 +124,8 @@ class TForm1 : public QMainWindow {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void connectServices();
+  void disconnectServices();
   void buildMenus();
   void buildPages();
   void buildFrequencyPage(QWidget* page);

@@ -430,7 +430,8 @@ TEST_F(MainLifecycleTest, ChangedStataDataOfferedAsNewFile) {
     QDir().mkpath(root_ + "/out");
     EXPECT_TRUE(MainCloseQuery());
     EXPECT_EQ(test::readAll(root_ + "/out/renamed.dta"), QByteArray("stata bytes"));
-    EXPECT_EQ(test::readAll(root_ + "/out/renamed.opt"), QByteArray("[OPTIONS]\r\n"));
+    // The options file (the close wrote the settings into it) goes along.
+    EXPECT_EQ(test::readAll(root_ + "/out/renamed.opt"), test::readAll(OptionsFileName()));
     EXPECT_FALSE(QFile::exists(f.WorkFolder + "tempfile.dta"));
     EXPECT_FALSE(QFile::exists(f.WorkFolder + "new.dta"));
   }
@@ -571,23 +572,6 @@ TEST(MainPages, PlacementOnOneOrTwoMonitors) {
   EXPECT_TRUE(normal);
   EXPECT_EQ(PlaceOnMonitor(QRect(1269, 40, 600, 400), {first}, 1, false, normal).left(), 1269);
   EXPECT_FALSE(normal);
-}
-
-TEST(MainPages, WindowOffEveryScreenComesBack) {
-  const QRect primary(0, 0, 1280, 800);
-  const QRect second(1280, 0, 1920, 1080);
-  // Saved on a monitor that is gone: centred on the primary one.
-  const QRect back = KeepOnScreens(QRect(4000, 3000, 1000, 600), {primary});
-  EXPECT_TRUE(primary.contains(back));
-  EXPECT_EQ(back.size(), QSize(1000, 600));
-  // Larger than the screen: cut to it.
-  EXPECT_EQ(KeepOnScreens(QRect(-50, -50, 3000, 2000), {primary}), primary);
-  // On the second monitor it stays there.
-  const QRect onSecond(1400, 100, 800, 600);
-  EXPECT_EQ(KeepOnScreens(onSecond, {primary, second}), onSecond);
-  // A sliver on screen is pulled fully onto it.
-  const QRect pulled = KeepOnScreens(QRect(1270, 100, 800, 600), {primary});
-  EXPECT_TRUE(primary.contains(pulled));
 }
 
 TEST(MainPages, RestoredGeometry) {

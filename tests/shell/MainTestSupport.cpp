@@ -15,7 +15,7 @@ namespace vx::test {
 
 void ResetProgramWideState() {
   ResetMainState();
-  mainWindowHooks() = MainWindowHooks();
+  mainWindowHooks() = DefaultMainWindowHooks();
   programState() = ProgramState();
   textSettings() = TextProcessingSettings();
   projectState() = ProjectState();

@@ -27,7 +27,8 @@ bool waitFor(F done, int limitMs = 5000) {
   return done();
 }
 
-// Every program-wide object the main window touches, back to its start values.
+// Every program-wide object the main window touches, back to its start values
+// (the main window's hooks to the services this build has).
 void ResetProgramWideState();
 
 struct TestField {

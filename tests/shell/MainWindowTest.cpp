@@ -50,7 +50,6 @@ class MainWindowTest : public ::testing::Test {
     name_ = "VerbolexTest-" + QUuid::createUuid().toString(QUuid::Id128).left(12);
     SetStartupTraceObserver([this](const QString& label) { trace_ << label; });
     MainWindowHooks& h = mainWindowHooks();
-    h.SaveSettingsToProgramIni = [this] { calls_ << "SaveSettingsToProgramIni"; };
     h.OpenTheFile = [this](const QString& file, bool logon) {
       calls_ << QStringLiteral("OpenTheFile %1 %2").arg(file).arg(logon);
     };
@@ -123,7 +122,9 @@ TEST_F(MainWindowTest, StartsAndStopsInOrder) {
     EXPECT_GT(at, previous);
     previous = at;
   }
-  EXPECT_EQ(CreatedFormVariables(), (QStringList{"Form1", "Intro", "CaseDescDlg"}));
+  EXPECT_EQ(CreatedFormVariables(),
+            (QStringList{"Form1", "Intro", "ProgramSettingsDlg", "Progress2", "ProgressDlg",
+                         "FindDialog", "CaseDescDlg"}));
   auto* splash = FormAs<TIntro>("Intro");
   ASSERT_NE(splash, nullptr);
   EXPECT_FALSE(splash->isVisible());
@@ -149,9 +150,11 @@ TEST_F(MainWindowTest, StartsAndStopsInOrder) {
 
   const QString work = programFolders().WorkFolder;
   EXPECT_TRUE(QFileInfo(work).isDir());
+  QFile::remove(settingsFile());
   script_->answers.push_back(mrYes);
   EXPECT_TRUE(w->close());
-  EXPECT_EQ(calls_, QStringList{"SaveSettingsToProgramIni"});
+  // The close wrote the program settings, the window's place among them.
+  EXPECT_TRUE(test::readAll(settingsFile()).contains("Width="));
 
   program_->shutdown();
   EXPECT_GT(traceIndex(trace_, "forms freed"), traceIndex(trace_, "shutdown"));
@@ -307,16 +310,17 @@ TEST_F(MainWindowTest, PageChangesRefusedWhileWorkRuns) {
 TEST_F(MainWindowTest, ClosingAsksFirst) {
   TForm1* w = start({});
   ASSERT_NE(w, nullptr);
+  QFile::remove(settingsFile());
   script_->answers.push_back(mrNo);
   EXPECT_FALSE(w->close());
   EXPECT_TRUE(w->isVisible());
-  EXPECT_TRUE(calls_.isEmpty());
+  EXPECT_FALSE(QFile::exists(settingsFile()));
   EXPECT_EQ(script_->texts("question"), QStringList{"Do you want to quit Verbolex?"});
 
   script_->answers.push_back(mrYes);
   EXPECT_TRUE(w->close());
   EXPECT_FALSE(w->isVisible());
-  EXPECT_EQ(calls_, QStringList{"SaveSettingsToProgramIni"});
+  EXPECT_TRUE(QFile::exists(settingsFile()));
   EXPECT_TRUE(mainState().ExceptionsSilenced);
 }
 
