@@ -70,6 +70,45 @@ TEST_F(ProjectPackageTest, NewProjectFromTableOpensWithEveryMember) {
   EXPECT_EQ(reportStores().DB1.pageCount(), 2);
 }
 
+// The bundled sample: BOOK, CHAPTER, YEAR and TEXT, where "\n" in a text marks a paragraph.
+TEST_F(ProjectPackageTest, AustenTableBecomesAProject) {
+  QFile tsv(test::fixture("../../resources/sample/austen.tsv"));
+  ASSERT_TRUE(tsv.open(QIODevice::ReadOnly));
+  const QStringList lines = QString::fromUtf8(tsv.readAll()).split('\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.value(0).trimmed(), "BOOK\tCHAPTER\tYEAR\tTEXT");
+  NewProjectDefinition definition;
+  definition.fields = {{"BOOK", "NVARCHAR", 60, 0, "Novel"},
+                       {"CHAPTER", "INTEGER", 4, 0, ""},
+                       {"YEAR", "INTEGER", 4, 0, "Year of publication"},
+                       {"TEXT", "BINARY", 10, 0, ""}};
+  definition.fillCases = [&](XbaseTable& t) {
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+      const QStringList cells = lines[i].split('\t');
+      t.append();
+      t.setString(1, cells[0]);  // field 0 is R3C_N0
+      t.setInteger(2, cells[1].toInt());
+      t.setInteger(3, cells[2].toInt());
+      t.setBytes(4, EncodeForRichEdit(QString(cells[3]).replace("\\n", "\r\n")));
+      t.post();
+    }
+  };
+  definition.caseDescriptor = "{BOOK} {CHAPTER}";
+  const QString package = root + "/Austen.tprj";
+  CreateProjectPackage(package, definition);
+
+  ASSERT_TRUE(OpenTheFile(package, true));
+  EXPECT_EQ(DM().GetRecordCount(), int(lines.size()) - 1);
+  DM().GoToRecord(1);
+  EXPECT_EQ(DM().GetFieldAsString("BOOK"), "Sense & Sensibility");
+  EXPECT_EQ(DM().GetFieldAsString("YEAR"), "1811");
+  const QString text = DM().GetFieldAsString("TEXT");
+  EXPECT_TRUE(text.startsWith("The family of Dashwood")) << text.left(40).toStdString();
+  EXPECT_TRUE(text.contains("\r\n"));
+  EXPECT_FALSE(text.contains("\\n"));
+  EXPECT_EQ(FindVariableInfo("YEAR")->ShortDesc, "Year of publication");
+  EXPECT_EQ(caseDescriptor().CaseDescriptorTemplate, "{BOOK} {CHAPTER}");
+}
+
 TEST_F(ProjectPackageTest, SaveWritesChangesAndEveryMemberComesBack) {
   const QString package = makeSample();
   ASSERT_TRUE(OpenTheFile(package, true));
@@ -254,6 +293,7 @@ TEST_F(ProjectPackageTest, DamagedAndHostileArchivesChangeNothing) {
       {"link",
        {{"HLDProj.DBF", good.at("HLDProj.DBF")}, {"HLDProj.FPT", "/etc/passwd", true}},
        "HLDProj.FPT"},
+      {"damaged table", {{"HLDProj.DBF", "0 not a table"}}, "Error - "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
