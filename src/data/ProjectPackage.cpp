@@ -17,6 +17,7 @@
 #include <stdexcept>
 
 #include "data/CaseDescriptor.h"
+#include "data/CaseFilter.h"
 #include "data/DataModule.h"
 #include "data/ProjectOptions.h"
 #include "data/ProjectState.h"
@@ -359,6 +360,16 @@ void writeOptionsValue(const QString& section, const QString& key, const QString
   }
 }
 
+// The case filter of the open project: its state, then whoever shows it.
+void setCaseFilter(const QString& expression, const QString& condition, const QString& sort) {
+  CaseFilterState& filter = caseFilter();
+  filter.FilterExpression = expression;
+  filter.FilterCondition = condition;
+  filter.SortVariable = sort;
+  filter.FilterListsStale = true;
+  callHook(projectPackageHooks().SetCaseFilter, expression, condition, sort);
+}
+
 void clearProjectNames() {
   ProjectState& st = projectState();
   st.DataFileName.clear();
@@ -596,7 +607,7 @@ bool OpenTheFile(const QString& fileName, bool askForLogon) {
     CloseThefile();
     return false;
   }
-  callHook(h.SetCaseFilter, values.FilterExpression, values.FilterCondition, values.Sorting);
+  setCaseFilter(values.FilterExpression, values.FilterCondition, values.Sorting);
   dm.DataBackend = 1;
   callHook(h.CloseStartScreen);
   caseDescriptor().ReadDesc();
@@ -621,7 +632,7 @@ bool OpenTheFile(const QString& fileName, bool askForLogon) {
       // A filter that no longer compiles is dropped; the project opens unfiltered.
       ShowMessageText(QStringLiteral("Error #3109 - ") + QString::fromUtf8(e.what()) +
                       QStringLiteral("\r\n") + values.FilterExpression);
-      callHook(h.SetCaseFilter, QString(), QString(), values.Sorting);
+      setCaseFilter(QString(), QString(), values.Sorting);
     }
   }
 
@@ -733,7 +744,7 @@ void CloseThefile() {
     programState().ChosenIndependentVariables.clear();
     quietly([&] { callHook(h.ClearProjectResults); });
     programState().PhrasesExtracted = false;
-    quietly([&] { callHook(h.SetCaseFilter, QString(), QString(), QString()); });
+    quietly([&] { setCaseFilter(QString(), QString(), QString()); });
     quietly([&] {
       const QString work = workFolder();
       for (const char* name : {"sentences.txt", "hits.sen", "hits.pos", "phrases.lst", "hapax.lst",
@@ -925,7 +936,14 @@ bool SaveDataFile(const QString& packageName, bool reopen) {
   if (written) markProjectOpened();
   callHook(h.UpdateMainCaption);
   if (reopen) {
-    callHook(h.ApplySortIndex);
+    try {
+      if (h.ApplySortIndex)
+        h.ApplySortIndex();
+      else
+        ApplySortIndex();
+    } catch (const std::exception& e) {
+      ShowMessageText(QString::fromUtf8(e.what()));
+    }
     if (keptCase > 0) {
       try {
         dm.GoToRecord(keptCase);

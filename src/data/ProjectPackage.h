@@ -92,10 +92,11 @@ struct ProjectPackageHooks {
   std::function<void(const QString& rights)> ApplySecuritySettings;
   std::function<void()> LoadAdminSetting;
   std::function<void()> LoadProperties;
-  // The case filter's expression, condition and sort variable of the options file; cleared at
-  // close with empty texts.
+  // Told the case filter's expression, condition and sort variable once they are in the case
+  // filter's state (caseFilter()); empty texts at close.
   std::function<void(const QString& expression, const QString& condition, const QString& sort)>
       SetCaseFilter;
+  // Replaces the case filter's ApplySortIndex after a save.
   std::function<void()> ApplySortIndex;
   // Project window and main window.
   std::function<void()> CloseStartScreen;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "PackageTestSupport.h"
+#include "data/CaseFilter.h"
 #include "data/Variables.h"
 #include "data/Varorder.h"
 #include "platform/IniFile.h"
@@ -452,6 +453,8 @@ TEST_F(ProjectPackageTest, OptionsOfTheProjectAreAppliedAtOpening) {
   ui->clear();
   ASSERT_TRUE(OpenTheFile(package, true));
   EXPECT_EQ(filters, QStringList({"AGE >||NAME", "||NAME"}));
+  EXPECT_TRUE(caseFilter().FilterExpression.isEmpty());
+  EXPECT_EQ(caseFilter().SortVariable, "NAME");
   EXPECT_TRUE(ui->texts("message").value(0).startsWith("Error #3109 - "));
   EXPECT_TRUE(ui->texts("message").value(0).endsWith("\r\nAGE >"));
   EXPECT_EQ(ui->texts("message").value(1), "Sample\r\nproject");
@@ -472,7 +475,16 @@ TEST_F(ProjectPackageTest, OptionsOfTheProjectAreAppliedAtOpening) {
   ui->clear();
   ASSERT_TRUE(OpenTheFile(package, true));
   EXPECT_EQ(DM().Table1.filter(), "AGE > 20");
+  EXPECT_EQ(caseFilter().FilterExpression, "AGE > 20");
   EXPECT_FALSE(DM().IsFiltered()) << "the stored filter waits to be switched on";
+  // A save applies the sort order again.
+  ASSERT_TRUE(SaveDataFile(package, true));
+  EXPECT_EQ(DM().Table1.indexTags(), QStringList({"MAIN"}));
+  EXPECT_EQ(caseValues("NAME"),
+            QStringList({"Ann", "Bob", QString::fromUtf8("Zo\xC3\xAB \xE2\x88\x91")}));
+  CloseThefile();
+  EXPECT_TRUE(caseFilter().FilterExpression.isEmpty());
+  EXPECT_TRUE(caseFilter().SortVariable.isEmpty());
 }
 
 TEST_F(ProjectPackageTest, ChangedProjectIsOfferedForSavingAtClose) {
