@@ -294,6 +294,11 @@ PackageWrite writePackage(const QString& package, const std::vector<MemberFile>&
   }
   check.reset();
   if (!out.missing.isEmpty()) return out;
+  // On disk before it takes the package's name, so that a crash leaves one whole package.
+  if (const int fd = ::open(QFile::encodeName(temp).constData(), O_RDONLY | O_CLOEXEC); fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
   if (beforeRename) beforeRename();
   if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(package).constData()) !=
       0) {
