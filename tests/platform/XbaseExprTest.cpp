@@ -117,6 +117,15 @@ TEST(XbaseExpression, ConditionsOverACaseTable) {
       {"((AGE=18)OR(AGE=45))", {2, 4}},
       {"('|'+ALLTRIM(STR(AGE,10,0))+'|'$'|1|2|3|18|30|')", {1, 4, 5}},
       {"INLIST(AGE, 45, 18)", {2, 4}},
+      {"NOT ((AGE=18)OR(AGE=45))", {1, 5}},  // a null age passes neither form
+      {"NOT ('|'+ALLTRIM(STR(AGE,10,0))+'|'$'|18|45|')", {1, 5}},
+      // AND binds before OR.
+      {"(AGE>30) OR (AGE<20) AND (OK)", {2}},
+      {"((AGE>30) OR (AGE<20)) AND (OK)", {}},
+      // Quoted texts as the case filter writes them: a quote joined in, operators inert.
+      {"('Smith' + \"'\" + 's') $ TRIM(NAME)", {}},
+      {"('Sm' + \"'\") $ NAME", {}},
+      {"'h) OR (.T.' $ TRIM(NAME)", {}},
       // Dates.
       {"BORN = STOD('20200115')", {1}},
       {"BORN > STOD('20000101')", {1, 4, 5}},
