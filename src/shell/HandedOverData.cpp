@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include "data/CaseFilter.h"
 #include "data/DataModule.h"
 #include "data/ProjectState.h"
 #include "platform/Dbf.h"
@@ -186,6 +187,7 @@ void OpenSiblingDataIndex() {
   table.setIndexOrder(1);
 
   s.CaseFilterText = IndexConditionToFilter(header.forCondition, &table.file(), s.FilterFromIndex);
+  caseFilter().FilterExpression = s.CaseFilterText;
   CallHook(mainWindowHooks().ShowCaseCount);
 }
 

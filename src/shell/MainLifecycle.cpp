@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "data/DataModule.h"
+#include "data/ProjectPackage.h"
 #include "data/ProjectState.h"
 #include "data/Variables.h"
 #include "engine/ListFiles.h"
@@ -99,6 +100,10 @@ MainWindowHooks DefaultMainWindowHooks() {
   h.PipelineRunning = [] { return runState().PipelineBusy; };
   h.IncludedItemCount = [] { return runState().IncludedItems.Count(); };
   h.ShowCaseCount = [] { vx::ShowCaseCount(); };
+  h.OpenTheFile = [](const QString& package, bool allowLogon) {
+    vx::OpenTheFile(package, allowLogon);
+  };
+  h.CloseThefile = [] { vx::CloseThefile(); };
   return h;
 }
 

@@ -34,12 +34,15 @@
 #include <QVBoxLayout>
 
 #include "data/DataModule.h"
+#include "data/ProjectPackage.h"
 #include "data/ProjectState.h"
 #include "platform/IniFile.h"
 #include "shell/CommandLine.h"
 #include "shell/FindFrm.h"
 #include "shell/Folders.h"
 #include "shell/FormRegistry.h"
+#include "shell/FrequencyPageFrm.h"
+#include "shell/FrequencyResults.h"
 #include "shell/GridHelpers.h"
 #include "shell/HandedOverData.h"
 #include "shell/MainLifecycle.h"
@@ -53,6 +56,7 @@
 #include "shell/Settings.h"
 #include "shell/SettingsFrm.h"
 #include "shell/UserInteraction.h"
+#include "shell/WordGridFrm.h"
 
 namespace vx {
 namespace {
@@ -176,6 +180,19 @@ void TForm1::connectServices() {
     showMaximized();
   };
 
+  // The project window's open, save and close reach the caption and the tabs.
+  ProjectPackageHooks& project = projectPackageHooks();
+  project.UpdateMainCaption = [this] {
+    mainState().DataDisplayName = projectState().ProjectFileName;
+    UpdateMainCaption();
+    RefreshTabs();
+  };
+  project.ClearProjectResults = [this] {
+    mainState().DataDisplayName.clear();
+    UpdateMainCaption();
+    RefreshTabs();
+  };
+
   MainWindowHooks& h = mainWindowHooks();
   if (!h.ShowFindDialog)
     h.ShowFindDialog = [](int tag) {
@@ -192,6 +209,8 @@ void TForm1::disconnectServices() {
   settings.beforeSave = nullptr;
   settings.settingsLoaded = nullptr;
   settings.restoreWindowState = nullptr;
+  projectPackageHooks().UpdateMainCaption = nullptr;
+  projectPackageHooks().ClearProjectResults = nullptr;
   SetMainForm(nullptr);
 }
 
@@ -272,6 +291,10 @@ void TForm1::buildPages() {
 }
 
 void TForm1::buildFrequencyPage(QWidget* page) {
+  // The tool bar sits above the panels; it is built once the grid exists.
+  auto* barRow = new QHBoxLayout;
+  barRow->setContentsMargins(0, 0, 0, 0);
+  static_cast<QVBoxLayout*>(page->layout())->addLayout(barRow);
   FrequencySplitter = new QSplitter(Qt::Horizontal, page);
   FrequencySplitter->setObjectName("FrequencySplitter");
   FrequencySplitter->setChildrenCollapsible(false);
@@ -297,10 +320,11 @@ void TForm1::buildFrequencyPage(QWidget* page) {
   PageLeftover = hostPage("PageLeftover");
   Notebook->addTab(PageIncluded, tr("Included"));
   Notebook->addTab(PageLeftover, tr("Leftover words"));
-  WordGrid = new QTableWidget(1, 0, PageIncluded);
-  WordGrid->setObjectName("WordGrid");
-  WordGrid->verticalHeader()->hide();
+  WordGrid = new TWordGrid(PageIncluded);
   PageIncluded->layout()->addWidget(WordGrid);
+  FrequencyBar = new TFrequencyPage(WordGrid, page);
+  FrequencyBar->setObjectName("FrequencyBar");
+  barRow->addWidget(FrequencyBar);
   connect(Notebook, &QTabWidget::currentChanged, this, [this] { NotebookChange(true); });
 
   RightPanel = new QWidget(FrequencySplitter);
@@ -338,6 +362,7 @@ void TForm1::buildFrequencyPage(QWidget* page) {
 
   FrequencySplitter->setStretchFactor(1, 1);
   FrequencySplitter->setSizes({kCollapsedPanelWidth, 800, kRightPanelMinWidth});
+  FrequencyBar->install(this, Notebook, [this] { return activePage(); });
 }
 
 void TForm1::buildExtractionPage(QWidget* page) {
@@ -1123,8 +1148,7 @@ void TForm1::RefreshTabs() {
   setPageVisible(PageData, true);
   showPage(PageData);
   s.ProjectWindowMode = true;
-  WordGrid->clearContents();
-  WordGrid->setRowCount(1);
+  wordGridModel().clear();
   RightNotebook->setCurrentIndex(0);
   CallHook(mainWindowHooks().AnalysisTabsHidden);
 }

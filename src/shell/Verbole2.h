@@ -26,6 +26,9 @@ class QTreeWidget;
 
 namespace vx {
 
+class TFrequencyPage;
+class TWordGrid;
+
 class TForm1 : public QMainWindow {
   Q_OBJECT
  public:
@@ -84,7 +87,8 @@ class TForm1 : public QMainWindow {
   QTabWidget* Notebook = nullptr;  // Frequencies: Included / Leftover words
   QWidget* PageIncluded = nullptr;
   QWidget* PageLeftover = nullptr;
-  QTableWidget* WordGrid = nullptr;
+  TWordGrid* WordGrid = nullptr;
+  TFrequencyPage* FrequencyBar = nullptr;
   QTabWidget* FNotebook = nullptr;  // Extraction
   QWidget* RightPanel = nullptr;
   QTabWidget* RightNotebook = nullptr;

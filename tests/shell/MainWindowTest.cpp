@@ -25,7 +25,9 @@
 #include "ScriptedInteraction.h"
 #include "TestEnv.h"
 #include "data/DataModule.h"
+#include "data/ProjectPackage.h"
 #include "data/ProjectState.h"
+#include "platform/XbaseTable.h"
 #include "shell/Folders.h"
 #include "shell/FormRegistry.h"
 #include "shell/Introscr.h"
@@ -35,6 +37,7 @@
 #include "shell/ProgramState.h"
 #include "shell/Settings.h"
 #include "shell/Verbole2.h"
+#include "shell/WordGridFrm.h"
 
 namespace vx {
 namespace {
@@ -196,6 +199,32 @@ TEST_F(MainWindowTest, ProjectPackageOnTheCommandLine) {
   EXPECT_EQ(calls_, QStringList{"OpenTheFile " + package + " 1"});
   EXPECT_TRUE(mainState().ProjectWindowMode);
   EXPECT_FALSE(mainState().StartScreenPending);
+}
+
+TEST_F(MainWindowTest, ProjectOpenedFromTheCommandLineNamesTheWindow) {
+  mainWindowHooks() = DefaultMainWindowHooks();  // the project window's own open
+  const QString package = test::freshFolder("project") + "/Study.tprj";
+  NewProjectDefinition spec;
+  spec.fields = {{"TEXT1", "BINARY", 10, 0, "Answer"}, {"AGE", "INTEGER", 4, 0, "Age"}};
+  spec.fillCases = [](XbaseTable& table) {
+    table.append();
+    table.setBytes(table.fieldIndex(u"TEXT1"), EncodeForRichEdit("a first answer"));
+    table.setInteger(table.fieldIndex(u"AGE"), 33);
+    table.post();
+  };
+  CreateProjectPackage(package, spec);
+
+  TForm1* w = start({package});
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(ProjectIsOpen());
+  EXPECT_TRUE(w->windowTitle().endsWith(" - Study.tprj"));
+  EXPECT_TRUE(w->isPageVisible(PageData));
+
+  CloseThefile();
+  EXPECT_FALSE(ProjectIsOpen());
+  EXPECT_TRUE(w->windowTitle().endsWith(" - "));
+  EXPECT_EQ(visibleTabs(w), QStringList{"Data"});
+  EXPECT_EQ(w->activePage(), PageData);
 }
 
 TEST_F(MainWindowTest, DataFileWithTextAndIndependentVariables) {
