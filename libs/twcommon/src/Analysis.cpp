@@ -18,11 +18,11 @@ void Instance::scanText(U16View text, bool wantSpans, ScanStats& stats) {
   scanner_->scan(
       text.data(), text.size(), opt,
       [&](uint32_t start, uint32_t end, uint32_t para, uint32_t sent, U16View form) {
-        tokens_.push_back(Token{start, end, para, sent, raws_.intern(form)});
+        const uint32_t raw = raws_.intern(form);
+        typeInfo(raw);
+        tokens_.push_back(Token{start, end, para, sent, raw});
       },
       stats);
-  if (types_.size() < raws_.size()) types_.resize(raws_.size());
-  for (const Token& t : tokens_) typeInfo(t.raw);
 }
 
 size_t Instance::longestPhrase(const Lexicon& lex, size_t i, bool keyIsSubst,
@@ -288,29 +288,40 @@ void Instance::commitDocument(uint32_t rec, uint8_t doc, double recWeight) {
 void Instance::flushRecord() {
   if (!buffer_.active) return;
   if (!model_->rules.empty()) evaluateRules(buffer_);
-  auto& keys = flushKeys_;
-  uint64_t tokenHits = 0, sentenceHits = 0, paragraphHits = 0, documentHits = 0;
-  auto countDistinct = [&](auto keyOf, bool tokensOnly) {
-    keys.clear();
-    for (const Occurrence& h : buffer_.hits) {
-      if (categories_[h.item].concealed) continue;
-      if (tokensOnly) {
-        if (h.fromRule) continue;
-        for (uint32_t t = h.tokFirst; t <= h.tokLast; ++t)
-          keys.push_back((uint64_t(h.doc) << 32) | t);
-      } else {
-        keys.push_back(keyOf(h));
-      }
-    }
-    std::sort(keys.begin(), keys.end());
-    return uint64_t(std::unique(keys.begin(), keys.end()) - keys.begin());
+  // Units holding a visible hit, counted in one pass over the hits in text
+  // order (they usually come in that order already).
+  auto before = [](const Occurrence& a, const Occurrence& b) {
+    return a.doc != b.doc ? a.doc < b.doc : a.tokFirst < b.tokFirst;
   };
-  tokenHits = countDistinct([](const Occurrence&) { return uint64_t(0); }, true);
-  sentenceHits =
-      countDistinct([](const Occurrence& h) { return (uint64_t(h.doc) << 32) | h.sent; }, false);
-  paragraphHits =
-      countDistinct([](const Occurrence& h) { return (uint64_t(h.doc) << 32) | h.para; }, false);
-  documentHits = countDistinct([](const Occurrence& h) { return uint64_t(h.doc); }, false);
+  auto& order = flushOrder_;
+  order.clear();
+  for (uint32_t k = 0; k < buffer_.hits.size(); ++k)
+    if (!categories_[buffer_.hits[k].item].concealed) order.push_back(k);
+  bool sorted = true;
+  for (size_t k = 1; k < order.size() && sorted; ++k)
+    sorted = !before(buffer_.hits[order[k]], buffer_.hits[order[k - 1]]);
+  if (!sorted)
+    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+      return before(buffer_.hits[a], buffer_.hits[b]);
+    });
+  uint64_t tokenHits = 0, sentenceHits = 0, paragraphHits = 0, documentHits = 0;
+  const Occurrence* last = nullptr;
+  uint32_t coveredTo = 0;
+  for (uint32_t k : order) {
+    const Occurrence& h = buffer_.hits[k];
+    const bool newDoc = !last || last->doc != h.doc;
+    if (newDoc) {
+      ++documentHits;
+      coveredTo = 0;
+    }
+    if (newDoc || last->sent != h.sent) ++sentenceHits;
+    if (newDoc || last->para != h.para) ++paragraphHits;
+    if (!h.fromRule && h.tokLast > coveredTo) {
+      tokenHits += h.tokLast - std::max(coveredTo, h.tokFirst - 1);
+      coveredTo = h.tokLast;
+    }
+    last = &h;
+  }
   counters_.tokenHits += tokenHits;
   counters_.sentenceHits += sentenceHits;
   counters_.paragraphHits += paragraphHits;

@@ -467,7 +467,7 @@ class Instance {
   std::vector<uint8_t> outcome_;
   std::vector<uint32_t> scratchList_;
   std::vector<uint32_t> phraseScratch_;
-  std::vector<uint64_t> flushKeys_;
+  std::vector<uint32_t> flushOrder_;
   uint32_t lastScanSentences_ = 0, lastScanParagraphs_ = 0;
   std::vector<std::pair<uint32_t, size_t>> scratchPairs_;
   U16 scratchText_, scratchSubst_;

@@ -64,11 +64,25 @@ class StringPool {
  private:
   bool equals(uint32_t id, U16View s) const {
     const uint32_t at = offsets_[id];
-    if (offsets_[id + 1] - at != s.size()) return false;
+    const size_t n = s.size();
+    if (offsets_[id + 1] - at != n) return false;
     const char16_t* a = chars_.data() + at;
-    for (size_t i = 0; i < s.size(); ++i)
-      if (a[i] != s[i]) return false;
-    return true;
+    const char16_t* b = s.data();
+    if (n < 4) {
+      for (size_t i = 0; i < n; ++i)
+        if (a[i] != b[i]) return false;
+      return true;
+    }
+    // Four code units at a time; the last block overlaps the one before.
+    uint64_t x, y;
+    for (size_t i = 0; i + 4 < n; i += 4) {
+      std::memcpy(&x, a + i, 8);
+      std::memcpy(&y, b + i, 8);
+      if (x != y) return false;
+    }
+    std::memcpy(&x, a + n - 4, 8);
+    std::memcpy(&y, b + n - 4, 8);
+    return x == y;
   }
 
   void grow() {

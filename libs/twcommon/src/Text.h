@@ -38,25 +38,34 @@ bool parseUnsigned(U16View s, uint32_t& value);
 U16 join(const std::vector<U16>& lines, U16View separator = u"\r\n");
 
 inline uint64_t hashU16(const char16_t* s, size_t n) {
-  // Four code units per step, multiply-xorshift mixed: tokens are short, and
-  // this hash runs once per token.
-  const uint64_t k = 0x9E3779B97F4A7C15ull;
-  uint64_t h = 0x243F6A8885A308D3ull ^ (uint64_t(n) * k);
-  size_t i = 0;
-  for (; i + 4 <= n; i += 4) {
-    uint64_t v;
-    std::memcpy(&v, s + i, 8);
-    h = (h ^ v) * k;
-    h ^= h >> 29;
-  }
-  if (i < n) {
+  // Runs once per token: words up to eight code units take two loads.
+  const uint64_t k1 = 0x9E3779B97F4A7C15ull, k2 = 0xC2B2AE3D27D4EB4Full;
+  uint64_t h;
+  if (n <= 4) {
     uint64_t v = 0;
-    std::memcpy(&v, s + i, (n - i) * 2);
-    h = (h ^ v) * k;
-    h ^= h >> 29;
+    std::memcpy(&v, s, n * 2);
+    h = (v ^ (uint64_t(n) << 59)) * k1;
+  } else if (n <= 8) {
+    uint64_t a, b;
+    std::memcpy(&a, s, 8);
+    std::memcpy(&b, s + n - 4, 8);
+    h = (a * k1) ^ ((b ^ n) * k2);
+  } else {
+    h = uint64_t(n) * k2;
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+      uint64_t v;
+      std::memcpy(&v, s + i, 8);
+      h = (h ^ v) * k1;
+      h ^= h >> 29;
+    }
+    uint64_t v;
+    std::memcpy(&v, s + n - 4, 8);
+    h = (h ^ v) * k2;
   }
+  h ^= h >> 32;
   h *= 0xBF58476D1CE4E5B9ull;
-  h ^= h >> 31;
+  h ^= h >> 29;
   return h;
 }
 inline uint64_t hashU16(U16View s) { return hashU16(s.data(), s.size()); }
