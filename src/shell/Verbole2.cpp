@@ -37,6 +37,8 @@
 #include "data/ProjectPackage.h"
 #include "data/ProjectState.h"
 #include "platform/IniFile.h"
+#include "shell/ColorSchemes.h"
+#include "shell/ColorSchemesFrm.h"
 #include "shell/CommandLine.h"
 #include "shell/FindFrm.h"
 #include "shell/Folders.h"
@@ -840,11 +842,7 @@ void TForm1::FormActivate() {
   QPalette tips = QToolTip::palette();
   tips.setColor(QPalette::ToolTipBase, kHintColor);
   QToolTip::setPalette(tips);
-  MainPageColor() = kPageColor;
-  MainTabColor() = kTabColor;
-  QPalette own = palette();
-  own.setColor(QPalette::Window, kPageColor);
-  setPalette(own);
+  applyPageColours();
   if (ListBox->topLevelItemCount() == 0 && textSettings().AsShown != 0) {
     textSettings().AsShown = 0;
     RefreshOptionControls();
@@ -878,6 +876,12 @@ void TForm1::firstActivation() {
   ForceDeleteFile(f.WorkFolder + "VERBOLEX.CL2");
   s.ChosenTextVariableCount = FindLastArgumentSeparator() - 3;
   CallHook(h.LoadThemeSettings);
+  // The colour scheme in force colours this window and, through the page
+  // colour, every dialog; a scheme change later re-colours it.
+  InstallColorSchemeHook();
+  RegisterThemedForm(this, [this] { applyPageColours(); });
+  ApplyThemeToForm(this);
+  applyPageColours();
   CallHook(h.AutoCheckForUpdates);
   FNotebook->setCurrentIndex(0);
 
@@ -984,6 +988,16 @@ void TForm1::firstActivation() {
   programState().StartingUp = false;
   DeletePreviousWorkFolder();
   StartupTrace("FormActivate done");
+}
+
+void TForm1::applyPageColours() {
+  const ActiveColors& colours = activeColors();
+  const QColor page = colours.page.isValid() ? colours.page : kPageColor;
+  MainPageColor() = page;
+  MainTabColor() = colours.tabBackground.isValid() ? colours.tabBackground : kTabColor;
+  QPalette own = palette();
+  own.setColor(QPalette::Window, page);
+  setPalette(own);
 }
 
 void TForm1::everyActivation() {

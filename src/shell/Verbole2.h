@@ -138,6 +138,7 @@ class TForm1 : public QMainWindow {
   void buildTextProcessingPage(QWidget* page);
   void firstActivation();
   void everyActivation();
+  void applyPageColours();
   void restoreGeometry();
   void placeMainWindowOnMonitor();
   void MainNotebookChange(int previous);

@@ -28,11 +28,14 @@
 #include "data/ProjectPackage.h"
 #include "data/ProjectState.h"
 #include "platform/XbaseTable.h"
+#include "shell/ColorSchemes.h"
+#include "shell/ColorSchemesFrm.h"
 #include "shell/Folders.h"
 #include "shell/FormRegistry.h"
 #include "shell/Introscr.h"
 #include "shell/MainLifecycle.h"
 #include "shell/MainStatusBar.h"
+#include "shell/MessageFrm.h"
 #include "shell/ProgramMain.h"
 #include "shell/ProgramState.h"
 #include "shell/Settings.h"
@@ -440,6 +443,20 @@ TEST_F(MainWindowTest, TextProcessingControlsShowTheSettings) {
   textSettings().CategorizationActive = true;
   w->ForceInclude->click();
   EXPECT_NE(textSettings().ForceInclude, 2);
+}
+
+TEST_F(MainWindowTest, PageColourFollowsTheColourScheme) {
+  TForm1* w = start({});
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(MainPageColor().isValid());
+  EXPECT_EQ(w->palette().color(QPalette::Window), MainPageColor());
+  ASSERT_TRUE(SelectColorScheme(3));
+  UpdateAllFormColors();
+  const QColor page = QColor::fromRgb(ColorSchemeEntry(3).page);
+  EXPECT_EQ(MainPageColor(), page);
+  EXPECT_EQ(MainTabColor(), QColor::fromRgb(ColorSchemeEntry(3).tabBackground));
+  EXPECT_EQ(w->palette().color(QPalette::Window), page);
+  SelectColorScheme(kDefaultColorScheme);
 }
 
 TEST_F(MainWindowTest, SavedPositionOffEveryScreenComesBack) {
