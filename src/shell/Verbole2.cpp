@@ -36,6 +36,7 @@
 #include "data/DataModule.h"
 #include "data/ProjectPackage.h"
 #include "data/ProjectState.h"
+#include "dictionaries/CategorizationModel.h"
 #include "platform/IniFile.h"
 #include "shell/ColorSchemes.h"
 #include "shell/ColorSchemesFrm.h"
@@ -57,6 +58,7 @@
 #include "shell/ProgressFrm.h"
 #include "shell/Settings.h"
 #include "shell/SettingsFrm.h"
+#include "shell/TextProcessingOptions.h"
 #include "shell/UserInteraction.h"
 #include "shell/WordGridFrm.h"
 
@@ -195,7 +197,25 @@ void TForm1::connectServices() {
     RefreshTabs();
   };
 
+  // Services of the Text Processing options the start-up calls.
   MainWindowHooks& h = mainWindowHooks();
+  if (!h.ForceEnglishStemmer)
+    h.ForceEnglishStemmer = [] { vx::ForceEnglishStemmer(mainState().StemmerLanguages); };
+  if (!h.NotifyDictionaryChanged)
+    h.NotifyDictionaryChanged = [] { currentModel().NotifyDictionaryChanged(); };
+  if (!h.AdjustSelectionVar)
+    h.AdjustSelectionVar = [] {
+      TForm1* window = Form1();
+      auto* criteria = window ? window->control<QComboBox>("MaxItemCriteria") : nullptr;
+      if (!criteria) return;
+      QStringList entries;
+      for (int i = 0; i < criteria->count(); ++i) entries << criteria->itemText(i);
+      vx::AdjustSelectionVar(entries);
+      const QSignalBlocker block(criteria);
+      criteria->clear();
+      criteria->addItems(entries);
+      criteria->setCurrentIndex(textSettings().MaxItemCriteria);
+    };
   if (!h.ShowFindDialog)
     h.ShowFindDialog = [](int tag) {
       TFindDialog* find = FindDialog();

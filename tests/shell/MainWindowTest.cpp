@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -137,6 +138,12 @@ TEST_F(MainWindowTest, StartsAndStopsInOrder) {
   EXPECT_TRUE(w->isVisible());
   EXPECT_TRUE(w->windowTitle().startsWith("Verbolex "));
   EXPECT_EQ(ApplicationTitle(), "verbolex 2023");
+
+  // The engine's stemmers fill the language list; the English one is chosen.
+  ASSERT_FALSE(mainState().StemmerLanguages.isEmpty());
+  EXPECT_TRUE(mainState().StemmerLanguages.contains(textSettings().StemmingLanguage));
+  EXPECT_EQ(w->StemmingLanguage->currentText(), textSettings().StemmingLanguage);
+  EXPECT_EQ(w->control<QComboBox>("MaxItemCriteria")->count(), 3);
 
   // No data: only the Data page, and the start screen once.
   EXPECT_EQ(visibleTabs(w), QStringList{"Data"});
