@@ -137,6 +137,7 @@ struct MainWindowHooks {
   // "NamedEntityDlg"), and what a window does when its page is shown.
   std::map<QString, std::function<void()>> Attach;
   std::map<int, std::function<void()>> PageShown;
+  std::map<int, std::function<void()>> PageLeft;
 };
 
 MainWindowHooks& mainWindowHooks();

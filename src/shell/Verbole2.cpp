@@ -1111,17 +1111,28 @@ QWidget* TForm1::page(int page) const {
   return page >= 0 && page < int(pages_.size()) ? pages_[page] : nullptr;
 }
 
+void TForm1::applyTabs(const PageVisibility& tabs) {
+  // The pager may move on by itself while tabs come and go; the page handler
+  // runs once for where it ends (syncPage or showPage).
+  switchingPage_ = true;
+  for (int i = 0; i < MainPageCount; ++i) MainNotebook->setTabVisible(i, tabs[i]);
+  switchingPage_ = false;
+}
+
+void TForm1::syncPage() {
+  if (MainNotebook->currentIndex() == currentPage_) return;
+  const int previous = currentPage_;
+  currentPage_ = MainNotebook->currentIndex();
+  MainNotebookChange(previous);
+}
+
 void TForm1::setPageVisible(int page, bool visible) {
   if (MainNotebook->isTabVisible(page) == visible) return;
-  switchingPage_ = true;
-  MainNotebook->setTabVisible(page, visible);
-  switchingPage_ = false;
-  // Hiding the shown page moves the pager on by itself.
-  if (MainNotebook->currentIndex() != currentPage_) {
-    const int previous = currentPage_;
-    currentPage_ = MainNotebook->currentIndex();
-    MainNotebookChange(previous);
-  }
+  PageVisibility tabs{};
+  for (int i = 0; i < MainPageCount; ++i) tabs[i] = isPageVisible(i);
+  tabs[page] = visible;
+  applyTabs(tabs);
+  syncPage();
 }
 
 void TForm1::showPage(int page) {
@@ -1144,8 +1155,7 @@ void TForm1::SetExplorerMode(bool value) {
   MainWindowState& s = mainState();
   MainWindowHooks& h = mainWindowHooks();
   s.ExplorerMode = value;
-  const PageVisibility tabs = ExplorerModeTabs(value, isPageVisible(PageData));
-  for (int i = MainPageCount - 1; i >= 0; --i) setPageVisible(i, tabs[i]);
+  applyTabs(ExplorerModeTabs(value, isPageVisible(PageData)));
   for (const char* window : {"PhraseDlg", "TopicModelingDlg"})
     if (auto it = h.Attach.find(window); it != h.Attach.end()) CallHook(it->second);
   (value ? Explorer1 : Expert1)->setChecked(true);
@@ -1167,6 +1177,8 @@ void TForm1::SetExplorerMode(bool value) {
     showPage(PageDictionaries);
   else if (!isPageVisible(activePage()))
     showPage(PageFrequency);
+  else
+    syncPage();
   CallHook(h.RefreshProjectButtons);
 }
 
@@ -1176,10 +1188,13 @@ void TForm1::RefreshTabs() {
   const bool available = ProjectIsOpen() && !programState().ChosenTextVariables.isEmpty();
   PageVisibility current{};
   for (int i = 0; i < MainPageCount; ++i) current[i] = isPageVisible(i);
-  const PageVisibility tabs = RefreshedTabs(current, available);
-  for (int i = MainPageCount - 1; i >= 0; --i) setPageVisible(i, tabs[i]);
-  if (available) return;
-  setPageVisible(PageData, true);
+  PageVisibility tabs = RefreshedTabs(current, available);
+  if (!available) tabs[PageData] = true;
+  applyTabs(tabs);
+  if (available) {
+    syncPage();
+    return;
+  }
   showPage(PageData);
   s.ProjectWindowMode = true;
   wordGridModel().clear();
@@ -1190,8 +1205,8 @@ void TForm1::RefreshTabs() {
 void TForm1::DatatabOnly() {
   PageVisibility current{};
   for (int i = 0; i < MainPageCount; ++i) current[i] = isPageVisible(i);
-  const PageVisibility tabs = DataTabOnly(current, !programState().ChosenTextVariables.isEmpty());
-  for (int i = MainPageCount - 1; i >= 0; --i) setPageVisible(i, tabs[i]);
+  applyTabs(DataTabOnly(current, !programState().ChosenTextVariables.isEmpty()));
+  syncPage();
 }
 
 void TForm1::UpdateMainCaption() {
@@ -1228,6 +1243,8 @@ void TForm1::MainNotebookChange(int previous) {
   s.BackToTextProcessing = false;
   try {
     if (!s.MainWindowInitializing) {
+      // A window frees what it held for the page left (the classification data).
+      if (auto it = h.PageLeft.find(previous); it != h.PageLeft.end()) CallHook(it->second);
       const int current = activePage();
       if (current == PageData)
         DM().EnableDataControls();
@@ -1241,17 +1258,28 @@ void TForm1::MainNotebookChange(int previous) {
         case PageDictionaries:
           attach("MatchWords");
           break;
-        case PageFrequency:
+        case PageFrequency: {
+          bool attachChart = true;
           if (programState().ResultsOutOfDate) {
             attach("DropDlg");
             if (Notebook->currentIndex() != 0) Notebook->setCurrentIndex(0);
             interaction().processEvents();
             recount();
+          } else {
+            ShowProgressText(frequencyPage().statusSummary);
+            // A changed number format shows the grid again.
+            if (windowSettings().program.RedisplayPending) {
+              NotebookChange(true);
+              attachChart = false;
+            }
+            windowSettings().program.RedisplayPending = false;
           }
+          WordGrid->setFocus();
           attach("DropDlg");
-          attach("ChartPanel");
+          if (attachChart) attach("ChartPanel");
           NotebookChange(false);
           break;
+        }
         case PageCrosstab:
         case PageKWIC:
           interaction().processEvents();
@@ -1278,7 +1306,6 @@ void TForm1::MainNotebookChange(int previous) {
   } catch (const std::exception& e) {
     if (!s.ExceptionsSilenced) ShowErrorMessage(QString::fromUtf8(e.what()));
   }
-  (void)previous;
   s.ProgramReady = true;
   CallHook(h.RefreshButtons);
   if (jumpTo >= 0 && isPageVisible(jumpTo)) showPage(jumpTo);

@@ -145,6 +145,8 @@ class TForm1 : public QMainWindow {
   void placeExpertButton();
   void dockWindows();
   void showPage(int page);
+  void applyTabs(const PageVisibility& tabs);
+  void syncPage();
 
   QCheckBox* boundCheck(QWidget* parent, const QString& name, const QString& caption, bool* value);
   QSpinBox* boundSpin(QWidget* parent, const QString& name, int minimum, int maximum, int* value,

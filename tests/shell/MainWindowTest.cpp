@@ -344,6 +344,14 @@ TEST_F(MainWindowTest, PageChangesRefusedWhileWorkRuns) {
   w->MainNotebook->setCurrentIndex(PageDendro);
   EXPECT_EQ(w->activePage(), PageDendro);
   EXPECT_EQ(recounts, 1);
+
+  // Without text variables the analysis pages go; no page passed on the way recounts.
+  programState().ResultsOutOfDate = true;
+  programState().ChosenTextVariables.clear();
+  w->RefreshTabs();
+  EXPECT_EQ(visibleTabs(w), QStringList{"Data"});
+  EXPECT_EQ(w->activePage(), PageData);
+  EXPECT_EQ(recounts, 1);
 }
 
 TEST_F(MainWindowTest, ClosingAsksFirst) {
