@@ -320,7 +320,7 @@ void TForm1::buildFrequencyPage(QWidget* page) {
   FrequencySplitter = new QSplitter(Qt::Horizontal, page);
   FrequencySplitter->setObjectName("FrequencySplitter");
   FrequencySplitter->setChildrenCollapsible(false);
-  page->layout()->addWidget(FrequencySplitter);
+  static_cast<QVBoxLayout*>(page->layout())->addWidget(FrequencySplitter, 1);
 
   DropPanel = new QWidget(FrequencySplitter);
   DropPanel->setObjectName("DropPanel");
@@ -346,6 +346,7 @@ void TForm1::buildFrequencyPage(QWidget* page) {
   PageIncluded->layout()->addWidget(WordGrid);
   FrequencyBar = new TFrequencyPage(WordGrid, page);
   FrequencyBar->setObjectName("FrequencyBar");
+  FrequencyBar->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   barRow->addWidget(FrequencyBar);
   connect(Notebook, &QTabWidget::currentChanged, this, [this] { NotebookChange(true); });
 
