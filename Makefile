@@ -20,8 +20,9 @@ build: configure
 test: build
 	@ctest --preset dev -j $(JOBS)
 
+# The program opens the sample project, which its first start unpacks.
 run: build
-	@build/dev/bin/verbolex
+	@build/dev/bin/verbolex "$$(scripts/sample-project)"
 
 bench: deps
 	@cmake --preset bench >/dev/null

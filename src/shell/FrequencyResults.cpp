@@ -9,6 +9,7 @@
 
 #include "dictionaries/ActiveModel.h"
 #include "engine/F_StrLst.h"
+#include "engine/Pipeline.h"
 #include "engine/RunState.h"
 #include "shell/MainPages.h"
 #include "shell/Messages.h"
@@ -436,7 +437,10 @@ void ShowLstChange(int shownList) {
 void RecountClick(int activePage) {
   const FrequencyHooks& hooks = frequencyHooks();
   if (activePage != PageFrequency && activePage != PageCrosstab) return;
-  if (hooks.runAnalysis) hooks.runAnalysis();
+  if (hooks.runAnalysis)
+    hooks.runAnalysis();
+  else
+    ProcessDocumentsForAnalysis();
   if (activePage == PageFrequency) {
     if (hooks.selectionChanged) hooks.selectionChanged(1, 1);
   } else if (hooks.crosstabRecount) {

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include "data/DataModule.h"
 #include "dictionaries/CategorizationModel.h"
 #include "engine/Preprocess.h"
 #include "shell/MainHelpers.h"
@@ -11,6 +12,7 @@
 #include "shell/ProcessOptions.h"
 #include "shell/ProgramSettings.h"
 #include "shell/ProgramState.h"
+#include "shell/Settings.h"
 #include "shell/StringRoutines.h"
 
 namespace vx {
@@ -257,6 +259,53 @@ void AdjustSelectionVar(QStringList& entries) {
   currentModel().entries.MaxItemCriteriaCount = static_cast<int>(entries.size());
   TextProcessingSettings& s = textSettings();
   if (s.MaxItemCriteria >= entries.size()) s.MaxItemCriteria = 0;
+}
+
+QStringList SplitDelimitedNames(const QString& text) {
+  QStringList names;
+  QString current;
+  bool quoted = false;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (c == u'"') {
+      // A doubled quote inside quotes stands for one.
+      if (quoted && i + 1 < text.size() && text[i + 1] == u'"') {
+        current += c;
+        ++i;
+      } else {
+        quoted = !quoted;
+      }
+    } else if (c == u',' && !quoted) {
+      names << current.trimmed();
+      current.clear();
+    } else {
+      current += c;
+    }
+  }
+  names << current.trimmed();
+  names.removeAll(QString());
+  return names;
+}
+
+bool RestoreVariableChoice() {
+  const QStringList text = SplitDelimitedNames(
+      ReadProjectString(QStringLiteral("VARIABLES"), QStringLiteral("DEPENDENT")));
+  const QStringList independent = SplitDelimitedNames(
+      ReadProjectString(QStringLiteral("VARIABLES"), QStringLiteral("INDEPENDENT")));
+  TDM& dm = DM();
+  auto existing = [&dm](const QStringList& names) {
+    QStringList kept;
+    for (const QString& name : names)
+      if (dm.FieldExists(dm.OriginalToFieldName(name)) && !kept.contains(name)) kept << name;
+    return kept;
+  };
+  const QStringList chosen = existing(text);
+  if (chosen.isEmpty()) return false;
+  ProgramState& p = programState();
+  p.ChosenTextVariables = chosen;
+  p.ChosenIndependentVariables = existing(independent);
+  SimplyReActivate();
+  return true;
 }
 
 int ForceEnglishStemmer(const QStringList& languages) {

@@ -100,6 +100,14 @@ QStringList MaxItemCriteriaEntries(bool withIndependentVariables);
 // that no longer exists falls back to "Frequency".
 void AdjustSelectionVar(QStringList& entries);
 
+// The variables last chosen for analysis, kept in the project's options file
+// ([VARIABLES] "DEPENDENT" and "INDEPENDENT": names separated by commas, a name
+// holding a blank or a comma in double quotes), become the chosen text and
+// independent variables; names that are no variable of the open data are left
+// out. False (nothing changed) when no text variable is stored.
+bool RestoreVariableChoice();
+QStringList SplitDelimitedNames(const QString& text);
+
 // ForceEnglishStemmer: the first language holding "Porter", else entry 8;
 // -1 (and stemming off) for an empty list. Returns the chosen entry.
 int ForceEnglishStemmer(const QStringList& languages);

@@ -4,8 +4,11 @@
 find_package(Qt6 REQUIRED COMPONENTS Test)
 vx_test(test_frequencies SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/FrequenciesTest.cpp
-  LIBS vx_frequencies Qt6::Gui
+  ${CMAKE_CURRENT_LIST_DIR}/SampleProjectTest.cpp
+  LIBS vx_frequencies vx_package Qt6::Gui
 )
+# The sample tool and the text engine are run by the sample project's tests.
+add_dependencies(test_frequencies vx_make_sample TW_Common)
 vx_test(test_frequencies_forms SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/GridOutputTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FrequencyFormsTest.cpp
