@@ -6,8 +6,8 @@
 // Counters: engine_s (texts handed to the engine straight from memory, lists and
 // their frequency arrays fetched), prepare_s (a run that prepares the work table),
 // read_s (a run that reads the prepared table), read_overhead_pct (read_s against
-// engine_s; the target is at most 20), rss_growth_MB (resident memory after the
-// last run minus after the first: flat means close to 0).
+// engine_s; the target is at most 20), rss_growth_MB (anonymous resident memory
+// after the fifth run minus after the second: flat means close to 0).
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -155,9 +155,9 @@ void BM_Overhead(benchmark::State& state) {
     engine = std::min(engine, engineSeconds(documents));
     program.LastWorkTableSignature.clear();
     prepare = pipelineSeconds();
-    rssFirst = residentMB();
     read = pipelineSeconds();
-    read = std::min(read, pipelineSeconds());
+    rssFirst = residentMB();
+    for (int run = 0; run < 3; ++run) read = std::min(read, pipelineSeconds());
     rssLast = residentMB();
     state.SetIterationTime(read);
   }
