@@ -23,13 +23,14 @@ QString runtimeFolder() {
 
 }  // namespace
 
-SingleInstance::SingleInstance(const QString& name, QObject* parent)
-    : QObject(parent), name_(name) {}
+SingleInstance::SingleInstance(const QString& name, const QString& folder, QObject* parent)
+    : QObject(parent), name_(name), folder_(folder) {}
 
 SingleInstance::~SingleInstance() { release(); }
 
-QString SingleInstance::lockFilePath() const { return runtimeFolder() + '/' + name_ + ".lock"; }
-QString SingleInstance::serverPath() const { return runtimeFolder() + '/' + name_ + ".socket"; }
+QString SingleInstance::folder() const { return folder_.isEmpty() ? runtimeFolder() : folder_; }
+QString SingleInstance::lockFilePath() const { return folder() + '/' + name_ + ".lock"; }
+QString SingleInstance::serverPath() const { return folder() + '/' + name_ + ".socket"; }
 
 bool SingleInstance::acquire() {
   if (primary_) return true;
@@ -38,8 +39,11 @@ bool SingleInstance::acquire() {
   // the process); a live copy's lock never goes stale by age.
   lock_->setStaleLockTime(0);
   if (!lock_->tryLock(0)) {
+    const bool heldByOther = lock_->error() == QLockFile::LockFailedError;
     lock_.reset();
-    return false;
+    if (heldByOther) return false;
+    primary_ = true;  // no lock to be had: run, but unguarded
+    return true;
   }
   primary_ = true;
   server_ = new QLocalServer(this);

@@ -16,10 +16,14 @@ namespace vx {
 class SingleInstance : public QObject {
   Q_OBJECT
  public:
-  explicit SingleInstance(const QString& name, QObject* parent = nullptr);
+  // `folder`: where the lock and the socket live; empty: the user's runtime folder.
+  explicit SingleInstance(const QString& name, const QString& folder = QString(),
+                          QObject* parent = nullptr);
   ~SingleInstance() override;
 
   // True when no other copy runs: this copy then holds the lock and listens.
+  // A lock that cannot be made at all (no writable folder) never keeps the
+  // program from starting: the copy then runs unguarded.
   bool acquire();
   bool isPrimary() const { return primary_; }
   // Sends a command line to the running copy; false when it cannot be reached.
@@ -37,7 +41,10 @@ class SingleInstance : public QObject {
  private:
   void acceptConnections();
 
+  QString folder() const;
+
   QString name_;
+  QString folder_;
   std::unique_ptr<QLockFile> lock_;
   QLocalServer* server_ = nullptr;
   bool primary_ = false;

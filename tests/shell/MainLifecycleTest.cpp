@@ -633,6 +633,15 @@ TEST(SingleInstance, SecondCopyIsRefusedAndHandsOverItsCommandLine) {
   EXPECT_FALSE(third.acquire());
 }
 
+TEST(SingleInstance, NoUsableFolderNeverStopsTheProgram) {
+  // A file where the folder should be: no lock can be made there at all.
+  const QString notAFolder = test::freshFolder("lock") + "/plain-file";
+  writeAll(notAFolder, "x");
+  SingleInstance first(uniqueInstanceName(), notAFolder);
+  EXPECT_TRUE(first.acquire());
+  EXPECT_TRUE(first.isPrimary());
+}
+
 TEST(SingleInstance, HandOverWithoutARunningCopyFails) {
   SingleInstance alone(uniqueInstanceName());
   EXPECT_FALSE(alone.handOver({"verbolex"}, 200));
