@@ -245,9 +245,15 @@ void OpenHandedOverDataFile() {
       throw std::runtime_error(QStringLiteral("%1 cannot be copied").arg(dataFile).toStdString());
     dataFile = copy;
   }
+  try {
+    DM().OpenDataFile(dataFile);
+  } catch (...) {
+    // Nothing is open: no settings may go to an options file beside it.
+    OptionsFileName().clear();
+    s.DataDisplayName.clear();
+    throw;
+  }
   projectState().DataFileName = dataFile;
-
-  DM().OpenDataFile(dataFile);
   s.HandedOverRecordCount = DM().GetRecordCount();
   OpenSiblingDataIndex();
 }

@@ -282,7 +282,8 @@ CommandLineOutcome HandleCommandLineProject() {
     CallHook(h.RefreshProjectButtons);
     return outcome;
   }
-  if (request.kind != CommandLineRequest::DataFile) return outcome;
+  // A data file that could not be opened leaves nothing to choose variables from.
+  if (request.kind != CommandLineRequest::DataFile || !ProjectIsOpen()) return outcome;
 
   AnsiDataFile() = projectState().DataFileName.contains(QLatin1String(".dbf"), Qt::CaseInsensitive);
   s.ProjectWindowMode = false;

@@ -267,6 +267,19 @@ TEST_F(MainWindowTest, DataFileWithTextAndIndependentVariables) {
                          "Crosstab", "Keyword-In-Context", "Classification"}));
 }
 
+TEST_F(MainWindowTest, DataFileThatCannotBeOpenedLeavesTheWindowWithoutData) {
+  const QString missing = test::freshFolder("missing") + "/gone.dbf";
+  TForm1* w = start({missing, "TEXT1", "/", "AGE"});
+  ASSERT_NE(w, nullptr);
+  const QStringList plain = script_->texts("plain");
+  ASSERT_EQ(plain.size(), 1);
+  EXPECT_TRUE(plain[0].startsWith("Error "));
+  EXPECT_FALSE(ProjectIsOpen());
+  EXPECT_TRUE(OptionsFileName().isEmpty());
+  EXPECT_TRUE(programState().ChosenTextVariables.isEmpty());
+  EXPECT_EQ(visibleTabs(w), QStringList{"Data"});
+}
+
 TEST_F(MainWindowTest, SiblingExchangeCopyOpensInExplorerMode) {
   const QString folder = test::freshFolder("sibling");
   const QString data = writeSurvey(folder, "vxproj.dbf");
