@@ -25,6 +25,7 @@
 #include "shell/ProgramState.h"
 #include "shell/Progress.h"
 #include "shell/Settings.h"
+#include "shell/TableChores.h"
 #include "shell/UserInteraction.h"
 
 namespace vx {
@@ -419,7 +420,7 @@ void ReleaseMainWindowResources() {
     s.EmojiValues.clear();
   });
   releaseStep([&] {
-    DM().Table1.dropIndexes();
+    CloseAllIndexes(DM().Table1);
     DM().CloseDataTable();
     DM().Table2.close();
   });
