@@ -14,6 +14,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 
+#include "data/ProjectPackage.h"
 #include "engine/Pipeline.h"
 #include "engine/RunState.h"
 #include "engine/TextFilter.h"
@@ -25,6 +26,7 @@
 #include "shell/MainLifecycle.h"
 #include "shell/MainPages.h"
 #include "shell/Messages.h"
+#include "shell/ProcessOptions.h"
 #include "shell/ProgramSettings.h"
 #include "shell/ProgramState.h"
 #include "shell/TextProcessingOptions.h"
@@ -160,6 +162,15 @@ void TFrequencyPage::install(QWidget* mainWindow, QTabWidget* notebook,
   if (!h.NotebookChange)
     h.NotebookChange = [](int page, bool) {
       ShowLstChange(page == 0 ? ShowIncluded : ShowLeftover);
+    };
+
+  // A project that opens brings its analysis settings and the variables last
+  // chosen for analysis, so that its pages can show at once.
+  ProjectPackageHooks& project = projectPackageHooks();
+  if (!project.LoadProjectSettings)
+    project.LoadProjectSettings = [] {
+      LoadProjectSettings(false, false);
+      RestoreVariableChoice();
     };
 
   TextOptionHooks& o = textOptionHooks();
