@@ -82,14 +82,6 @@ std::optional<double> StrToFloatAnySep(const QString& text) {
 
 QString FormatWeight(double weight) { return QString::number(weight, 'g', 15); }
 
-bool IsAtBracketItem(const QString& text) {
-  return text.startsWith(u'@') && text.contains(u'[') && text.contains(u']');
-}
-
-bool ContainsWildcard(const QString& text) {
-  return text.contains(u'#') || text.contains(u'*') || text.contains(u'?');
-}
-
 QString NormalizeEntryText(const QString& text, bool caseSensitive) {
   const QString t = text.trimmed();
   if (caseSensitive || t.startsWith(u'^') || t.startsWith(u'~')) return t;

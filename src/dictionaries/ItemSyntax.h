@@ -51,10 +51,10 @@ std::optional<double> StrToFloatAnySep(const QString& text);
 // Shortest general form of a weight, "." as decimal separator ("1", "0.5").
 QString FormatWeight(double weight);
 
-// "@" at the start and both "[" and "]" somewhere.
+// "@" at the start and both "[" and "]" somewhere (defined with the shell's text routines).
 bool IsAtBracketItem(const QString& text);
 
-// True when the text holds a dictionary wildcard: "#", "*" or "?".
+// True when the text holds a dictionary wildcard: "#", "*" or "?" (shell's string routines).
 bool ContainsWildcard(const QString& text);
 
 // Trimmed; upper-cased unless the model is case sensitive or the text begins with

@@ -8,4 +8,3 @@ vx_test(test_run SOURCES
 add_dependencies(test_run TW_Common TW_LB)
 # vx_shellutil and vx_dictionaries both define IsAtBracketItem and
 # ContainsWildcard (same meaning); until one of them gives way, the first wins.
-target_link_options(test_run PRIVATE -Wl,--allow-multiple-definition)
