@@ -5,10 +5,14 @@
 #include <QHash>
 
 #include "data/DataModule.h"
+#include "dictionaries/ActiveModel.h"
 #include "dictionaries/CategorizationModel.h"
 #include "engine/Preprocess.h"
+#include "engine/RunState.h"
 #include "shell/MainHelpers.h"
+#include "shell/MainPages.h"
 #include "shell/Messages.h"
+#include "shell/Progress.h"
 #include "shell/ProcessOptions.h"
 #include "shell/ProgramSettings.h"
 #include "shell/ProgramState.h"
@@ -259,6 +263,25 @@ void AdjustSelectionVar(QStringList& entries) {
   currentModel().entries.MaxItemCriteriaCount = static_cast<int>(entries.size());
   TextProcessingSettings& s = textSettings();
   if (s.MaxItemCriteria >= entries.size()) s.MaxItemCriteria = 0;
+}
+
+QStringList FilterCodeEntries() {
+  QStringList entries{QString()};
+  const FastStringList& included = runState().IncludedItems;
+  for (int i = 0; i < included.Count(); ++i) entries << included.Strings(i);
+  return entries;
+}
+
+void CaseFilterDialogClosed(int activePage) {
+  ProgramState& p = programState();
+  p.ProjectModified = true;
+  if (p.ResultsOutOfDate && activePage != PageData && activePage != PageDictionaries)
+    BuildActiveCategorizationModel();
+  notifyDictionaryChanged();
+  ShowCaseCount();
+  p.LastWorkTableSignature.clear();
+  p.PhrasesUpToDate = false;
+  p.WordVectorsOutOfDate = true;
 }
 
 QStringList SplitDelimitedNames(const QString& text) {

@@ -100,6 +100,14 @@ QStringList MaxItemCriteriaEntries(bool withIndependentVariables);
 // that no longer exists falls back to "Frequency".
 void AdjustSelectionVar(QStringList& entries);
 
+// "Filter Cases...": the entries of the dialog's two code lists (an empty
+// entry, then the included items of the last run), and what follows the
+// dialog whatever it answered: project modified, the model rebuilt when the
+// results are out of date and the Data or Text Processing page is not shown,
+// results, work table, phrases and word vectors out of date, the case count.
+QStringList FilterCodeEntries();
+void CaseFilterDialogClosed(int activePage);
+
 // The variables last chosen for analysis, kept in the project's options file
 // ([VARIABLES] "DEPENDENT" and "INDEPENDENT": names separated by commas, a name
 // holding a blank or a comma in double quotes), become the chosen text and

@@ -7,6 +7,6 @@ vx_core_library(vx_frequencies SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/TextProcessingOptions.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MainHelpers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GridOutput.cpp
-  DEPS vx_runconfig vx_programsettings vx_dictionaries vx_scripts vx_shellutil vx_state
+  DEPS vx_runconfig vx_programsettings vx_dictionaries vx_scripts vx_progress vx_shellutil vx_state
        vx_services
 )

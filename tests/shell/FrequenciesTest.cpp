@@ -13,6 +13,7 @@
 #include "engine/RunState.h"
 #include "shell/FrequencyResults.h"
 #include "shell/MainHelpers.h"
+#include "shell/MainPages.h"
 #include "shell/ProgramSettings.h"
 #include "shell/ProgramState.h"
 #include "shell/TextProcessingOptions.h"
@@ -503,6 +504,28 @@ TEST_F(TextOptions, StemmingConflicts) {
   s.LemmatizationActive = false;
   CheckStemmingConflicts();
   EXPECT_FALSE(s.StemmingActive);
+}
+
+TEST_F(TextOptions, CaseFilterDialogMarksTheProjectAndResultsWhateverItsAnswer) {
+  setList(runState().IncludedItems, {{"LOVE", 1, 1, 0}, {"MONEY", 1, 1, 0}});
+  EXPECT_EQ(FilterCodeEntries(), QStringList({"", "LOVE", "MONEY"}));
+  markCurrent();
+  CaseFilterDialogClosed(PageFrequency);
+  const ProgramState& p = programState();
+  EXPECT_TRUE(p.ProjectModified);
+  EXPECT_TRUE(p.ResultsOutOfDate);
+  EXPECT_TRUE(p.LastWorkTableSignature.isEmpty());
+  EXPECT_FALSE(p.PhrasesUpToDate);
+  EXPECT_TRUE(p.WordVectorsOutOfDate);
+  EXPECT_GT(recountEnabled, 0);
+}
+
+TEST(VariableChoice, DelimitedNames) {
+  EXPECT_EQ(SplitDelimitedNames("TEXT"), QStringList({"TEXT"}));
+  EXPECT_EQ(SplitDelimitedNames("BOOK, YEAR"), QStringList({"BOOK", "YEAR"}));
+  EXPECT_EQ(SplitDelimitedNames("\"A, B\",C,\"say \"\"hi\"\"\""),
+            QStringList({"A, B", "C", "say \"hi\""}));
+  EXPECT_TRUE(SplitDelimitedNames(" , ").isEmpty());
 }
 
 // ---- Main-window helpers ------------------------------------------------------------------
