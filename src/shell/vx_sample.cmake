@@ -5,8 +5,6 @@
 add_executable(vx_make_sample ${PROJECT_SOURCE_DIR}/src/tools/make-sample/MakeSample.cpp)
 target_link_libraries(vx_make_sample PRIVATE vx_package vx_dictionaries vx_data PkgConfig::VX_LIBZIP)
 target_compile_options(vx_make_sample PRIVATE ${VX_WARNINGS})
-# vx_shellutil and vx_dictionaries both define IsAtBracketItem and ContainsWildcard.
-target_link_options(vx_make_sample PRIVATE -Wl,--allow-multiple-definition)
 set_target_properties(vx_make_sample PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
 
 set(VX_SAMPLE_SOURCE ${PROJECT_SOURCE_DIR}/resources/sample/austen.tsv)

@@ -15,8 +15,3 @@ vx_test(test_frequencies_forms SOURCES
   LIBS vx_frequencies_forms Qt6::Test
   GUI
 )
-# vx_shellutil and vx_dictionaries both define IsAtBracketItem and
-# ContainsWildcard (same meaning); until one of them gives way, the first wins.
-foreach(t test_frequencies test_frequencies_forms)
-  target_link_options(${t} PRIVATE -Wl,--allow-multiple-definition)
-endforeach()
