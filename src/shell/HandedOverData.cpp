@@ -29,7 +29,7 @@ QString existingNoCase(const QString& folder, const QString& name) {
 
 bool isIdentChar(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
 
-// Top-level pieces of `text` between the operator `word` ("AND" or "OR"),
+// Top-level parts of `text` between the operator `word` ("AND" or "OR"),
 // written either as a word or between dots. Strings and brackets are skipped.
 QStringList splitTopLevel(const QString& text, const QString& word) {
   QStringList parts;

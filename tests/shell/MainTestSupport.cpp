@@ -33,15 +33,15 @@ void ResetProgramWideState() {
 
 void WriteCaseTable(const QString& path, const std::vector<TestField>& fields,
                     const std::vector<QStringList>& rows) {
-  std::vector<DbfFieldSpec> specs;
+  std::vector<DbfFieldSpec> columns;
   for (const TestField& f : fields) {
-    DbfFieldSpec spec;
-    spec.name = f.name;
-    spec.kind = f.kind == 'N' ? DbfKind::Numeric : f.kind == 'M' ? DbfKind::Memo : DbfKind::Char;
-    spec.length = f.kind == 'N' ? 10 : 40;
-    specs.push_back(spec);
+    DbfFieldSpec column;
+    column.name = f.name;
+    column.kind = f.kind == 'N' ? DbfKind::Numeric : f.kind == 'M' ? DbfKind::Memo : DbfKind::Char;
+    column.length = f.kind == 'N' ? 10 : 40;
+    columns.push_back(column);
   }
-  DbfTable::create(path, specs);
+  DbfTable::create(path, columns);
   XbaseTable table;
   table.tableName = path;
   table.open();

@@ -214,15 +214,15 @@ TEST_F(MainWindowTest, ProjectPackageOnTheCommandLine) {
 TEST_F(MainWindowTest, ProjectOpenedFromTheCommandLineNamesTheWindow) {
   mainWindowHooks() = DefaultMainWindowHooks();  // the project window's own open
   const QString package = test::freshFolder("project") + "/Study.tprj";
-  NewProjectDefinition spec;
-  spec.fields = {{"TEXT1", "BINARY", 10, 0, "Answer"}, {"AGE", "INTEGER", 4, 0, "Age"}};
-  spec.fillCases = [](XbaseTable& table) {
+  NewProjectDefinition definition;
+  definition.fields = {{"TEXT1", "BINARY", 10, 0, "Answer"}, {"AGE", "INTEGER", 4, 0, "Age"}};
+  definition.fillCases = [](XbaseTable& table) {
     table.append();
     table.setBytes(table.fieldIndex(u"TEXT1"), EncodeForRichEdit("a first answer"));
     table.setInteger(table.fieldIndex(u"AGE"), 33);
     table.post();
   };
-  CreateProjectPackage(package, spec);
+  CreateProjectPackage(package, definition);
 
   TForm1* w = start({package});
   ASSERT_NE(w, nullptr);
