@@ -8,17 +8,21 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTableView>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include "data/ProjectPackage.h"
 #include "engine/Pipeline.h"
 #include "engine/RunState.h"
 #include "engine/TextFilter.h"
 #include "engine/TextFilterFrm.h"
+#include "shell/FindFrm.h"
 #include "shell/FrequencyResults.h"
 #include "shell/GridOutput.h"
 #include "shell/GridOutputFrm.h"
@@ -78,7 +82,76 @@ T* child(QWidget* root, const char* name) {
   return root ? root->findChild<T*>(QLatin1String(name)) : nullptr;
 }
 
+// The named control among the program's windows.
+template <class T>
+T* programControl(const char* name) {
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (T* found = top->findChild<T*>(QLatin1String(name))) return found;
+  return nullptr;
+}
+
 }  // namespace
+
+void FindDialog1Find(const TFindDialog* dialog) {
+  if (!dialog) return;
+  try {
+    const FindTarget target = FindTargetOf(dialog->Tag);
+    const QString text = dialog->SearchText();
+    const bool caseSensitive = dialog->isCaseSensitive->isChecked() && textSettings().CaseSensitive;
+    findOptions().startOfString = dialog->isStartOfString->isChecked();
+    findOptions().wholeWord = dialog->isWholeWord->isChecked();
+    switch (target.kind) {
+      case FindTargetKind::Grid: {
+        auto* grid = programControl<QTableView>(target.control);
+        if (!grid || !grid->model()) return;
+        const QModelIndex current = grid->currentIndex();
+        const int row = FindNextInGrid(text, *grid->model(), current.isValid() ? current.row() : -1,
+                                       caseSensitive, target.allColumns);
+        if (row < 0) return;
+        const QModelIndex found =
+            grid->model()->index(row, current.isValid() ? current.column() : 0);
+        grid->selectionModel()->setCurrentIndex(
+            found, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        grid->scrollTo(found, QAbstractItemView::PositionAtCenter);
+        if (auto* words = qobject_cast<TWordGrid*>(grid)) words->WordGridSelectionChanged(row, row);
+        break;
+      }
+      case FindTargetKind::Tree: {
+        auto* tree = programControl<QTreeWidget>(target.control);
+        if (!tree) return;
+        QList<QTreeWidgetItem*> items;
+        QStringList texts;
+        for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+          items << *it;
+          texts << (*it)->text(0);
+        }
+        const int found =
+            FindNextInTexts(text, texts, int(items.indexOf(tree->currentItem())), caseSensitive);
+        if (found < 0) return;
+        tree->clearSelection();
+        tree->setCurrentItem(items[found]);
+        items[found]->setSelected(true);
+        tree->scrollToItem(items[found]);
+        break;
+      }
+      case FindTargetKind::ListBox: {
+        auto* list = programControl<QListWidget>(target.control);
+        if (!list) return;
+        QStringList texts;
+        for (int i = 0; i < list->count(); ++i) texts << list->item(i)->text();
+        const int found = FindNextInTexts(text, texts, list->currentRow(), caseSensitive);
+        if (found < 0) return;
+        list->clearSelection();
+        list->setCurrentRow(found);
+        break;
+      }
+      case FindTargetKind::None:
+        break;
+    }
+  } catch (...) {
+    // A failed search changes nothing.
+  }
+}
 
 TFrequencyPage::TFrequencyPage(TWordGrid* grid, QWidget* parent) : QWidget(parent), grid_(grid) {
   setObjectName(QStringLiteral("FrequencyBar"));
@@ -215,6 +288,10 @@ void TFrequencyPage::install(QWidget* mainWindow, QTabWidget* notebook,
     SortWordList->setPalette(p);
   };
   grid_->context.mayExport = [] { return ExportAllowed(); };
+  // The find window's searches go through the page that opened it last.
+  disconnect(findConnection_);
+  findConnection_ = connect(FindDialog(), &TFindDialog::findRequested, this,
+                            [](TFindDialog* dialog) { FindDialog1Find(dialog); });
   connect(grid_->Find1, &QAction::triggered, this,
           [] { CallHook(mainWindowHooks().ShowFindDialog, 1); });
   connect(grid_->Dictionarypanel1, &QAction::toggled, this, [mainWindow](bool on) {

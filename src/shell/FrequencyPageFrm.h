@@ -19,7 +19,14 @@ class QToolButton;
 
 namespace vx {
 
+class TFindDialog;
 class TWordGrid;
+
+// FindDialog1Find: a search of the find window goes, by its tag, to the grid,
+// tree or list it was opened for (found among the program's windows by name);
+// the next match after the current entry becomes current and alone selected,
+// or "Not found!" is said.
+void FindDialog1Find(const TFindDialog* dialog);
 
 class TFrequencyPage : public QWidget {
   Q_OBJECT
@@ -62,6 +69,7 @@ class TFrequencyPage : public QWidget {
   QTabWidget* notebook_ = nullptr;
   TWordGrid* grid_;
   std::function<int()> activePage_;
+  QMetaObject::Connection findConnection_;
 };
 
 }  // namespace vx

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QFile>
@@ -21,6 +22,7 @@
 #include "TestEnv.h"
 #include "dictionaries/ActiveModel.h"
 #include "engine/RunState.h"
+#include "shell/FindFrm.h"
 #include "shell/FrequencyPageFrm.h"
 #include "shell/FrequencyResults.h"
 #include "shell/GridOutput.h"
@@ -318,6 +320,28 @@ TEST_F(WordGridForms, CharacterFieldsFilterTheirKeys) {
   EXPECT_EQ(embedded->text(), "-");
   EXPECT_EQ(script->texts("message"),
             QStringList({"Character already in the other list of characters!"}));
+}
+
+TEST_F(WordGridForms, FindWindowSearchesTheWordGrid) {
+  TFindDialog* find = FindDialog();
+  find->Tag = 1;
+  find->isStartOfString->setChecked(false);
+  find->isWholeWord->setChecked(false);
+  find->FindText->setText(" ope ");
+  click(0);
+  click(1, Qt::ControlModifier);
+  find->Button1Click();  // HOPE, row 2, alone selected
+  EXPECT_EQ(grid->currentIndex().row(), 2);
+  EXPECT_EQ(grid->selectedRowNumbers(), (QList<int>{2}));
+  find->FindText->setText("o");
+  find->Button1Click();  // wraps to LOVE
+  EXPECT_EQ(grid->currentIndex().row(), 0);
+  find->isStartOfString->setChecked(true);
+  find->FindText->setText("ove");
+  find->Button1Click();
+  EXPECT_EQ(script->texts("message"), QStringList({"Not found!"}));
+  EXPECT_EQ(grid->currentIndex().row(), 0);
+  find->isStartOfString->setChecked(false);
 }
 
 }  // namespace
