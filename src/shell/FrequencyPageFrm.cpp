@@ -18,6 +18,7 @@
 #include <QTreeWidget>
 
 #include "data/ProjectPackage.h"
+#include "data/ReportStore.h"
 #include "engine/Pipeline.h"
 #include "engine/RunState.h"
 #include "engine/TextFilter.h"
@@ -292,6 +293,7 @@ void TFrequencyPage::install(QWidget* mainWindow, QTabWidget* notebook,
   disconnect(findConnection_);
   findConnection_ = connect(FindDialog(), &TFindDialog::findRequested, this,
                             [](TFindDialog* dialog) { FindDialog1Find(dialog); });
+  connect(grid_->Keep1, &QAction::triggered, this, [this] { Keep1Click(); });
   connect(grid_->Find1, &QAction::triggered, this,
           [] { CallHook(mainWindowHooks().ShowFindDialog, 1); });
   connect(grid_->Dictionarypanel1, &QAction::toggled, this, [mainWindow](bool on) {
@@ -330,6 +332,29 @@ void TFrequencyPage::SaveWordBtnClick() {
   if (file.isEmpty()) return;
   try {
     SaveTableToFile(wordGridModel(), file, PictureLayoutOf(grid_));
+  } catch (const std::exception& e) {
+    ShowErrorMessage(QString::fromUtf8(e.what()));
+  }
+}
+
+void TFrequencyPage::Keep1Click() {
+  if (!ExportAllowed()) return;
+  const FrequencyTableModel& m = wordGridModel();
+  ReportGrid page(m.columnCount(), m.rowCount() + 1);
+  for (int c = 0; c < m.columnCount(); ++c) {
+    page.setColumnWidth(c, grid_->columnWidth(c));
+    ReportGridCell& heading = page.cell(c, 0);
+    heading.text = m.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    heading.alignment = 2;
+    heading.bold = true;
+    for (int r = 0; r < m.rowCount(); ++r) {
+      ReportGridCell& cell = page.cell(c, r + 1);
+      cell.text = m.cellText(r, c);
+      cell.alignment = c == 0 ? 0 : 2;
+    }
+  }
+  try {
+    reportStores().AddGridPage(tr("Frequency table"), QString(), false, page);
   } catch (const std::exception& e) {
     ShowErrorMessage(QString::fromUtf8(e.what()));
   }

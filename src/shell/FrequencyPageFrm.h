@@ -52,6 +52,8 @@ class TFrequencyPage : public QWidget {
   // Print with the title "<list> words sorted by <order>"; `printer` for tests.
   bool PrintWordBtnClick(QPrinter* printer = nullptr);
   void SaveWordBtnClick();
+  // Appends the grid to the project's report as the page "Frequency table".
+  void Keep1Click();
   void FGridClick();
   void SortWordListChange(int index);
   void Button2Click();

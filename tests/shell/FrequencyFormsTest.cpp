@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -20,9 +21,13 @@
 #include "QStringPrinter.h"
 #include "ScriptedInteraction.h"
 #include "TestEnv.h"
+#include "data/ProjectPackage.h"
+#include "data/ReportStore.h"
 #include "dictionaries/ActiveModel.h"
 #include "engine/RunState.h"
+#include "platform/XbaseTable.h"
 #include "shell/FindFrm.h"
+#include "shell/Folders.h"
 #include "shell/FrequencyPageFrm.h"
 #include "shell/FrequencyResults.h"
 #include "shell/GridOutput.h"
@@ -342,6 +347,35 @@ TEST_F(WordGridForms, FindWindowSearchesTheWordGrid) {
   EXPECT_EQ(script->texts("message"), QStringList({"Not found!"}));
   EXPECT_EQ(grid->currentIndex().row(), 0);
   find->isStartOfString->setChecked(false);
+}
+
+TEST_F(WordGridForms, KeepAppendsTheTableToTheProjectReport) {
+  const QString folder = test::freshFolder("report");
+  programFolders().WorkFolder = folder + "/work/";
+  programFolders().WorkHLDTempFolder = folder + "/work/HLD_Temp/";
+  QDir().mkpath(programFolders().WorkFolder);
+  packageState().LockWait1 = packageState().LockWait2 = 0;
+  reportStores().hooks.ShiftDown = [] { return false; };
+  NewProjectDefinition project;
+  project.fields = {{"TEXT", "NVARCHAR", 40, 0, "Text"}};
+  project.fillCases = [](XbaseTable& t) {
+    t.append();
+    t.setString(t.fieldIndexOrThrow(u"TEXT"), "love and hope");
+    t.post();
+  };
+  CreateProjectPackage(folder + "/p.tprj", project);
+  ASSERT_TRUE(OpenTheFile(folder + "/p.tprj", false));
+  const int before = reportStores().DB1.pageCount();
+  grid->Keep1->trigger();
+  ASSERT_EQ(reportStores().DB1.pageCount(), before + 1);
+  const ReportPage page = reportStores().DB1.pages(true).back();
+  EXPECT_TRUE(page.PageInfo.endsWith("Frequency table")) << page.PageInfo.toStdString();
+  const ReportGrid stored = ReportGrid::fromBytes(page.PageContent);
+  EXPECT_EQ(stored.text(1, 0), "FREQUENCY");
+  EXPECT_EQ(stored.text(0, 1), "LOVE");
+  EXPECT_EQ(stored.text(2, 1), "42.9%");
+  CloseThefile();
+  reportStores().hooks = {};
 }
 
 }  // namespace

@@ -12,6 +12,6 @@ add_dependencies(test_frequencies vx_make_sample TW_Common)
 vx_test(test_frequencies_forms SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/GridOutputTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FrequencyFormsTest.cpp
-  LIBS vx_frequencies_forms Qt6::Test
+  LIBS vx_frequencies_forms vx_package Qt6::Test
   GUI
 )
