@@ -289,6 +289,22 @@ void TFrequencyPage::install(QWidget* mainWindow, QTabWidget* notebook,
     SortWordList->setPalette(p);
   };
   grid_->context.mayExport = [] { return ExportAllowed(); };
+  // The right-hand pages follow the selection: comparison charts, or the
+  // suggestions for the words (selected categories stand for their members).
+  grid_->context.selectionHandled = [mainWindow](const QStringList& words) {
+    auto* right = child<QTabWidget>(mainWindow, "RightNotebook");
+    if (!right || !right->isVisible() || !right->currentWidget()) return;
+    const FrequencyHooks& hooks = frequencyHooks();
+    const QString page = right->currentWidget()->objectName();
+    if (page == QLatin1String("PageComparisons")) {
+      if (hooks.showComparisonCharts) hooks.showComparisonCharts();
+    } else if (page == QLatin1String("PageSuggestions")) {
+      const bool expand =
+          textSettings().CategorizationActive && frequencyPage().shownList == ShowIncluded;
+      SuggestionItems() = SuggestionWords(words, expand, programState().ResultsOutOfDate);
+      if (hooks.showSuggestions) hooks.showSuggestions(SuggestionItems());
+    }
+  };
   // The find window's searches go through the page that opened it last.
   disconnect(findConnection_);
   findConnection_ = connect(FindDialog(), &TFindDialog::findRequested, this,

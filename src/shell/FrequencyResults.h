@@ -167,6 +167,10 @@ struct FrequencyHooks {
   std::function<void()> resultsShown;
   // The grid's selection handler for rows top..bottom (comparisons, suggestions).
   std::function<void(int top, int bottom)> selectionChanged;
+  // The Comparisons page redraws its two charts for ComparisonItems(); the
+  // Suggestions page shows suggestions for the words (joined by character 31).
+  std::function<void()> showComparisonCharts;
+  std::function<void(const QString& words)> showSuggestions;
   // The crosstab window recomputes its table (SortTableListChange).
   std::function<void()> crosstabRecount;
   // Norms and frequency lists applied again without messages.

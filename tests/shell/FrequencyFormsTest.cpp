@@ -378,5 +378,29 @@ TEST_F(WordGridForms, KeepAppendsTheTableToTheProjectReport) {
   reportStores().hooks = {};
 }
 
+TEST_F(WordGridForms, SuggestionsFollowTheSelection) {
+  auto* right = new QTabWidget(window.get());
+  right->setObjectName("RightNotebook");
+  auto* comparisons = new QWidget;
+  comparisons->setObjectName("PageComparisons");
+  auto* suggestions = new QWidget;
+  suggestions->setObjectName("PageSuggestions");
+  right->addTab(comparisons, "Comparisons");
+  right->addTab(suggestions, "Suggestions");
+  right->show();
+  bar->install(window.get(), notebook, [] { return int(PageFrequency); });
+  int charts = 0;
+  QString shownWords;
+  frequencyHooks().showComparisonCharts = [&] { ++charts; };
+  frequencyHooks().showSuggestions = [&](const QString& words) { shownWords = words; };
+  click(0);
+  EXPECT_EQ(charts, 1);
+  right->setCurrentIndex(1);
+  click(1);
+  click(2, Qt::ControlModifier);
+  EXPECT_EQ(shownWords, QString("AIR") + QChar(31) + "HOPE");
+  EXPECT_EQ(charts, 1);
+}
+
 }  // namespace
 }  // namespace vx

@@ -3,15 +3,21 @@
 // as text.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QClipboard>
 #include <QFile>
+#include <QHeaderView>
 #include <QImageReader>
 #include <QLocale>
+#include <QPrinter>
 #include <QStandardItemModel>
+#include <QTableView>
 
 #include "QStringPrinter.h"
 #include "ScriptedInteraction.h"
 #include "TestEnv.h"
 #include "shell/GridOutput.h"
+#include "shell/GridOutputFrm.h"
 
 namespace vx {
 namespace {
@@ -170,6 +176,50 @@ TEST(GridOutput, FontsAsText) {
   EXPECT_THROW(TextToFont("\"Arial\", big, [], [clBlack]", f, c), std::runtime_error);
   EXPECT_THROW(TextToFont("\"Arial\", 9, [], [clNoSuchColour]", f, c), std::runtime_error);
   EXPECT_THROW(TextToFont("Arial", f, c), std::runtime_error);
+}
+
+TEST(GridOutputForms, PicturesHeadingsAndPrintedCharts) {
+  test::ScopedInteraction script;
+  auto m = smallGrid();
+  QTableView view;
+  view.setModel(m.get());
+  view.verticalHeader()->setDefaultSectionSize(19);
+  for (int c = 0; c < 3; ++c) view.setColumnWidth(c, 50 + c);
+  view.show();
+  CopyGridAsBitmap(&view);
+  EXPECT_EQ(QApplication::clipboard()->image().width(), 50 + 51 + 52 + 1);
+
+  SetVerticalGridHeader(true, &view);
+  QFont bold = view.font();
+  bold.setBold(true);
+  EXPECT_EQ(view.horizontalHeader()->height(),
+            QFontMetrics(bold).horizontalAdvance("FREQUENCYW"));  // the widest heading
+  SetVerticalGridHeader(false, &view);
+  EXPECT_EQ(view.horizontalHeader()->height(), 19);
+  SetGridLines(&view, false);
+  EXPECT_FALSE(view.showGrid());
+  SetGridLines(&view, true);
+  EXPECT_TRUE(view.showGrid());
+
+  AutoSizeLargeGridColumns(&view, 1000, 60);
+  EXPECT_EQ(view.columnWidth(1), 60);  // "FREQUENCY" is wider than the cap
+
+  const QString pdf = test::freshFolder("chart") + "/chart.pdf";
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(pdf);
+  QImage chart(300, 100, QImage::Format_RGB32);
+  chart.fill(Qt::blue);
+  ASSERT_TRUE(PrintChartBitmap(chart, &printer));
+  EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Landscape);
+  EXPECT_TRUE(test::readAll(pdf).startsWith("%PDF"));
+
+  const QString folder = test::freshFolder("chartfile");
+  script->files.push_back(folder + "/c.jpg");
+  EXPECT_EQ(SaveChartBitmap(chart), folder + "/c.jpg");
+  EXPECT_EQ(formatOf(folder + "/c.jpg"), "jpeg");
+  script->files.push_back(QString());
+  EXPECT_EQ(SaveChartBitmap(chart), "");
 }
 
 }  // namespace
