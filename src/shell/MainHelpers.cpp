@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QNetworkInformation>
 #include <QSet>
 
 #include "dictionaries/ActiveModel.h"
@@ -304,9 +305,14 @@ int MainMonitorIndex(const QString& programFileName, int monitorCount) {
 }
 
 bool IsInternetConnected() {
-  // No connection test is available without a network backend; commands that
-  // need the Internet report their own failures.
-  return true;
+  // The system's own test; without one (or while it cannot tell) the commands
+  // that need the Internet try and report their own failures.
+  if (!QNetworkInformation::instance() && !QNetworkInformation::loadDefaultBackend()) return true;
+  const QNetworkInformation* info = QNetworkInformation::instance();
+  if (!info || !info->supports(QNetworkInformation::Feature::Reachability)) return true;
+  const auto reach = info->reachability();
+  return reach == QNetworkInformation::Reachability::Online ||
+         reach == QNetworkInformation::Reachability::Unknown;
 }
 
 bool IsRunningUnderWine() { return false; }
