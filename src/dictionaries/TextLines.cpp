@@ -1,28 +1,12 @@
 #include "dictionaries/TextLines.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <stdexcept>
 
 #include "platform/AnsiCodec.h"
 
 namespace vx {
-
-QStringList SplitLines(const QString& text) {
-  QStringList lines;
-  qsizetype start = 0;
-  const qsizetype n = text.size();
-  for (qsizetype i = 0; i < n; ++i) {
-    const QChar c = text[i];
-    if (c != u'\r' && c != u'\n') continue;
-    lines << text.mid(start, i - start);
-    if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n') ++i;
-    start = i + 1;
-  }
-  if (start < n) lines << text.mid(start);
-  return lines;
-}
 
 TextFileLines DecodeTextLines(const QByteArray& bytes) {
   TextFileLines r;
@@ -57,13 +41,6 @@ QByteArray EncodeUtf8Lines(const QStringList& lines, bool bom) {
     out += "\r\n";
   }
   return out;
-}
-
-void WriteFileReplacing(const QString& path, const QByteArray& bytes) {
-  QSaveFile f(path);
-  if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-    throw std::runtime_error(
-        QStringLiteral("Cannot write %1: %2").arg(path, f.errorString()).toStdString());
 }
 
 void SaveLinesUtf8(const QStringList& lines, const QString& path) {

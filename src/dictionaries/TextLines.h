@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <optional>
 
+#include "engine/TextFiles.h"
+
 namespace vx {
 
 struct TextFileLines {
@@ -14,7 +16,7 @@ struct TextFileLines {
 };
 
 // Splits at CR LF, LF or CR; a final line break adds no empty line.
-QStringList SplitLines(const QString& text);
+inline QStringList SplitLines(const QString& text) { return SplitListLines(text); }
 // Decodes bytes: UTF-8 (BOM dropped), or Windows-1252 when not valid UTF-8.
 TextFileLines DecodeTextLines(const QByteArray& bytes);
 // Reads a text file; throws std::runtime_error when it cannot be read.
@@ -23,7 +25,9 @@ TextFileLines ReadTextFileLines(const QString& path);
 QByteArray EncodeUtf8Lines(const QStringList& lines, bool bom);
 // Replaces the file through a temporary file in the same folder. Throws
 // std::runtime_error with the reason on failure.
-void WriteFileReplacing(const QString& path, const QByteArray& bytes);
+inline void WriteFileReplacing(const QString& path, const QByteArray& bytes) {
+  WriteListFileReplacing(path, bytes);
+}
 // Writes lines to a UTF-8 text file (no BOM) in place. Throws on failure.
 void SaveLinesUtf8(const QStringList& lines, const QString& path);
 

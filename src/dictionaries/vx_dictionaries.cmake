@@ -9,5 +9,5 @@ vx_core_library(vx_dictionaries SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ProcessFile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ActiveModel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Overlaps.cpp
-  DEPS vx_shellutil vx_services vx_state vx_platform
+  DEPS vx_lists vx_shellutil vx_services vx_state vx_platform
 )
