@@ -92,7 +92,7 @@ struct TextProcessingSettings {
   bool IgnoreUppercase = false;
   QStringList DictionaryList;  // checked spelling dictionaries
 
-  // Which result list the word grid shows (0 included items, 1 leftovers, 2 ...).
+  // Which result list the word grid shows: 0 All, 1 Included, 2 Leftover.
   int ShowLst = 0;
 
   // Entries of the spelling dictionary list (the installed dictionaries);

@@ -72,7 +72,7 @@ class TWordGrid : public QTableView {
     std::function<void()> sorted;                            // SortWordList font grey
     // After a handled selection change (comparisons, suggestions, definition).
     std::function<void(const QStringList& words)> selectionHandled;
-    // Items of Part 3.152; each left empty stays without action.
+    // Word-grid popup commands; each left empty stays without action.
     std::function<void(const QString& item)> action;
   };
   Context context;
