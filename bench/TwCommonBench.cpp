@@ -3,8 +3,6 @@
 // size of the text. Run: build/bench/bin/bench_twcommon
 #include <benchmark/benchmark.h>
 
-#include <thread>
-
 #include "CorpusGenerator.h"
 #include "Engine.h"
 #include "Tokenizer.h"
@@ -48,12 +46,14 @@ void configure(Instance& e, bool dictionary, bool stemming) {
 // read the categories, the leftover words and their frequencies and cases.
 // The hit locations of leftover words are indexed after EndUpdate, in the
 // background; `indexed` waits for that too.
+// state.range(0): worker threads of the batch (1: the calling thread only).
 void run(benchmark::State& state, bool dictionary, bool stemming, bool indexed) {
   const Corpus& c = corpus();
   uint64_t tokens = 0;
   size_t memory = 0;
   for (auto _ : state) {
     auto e = std::make_unique<Instance>(1);
+    e->setWorkerThreads(int(state.range(0)));
     configure(*e, dictionary, stemming);
     e->beginUpdate();
     uint32_t rec = 0;
@@ -99,31 +99,11 @@ void BM_Categorize(benchmark::State& state) { run(state, true, false, false); }
 void BM_CategorizeStemmed(benchmark::State& state) { run(state, true, true, false); }
 void BM_CategorizeAndIndex(benchmark::State& state) { run(state, true, false, true); }
 
-// Independent instances on several threads: the per-core rate should hold.
-void BM_CategorizeThreads(benchmark::State& state) {
-  const Corpus& c = corpus();
-  const size_t part = c.docs.size() / size_t(state.threads());
-  const size_t from = part * size_t(state.thread_index());
-  size_t bytes = 0;
-  for (size_t i = from; i < from + part; ++i) bytes += CorpusGenerator::utf8Size(c.docs[i]);
-  for (auto _ : state) {
-    auto e = std::make_unique<Instance>(1);
-    configure(*e, true, false);
-    uint32_t rec = 0;
-    for (size_t i = from; i < from + part; ++i) e->processText(c.docs[i], ++rec, 1);
-    e->endUpdate();
-    benchmark::DoNotOptimize(e->leftovers());
-    state.PauseTiming();
-    e.reset();
-    state.ResumeTiming();
-  }
-  state.SetBytesProcessed(int64_t(state.iterations() * bytes));
-}
-
 void BM_KwicLocations(benchmark::State& state) {
   const Corpus& c = corpus();
   Instance e(1);
   configure(e, true, false);
+  e.beginUpdate();
   uint32_t rec = 0;
   for (const auto& d : c.docs) e.processText(d, ++rec, 1);
   e.endUpdate();
@@ -140,11 +120,16 @@ void BM_KwicLocations(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_Tokenize)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CountWords)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Categorize)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CategorizeStemmed)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CategorizeAndIndex)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CategorizeThreads)->ThreadRange(1, 8)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CountWords)->Arg(1)->Arg(4)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Categorize)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CategorizeStemmed)->Arg(1)->Arg(4)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CategorizeAndIndex)->Arg(1)->Arg(4)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KwicLocations)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

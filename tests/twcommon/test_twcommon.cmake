@@ -9,5 +9,6 @@ vx_test(test_twcommon SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CApiTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FuzzTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StemmerTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ParallelTest.cpp
   LIBS twcommon_core TW_Common
 )

@@ -213,12 +213,16 @@ void Instance::analyze(U16View text, uint8_t doc, RecordBuffer& buffer, bool wit
   }
 }
 
-void Instance::startRecord(uint32_t rec) {
-  if (!recordsSeen_.insert(rec)) recordsReentered_ = true;
+void Instance::startRecord(uint32_t rec, double weight) {
+  if (rec != lastRecordSeen_ && !recordsSeen_.insert(rec)) recordsReentered_ = true;
+  // A record that goes on after a merge would otherwise count twice.
+  if (afterMerge_ && rec == lastRecordSeen_) recordsReentered_ = true;
+  afterMerge_ = false;
+  lastRecordSeen_ = rec;
   buffer_.reset();
   buffer_.active = true;
   buffer_.rec = rec;
-  buffer_.weight = config_.useRecordWeight ? config_.recordWeight : 1.0;
+  buffer_.weight = weight;
   if (buffer_.weight != 1.0)
     recordWeights_[rec] = buffer_.weight;
   else
@@ -232,19 +236,16 @@ void Instance::commitDocument(uint32_t rec, uint8_t doc, double recWeight) {
   if (n) ++counters_.documents;
   counters_.sentences += lastScanSentences_;
   counters_.paragraphsNotEmpty += lastScanParagraphs_;
-  if (rawCount_.size() < raws_.size()) rawCount_.resize(raws_.size(), 0);
-  if (formCount_.size() < forms_.size()) formCount_.resize(forms_.size(), 0);
   if (leftovers_.size() < forms_.size()) leftovers_.resize(forms_.size());
 
-  DocRef ref{rec, doc, forward_.size(), 0};
+  DocRef ref{rec, doc, forward_.size(), 0, 0};
   uint32_t para = 1, sent = 1, prevEnd = 0;
   lastDocRaws_.clear();
   for (size_t i = 0; i < n; ++i) {
     const Token& tok = tokens_[i];
-    const TypeInfo& t = types_[tok.raw];
+    TypeInfo& t = types_[tok.raw];
     lastDocRaws_.push_back(tok.raw);
-    ++rawCount_[tok.raw];
-    if (formCount_[t.norm]++ == 0) ++counters_.types;
+    ++t.count;
     const uint8_t o = outcome_[i];
     uint8_t kind = kOtherToken;
     if (o == oExcluded) {
@@ -255,7 +256,7 @@ void Instance::commitDocument(uint32_t rec, uint8_t doc, double recWeight) {
       kind = kLeftoverToken;
       ItemStats& s = leftovers_[t.norm];
       ++s.hits;
-      s.frequency += recWeight;
+      s.frequency.add(recWeight);
       if (s.lastRecord != rec) {
         ++s.records;
         s.lastRecord = rec;
@@ -274,14 +275,14 @@ void Instance::commitDocument(uint32_t rec, uint8_t doc, double recWeight) {
       sent = tok.sent;
     }
     put(((uint64_t(t.norm) << 2) | kind) + 2);
-    put(tok.start - prevEnd);
-    put(tok.end - tok.start);
+    putPlacement(put, tok.start - prevEnd, tok.end - tok.start);
     prevEnd = tok.end;
     forward_.commit(size_t(w - start));
   }
   ref.size = uint32_t(forward_.size() - ref.offset);
   recordDocs_[rec].push_back(uint32_t(docs_.size()));
   docs_.push_back(ref);
+  if (id_ < 0) docSeq_.push_back(nextSeq_);
   ++generation_;
 }
 
@@ -333,7 +334,7 @@ void Instance::flushRecord() {
     ItemStats& s = categories_[h.item].stats;
     postingsFor(s).add(HitRecord{rec, h.doc, h.para, h.sent, h.tokFirst, h.start, h.end, h.weight});
     ++s.hits;
-    s.frequency += weights_[h.weight] * buffer_.weight;
+    s.frequency.add(weights_[h.weight] * buffer_.weight);
     if (s.lastRecord != rec) {
       ++s.records;
       s.lastRecord = rec;
@@ -344,6 +345,7 @@ void Instance::flushRecord() {
 }
 
 void Instance::settle() {
+  drainBatch();
   if (model_ && buffer_.active) {
     joinIndexer();  // the indexer may be creating posting lists
     flushRecord();
@@ -355,13 +357,22 @@ bool Instance::processText(U16View text, uint32_t rec, uint8_t doc) {
   joinJob();
   joinIndexer();
   ensureModel();
+  if (inUpdate_ && workerThreads_ > 1) {
+    enqueue(text, rec, doc);
+    return true;
+  }
+  drainBatch();
+  processLocked(text, rec, doc, config_.useRecordWeight ? config_.recordWeight : 1.0);
+  return true;
+}
+
+void Instance::processLocked(U16View text, uint32_t rec, uint8_t doc, double weight) {
   if (!buffer_.active || buffer_.rec != rec) {
     flushRecord();
-    startRecord(rec);
+    startRecord(rec, weight);
   }
   analyze(text, doc, buffer_, true);
   commitDocument(rec, doc, buffer_.weight);
-  return true;
 }
 
 void Instance::beginUpdate() {
@@ -381,13 +392,12 @@ void Instance::endUpdate() {
 void Instance::clear() {
   std::lock_guard<std::mutex> lock(mutex_);
   joinJob();
+  drainBatch();
   joinIndexer();
   raws_.clear();
   forms_.clear();
   types_.clear();
   matchStore_.clear();
-  rawCount_.clear();
-  formCount_.clear();
   weights_.assign(1, 1.0);
   weightIndex_.clear();
   weightIndex_[0x3FF0000000000000ull] = 0;
@@ -402,8 +412,10 @@ void Instance::clear() {
   recordsSeen_.clear();
   recordsWithHits_.clear();
   recordsReentered_ = false;
+  lastRecordSeen_ = kNone;
   recordWeights_.clear();
   forward_.clear();
+  segments_.clear();
   docs_.clear();
   indexedDocs_ = 0;
   recordDocs_.clear();

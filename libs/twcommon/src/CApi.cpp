@@ -400,7 +400,6 @@ TW_API void twCommon_ContentAnalysis_RenameCategory(const char16_t* oldName,
   }
 
 VX_COUNT_ENTRY(twCommon_ContentAnalysis_NumberOfTokens, tokens, false)
-VX_COUNT_ENTRY(twCommon_ContentAnalysis_NumberOfTypes, types, false)
 VX_COUNT_ENTRY(twCommon_ContentAnalysis_NumberOfSentences, sentences, false)
 VX_COUNT_ENTRY(twCommon_ContentAnalysis_NumberOfParagraphsNotEmpty, paragraphsNotEmpty, false)
 VX_COUNT_ENTRY(twCommon_ContentAnalysis_NumberOfDocuments, documents, false)
@@ -414,6 +413,11 @@ VX_COUNT_ENTRY(twCommon_ContentAnalysis_NumberOfDocumentHits, documentHits, true
 VX_COUNT_ENTRY(twCommon_ContentAnalysis_NumberOfTokensInDocument, tokensInDocument, false)
 
 #undef VX_COUNT_ENTRY
+
+TW_API uint32_t twCommon_ContentAnalysis_NumberOfTypes(twInstanceId id) {
+  return guarded(uint32_t(0),
+                 [&] { return uint32_t(std::min<uint64_t>(inst(id)->typeCount(), 0xFFFFFFFFu)); });
+}
 
 // ---- Arrays ------------------------------------------------------------------------------------
 

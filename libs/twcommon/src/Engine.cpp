@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "Unicode.h"
@@ -53,26 +54,13 @@ bool RecordSet::contains(uint32_t rec) const {
   return big_.count(rec) > 0;
 }
 
-Instance::Instance(int32_t id) : id_(id) {
-  for (int k = 0; k < kJobCount; ++k) {
-    finished_[k] = true;
-    progress_[k] = 100;
-  }
-  weights_.push_back(1.0);
-  weightIndex_[0x3FF0000000000000ull] = 0;
-}
-
-Instance::~Instance() {
-  joinJob();
-  joinIndexer();
-}
-
 // ---- Configuration -----------------------------------------------------------
 
 #define VX_SETTER(name, field, type)          \
   void Instance::name(type v) {               \
     std::lock_guard<std::mutex> lock(mutex_); \
     joinJob();                                \
+    drainBatch();                             \
     config_.field = v;                        \
     markDirty();                              \
   }
@@ -80,6 +68,7 @@ Instance::~Instance() {
   void Instance::name(U16View v) {            \
     std::lock_guard<std::mutex> lock(mutex_); \
     joinJob();                                \
+    drainBatch();                             \
     config_.field = U16(v);                   \
     markDirty();                              \
   }
@@ -107,6 +96,7 @@ VX_SETTER(setDictionaryActive, dictionaryActive, bool)
 void Instance::setDictionary(U16View v) {
   std::lock_guard<std::mutex> lock(mutex_);
   joinJob();
+  drainBatch();
   config_.dictionaryText = U16(v);
   markDirty();
   // Compile now, so that a faulty line is reported by this call.
@@ -138,6 +128,7 @@ Config Instance::config() {
 void Instance::setConfig(const Config& c) {
   std::lock_guard<std::mutex> lock(mutex_);
   joinJob();
+  drainBatch();
   config_ = c;
   markDirty();
 }
@@ -437,7 +428,9 @@ const TypeInfo& Instance::typeInfoSlow(uint32_t raw) {
 
 void Instance::computeType(uint32_t raw, TypeInfo& t) {
   const Model& m = *model_;
+  const uint32_t count = t.count;
   t = TypeInfo();
+  t.count = count;
   if (m.caseSensitive) {
     scratchText_.assign(raws_.view(raw));
   } else {

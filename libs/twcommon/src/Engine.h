@@ -163,10 +163,28 @@ struct Model {
 
 // ---- Collection ---------------------------------------------------------------
 
+// A sum of doubles that does not depend on the order of the additions (64.64
+// fixed point), so that a batch split over worker threads gives exactly the
+// frequencies of a sequential run.
+struct ExactSum {
+  __int128 v = 0;
+  void add(double x) {
+    // Whole numbers, the usual weights, need no conversion of the fraction.
+    if (x < 0x1p52 && x > -0x1p52 && x == static_cast<double>(static_cast<int64_t>(x))) {
+      v += static_cast<__int128>(static_cast<int64_t>(x)) * (static_cast<__int128>(1) << 64);
+      return;
+    }
+    if (!(x < 0x1p62 && x > -0x1p62)) x = x > 0 ? 0x1p62 : (x < 0 ? -0x1p62 : 0.0);
+    v += static_cast<__int128>(x * 0x1p64);
+  }
+  void add(const ExactSum& o) { v += o.v; }
+  double value() const { return static_cast<double>(v) * 0x1p-64; }
+};
+
 // Counts of one item (category or leftover word). The hits themselves are in
 // a posting list of the instance, created with the first hit written there.
 struct ItemStats {
-  double frequency = 0;
+  ExactSum frequency;
   uint32_t hits = 0;
   uint32_t records = 0;
   uint32_t lastRecord = kNone;
@@ -187,6 +205,7 @@ struct Token {
 };
 
 struct TypeInfo {
+  uint32_t count = 0;  // tokens of this surface form in the collection (kept across versions)
   uint32_t version = 0;
   uint32_t fold = 0, subst = 0, norm = 0;
   uint32_t dictMatch = 0;  // 1 + offset into the match store, 0: none
@@ -238,6 +257,12 @@ class RecordSet {
   void clear() {
     bits_.clear();
     big_.clear();
+  }
+  template <class F>
+  void forEach(F f) const {
+    for (size_t w = 0; w < bits_.size(); ++w)
+      for (uint64_t b = bits_[w]; b; b &= b - 1) f(uint32_t(w * 64 + __builtin_ctzll(b)));
+    for (uint32_t r : big_) f(r);
   }
 
  private:
@@ -304,6 +329,7 @@ class Instance {
   // counts), tokenCounters() does not (token counts are kept as texts arrive).
   Counters counters();
   Counters tokenCounters();
+  uint64_t typeCount();  // distinct normalized forms of the collection
 
   // Arrays: one value per line of `items`.
   std::vector<double> frequencies(U16View items, uint32_t rec, uint8_t doc, bool leftover);
@@ -332,6 +358,11 @@ class Instance {
   // The leftover postings of the last batch are built in the background.
   bool indexingFinished() const { return !indexing_; }
   double indexingSecondsLeft() const;
+
+  // Worker threads for the documents of a batch (between BeginUpdate and
+  // EndUpdate); 1 processes them on the calling thread. The default is the
+  // number of cores up to 8, or $TWCOMMON_THREADS.
+  void setWorkerThreads(int n);
 
   // Memory held by the collection (postings, forward index, pools), in bytes.
   size_t memoryBytes();
@@ -370,11 +401,29 @@ class Instance {
   void allPhrases(const Lexicon& lex, size_t i, std::vector<std::pair<uint32_t, size_t>>& out);
   void regexPass(U16View text, const Lexicon& lex, uint8_t doc, RecordBuffer& buffer, bool consume);
   void commitDocument(uint32_t rec, uint8_t doc, double recWeight);
-  void startRecord(uint32_t rec);
+  void startRecord(uint32_t rec, double weight);
+  void processLocked(U16View text, uint32_t rec, uint8_t doc, double weight);
+
+  // Parallel batches: the calling thread counts each document's tokens and
+  // queues it; worker instances process whole records; their results are
+  // merged into this instance, in document order where order matters, before
+  // anything reads them.
+  struct Batch;
+  std::unique_ptr<Batch> batch_;
+  int workerThreads_ = 0;
+  U16 lastText_;
+  bool lastTextPending_ = false;
+  bool afterMerge_ = false;  // counts of the last record came from a merge
+  void enqueue(U16View text, uint32_t rec, uint8_t doc);
+  void drainBatch();
+  void mergeWorker(Instance& w, std::vector<uint32_t>& formMap);
+  uint64_t nextSeq_ = 0;          // worker side: sequence number of the document
+  std::vector<uint64_t> docSeq_;  // worker side: sequence number of each document
   void flushRecord();
   void evaluateRules(RecordBuffer& buffer);
 
   // Queries.
+  uint64_t countTypes() const;
   void settle();  // flush the record in progress before reading results
   uint32_t findCategory(U16View name) const;
   uint32_t findLeftover(U16View word);
@@ -398,8 +447,6 @@ class Instance {
   StringPool raws_, forms_;
   std::vector<TypeInfo> types_;
   std::vector<uint32_t> matchStore_;
-  std::vector<uint32_t> rawCount_;
-  std::vector<uint32_t> formCount_;
   std::vector<double> weights_;
   std::unordered_map<uint64_t, uint32_t> weightIndex_;
 
@@ -439,8 +486,14 @@ class Instance {
     uint8_t doc;
     uint64_t offset;
     uint32_t size;
+    uint32_t segment = 0;  // 0: forward_; k: segments_[k - 1], a merged worker's log
+  };
+  struct ForwardSegment {
+    ByteBuffer bytes;
+    std::vector<uint32_t> forms;  // the worker's form ids in this instance
   };
   ByteBuffer forward_;
+  std::vector<ForwardSegment> segments_;
   std::vector<DocRef> docs_;
   std::unordered_map<uint32_t, std::vector<uint32_t>> recordDocs_;
   std::vector<uint32_t> lastDocRaws_;
@@ -469,6 +522,7 @@ class Instance {
   std::vector<uint32_t> phraseScratch_;
   std::vector<uint32_t> flushOrder_;
   uint32_t lastScanSentences_ = 0, lastScanParagraphs_ = 0;
+  uint32_t lastRecordSeen_ = kNone;
   std::vector<std::pair<uint32_t, size_t>> scratchPairs_;
   U16 scratchText_, scratchSubst_;
   uint32_t modelVersion_ = 0;
@@ -482,9 +536,21 @@ class Instance {
 
 // Forward log layout per document: tokens in order; before a token, 0 marks
 // the next sentence and 1 followed by the line count marks the next
-// paragraph (and sentence). A token is ((form << 2 | kind) + 2), the gap from
-// the previous token's end, and its length, all variable-length integers.
+// paragraph (and sentence). A token is ((form << 2 | kind) + 2) and its
+// placement (putPlacement), all variable-length integers.
 enum ForwardKind : uint8_t { kLeftoverToken = 0, kExcludedToken = 1, kOtherToken = 2 };
+
+// Gap from the previous token and length in one number: (length << 2 | gap)
+// for gaps 0 to 2 (one byte for most words), (length << 2 | 3) then the gap.
+template <class Put>
+inline void putPlacement(Put& put, uint32_t gap, uint32_t length) {
+  if (gap < 3) {
+    put((uint64_t(length) << 2) | gap);
+  } else {
+    put((uint64_t(length) << 2) | 3);
+    put(gap);
+  }
+}
 
 struct ForwardToken {
   uint32_t form, para, sent, tok, start, end;  // start 0-based, end exclusive
@@ -504,7 +570,9 @@ inline uint64_t readVar(const uint8_t* data, size_t& p) {
 
 template <class F>
 void Instance::decodeDocument(const DocRef& ref, F f) const {
-  const uint8_t* data = forward_.data();
+  const ForwardSegment* seg = ref.segment ? &segments_[ref.segment - 1] : nullptr;
+  const uint8_t* data = seg ? seg->bytes.data() : forward_.data();
+  const uint32_t* forms = seg ? seg->forms.data() : nullptr;
   size_t p = ref.offset, end = ref.offset + ref.size;
   ForwardToken t{0, 1, 1, 0, 0, 0, 0};
   uint32_t prevEnd = 0;
@@ -521,9 +589,12 @@ void Instance::decodeDocument(const DocRef& ref, F f) const {
     }
     v -= 2;
     t.kind = uint8_t(v & 3);
-    t.form = uint32_t(v >> 2);
-    t.start = prevEnd + uint32_t(readVar(data, p));
-    t.end = t.start + uint32_t(readVar(data, p));
+    t.form = forms ? forms[v >> 2] : uint32_t(v >> 2);
+    const uint64_t placement = readVar(data, p);
+    const uint32_t gap =
+        (placement & 3) == 3 ? uint32_t(readVar(data, p)) : uint32_t(placement & 3);
+    t.start = prevEnd + gap;
+    t.end = t.start + uint32_t(placement >> 2);
     prevEnd = t.end;
     ++t.tok;
     f(t);

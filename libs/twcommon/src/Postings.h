@@ -97,15 +97,33 @@ class PostingList {
     ++count_;
   }
 
-  uint32_t count() const { return count_; }
+  // Takes over the hits of `other` after this list's own, without decoding
+  // them: merged worker results cost nothing per hit.
+  void appendSegments(PostingList&& other) {
+    seal();
+    other.seal();
+    for (Segment& s : other.older_) older_.push_back(std::move(s));
+    other.older_.clear();
+  }
+
+  uint32_t count() const {
+    uint32_t n = count_;
+    for (const Segment& s : older_) n += s.count;
+    return n;
+  }
 
   // Frequencies by record and document, built on demand for one generation of
   // the collection.
   mutable std::unique_ptr<std::vector<RecordFreq>> byRecord;
   mutable uint64_t byRecordGeneration = 0;
-  size_t bytes() const { return data_.size(); }
+  size_t bytes() const {
+    size_t n = data_.capacity();
+    for (const Segment& s : older_) n += s.data.capacity();
+    return n;
+  }
   void clear() {
     data_.clear();
+    older_.clear();
     count_ = 0;
     prev_ = HitRecord();
     byRecord.reset();
@@ -113,35 +131,54 @@ class PostingList {
 
   template <class F>
   void forEach(F f) const {
+    for (const Segment& s : older_) decode(s.data, s.count, f);
+    decode(data_, count_, f);
+  }
+
+ private:
+  struct Segment {
+    ByteBuffer data;
+    uint32_t count = 0;
+  };
+
+  void seal() {
+    if (!count_) return;
+    older_.push_back(Segment{std::move(data_), count_});
+    data_ = ByteBuffer();
+    count_ = 0;
+    prev_ = HitRecord();
+  }
+
+  template <class F>
+  static void decode(const ByteBuffer& data, uint32_t count, F& f) {
+    const uint8_t* d = data.data();
     HitRecord h;
     size_t p = 0;
-    for (uint32_t i = 0; i < count_; ++i) {
-      uint64_t head = getVar(p);
+    for (uint32_t i = 0; i < count; ++i) {
+      uint64_t head = getVar(d, p);
       bool newDoc = head & 1;
       h.rec = uint32_t(int64_t(i ? h.rec : 0) + unzigzag(head >> 1));
       if (!newDoc) {
-        h.para = uint32_t(int64_t(h.para) + unzigzag(getVar(p)));
-        h.sent = uint32_t(int64_t(h.sent) + unzigzag(getVar(p)));
-        h.tok = uint32_t(int64_t(h.tok) + unzigzag(getVar(p)));
-        h.start = uint32_t(int64_t(h.end) + unzigzag(getVar(p)));
+        h.para = uint32_t(int64_t(h.para) + unzigzag(getVar(d, p)));
+        h.sent = uint32_t(int64_t(h.sent) + unzigzag(getVar(d, p)));
+        h.tok = uint32_t(int64_t(h.tok) + unzigzag(getVar(d, p)));
+        h.start = uint32_t(int64_t(h.end) + unzigzag(getVar(d, p)));
       } else {
-        h.doc = data_.data()[p++];
-        h.para = uint32_t(getVar(p));
-        h.sent = uint32_t(getVar(p));
-        h.tok = uint32_t(getVar(p));
-        h.start = uint32_t(getVar(p));
+        h.doc = d[p++];
+        h.para = uint32_t(getVar(d, p));
+        h.sent = uint32_t(getVar(d, p));
+        h.tok = uint32_t(getVar(d, p));
+        h.start = uint32_t(getVar(d, p));
       }
-      h.end = h.start + uint32_t(getVar(p));
-      h.weight = uint32_t(getVar(p));
+      h.end = h.start + uint32_t(getVar(d, p));
+      h.weight = uint32_t(getVar(d, p));
       f(h);
     }
   }
 
- private:
   static uint64_t zigzag(int64_t v) { return (uint64_t(v) << 1) ^ uint64_t(v >> 63); }
   static int64_t unzigzag(uint64_t v) { return int64_t(v >> 1) ^ -int64_t(v & 1); }
-  uint64_t getVar(size_t& p) const {
-    const uint8_t* d = data_.data();
+  static uint64_t getVar(const uint8_t* d, size_t& p) {
     uint64_t v = 0;
     int shift = 0;
     while (true) {
@@ -155,6 +192,7 @@ class PostingList {
   ByteBuffer data_;
   uint32_t count_ = 0;
   HitRecord prev_;
+  std::vector<Segment> older_;  // sealed lists taken over from merges
 };
 
 }  // namespace vx::twc

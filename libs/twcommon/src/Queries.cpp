@@ -82,12 +82,16 @@ const std::vector<RecordFreq>& Instance::recordIndex(const ItemStats& s) const {
   std::stable_sort(v->begin(), v->end(), [](const RecordFreq& a, const RecordFreq& b) {
     return a.rec != b.rec ? a.rec < b.rec : a.doc < b.doc;
   });
+  // Exact sums: the order of the hits within a record must not matter.
   size_t w = 0;
-  for (size_t r = 0; r < v->size(); ++r) {
-    if (w && (*v)[w - 1].rec == (*v)[r].rec && (*v)[w - 1].doc == (*v)[r].doc)
-      (*v)[w - 1].freq += (*v)[r].freq;
-    else
-      (*v)[w++] = (*v)[r];
+  for (size_t r = 0; r < v->size();) {
+    ExactSum sum;
+    size_t e = r;
+    while (e < v->size() && (*v)[e].rec == (*v)[r].rec && (*v)[e].doc == (*v)[r].doc)
+      sum.add((*v)[e++].freq);
+    (*v)[w] = (*v)[r];
+    (*v)[w++].freq = sum.value();
+    r = e;
   }
   v->resize(w);
   p->byRecord = std::move(v);
@@ -183,8 +187,12 @@ std::vector<U16> Instance::tokens(bool distinctForms) {
   settle();
   std::vector<U16> out;
   if (distinctForms) {
-    for (uint32_t f = 0; f < formCount_.size(); ++f)
-      if (formCount_[f]) out.emplace_back(forms_.view(f));
+    std::vector<uint8_t> seen(forms_.size(), 0);
+    for (const TypeInfo& t : types_)
+      if (t.count && !seen[t.norm]) {
+        seen[t.norm] = 1;
+        out.emplace_back(forms_.view(t.norm));
+      }
     std::sort(out.begin(), out.end());
   } else {
     for (uint32_t raw : lastDocRaws_) out.emplace_back(raws_.view(raw));
@@ -227,11 +235,11 @@ std::vector<U16> Instance::tokenTransformations() {
   joinJob();
   settle();
   std::map<std::pair<U16, U16>, uint64_t> counts;
-  for (uint32_t raw = 0; raw < rawCount_.size() && raw < types_.size(); ++raw) {
-    if (!rawCount_[raw]) continue;
+  for (uint32_t raw = 0; raw < types_.size(); ++raw) {
+    if (!types_[raw].count) continue;
     const TypeInfo& t = types_[raw];
     if (!t.version || (t.flags & tExcluded) || t.fold == t.norm) continue;
-    counts[{U16(forms_.view(t.fold)), U16(forms_.view(t.norm))}] += rawCount_[raw];
+    counts[{U16(forms_.view(t.fold)), U16(forms_.view(t.norm))}] += t.count;
   }
   std::vector<U16> out;
   for (const auto& [key, n] : counts)
@@ -324,7 +332,27 @@ Counters Instance::counters() {
   std::lock_guard<std::mutex> lock(mutex_);
   joinJob();
   settle();
-  return counters_;
+  Counters c = counters_;
+  c.types = countTypes();
+  return c;
+}
+
+uint64_t Instance::typeCount() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  joinJob();
+  drainBatch();
+  return countTypes();
+}
+
+uint64_t Instance::countTypes() const {
+  std::vector<uint8_t> seen(forms_.size(), 0);
+  uint64_t n = 0;
+  for (const TypeInfo& t : types_)
+    if (t.count && !seen[t.norm]) {
+      seen[t.norm] = 1;
+      ++n;
+    }
+  return n;
 }
 
 Counters Instance::tokenCounters() {
@@ -344,7 +372,7 @@ std::vector<double> Instance::frequencies(U16View items, uint32_t rec, uint8_t d
     double v = 0;
     if (s) {
       if (!rec && !doc) {
-        v = s->frequency;
+        v = s->frequency.value();
       } else {
         const auto& idx = recordIndex(*s);
         if (rec) {
@@ -391,11 +419,17 @@ struct FullHit {
 };
 
 std::vector<twExpressionLocation> groupLocations(std::vector<FullHit>& hits, char16_t unit) {
-  std::stable_sort(hits.begin(), hits.end(), [](const FullHit& a, const FullHit& b) {
+  // A total order, so that the locations never depend on the order in which
+  // documents were processed or merged.
+  std::sort(hits.begin(), hits.end(), [](const FullHit& a, const FullHit& b) {
     if (a.h.rec != b.h.rec) return a.h.rec < b.h.rec;
     if (a.h.doc != b.h.doc) return a.h.doc < b.h.doc;
     if (a.h.start != b.h.start) return a.h.start < b.h.start;
-    return a.h.end < b.h.end;
+    if (a.h.end != b.h.end) return a.h.end < b.h.end;
+    if (a.h.para != b.h.para) return a.h.para < b.h.para;
+    if (a.h.sent != b.h.sent) return a.h.sent < b.h.sent;
+    if (a.h.tok != b.h.tok) return a.h.tok < b.h.tok;
+    return a.freq < b.freq;
   });
   auto sameUnit = [unit](const HitRecord& a, const HitRecord& b) {
     if (a.rec != b.rec) return false;
@@ -416,7 +450,7 @@ std::vector<twExpressionLocation> groupLocations(std::vector<FullHit>& hits, cha
   const HitRecord* last = nullptr;
   for (const FullHit& f : hits) {
     if (last && sameUnit(*last, f.h)) {
-      out.back().Frequency += f.freq;
+      out.back().Frequency += f.freq;  // hits in a total order: the same sum every time
       out.back().ExpressionPosEnd = std::max(out.back().ExpressionPosEnd, f.h.end);
       continue;
     }
@@ -492,8 +526,9 @@ size_t Instance::memoryBytes() {
   joinJob();
   ensureIndexed();
   size_t total = raws_.memoryBytes() + forms_.memoryBytes() + forward_.capacity();
+  for (const ForwardSegment& seg : segments_)
+    total += seg.bytes.capacity() + seg.forms.capacity() * 4;
   total += types_.capacity() * sizeof(TypeInfo) + matchStore_.capacity() * 4;
-  total += rawCount_.capacity() * 4 + formCount_.capacity() * 4;
   total += docs_.capacity() * sizeof(DocRef);
   total += leftovers_.capacity() * sizeof(ItemStats) + categories_.capacity() * sizeof(Category);
   for (const PostingList& p : postingLists_) total += sizeof(PostingList) + p.bytes();

@@ -151,6 +151,10 @@ void Scanner::scan(const char16_t* s, size_t n, const ScanOptions& opt, Sink&& s
       nextSkip = skipIdx < skips_.size() ? skips_[skipIdx].first : npos;
       continue;
     }
+    if (s[i] == u' ') {  // the most frequent separator by far
+      ++i;
+      continue;
+    }
     unsigned units;
     char32_t cp;
     uint8_t c0 = classAt(i, units, cp);

@@ -1,0 +1,267 @@
+// Parallel batches. Between BeginUpdate and EndUpdate, ProcessTextString
+// counts the document's tokens on the calling thread (the program reads the
+// counts after every document) and queues it; worker instances with the same
+// configuration process whole records; before anything reads results, the
+// workers' results are merged into this instance. Counts are integers and
+// frequencies exact sums, so the merged results equal a sequential run.
+#include <algorithm>
+#include <condition_variable>
+#include <cstdlib>
+#include <deque>
+
+#include "Engine.h"
+
+namespace vx::twc {
+
+namespace {
+constexpr size_t kChunkUnits = 1u << 15;            // code units per chunk of records
+constexpr size_t kQueuedUnitsPerWorker = 1u << 20;  // back-pressure on the caller
+}  // namespace
+
+struct Instance::Batch {
+  struct Doc {
+    U16 text;
+    uint32_t rec;
+    uint8_t doc;
+    double weight;
+    uint64_t seq;
+  };
+  using Chunk = std::vector<Doc>;
+
+  std::vector<std::unique_ptr<Instance>> workers;
+  std::vector<std::thread> threads;
+  std::mutex m;
+  std::condition_variable work, space;
+  std::deque<Chunk> queue;
+  size_t queuedUnits = 0, queueLimit = 0;
+  bool closing = false;
+  Chunk current;
+  size_t currentUnits = 0;
+  uint32_t currentRec = kNone;
+  uint64_t seq = 0;
+
+  void dispatch() {
+    if (current.empty()) return;
+    std::unique_lock<std::mutex> lock(m);
+    space.wait(lock, [&] { return queuedUnits < queueLimit || queue.empty(); });
+    queuedUnits += currentUnits;
+    queue.push_back(std::move(current));
+    lock.unlock();
+    work.notify_one();
+    current = Chunk();
+    currentUnits = 0;
+  }
+};
+
+Instance::Instance(int32_t id) : id_(id) {
+  unsigned cores = std::thread::hardware_concurrency();
+  workerThreads_ = int(std::min(8u, cores ? cores : 1u));
+  if (const char* env = std::getenv("TWCOMMON_THREADS"))
+    workerThreads_ = std::max(1, std::atoi(env));
+  for (int k = 0; k < kJobCount; ++k) {
+    finished_[k] = true;
+    progress_[k] = 100;
+  }
+  weights_.push_back(1.0);
+  weightIndex_[0x3FF0000000000000ull] = 0;
+}
+
+Instance::~Instance() {
+  joinJob();
+  drainBatch();
+  joinIndexer();
+}
+
+void Instance::setWorkerThreads(int n) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  drainBatch();
+  workerThreads_ = std::max(1, std::min(n, 64));
+}
+
+void Instance::enqueue(U16View text, uint32_t rec, uint8_t doc) {
+  if (!batch_) {
+    batch_ = std::make_unique<Batch>();
+    Batch& b = *batch_;
+    b.queueLimit = kQueuedUnitsPerWorker * size_t(workerThreads_);
+    for (int k = 0; k < workerThreads_; ++k) {
+      auto w = std::make_unique<Instance>(-1);
+      w->workerThreads_ = 1;
+      w->config_ = config_;
+      Instance* worker = w.get();
+      b.workers.push_back(std::move(w));
+      b.threads.emplace_back([&b, worker]() {
+        while (true) {
+          Batch::Chunk chunk;
+          {
+            std::unique_lock<std::mutex> lock(b.m);
+            b.work.wait(lock, [&] { return !b.queue.empty() || b.closing; });
+            if (b.queue.empty()) return;
+            chunk = std::move(b.queue.front());
+            b.queue.pop_front();
+            for (const auto& d : chunk) b.queuedUnits -= d.text.size();
+          }
+          b.space.notify_all();
+          try {
+            std::lock_guard<std::mutex> wl(worker->mutex_);
+            worker->ensureModel();
+            for (const auto& d : chunk) {
+              worker->nextSeq_ = d.seq;
+              worker->processLocked(d.text, d.rec, d.doc, d.weight);
+            }
+          } catch (const std::exception& e) {
+            setLastError(fromUtf8(e.what()));
+          } catch (...) {
+            setLastError(u"A worker failed");
+          }
+        }
+      });
+    }
+  }
+  // The counts the program reads after each document, as a sequential run
+  // would give them.
+  ScanStats stats;
+  size_t tokens = 0;
+  scanner_->scan(
+      text.data(), text.size(), model_->scan, [&](auto...) { ++tokens; }, stats);
+  counters_.tokens += tokens;
+  counters_.tokensInDocument = tokens;
+  if (rec != lastRecordSeen_ && !recordsSeen_.insert(rec)) recordsReentered_ = true;
+  lastRecordSeen_ = rec;
+  const double weight = config_.useRecordWeight ? config_.recordWeight : 1.0;
+  if (weight != 1.0)
+    recordWeights_[rec] = weight;
+  else
+    recordWeights_.erase(rec);
+
+  Batch& b = *batch_;
+  // Chunks end between records, so that a record's documents stay together.
+  if (rec != b.currentRec && b.currentUnits >= kChunkUnits) b.dispatch();
+  b.currentRec = rec;
+  b.current.push_back(Batch::Doc{U16(text), rec, doc, weight, b.seq++});
+  b.currentUnits += text.size();
+  lastText_.assign(text);
+  lastTextPending_ = true;
+}
+
+void Instance::drainBatch() {
+  if (!batch_) return;
+  Batch& b = *batch_;
+  b.dispatch();
+  {
+    std::lock_guard<std::mutex> lock(b.m);
+    b.closing = true;
+  }
+  b.work.notify_all();
+  for (std::thread& t : b.threads) t.join();
+  joinIndexer();
+  const uint64_t tokens = counters_.tokens, inDocument = counters_.tokensInDocument;
+  std::vector<std::vector<uint32_t>> formMaps(b.workers.size());
+  for (size_t k = 0; k < b.workers.size(); ++k) mergeWorker(*b.workers[k], formMaps[k]);
+  // The workers' documents join the forward log in the order they were given;
+  // their logs stay as they are, read through a table of form ids.
+  struct Ref {
+    uint64_t seq;
+    uint32_t worker, doc;
+  };
+  std::vector<Ref> order;
+  std::vector<uint32_t> segmentOf(b.workers.size());
+  for (uint32_t k = 0; k < b.workers.size(); ++k) {
+    Instance& w = *b.workers[k];
+    for (uint32_t d = 0; d < w.docs_.size(); ++d) order.push_back(Ref{w.docSeq_[d], k, d});
+    segments_.push_back(ForwardSegment{std::move(w.forward_), std::move(formMaps[k])});
+    segmentOf[k] = uint32_t(segments_.size());
+  }
+  std::sort(order.begin(), order.end(), [](const Ref& x, const Ref& y) { return x.seq < y.seq; });
+  for (const Ref& r : order) {
+    DocRef ref = b.workers[r.worker]->docs_[r.doc];
+    ref.segment = segmentOf[r.worker];
+    recordDocs_[ref.rec].push_back(uint32_t(docs_.size()));
+    docs_.push_back(ref);
+  }
+  if (leftovers_.size() < forms_.size()) leftovers_.resize(forms_.size());
+  counters_.tokens = tokens;  // counted when the documents were queued
+  counters_.tokensInDocument = inDocument;
+  batch_.reset();
+  afterMerge_ = true;
+  if (lastTextPending_) {
+    ScanStats stats;
+    scanText(lastText_, false, stats);
+    lastDocRaws_.clear();
+    for (const Token& t : tokens_) lastDocRaws_.push_back(t.raw);
+    lastTextPending_ = false;
+  }
+  ++generation_;
+}
+
+void Instance::mergeWorker(Instance& w, std::vector<uint32_t>& formMap) {
+  std::lock_guard<std::mutex> lock(w.mutex_);
+  formMap.assign(w.forms_.size(), kNone);
+  if (!w.model_) return;
+  w.flushRecord();
+
+  auto form = [&](uint32_t f) {
+    if (formMap[f] == kNone) formMap[f] = forms_.intern(w.forms_.view(f));
+    return formMap[f];
+  };
+  std::vector<uint32_t> weightMap(w.weights_.size());
+  bool sameWeights = true;
+  for (size_t k = 0; k < w.weights_.size(); ++k) {
+    weightMap[k] = weightIndex(w.weights_[k]);
+    sameWeights &= weightMap[k] == k;
+  }
+  for (uint32_t f = 0; f < w.forms_.size(); ++f) form(f);
+
+  for (Category& wc : w.categories_) {
+    if (!wc.stats.hits) continue;
+    ItemStats& s = categories_[categoryFor(wc.name, true)].stats;
+    s.frequency.add(wc.stats.frequency);
+    s.hits += wc.stats.hits;
+    s.records += wc.stats.records;
+    s.lastRecord = kNone;
+    PostingList& target = postingsFor(s);
+    if (sameWeights && wc.stats.postings != kNone) {
+      target.appendSegments(std::move(w.postingLists_[wc.stats.postings]));
+    } else {
+      w.forEachHit(wc.stats, [&](const HitRecord& h) {
+        HitRecord m = h;
+        m.weight = weightMap[h.weight];
+        target.add(m);
+      });
+    }
+  }
+  for (uint32_t f = 0; f < w.leftovers_.size(); ++f) {
+    const ItemStats& ws = w.leftovers_[f];
+    if (!ws.hits) continue;
+    uint32_t mf = form(f);
+    if (leftovers_.size() <= mf) leftovers_.resize(forms_.size());
+    ItemStats& s = leftovers_[mf];
+    s.frequency.add(ws.frequency);
+    s.hits += ws.hits;
+    s.records += ws.records;
+    s.lastRecord = kNone;
+  }
+  for (uint32_t r = 0; r < w.types_.size(); ++r) {
+    if (!w.types_[r].count) continue;
+    uint32_t mr = raws_.intern(w.raws_.view(r));
+    typeInfo(mr);
+    types_[mr].count += w.types_[r].count;
+  }
+
+  const Counters& c = w.counters_;
+  counters_.sentences += c.sentences;
+  counters_.paragraphsNotEmpty += c.paragraphsNotEmpty;
+  counters_.documents += c.documents;
+  counters_.leftovers += c.leftovers;
+  counters_.exclusionHits += c.exclusionHits;
+  counters_.tokenHits += c.tokenHits;
+  counters_.sentenceHits += c.sentenceHits;
+  counters_.paragraphHits += c.paragraphHits;
+  counters_.documentHits += c.documentHits;
+  w.recordsWithHits_.forEach([&](uint32_t rec) {
+    if (recordsWithHits_.insert(rec)) ++counters_.recordHits;
+  });
+
+  if (leftovers_.size() < forms_.size()) leftovers_.resize(forms_.size());
+}
+
+}  // namespace vx::twc
