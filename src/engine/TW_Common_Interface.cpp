@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QThread>
+#include <QUuid>
 #include <atomic>
 #include <mutex>
 
@@ -650,6 +652,25 @@ QString twCommon_Lemmatizer_Lemmatize(const QString& text, const QString& langua
 QString twCommon_RegEx_Test(const QString& pattern, const QString& text, const QString& separator) {
   LoadTwCommonLibrary();
   return takeGeneralText(ep().twCommon_RegEx_Test(in(pattern), in(text), in(separator)));
+}
+
+// ---- twSystemUtils ---------------------------------------------------------------------------
+
+QString twSystemUtils::twCreateUniqueId(const QString& separator, bool onlySecondGroup) {
+  QUuid id;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    id = QUuid::createUuid();
+    if (!id.isNull()) break;
+    if (attempt < 2) QThread::msleep(10);
+  }
+  if (id.isNull()) throw std::runtime_error("twSystemUtils.twCreateUniqueId: CreateGUID");
+  auto hex = [](quint64 v, int digits) {
+    return QStringLiteral("%1").arg(v, digits, 16, QLatin1Char('0')).toUpper();
+  };
+  if (onlySecondGroup) return hex(id.data2, 4);
+  QStringList groups{hex(id.data1, 8), hex(id.data2, 4), hex(id.data3, 4)};
+  for (int k = 0; k < 8; ++k) groups << hex(id.data4[k], 2);
+  return groups.join(separator);
 }
 
 }  // namespace vx

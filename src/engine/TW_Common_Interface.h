@@ -215,4 +215,15 @@ QString twCommon_Lemmatizer_Lemmatize(const QString& text, const QString& langua
 // The matches of `pattern` in `text` joined by `separator`; empty on no match or a bad pattern.
 QString twCommon_RegEx_Test(const QString& pattern, const QString& text, const QString& separator);
 
+// ---- twSystemUtils ---------------------------------------------------------------------------
+namespace twSystemUtils {
+// A new GUID as text: its first group as 8 upper-case hexadecimal digits, the
+// second and third as 4, the first two bytes of the fourth as 2 + 2 and its
+// last six bytes as 2 each, the groups joined by `separator`; with
+// onlySecondGroup, only the second group's 4 digits. A failed creation is
+// tried again twice after 10 ms, then raises std::runtime_error
+// "twSystemUtils.twCreateUniqueId: CreateGUID".
+QString twCreateUniqueId(const QString& separator, bool onlySecondGroup);
+}  // namespace twSystemUtils
+
 }  // namespace vx

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QRegularExpression>
 
 #include "TestEnv.h"
 #include "engine/TW_Common_Interface.h"
@@ -214,6 +215,19 @@ TEST_F(TwBinding, RegexTestAndSentencesUseTheGeneralRelease) {
   EXPECT_FALSE(twCommon_ErrorMessage().isEmpty());
   EXPECT_EQ(twCommon_ContentAnalysis_Sentences("Dr. Smith came. He left!\r\nNext line"),
             "Dr. Smith came.\r\nHe left!\r\nNext line");
+}
+
+TEST(TwSystemUtils, UniqueIdGroups) {
+  const QString id = twSystemUtils::twCreateUniqueId("-", false);
+  EXPECT_TRUE(QRegularExpression("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}(-[0-9A-F]{2}){8}$")
+                  .match(id)
+                  .hasMatch())
+      << id.toStdString();
+  EXPECT_NE(id, twSystemUtils::twCreateUniqueId("-", false));
+  EXPECT_EQ(twSystemUtils::twCreateUniqueId("", false).size(), 32);
+  EXPECT_TRUE(QRegularExpression("^[0-9A-F]{4}$")
+                  .match(twSystemUtils::twCreateUniqueId("-", true))
+                  .hasMatch());
 }
 
 }  // namespace
