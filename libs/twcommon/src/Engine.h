@@ -427,7 +427,7 @@ class Instance {
   void settle();  // flush the record in progress before reading results
   uint32_t findCategory(U16View name) const;
   uint32_t findLeftover(U16View word);
-  const ItemStats* itemFor(U16View name, LocationKind kind, bool leftoverFirst);
+  const ItemStats* itemFor(U16View name, bool leftoverFirst);
   const std::vector<RecordFreq>& recordIndex(const ItemStats& s) const;
   uint32_t distinctRecords(const ItemStats& s) const;
   double recordWeight(uint32_t rec) const;

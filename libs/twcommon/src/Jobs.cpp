@@ -81,7 +81,7 @@ void Instance::createRecordCategoryTable(U16View items) {
   startJob(kJobRecordTable, [this, names = std::move(names)]() {
     for (size_t k = 0; k < names.size(); ++k) {
       progress_[kJobRecordTable] = int(k * 100 / std::max<size_t>(names.size(), 1));
-      const ItemStats* s = itemFor(names[k], LocationKind::Category, false);
+      const ItemStats* s = itemFor(names[k], false);
       if (!s) continue;
       for (const RecordFreq& r : recordIndex(*s)) {
         auto& row = recordTable_[r.rec];
@@ -179,8 +179,7 @@ void Instance::createOccurrenceMatrix(U16View items, uint32_t* const* matrix, U1
   if (u >= u'a' && u <= u'z') u = char16_t(u - 32);
   if (u != u'R' && u != u'D' && u != u'P' && u != u'S') u = u'R';
   std::vector<const ItemStats*> stats;
-  for (uint32_t i = 0; i < m.n; ++i)
-    stats.push_back(itemFor(lines[i], LocationKind::Category, false));
+  for (uint32_t i = 0; i < m.n; ++i) stats.push_back(itemFor(lines[i], false));
   std::unordered_set<uint32_t> records;
   for (U16View r : splitLines(recordList)) {
     uint32_t v;
@@ -283,8 +282,7 @@ void Instance::createFrequencyMatrix(U16View items, double* const* matrix, U16Vi
   if (u >= u'a' && u <= u'z') u = char16_t(u - 32);
   if (u != u'R' && u != u'D' && u != u'P' && u != u'S') u = u'R';
   std::vector<const ItemStats*> stats;
-  for (uint32_t i = 0; i < m.n; ++i)
-    stats.push_back(itemFor(lines[i], LocationKind::Category, false));
+  for (uint32_t i = 0; i < m.n; ++i) stats.push_back(itemFor(lines[i], false));
   startJob(kJobFrequency, [this, m, u, stats = std::move(stats)]() {
     const uint32_t n = m.n;
     for (uint32_t i = 0; i < n; ++i) std::fill(m.rows[i], m.rows[i] + n, 0.0);

@@ -45,8 +45,7 @@ uint32_t Instance::findLeftover(U16View word) {
   return id;
 }
 
-const ItemStats* Instance::itemFor(U16View name, LocationKind kind, bool leftoverFirst) {
-  (void)kind;
+const ItemStats* Instance::itemFor(U16View name, bool leftoverFirst) {
   auto asCategory = [&]() -> const ItemStats* {
     uint32_t c = findCategory(name);
     return c == kNone ? nullptr : &categories_[c].stats;
@@ -368,7 +367,7 @@ std::vector<double> Instance::frequencies(U16View items, uint32_t rec, uint8_t d
   if (rec || doc) ensureIndexed();
   std::vector<double> out;
   for (U16View line : itemLines(items)) {
-    const ItemStats* s = itemFor(line, LocationKind::Category, leftover);
+    const ItemStats* s = itemFor(line, leftover);
     double v = 0;
     if (s) {
       if (!rec && !doc) {
@@ -398,7 +397,7 @@ std::vector<uint32_t> Instance::numberOfRecords(U16View items, bool leftover) {
   if (recordsReentered_) ensureIndexed();
   std::vector<uint32_t> out;
   for (U16View line : itemLines(items)) {
-    const ItemStats* s = itemFor(line, LocationKind::Category, leftover);
+    const ItemStats* s = itemFor(line, leftover);
     out.push_back(s ? distinctRecords(*s) : 0);
   }
   return out;
@@ -489,7 +488,7 @@ std::vector<twExpressionLocation> Instance::locations(U16View items, U16View uni
   std::vector<FullHit> hits;
   std::vector<const ItemStats*> seen;
   for (U16View name : names) {
-    const ItemStats* s = itemFor(name, kind, kind != LocationKind::Category);
+    const ItemStats* s = itemFor(name, kind != LocationKind::Category);
     if (!s || std::find(seen.begin(), seen.end(), s) != seen.end()) continue;
     seen.push_back(s);
     forEachHit(*s, [&](const HitRecord& h) {
