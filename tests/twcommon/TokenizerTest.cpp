@@ -79,6 +79,8 @@ const Row kRows[] = {
      "well-known[1-10]1.1 x[13-13]1.1 y[15-15]1.1 a--b[18-21]1.1"},
     {"accepted characters anywhere", withAccepted("#+"), u"#tag C++ +",
      "#tag[1-4]1.1 C++[6-8]1.1 +[10-10]1.1"},
+    {"an accepted blank joins words", withAccepted(" "), u"new york, ok",
+     "new york[1-8]1.1  ok[10-12]1.1"},
     {"digits are separators without numbers", {}, u"MP3 2024 abc", "MP[1-2]1.1 abc[10-12]1.1"},
     {"digits with numbers", numeric(), u"MP3 2024", "MP3[1-3]1.1 2024[5-8]1.1"},
     {"decimal number split at the point", numeric(), u"pi is 3.14 ok",

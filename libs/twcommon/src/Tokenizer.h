@@ -101,6 +101,7 @@ void Scanner::scan(const char16_t* s, size_t n, const ScanOptions& opt, Sink&& s
   constexpr size_t npos = size_t(-1);
   const uint8_t* cls = table_.bmp();
   const bool mapApos = table_.mapsApostrophe();
+  const bool blankSeparates = !(cls[u' '] & cWord);
   computeSkips(s, n, opt);
   size_t skipIdx = 0;
   size_t nextSkip = skips_.empty() ? npos : skips_[0].first;
@@ -151,7 +152,7 @@ void Scanner::scan(const char16_t* s, size_t n, const ScanOptions& opt, Sink&& s
       nextSkip = skipIdx < skips_.size() ? skips_[skipIdx].first : npos;
       continue;
     }
-    if (s[i] == u' ') {  // the most frequent separator by far
+    if (s[i] == u' ' && blankSeparates) {  // the most frequent separator by far
       ++i;
       continue;
     }
