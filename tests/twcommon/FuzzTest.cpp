@@ -32,35 +32,35 @@ U16 randomText(std::mt19937& rng, size_t maxLength) {
 }
 
 U16 randomExpression(std::mt19937& rng) {
-  static const char* const kPieces[] = {"A",
-                                        "B",
-                                        "É",
-                                        "*",
-                                        "?",
-                                        "#",
-                                        "_",
-                                        "^",
-                                        "~",
-                                        "(",
-                                        ")",
-                                        "+",
-                                        "[a-z]",
-                                        "\\d",
-                                        "|",
-                                        "@R [",
-                                        "]",
-                                        "\u00A0AND\u00A0",
-                                        "\u00A0NEAR\u00A0",
-                                        "/A",
-                                        "/S3",
-                                        "#C",
-                                        "\u00A0NOT BEFORE\u00A0",
-                                        "/Y",
-                                        "/D/P9"};
+  static const char* const kFragments[] = {"A",
+                                           "B",
+                                           "É",
+                                           "*",
+                                           "?",
+                                           "#",
+                                           "_",
+                                           "^",
+                                           "~",
+                                           "(",
+                                           ")",
+                                           "+",
+                                           "[a-z]",
+                                           "\\d",
+                                           "|",
+                                           "@R [",
+                                           "]",
+                                           "\u00A0AND\u00A0",
+                                           "\u00A0NEAR\u00A0",
+                                           "/A",
+                                           "/S3",
+                                           "#C",
+                                           "\u00A0NOT BEFORE\u00A0",
+                                           "/Y",
+                                           "/D/P9"};
   std::uniform_int_distribution<int> count(1, 6);
-  std::uniform_int_distribution<size_t> pick(0, std::size(kPieces) - 1);
+  std::uniform_int_distribution<size_t> pick(0, std::size(kFragments) - 1);
   U16 s;
-  for (int n = count(rng); n > 0; --n) s += u16(kPieces[pick(rng)]);
+  for (int n = count(rng); n > 0; --n) s += u16(kFragments[pick(rng)]);
   return s;
 }
 
