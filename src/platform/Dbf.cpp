@@ -734,36 +734,33 @@ void DbfTable::flush() {
   headerDirty_ = false;
 }
 
+// The empty value of one field: blanks, zero bytes for binary numbers, block 0 for memos.
+static void blankField(uchar* p, const DbfField& f) {
+  switch (f.kind) {
+    case DbfKind::WideChar:
+      for (int i = 0; i < f.size; i += 2) {
+        p[i] = ' ';
+        p[i + 1] = 0;
+      }
+      break;
+    case DbfKind::Integer:
+    case DbfKind::AutoInc:
+    case DbfKind::Double:
+    case DbfKind::Currency:
+    case DbfKind::DateTime:
+      std::memset(p, 0, std::size_t(f.size));
+      break;
+    default:
+      std::memset(p, f.isMemo() && f.size == 4 ? 0 : ' ', std::size_t(f.size));
+  }
+}
+
 void DbfTable::blankRecord(uchar* rec) const {
   std::memset(rec, ' ', std::size_t(recordLength_));
   for (const DbfField& f : fields_) {
-    uchar* p = rec + f.offset;
-    switch (f.kind) {
-      case DbfKind::WideChar:
-        for (int i = 0; i < f.size; i += 2) {
-          p[i] = ' ';
-          p[i + 1] = 0;
-        }
-        break;
-      case DbfKind::Integer:
-      case DbfKind::AutoInc:
-      case DbfKind::Double:
-      case DbfKind::Currency:
-      case DbfKind::DateTime:
-      case DbfKind::Varbinary:
-        std::memset(p, 0, std::size_t(f.size));
-        break;
-      case DbfKind::Memo:
-      case DbfKind::WideMemo:
-      case DbfKind::BinaryMemo:
-      case DbfKind::Picture:
-      case DbfKind::General:
-      case DbfKind::Blob:
-        if (f.size == 4) std::memset(p, 0, 4);
-        break;
-      default:
-        break;
-    }
+    blankField(rec + f.offset, f);
+    // A new record's variable binary field starts with no bytes at all.
+    if (f.kind == DbfKind::Varbinary) std::memset(rec + f.offset, 0, std::size_t(f.size));
   }
   if (nullFlagsOffset_ >= 0) {
     std::memset(rec + nullFlagsOffset_, 0, std::size_t(nullFlagsSize_));
@@ -1182,31 +1179,7 @@ void DbfTable::setMemoBytes(uchar* rec, const DbfField& f, QByteArrayView bytes)
 
 void DbfTable::setValue(uchar* rec, const DbfField& f, const DbfValue& v) {
   auto makeNull = [&] {
-    uchar* p = rec + f.offset;
-    switch (f.kind) {
-      case DbfKind::WideChar:
-        for (int i = 0; i < f.size; i += 2) {
-          p[i] = ' ';
-          p[i + 1] = 0;
-        }
-        break;
-      case DbfKind::Integer:
-      case DbfKind::AutoInc:
-      case DbfKind::Double:
-      case DbfKind::Currency:
-      case DbfKind::DateTime:
-        std::memset(p, 0, std::size_t(f.size));
-        break;
-      default:
-        if (f.isMemo()) {
-          if (f.size == 4)
-            std::memset(p, 0, 4);
-          else
-            std::memset(p, ' ', std::size_t(f.size));
-        } else {
-          std::memset(p, ' ', std::size_t(f.size));
-        }
-    }
+    blankField(rec + f.offset, f);
     setNull(rec, f, true);
   };
   if (v.type == DbfValue::Null) return makeNull();
