@@ -90,6 +90,10 @@ TEST(Parallel, ThreadedBatchEqualsASequentialRun) {
       e.setSubstitutionList(u"PRICES=PRICE");
       e.setDictionary(kDictionary);
       e.setUseRecordWeight(true);
+      if (seed % 3 == 0) {  // forms the workers normalized must keep their stems
+        e.setStemmerLanguage(u"English");
+        e.setStemmerActive(true);
+      }
       e.beginUpdate();
       uint64_t tokens = 0;
       for (const Doc& d : docs) {

@@ -1,6 +1,8 @@
 // Token, paragraph and sentence rules, one table row per case.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "EngineTestSupport.h"
 #include "Tokenizer.h"
 
@@ -181,6 +183,49 @@ TEST(Tokenizer, CountsSentencesAndNonEmptyParagraphs) {
   EXPECT_EQ(span(0), "First one.");
   EXPECT_EQ(span(1), "Second \u201Cquoted.\u201D");
   EXPECT_EQ(span(2), "Last");
+}
+
+// The count read after every document takes a shortcut for plain ASCII text;
+// on random texts and character settings it must agree with the full scan.
+TEST(Tokenizer, CountAgreesWithScan) {
+  struct Setting {
+    const char16_t* accepted;
+    const char16_t* embedded;
+    bool numeric;
+  };
+  const Setting kSettings[] = {{u"", u"", false},       {u"", u"'-", false}, {u"_", u"'-.", true},
+                               {u"\"", u"-", false},    {u" ", u"", false},  {u"#", u"'", true},
+                               {u"", u"\u2019", false}, {u"'", u"", false}};
+  const char16_t kAscii[] = u"aaaaaBZz09 _.!?\r\n\t,;:'\"-#()[]{}";
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<size_t> pick(0, sizeof(kAscii) / 2 - 2);
+  std::uniform_int_distribution<int> shape(0, 9);
+  for (const Setting& set : kSettings) {
+    CharTable table;
+    table.build(set.accepted, set.embedded, set.numeric);
+    Scanner scanner(table);
+    for (int round = 0; round < 300; ++round) {
+      U16 text;
+      // Lengths around the 64-unit blocks, long runs, and now and then a
+      // character outside ASCII.
+      const size_t length = std::uniform_int_distribution<size_t>(0, 700)(rng);
+      while (text.size() < length) {
+        const int k = shape(rng);
+        if (k == 0)
+          text.append(std::uniform_int_distribution<size_t>(200, 300)(rng), u'x');
+        else if (k == 1 && round % 10 == 0)
+          text.push_back(u'\u00E9');
+        else
+          text.push_back(kAscii[pick(rng)]);
+      }
+      if (round % 3 == 0) text.resize(size_t(64 * (round % 5)));
+      ScanStats stats;
+      size_t scanned = 0;
+      scanner.scan(
+          text.data(), text.size(), ScanOptions(), [&](auto...) { ++scanned; }, stats);
+      ASSERT_EQ(scanner.count(text.data(), text.size(), ScanOptions()), scanned) << u8(text);
+    }
+  }
 }
 
 }  // namespace

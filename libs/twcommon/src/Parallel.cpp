@@ -119,10 +119,7 @@ void Instance::enqueue(U16View text, uint32_t rec, uint8_t doc) {
   }
   // The counts the program reads after each document, as a sequential run
   // would give them.
-  ScanStats stats;
-  size_t tokens = 0;
-  scanner_->scan(
-      text.data(), text.size(), model_->scan, [&](auto...) { ++tokens; }, stats);
+  const size_t tokens = scanner_->count(text.data(), text.size(), model_->scan);
   counters_.tokens += tokens;
   counters_.tokensInDocument = tokens;
   if (rec != lastRecordSeen_ && !recordsSeen_.insert(rec)) recordsReentered_ = true;
@@ -139,13 +136,14 @@ void Instance::enqueue(U16View text, uint32_t rec, uint8_t doc) {
   b.currentRec = rec;
   b.current.push_back(Batch::Doc{U16(text), rec, doc, weight, b.seq++});
   b.currentUnits += text.size();
-  lastText_.assign(text);
   lastTextPending_ = true;
 }
 
 void Instance::drainBatch() {
   if (!batch_) return;
   Batch& b = *batch_;
+  // The last document stays the current chunk's last until now.
+  if (lastTextPending_ && !b.current.empty()) lastText_ = b.current.back().text;
   b.dispatch();
   {
     std::lock_guard<std::mutex> lock(b.m);
@@ -240,11 +238,33 @@ void Instance::mergeWorker(Instance& w, std::vector<uint32_t>& formMap) {
     s.records += ws.records;
     s.lastRecord = kNone;
   }
+  // The worker compiled the same model, so its type information holds here
+  // once its form ids are mapped; recomputing it would redo the normalization
+  // of every type on this one thread.
+  const bool sameModel = model_ && w.model_;
+  std::vector<uint32_t> matches;
+  auto copyMatches = [&](uint32_t at) -> uint32_t {
+    if (!at) return 0;
+    const uint32_t* p = &w.matchStore_[at - 1];
+    matches.assign(p + 1, p + 1 + *p);
+    return storeMatches(matches);
+  };
   for (uint32_t r = 0; r < w.types_.size(); ++r) {
-    if (!w.types_[r].count) continue;
-    uint32_t mr = raws_.intern(w.raws_.view(r));
-    typeInfo(mr);
-    types_[mr].count += w.types_[r].count;
+    const TypeInfo& wt = w.types_[r];
+    if (!wt.count) continue;
+    const uint32_t mr = raws_.intern(w.raws_.view(r));
+    if (mr >= types_.size()) types_.resize(std::max<size_t>(raws_.size(), mr + 1));
+    TypeInfo& t = types_[mr];
+    if (t.version != modelVersion_ && sameModel && wt.version == w.modelVersion_) {
+      t.fold = form(wt.fold);
+      t.subst = form(wt.subst);
+      t.norm = form(wt.norm);
+      t.dictMatch = copyMatches(wt.dictMatch);
+      t.termMatch = copyMatches(wt.termMatch);
+      t.flags = wt.flags;
+      t.version = modelVersion_;
+    }
+    t.count += wt.count;
   }
 
   const Counters& c = w.counters_;

@@ -1,6 +1,11 @@
 #include "Tokenizer.h"
 
 #include <algorithm>
+#include <iterator>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace vx::twc {
 
@@ -60,6 +65,133 @@ void CharTable::build(U16View accepted, U16View embedded, bool numeric) {
   });
   // The typographic apostrophe stands for the straight one.
   if (mapApostrophe_) cls_[0x2019] = cls_[u'\''];
+  closingIsWord_ = false;
+  for (char16_t c :
+       {u'"', u'\'', u')', u']', u'}', char16_t(0x00BB), char16_t(0x201D), char16_t(0x2019)})
+    if (Scanner::isClosing(c) && (cls_[c] & cWord)) closingIsWord_ = true;
+  asciiRuns_ = !closingIsWord_;
+  for (char16_t c = 0; c < 128; ++c) {
+    const uint8_t k = cls_[c];
+    if (k & (cMark | cIgnorable | cIdeo)) asciiRuns_ = false;
+    asciiRun_[c] = (k & cWord) ? 1 : (k & cEmbed) ? 2 : 0;
+  }
+  std::fill(std::begin(asciiNibbles_), std::end(asciiNibbles_), uint8_t(0));
+  for (unsigned c = 0; c < 128; ++c) {
+    const unsigned lo = c & 15, hi = c >> 4;
+    if (asciiRun_[c] == 1) asciiNibbles_[lo] |= uint8_t(1u << hi);
+    if (asciiRun_[c]) asciiNibbles_[32 + lo] |= uint8_t(1u << hi);
+  }
+  for (unsigned hi = 0; hi < 8; ++hi)
+    asciiNibbles_[16 + hi] = asciiNibbles_[48 + hi] = uint8_t(1u << hi);
+}
+
+namespace {
+
+// Runs of word and embedded characters holding a word character, over blocks
+// of 64 code units: adding the word bits to the run bits carries from a run's
+// first word character past its end, leaving one bit after each such run.
+struct RunCounter {
+  uint64_t carry = 0;  // such a run goes on into the next block
+  uint32_t runLength = 0, longest = 0;
+  size_t tokens = 0;
+  void block(uint64_t word, uint64_t run) {
+    uint64_t sum, total;
+    const bool out = __builtin_add_overflow(run, word, &sum);
+    const bool out2 = __builtin_add_overflow(sum, carry, &total);
+    tokens += size_t(__builtin_popcountll(total & ~run));
+    carry = uint64_t(out || out2);
+    if (run == ~0ull) {
+      runLength += 64;
+    } else {
+      longest = std::max(longest, runLength + uint32_t(__builtin_ctzll(~run)));
+      runLength = uint32_t(__builtin_clzll(~run));  // runs inside the block are shorter than 64
+    }
+    longest = std::max(longest, runLength);
+  }
+};
+
+bool countScalar(const char16_t* s, size_t n, const uint8_t* kinds, RunCounter& rc) {
+  uint32_t any = 0;
+  for (size_t at = 0; at < n; at += 64) {
+    const size_t m = std::min<size_t>(64, n - at);
+    uint64_t word = 0, run = 0;
+    for (size_t i = 0; i < m; ++i) {
+      const uint32_t c = s[at + i];
+      any |= c;
+      const uint64_t k = kinds[c & 0x7F];
+      word |= (k & 1) << i;
+      run |= uint64_t(k != 0) << i;
+    }
+    rc.block(word, run);
+  }
+  return any < 0x80;
+}
+
+#if defined(__x86_64__)
+#define VX_AVX2 __attribute__((target("avx2")))
+
+VX_AVX2 inline __m256i nibbleTable(const uint8_t* at) {
+  return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
+}
+
+struct Avx2Tables {
+  __m256i wordLo, wordHi, runLo, runHi;
+};
+
+// Word and run bits of 32 code units; `any` collects every bit seen.
+VX_AVX2 inline void avx2Masks(const char16_t* p, const Avx2Tables& t, __m256i& any, uint32_t& word,
+                              uint32_t& run) {
+  const __m256i low4 = _mm256_set1_epi8(0x0F), zero = _mm256_setzero_si256();
+  const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 16));
+  any = _mm256_or_si256(any, _mm256_or_si256(a, b));
+  // Bytes in text order; a code unit above 0xFF saturates to 0xFF, which
+  // classifies as nothing (and the text is not plain ASCII anyway).
+  const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), 0xD8);
+  const __m256i lo = _mm256_and_si256(bytes, low4);
+  const __m256i hi = _mm256_and_si256(_mm256_srli_epi16(bytes, 4), low4);
+  const __m256i w =
+      _mm256_and_si256(_mm256_shuffle_epi8(t.wordLo, lo), _mm256_shuffle_epi8(t.wordHi, hi));
+  const __m256i r =
+      _mm256_and_si256(_mm256_shuffle_epi8(t.runLo, lo), _mm256_shuffle_epi8(t.runHi, hi));
+  word = ~uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(w, zero)));
+  run = ~uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(r, zero)));
+}
+
+VX_AVX2 bool countAvx2(const char16_t* s, size_t n, const uint8_t* nibbles, const uint8_t* kinds,
+                       RunCounter& rc) {
+  const Avx2Tables t{nibbleTable(nibbles), nibbleTable(nibbles + 16), nibbleTable(nibbles + 32),
+                     nibbleTable(nibbles + 48)};
+  __m256i any = _mm256_setzero_si256();
+  size_t at = 0;
+  for (; at + 64 <= n; at += 64) {
+    uint32_t w0, r0, w1, r1;
+    avx2Masks(s + at, t, any, w0, r0);
+    avx2Masks(s + at + 32, t, any, w1, r1);
+    rc.block(uint64_t(w0) | uint64_t(w1) << 32, uint64_t(r0) | uint64_t(r1) << 32);
+  }
+  const bool ascii = _mm256_testz_si256(any, _mm256_set1_epi16(int16_t(0xFF80)));
+  return countScalar(s + at, n - at, kinds, rc) && ascii;
+}
+#undef VX_AVX2
+#endif
+
+}  // namespace
+
+bool countAsciiTokens(const char16_t* s, size_t n, const CharTable& table, size_t& tokens) {
+  const uint8_t* kinds = table.asciiRuns();
+  if (!kinds) return false;
+  RunCounter rc;
+#if defined(__x86_64__)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  const bool ascii =
+      avx2 ? countAvx2(s, n, table.asciiNibbles(), kinds, rc) : countScalar(s, n, kinds, rc);
+#else
+  const bool ascii = countScalar(s, n, kinds, rc);
+#endif
+  if (!ascii || std::max(rc.longest, rc.runLength) > kMaxTokenLength) return false;
+  tokens = rc.tokens + size_t(rc.carry);
+  return true;
 }
 
 uint8_t CharTable::classifyAstral(char32_t cp) const {

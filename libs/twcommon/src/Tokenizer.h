@@ -48,6 +48,14 @@ class CharTable {
   }
   const uint8_t* bmp() const { return cls_.data(); }
   bool mapsApostrophe() const { return mapApostrophe_; }
+  // A closing quote or bracket is a word character, so where a sentence ends
+  // decides where the next token starts.
+  bool closingIsWord() const { return closingIsWord_; }
+  // For plain ASCII text: 1 word character, 2 embedded, 0 anything else;
+  // null when some ASCII character needs the full rules.
+  const uint8_t* asciiRuns() const { return asciiRuns_ ? asciiRun_ : nullptr; }
+  // The same as bit sets over the low and high nibble, for byte shuffles.
+  const uint8_t* asciiNibbles() const { return asciiNibbles_; }
 
  private:
   uint8_t classifyAstral(char32_t cp) const;
@@ -55,6 +63,10 @@ class CharTable {
   std::vector<char32_t> acceptedAstral_, embeddedAstral_;
   bool numeric_ = false;
   bool mapApostrophe_ = false;
+  bool closingIsWord_ = false;
+  bool asciiRuns_ = false;
+  uint8_t asciiRun_[128] = {};
+  uint8_t asciiNibbles_[64] = {};  // word by low, word by high, run by low, run by high
 };
 
 struct ScanOptions {
@@ -72,6 +84,11 @@ struct ScanStats {
   std::vector<std::pair<uint32_t, uint32_t>> sentenceSpans;
 };
 
+// Counts the tokens of a text in plain ASCII, where a token is a run of word
+// and embedded characters holding a word character; false when the text is
+// not plain ASCII or holds a run too long to be a token.
+bool countAsciiTokens(const char16_t* s, size_t n, const CharTable& table, size_t& tokens);
+
 class Scanner {
  public:
   explicit Scanner(const CharTable& table) : table_(table) {}
@@ -79,25 +96,46 @@ class Scanner {
   // Calls sink(start, end, paragraph, sentence, text) for every token;
   // start and end are 0-based code-unit offsets, end exclusive.
   template <class Sink>
-  void scan(const char16_t* s, size_t n, const ScanOptions& opt, Sink&& sink, ScanStats& st);
+  void scan(const char16_t* s, size_t n, const ScanOptions& opt, Sink&& sink, ScanStats& st) {
+    scanImpl<false>(s, n, opt, sink, st);
+  }
+
+  // The number of tokens scan() finds, without their texts, sentences or
+  // paragraphs: the count the program reads after every document.
+  size_t count(const char16_t* s, size_t n, const ScanOptions& opt) {
+    if (table_.asciiRuns() && !opt.inBracketsOnly && !opt.notInBrackets && !opt.notInBraces) {
+      size_t tokens;
+      if (countAsciiTokens(s, n, table_, tokens)) return tokens;
+    }
+    size_t tokens = 0;
+    ScanStats st;
+    auto sink = [&](auto...) { ++tokens; };
+    scanImpl<true>(s, n, opt, sink, st);
+    return tokens;
+  }
 
  private:
   void computeSkips(const char16_t* s, size_t n, const ScanOptions& opt);
   // A single letter (J.) or a title (Dr.) before a period.
   static bool isInitialOrTitle(const char16_t* token, size_t length);
+  template <bool kCountOnly, class Sink>
+  void scanImpl(const char16_t* s, size_t n, const ScanOptions& opt, Sink& sink, ScanStats& st);
+
+ public:
   static bool isClosing(char16_t c) {
     return c == u'"' || c == u'\'' || c == u')' || c == u']' || c == u'}' || c == 0x00BB ||
            c == 0x201D || c == 0x2019;
   }
 
+ private:
   const CharTable& table_;
   std::vector<std::pair<size_t, size_t>> skips_;
   std::u16string buf_;
 };
 
-template <class Sink>
-void Scanner::scan(const char16_t* s, size_t n, const ScanOptions& opt, Sink&& sink,
-                   ScanStats& st) {
+template <bool kCountOnly, class Sink>
+void Scanner::scanImpl(const char16_t* s, size_t n, const ScanOptions& opt, Sink& sink,
+                       ScanStats& st) {
   constexpr size_t npos = size_t(-1);
   const uint8_t* cls = table_.bmp();
   const bool mapApos = table_.mapsApostrophe();
@@ -213,6 +251,20 @@ void Scanner::scan(const char16_t* s, size_t n, const ScanOptions& opt, Sink&& s
           i = j;
         }
       }
+      if constexpr (kCountOnly) {
+        size_t length = i - start;
+        if (filtered && length > kMaxTokenLength)
+          for (size_t k = start; k < i; ++k)
+            if (s[k] == 0xAD || s[k] == 0x200C || s[k] == 0x200D || s[k] == 0x2060) --length;
+        if (length <= kMaxTokenLength) {
+          sink();
+          lastTokStart = start;
+          lastTokEnd = i;
+        } else {
+          lastTokEnd = npos;
+        }
+        continue;
+      }
       if (spanStart == npos) spanStart = start;
       lastNonSpace = i;
       U16View form(s + start, i - start);
@@ -250,6 +302,15 @@ void Scanner::scan(const char16_t* s, size_t n, const ScanOptions& opt, Sink&& s
       continue;
     }
     if (c0 & cSentEnd) {
+      if constexpr (kCountOnly) {
+        // Where the sentence ends matters to the count only when a closing
+        // mark after it could start a token.
+        if (!table_.closingIsWord()) {
+          ++i;
+          lastTokEnd = npos;
+          continue;
+        }
+      }
       const size_t limit = nextSkip == npos ? n : nextSkip;
       size_t p = i, q = i;
       bool bangOrQuestion = false;
