@@ -6,7 +6,10 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
+
+#include "Memory.h"
 
 namespace vx::twc {
 
@@ -15,32 +18,43 @@ namespace vx::twc {
 class ByteBuffer {
  public:
   ByteBuffer() = default;
-  ByteBuffer(ByteBuffer&&) noexcept = default;
-  ByteBuffer& operator=(ByteBuffer&&) noexcept = default;
+  ByteBuffer(ByteBuffer&& o) noexcept : data_(o.data_), size_(o.size_), capacity_(o.capacity_) {
+    o.data_ = nullptr;
+    o.size_ = o.capacity_ = 0;
+  }
+  ByteBuffer& operator=(ByteBuffer&& o) noexcept {
+    if (this != &o) {
+      clear();
+      std::swap(data_, o.data_);
+      std::swap(size_, o.size_);
+      std::swap(capacity_, o.capacity_);
+    }
+    return *this;
+  }
+  ~ByteBuffer() { clear(); }
 
   // Room for `n` more bytes; write them, then commit how many were written.
   uint8_t* reserve(size_t n) {
     if (size_ + n > capacity_) grow(n);
-    return data_.get() + size_;
+    return data_ + size_;
   }
   void commit(size_t n) { size_ += n; }
-  const uint8_t* data() const { return data_.get(); }
+  const uint8_t* data() const { return data_; }
   size_t size() const { return size_; }
   size_t capacity() const { return capacity_; }
   void clear() {
-    data_.reset();
+    freeBlock(data_, capacity_);
+    data_ = nullptr;
     size_ = capacity_ = 0;
   }
 
  private:
   void grow(size_t n) {
-    size_t c = std::max<size_t>({capacity_ * 2, size_ + n, 16});
-    std::unique_ptr<uint8_t[]> p(new uint8_t[c]);
-    if (size_) std::memcpy(p.get(), data_.get(), size_);
-    data_ = std::move(p);
+    const size_t c = blockSize(std::max<size_t>({capacity_ * 2, size_ + n, 16}));
+    data_ = static_cast<uint8_t*>(growBlock(data_, capacity_, size_, c));
     capacity_ = c;
   }
-  std::unique_ptr<uint8_t[]> data_;
+  uint8_t* data_ = nullptr;
   size_t size_ = 0, capacity_ = 0;
 };
 

@@ -18,6 +18,31 @@ U16View stripLineEnd(U16View s) {
   return s;
 }
 
+// Sorted in code unit order. The first four code units, packed into one
+// number, settle most comparisons of a large word list without reaching for
+// the texts.
+std::vector<U16> sortedTexts(const std::vector<U16View>& texts) {
+  struct Key {
+    uint64_t prefix;
+    U16View text;
+  };
+  std::vector<Key> keys;
+  keys.reserve(texts.size());
+  for (U16View t : texts) {
+    uint64_t prefix = 0;
+    for (size_t k = 0; k < 4; ++k) prefix = prefix << 16 | (k < t.size() ? t[k] : 0);
+    keys.push_back(Key{prefix, t});
+  }
+  std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    return a.text < b.text;
+  });
+  std::vector<U16> out;
+  out.reserve(keys.size());
+  for (const Key& k : keys) out.emplace_back(k.text);
+  return out;
+}
+
 }  // namespace
 
 uint32_t Instance::findCategory(U16View name) const {
@@ -111,22 +136,20 @@ std::vector<U16> Instance::categories() {
   std::lock_guard<std::mutex> lock(mutex_);
   joinJob();
   settle();
-  std::vector<U16> out;
+  std::vector<U16View> names;
   for (const Category& c : categories_)
-    if (!c.concealed && c.stats.hits) out.push_back(c.name);
-  std::sort(out.begin(), out.end());
-  return out;
+    if (!c.concealed && c.stats.hits) names.push_back(c.name);
+  return sortedTexts(names);
 }
 
 std::vector<U16> Instance::leftovers() {
   std::lock_guard<std::mutex> lock(mutex_);
   joinJob();
   settle();
-  std::vector<U16> out;
+  std::vector<U16View> words;
   for (uint32_t f = 0; f < leftovers_.size(); ++f)
-    if (leftovers_[f].hits) out.emplace_back(forms_.view(f));
-  std::sort(out.begin(), out.end());
-  return out;
+    if (leftovers_[f].hits) words.push_back(forms_.view(f));
+  return sortedTexts(words);
 }
 
 std::vector<U16> Instance::categoryExpressions(U16View category) {
