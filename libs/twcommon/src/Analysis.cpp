@@ -18,7 +18,7 @@ void Instance::scanText(U16View text, bool wantSpans, ScanStats& stats) {
   scanner_->scan(
       text.data(), text.size(), opt,
       [&](uint32_t start, uint32_t end, uint32_t para, uint32_t sent, U16View form) {
-        const uint32_t raw = raws_.intern(form);
+        const uint32_t raw = raws_.internToken(form);
         typeInfo(raw);
         tokens_.push_back(Token{start, end, para, sent, raw});
       },

@@ -445,7 +445,7 @@ class Instance {
 
   // Pools: surface forms as they stand in the text, and folded/normalized forms.
   StringPool raws_, forms_;
-  std::vector<TypeInfo> types_;
+  BigVector<TypeInfo> types_;
   std::vector<uint32_t> matchStore_;
   std::vector<double> weights_;
   std::unordered_map<uint64_t, uint32_t> weightIndex_;
@@ -454,8 +454,8 @@ class Instance {
   std::unordered_map<U16, uint32_t> categoryByName_;
   std::unordered_map<U16, uint32_t> categoryByFolded_;
   std::vector<std::vector<std::pair<U16, uint32_t>>> categoryExpressions_;  // per category
-  std::vector<ItemStats> leftovers_;                                        // by form id
-  std::vector<PostingList> postingLists_;
+  BigVector<ItemStats> leftovers_;                                          // by form id
+  BigVector<PostingList> postingLists_;
   PostingList& postingsFor(ItemStats& s) {
     if (s.postings == kNone) {
       s.postings = uint32_t(postingLists_.size());

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace vx::twc {
 
@@ -58,5 +59,32 @@ inline void freeBlock(void* p, size_t size) {
 inline size_t blockSize(size_t n) {
   return n < kMappedBufferBytes ? n : (n + 4095) & ~size_t(4095);
 }
+
+// For the engine's large tables (types, items, pools): the same blocks behind
+// std::vector.
+template <class T>
+struct MappedAllocator {
+  using value_type = T;
+  MappedAllocator() = default;
+  template <class U>
+  MappedAllocator(const MappedAllocator<U>&) {}
+  T* allocate(size_t n) {
+    const size_t bytes = n * sizeof(T);
+    if (bytes < kMappedBufferBytes) {
+      void* p = std::malloc(bytes ? bytes : 1);
+      if (!p) throw std::bad_alloc();
+      return static_cast<T*>(p);
+    }
+    return static_cast<T*>(growBlock(nullptr, 0, 0, bytes));
+  }
+  void deallocate(T* p, size_t n) { freeBlock(p, blockSize(n * sizeof(T))); }
+  template <class U>
+  bool operator==(const MappedAllocator<U>&) const {
+    return true;
+  }
+};
+
+template <class T>
+using BigVector = std::vector<T, MappedAllocator<T>>;
 
 }  // namespace vx::twc

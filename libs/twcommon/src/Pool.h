@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Memory.h"
 #include "Text.h"
 
 namespace vx::twc {
@@ -17,6 +18,7 @@ class StringPool {
   StringPool() { clear(); }
 
   void clear() {
+    for (CachedForm& c : cache_) c = CachedForm();
     chars_.clear();
     offsets_.assign(1, 0);
     slots_.assign(1024, 0);
@@ -41,6 +43,22 @@ class StringPool {
   }
 
   uint32_t intern(U16View s) { return intern(s, hashU16(s)); }
+
+  // For the tokens of a text: the frequent short forms are found in a small
+  // table in cache before the large one is touched.
+  uint32_t internToken(U16View s) {
+    const uint64_t h = hashU16(s);
+    const size_t n = s.size();
+    if (n > 8) return intern(s, h);
+    uint64_t a = 0, b = 0;
+    std::memcpy(&a, s.data(), (n < 4 ? n : 4) * 2);
+    if (n > 4) std::memcpy(&b, s.data() + 4, (n - 4) * 2);
+    CachedForm& c = cache_[(h >> 40) & (kCacheSize - 1)];
+    if (c.length == n && c.a == a && c.b == b && c.id != kNone) return c.id;
+    const uint32_t id = intern(s, h);
+    c = CachedForm{a, b, uint32_t(n), id};
+    return id;
+  }
   uint32_t intern(U16View s, uint64_t h) {
     const uint64_t tag = h & 0xFFFFFFFF00000000ull;
     size_t slot = h & mask_;
@@ -86,7 +104,7 @@ class StringPool {
   }
 
   void grow() {
-    std::vector<uint64_t> slots(slots_.size() * 2, 0);
+    BigVector<uint64_t> slots(slots_.size() * 2, 0);
     size_t mask = slots.size() - 1;
     for (uint32_t id = 0; id < count_; ++id) {
       uint64_t h = hashU16(view(id));
@@ -98,9 +116,15 @@ class StringPool {
     mask_ = mask;
   }
 
-  std::vector<char16_t> chars_;
-  std::vector<uint32_t> offsets_;
-  std::vector<uint64_t> slots_;  // high half: hash bits, low half: id + 1
+  struct CachedForm {
+    uint64_t a = 0, b = 0;  // up to eight code units
+    uint32_t length = 0, id = kNone;
+  };
+  static constexpr size_t kCacheSize = 4096;
+  std::vector<CachedForm> cache_ = std::vector<CachedForm>(kCacheSize);
+  BigVector<char16_t> chars_;
+  BigVector<uint32_t> offsets_;
+  BigVector<uint64_t> slots_;  // high half: hash bits, low half: id + 1
   size_t mask_ = 0;
   uint32_t count_ = 0;
 };
