@@ -75,8 +75,14 @@ struct Entry {
 // Single-token patterns by their literal beginning ("HAPP" of "HAPP*"), so
 // that a word is tried only against patterns that can match it.
 struct PatternIndex {
-  std::unordered_map<U16, std::vector<uint32_t>> byPrefix;
-  std::vector<uint32_t> always;  // patterns that begin with a wildcard
+  struct Group {
+    U16 prefix;
+    std::vector<uint32_t> entries;
+  };
+  std::vector<Group> groups;
+  U64Map byHash;                   // hash of a prefix -> first group with it
+  std::vector<uint32_t> nextSame;  // next group whose prefix has the same hash
+  std::vector<uint32_t> always;    // patterns that begin with a wildcard
   size_t longestPrefix = 0;
   void add(U16View pattern, uint32_t entry) {
     size_t n = 0;
@@ -86,22 +92,34 @@ struct PatternIndex {
       always.push_back(entry);
       return;
     }
-    byPrefix[U16(pattern.substr(0, n))].push_back(entry);
+    const U16View prefix = pattern.substr(0, n);
+    const uint64_t h = hashU16(prefix) & ~1ull;  // never the map's empty key
+    uint32_t g = byHash.get(h);
+    while (g != U64Map::kNone && U16View(groups[g].prefix) != prefix) g = nextSame[g];
+    if (g == U64Map::kNone) {
+      g = uint32_t(groups.size());
+      groups.push_back(Group{U16(prefix), {}});
+      const uint32_t first = byHash.get(h);
+      nextSame.push_back(first);
+      byHash.set(h, g);
+    }
+    groups[g].entries.push_back(entry);
     longestPrefix = std::max(longestPrefix, n);
   }
+  // Looking up every beginning of the form allocates nothing: types are
+  // computed once per batch and worker, but there are many of them.
   template <class F>
   void candidates(U16View form, F f) const {
     for (uint32_t e : always) f(e);
-    if (byPrefix.empty()) return;
-    U16 key;
+    if (groups.empty()) return;
     for (size_t n = 1; n <= longestPrefix && n <= form.size(); ++n) {
-      key.assign(form.substr(0, n));
-      auto it = byPrefix.find(key);
-      if (it != byPrefix.end())
-        for (uint32_t e : it->second) f(e);
+      const U16View prefix = form.substr(0, n);
+      for (uint32_t g = byHash.get(hashU16(prefix) & ~1ull); g != U64Map::kNone; g = nextSame[g])
+        if (U16View(groups[g].prefix) == prefix)
+          for (uint32_t e : groups[g].entries) f(e);
     }
   }
-  bool empty() const { return always.empty() && byPrefix.empty(); }
+  bool empty() const { return always.empty() && groups.empty(); }
 };
 
 // A compiled set of expressions. Exact tokens are keyed by normalized forms
