@@ -87,6 +87,7 @@ void Instance::enqueue(U16View text, uint32_t rec, uint8_t doc) {
       auto w = std::make_unique<Instance>(-1);
       w->workerThreads_ = 1;
       w->config_ = config_;
+      shareWorkFile(*w);
       Instance* worker = w.get();
       b.workers.push_back(std::move(w));
       b.threads.emplace_back([&b, worker]() {
@@ -191,6 +192,8 @@ void Instance::drainBatch() {
     lastTextPending_ = false;
   }
   ++generation_;
+  recountHeldBytes();
+  maybeSpill();
 }
 
 void Instance::mergeWorker(Instance& w, std::vector<uint32_t>& formMap) {
@@ -225,7 +228,7 @@ void Instance::mergeWorker(Instance& w, std::vector<uint32_t>& formMap) {
       w.forEachHit(wc.stats, [&](const HitRecord& h) {
         HitRecord m = h;
         m.weight = weightMap[h.weight];
-        target.add(m);
+        postingBytes_ += target.add(m);
       });
     }
   }
