@@ -536,6 +536,7 @@ class Instance {
   void spillTo(size_t target);
   void spillForward(SpillFile& file);
   void spillLeftovers(size_t target);
+  void spillBeforeMerge(const std::vector<std::unique_ptr<Instance>>& workers);
   void dropWorkFile();
 
   // Record-by-category table.

@@ -184,6 +184,21 @@ void Instance::spillForward(SpillFile& file) {
     }
 }
 
+// Workers' data moves to the work file before the merge when it would take
+// the instance over its budget, rather than after it: the workers' own
+// tables are still in memory at that point.
+void Instance::spillBeforeMerge(const std::vector<std::unique_ptr<Instance>>& workers) {
+  const size_t limit = budget();
+  size_t held = heldBytes();
+  for (const auto& w : workers) held += w->heldBytes();
+  if (held <= limit) return;
+  const size_t share = limit / 2 / (workers.size() + 1);
+  for (const auto& w : workers) {
+    std::lock_guard<std::mutex> lock(w->mutex_);
+    w->spillTo(share);
+  }
+}
+
 // On the indexer's thread: only the leftover words' lists, which nothing
 // else reads while it runs.
 void Instance::spillLeftovers(size_t target) {

@@ -155,6 +155,7 @@ void Instance::drainBatch() {
   b.work.notify_all();
   for (std::thread& t : b.threads) t.join();
   joinIndexer();
+  spillBeforeMerge(b.workers);
   const uint64_t tokens = counters_.tokens, inDocument = counters_.tokensInDocument;
   std::vector<std::vector<uint32_t>> formMaps(b.workers.size());
   for (size_t k = 0; k < b.workers.size(); ++k) mergeWorker(*b.workers[k], formMaps[k]);

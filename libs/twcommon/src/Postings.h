@@ -3,10 +3,14 @@
 // segments of a list may live in the work file.
 #pragma once
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "Spill.h"
@@ -14,36 +18,79 @@
 namespace vx::twc {
 
 // Growing byte buffer written through a raw pointer: appending a few bytes
-// costs no call and no bounds bookkeeping per byte.
+// costs no call and no bounds bookkeeping per byte. Large buffers are pages
+// of their own (grown with mremap, without a copy), so that memory freed
+// when a buffer moves to the work file goes back to the system at once
+// instead of staying in the heap.
 class ByteBuffer {
  public:
   ByteBuffer() = default;
-  ByteBuffer(ByteBuffer&&) noexcept = default;
-  ByteBuffer& operator=(ByteBuffer&&) noexcept = default;
+  ByteBuffer(ByteBuffer&& o) noexcept
+      : data_(std::exchange(o.data_, nullptr)),
+        size_(std::exchange(o.size_, 0)),
+        capacity_(std::exchange(o.capacity_, 0)) {}
+  ByteBuffer& operator=(ByteBuffer&& o) noexcept {
+    if (this != &o) {
+      release();
+      data_ = std::exchange(o.data_, nullptr);
+      size_ = std::exchange(o.size_, 0);
+      capacity_ = std::exchange(o.capacity_, 0);
+    }
+    return *this;
+  }
+  ~ByteBuffer() { release(); }
 
   // Room for `n` more bytes; write them, then commit how many were written.
   uint8_t* reserve(size_t n) {
     if (size_ + n > capacity_) grow(n);
-    return data_.get() + size_;
+    return data_ + size_;
   }
   void commit(size_t n) { size_ += n; }
-  const uint8_t* data() const { return data_.get(); }
+  const uint8_t* data() const { return data_; }
   size_t size() const { return size_; }
   size_t capacity() const { return capacity_; }
   void clear() {
-    data_.reset();
+    release();
     size_ = capacity_ = 0;
   }
 
  private:
+  static constexpr size_t kMapped = size_t(128) << 10;
+
   void grow(size_t n) {
     size_t c = std::max<size_t>({capacity_ * 2, size_ + n, 16});
-    std::unique_ptr<uint8_t[]> p(new uint8_t[c]);
-    if (size_) std::memcpy(p.get(), data_.get(), size_);
-    data_ = std::move(p);
+    if (c < kMapped) {
+      uint8_t* p = new uint8_t[c];
+      if (size_) std::memcpy(p, data_, size_);
+      delete[] data_;
+      data_ = p;
+    } else {
+      c = (c + 4095) & ~size_t(4095);
+      void* p;
+      if (capacity_ >= kMapped) {
+        p = mremap(data_, capacity_, c, MREMAP_MAYMOVE);
+      } else {
+        p = mmap(nullptr, c, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p != MAP_FAILED) {
+          if (size_) std::memcpy(p, data_, size_);
+          delete[] data_;
+        }
+      }
+      if (p == MAP_FAILED) throw std::bad_alloc();
+      data_ = static_cast<uint8_t*>(p);
+    }
     capacity_ = c;
   }
-  std::unique_ptr<uint8_t[]> data_;
+  void release() {
+    if (!data_) return;
+    if (capacity_ >= kMapped)
+      munmap(data_, capacity_);
+    else
+      delete[] data_;
+    data_ = nullptr;
+  }
+
+  uint8_t* data_ = nullptr;
   size_t size_ = 0, capacity_ = 0;
 };
 
