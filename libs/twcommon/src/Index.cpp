@@ -34,7 +34,7 @@ void Instance::startIndexer() {
   joinIndexer();
   if (indexedDocs_ >= docs_.size()) return;
   // Indexing adds leftover hits only; it starts from half the budget so that
-  // each of its spills frees a good part of it.
+  // each of its spills frees much of it.
   indexBudget_ = budget();
   spillFile();
   if (heldBytes() > indexBudget_ / 2) spillTo(indexBudget_ / 2);
