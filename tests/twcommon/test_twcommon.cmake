@@ -10,5 +10,6 @@ vx_test(test_twcommon SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/FuzzTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StemmerTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ParallelTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SpillTest.cpp
   LIBS twcommon_core TW_Common
 )

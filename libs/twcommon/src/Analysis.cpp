@@ -284,6 +284,7 @@ void Instance::commitDocument(uint32_t rec, uint8_t doc, double recWeight) {
   docs_.push_back(ref);
   if (id_ < 0) docSeq_.push_back(nextSeq_);
   ++generation_;
+  if (docs_.size() % 64 == 0) maybeSpill();
 }
 
 void Instance::flushRecord() {
@@ -332,7 +333,8 @@ void Instance::flushRecord() {
   const uint32_t rec = buffer_.rec;
   for (const Occurrence& h : buffer_.hits) {
     ItemStats& s = categories_[h.item].stats;
-    postingsFor(s).add(HitRecord{rec, h.doc, h.para, h.sent, h.tokFirst, h.start, h.end, h.weight});
+    postingBytes_ += postingsFor(s).add(
+        HitRecord{rec, h.doc, h.para, h.sent, h.tokFirst, h.start, h.end, h.weight});
     ++s.hits;
     s.frequency.add(weights_[h.weight] * buffer_.weight);
     if (s.lastRecord != rec) {
@@ -342,6 +344,7 @@ void Instance::flushRecord() {
   }
   buffer_.reset();
   ++generation_;
+  maybeSpill();
 }
 
 void Instance::settle() {
@@ -417,6 +420,7 @@ void Instance::clear() {
   forward_.clear();
   segments_.clear();
   docs_.clear();
+  dropWorkFile();
   indexedDocs_ = 0;
   recordDocs_.clear();
   lastDocRaws_.clear();

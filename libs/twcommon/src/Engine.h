@@ -22,6 +22,7 @@
 #include "Pool.h"
 #include "Postings.h"
 #include "Regex.h"
+#include "Spill.h"
 #include "Text.h"
 #include "Tokenizer.h"
 #include "twcommon/twcommon.h"
@@ -384,6 +385,12 @@ class Instance {
 
   // Memory held by the collection (postings, forward index, pools), in bytes.
   size_t memoryBytes();
+  // Bytes the hit lists and the forward log may hold in memory before they
+  // move to the work file: 256 MiB, 16 MiB with SetWorkOnDisk, or
+  // $TWCOMMON_MEMORY_MB; setMemoryBudget overrides all three.
+  void setMemoryBudget(size_t bytes);
+  // Bytes of the work file (0 while nothing was moved there).
+  uint64_t workFileBytes();
 
  private:
   enum JobKind { kJobLeftover, kJobRecordTable, kJobOccurrence, kJobFrequency, kJobCount };
@@ -502,12 +509,13 @@ class Instance {
   struct DocRef {
     uint32_t rec;
     uint8_t doc;
-    uint64_t offset;
+    uint64_t offset;  // in the work file when onDisk, else in the log's bytes
     uint32_t size;
-    uint32_t segment = 0;  // 0: forward_; k: segments_[k - 1], a merged worker's log
+    uint32_t segment : 31 = 0;  // 0: forward_; k: segments_[k - 1], a merged worker's log
+    uint32_t onDisk : 1 = 0;
   };
   struct ForwardSegment {
-    ByteBuffer bytes;
+    ByteBuffer bytes;             // the documents not moved to the work file
     std::vector<uint32_t> forms;  // the worker's form ids in this instance
   };
   ByteBuffer forward_;
@@ -527,6 +535,27 @@ class Instance {
   void ensureIndexed();
   template <class F>
   void decodeDocument(const DocRef& ref, F f) const;
+
+  // Work file and memory budget. Workers of a batch share the instance's
+  // file and split its budget.
+  static constexpr size_t kNoBudget = ~size_t(0);
+  std::shared_ptr<SpillFile> spill_;
+  size_t budgetOverride_ = kNoBudget;
+  size_t postingBytes_ = 0;    // in-memory bytes of the posting lists
+  size_t segmentBytes_ = 0;    // in-memory bytes of merged workers' logs
+  size_t firstMemoryDoc_ = 0;  // documents before it are all in the work file
+  size_t indexBudget_ = 0;     // the budget while the indexer runs
+  size_t budget() const;
+  SpillFile& spillFile();
+  void shareWorkFile(Instance& worker);
+  size_t heldBytes() const { return forward_.capacity() + segmentBytes_ + postingBytes_; }
+  void recountHeldBytes();
+  void maybeSpill();
+  void spillTo(size_t target);
+  void spillForward(SpillFile& file);
+  void spillLeftovers(size_t target);
+  void spillBeforeMerge(const std::vector<std::unique_ptr<Instance>>& workers);
+  void dropWorkFile();
 
   // Record-by-category table.
   bool recordTableExists_ = false;
@@ -592,6 +621,13 @@ void Instance::decodeDocument(const DocRef& ref, F f) const {
   const uint8_t* data = seg ? seg->bytes.data() : forward_.data();
   const uint32_t* forms = seg ? seg->forms.data() : nullptr;
   size_t p = ref.offset, end = ref.offset + ref.size;
+  if (ref.onDisk) {
+    uint8_t* scratch = threadScratch(ref.size);
+    spill_->read(ref.offset, ref.size, scratch);
+    data = scratch;
+    p = 0;
+    end = ref.size;
+  }
   ForwardToken t{0, 1, 1, 0, 0, 0, 0};
   uint32_t prevEnd = 0;
   while (p < end) {

@@ -1,26 +1,43 @@
 // The indexer: leftover words' postings built from the forward log, in the
 // background after a batch, or on demand before a query that reads them.
+// Also the memory budget: what outgrows it moves to the work file.
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 
 #include "Engine.h"
 
 namespace vx::twc {
+
+namespace {
+constexpr size_t kDefaultBudget = size_t(256) << 20;
+constexpr size_t kWorkOnDiskBudget = size_t(16) << 20;
+constexpr size_t kDocsPerBudgetCheck = 256;
+}  // namespace
 
 void Instance::indexDocuments(size_t from, size_t to) {
   for (size_t d = from; d < to; ++d) {
     const DocRef& ref = docs_[d];
     decodeDocument(ref, [&](const ForwardToken& t) {
       if (t.kind != kLeftoverToken) return;
-      postingsFor(leftovers_[t.form])
-          .add(HitRecord{ref.rec, ref.doc, t.para, t.sent, t.tok, t.start + 1, t.end, 0});
+      postingBytes_ +=
+          postingsFor(leftovers_[t.form])
+              .add(HitRecord{ref.rec, ref.doc, t.para, t.sent, t.tok, t.start + 1, t.end, 0});
     });
     indexProgress_ = d + 1;
+    if ((d + 1 - from) % kDocsPerBudgetCheck == 0 && heldBytes() > indexBudget_)
+      spillLeftovers(indexBudget_ / 2);
   }
 }
 
 void Instance::startIndexer() {
   joinIndexer();
   if (indexedDocs_ >= docs_.size()) return;
+  // Indexing adds leftover hits only; it starts from half the budget so that
+  // each of its spills frees much of it.
+  indexBudget_ = budget();
+  spillFile();
+  if (heldBytes() > indexBudget_ / 2) spillTo(indexBudget_ / 2);
   const size_t from = indexedDocs_, to = docs_.size();
   indexedDocs_ = to;
   indexProgress_ = from;
@@ -29,7 +46,11 @@ void Instance::startIndexer() {
   indexStart_ = std::chrono::steady_clock::now();
   indexing_ = true;
   indexer_ = std::thread([this, from, to]() {
-    indexDocuments(from, to);
+    try {
+      indexDocuments(from, to);
+    } catch (const std::exception& e) {
+      setLastError(fromUtf8(e.what()));
+    }
     indexing_ = false;
   });
 }
@@ -42,6 +63,9 @@ void Instance::joinIndexer() {
 void Instance::ensureIndexed() {
   joinIndexer();
   if (indexedDocs_ < docs_.size()) {
+    indexBudget_ = budget();
+    spillFile();
+    if (heldBytes() > indexBudget_ / 2) spillTo(indexBudget_ / 2);
     indexDocuments(indexedDocs_, docs_.size());
     indexedDocs_ = docs_.size();
   }
@@ -54,6 +78,141 @@ double Instance::indexingSecondsLeft() const {
       std::chrono::duration<double>(std::chrono::steady_clock::now() - indexStart_).count();
   if (done <= 0) return 1.0;
   return elapsed * (total - done) / done;
+}
+
+// ---- Memory budget and work file ------------------------------------------------
+
+void Instance::setMemoryBudget(size_t bytes) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  budgetOverride_ = bytes;
+}
+
+size_t Instance::budget() const {
+  if (budgetOverride_ != kNoBudget) return budgetOverride_;
+  if (const char* env = std::getenv("TWCOMMON_MEMORY_MB"); env && *env) {
+    char* end = nullptr;
+    const unsigned long long mb = std::strtoull(env, &end, 10);
+    if (*end == '\0') return size_t(std::min<unsigned long long>(mb, 1ull << 40)) << 20;
+  }
+  return config_.workOnDisk ? kWorkOnDiskBudget : kDefaultBudget;
+}
+
+uint64_t Instance::workFileBytes() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return spill_ ? spill_->size() : 0;
+}
+
+SpillFile& Instance::spillFile() {
+  if (!spill_) {
+    // Beside the work database when the program names one.
+    std::string folder;
+    if (!config_.dbFileName.empty()) {
+      const std::string path = toUtf8(config_.dbFileName);
+      const size_t slash = path.rfind('/');
+      folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    }
+    spill_ = std::make_shared<SpillFile>(folder);
+  }
+  return *spill_;
+}
+
+void Instance::shareWorkFile(Instance& worker) {
+  spillFile();
+  worker.spill_ = spill_;
+  worker.budgetOverride_ = budget() / size_t(std::max(1, workerThreads_));
+}
+
+void Instance::dropWorkFile() {
+  spill_.reset();
+  postingBytes_ = segmentBytes_ = 0;
+  firstMemoryDoc_ = 0;
+}
+
+void Instance::recountHeldBytes() {
+  postingBytes_ = 0;
+  for (const PostingList& p : postingLists_) postingBytes_ += p.bytes();
+  segmentBytes_ = 0;
+  for (const ForwardSegment& s : segments_) segmentBytes_ += s.bytes.capacity();
+}
+
+void Instance::maybeSpill() {
+  const size_t limit = budget();
+  if (heldBytes() > limit) spillTo(limit / 2);
+}
+
+// The forward log goes first and whole; then hit lists, largest first, until
+// what stays in memory is down to the target.
+void Instance::spillTo(size_t target) {
+  SpillFile& file = spillFile();
+  if (file.failed()) return;
+  spillForward(file);
+  std::vector<std::pair<size_t, uint32_t>> lists;
+  postingBytes_ = 0;
+  for (uint32_t i = 0; i < postingLists_.size(); ++i) {
+    const size_t b = postingLists_[i].bytes();
+    postingBytes_ += b;
+    if (b) lists.emplace_back(b, i);
+  }
+  std::sort(lists.begin(), lists.end(), std::greater<>());
+  for (const auto& [b, i] : lists) {
+    if (heldBytes() <= target || file.failed()) break;
+    postingBytes_ -= postingLists_[i].spill(file);
+  }
+}
+
+void Instance::spillForward(SpillFile& file) {
+  uint64_t mainAt = SpillFile::kFailed;
+  if (forward_.size()) mainAt = file.append(forward_.data(), forward_.size());
+  std::vector<uint64_t> segmentAt(segments_.size(), SpillFile::kFailed);
+  for (size_t k = 0; k < segments_.size(); ++k)
+    if (segments_[k].bytes.size())
+      segmentAt[k] = file.append(segments_[k].bytes.data(), segments_[k].bytes.size());
+  for (size_t d = firstMemoryDoc_; d < docs_.size(); ++d) {
+    DocRef& r = docs_[d];
+    if (r.onDisk) continue;
+    const uint64_t at = r.segment ? segmentAt[r.segment - 1] : mainAt;
+    if (r.size && at == SpillFile::kFailed) continue;
+    r.offset = r.size ? r.offset + at : 0;
+    r.onDisk = 1;
+  }
+  while (firstMemoryDoc_ < docs_.size() && docs_[firstMemoryDoc_].onDisk) ++firstMemoryDoc_;
+  if (mainAt != SpillFile::kFailed) forward_.clear();
+  for (size_t k = 0; k < segments_.size(); ++k)
+    if (segmentAt[k] != SpillFile::kFailed) {
+      segmentBytes_ -= std::min(segmentBytes_, segments_[k].bytes.capacity());
+      segments_[k].bytes.clear();
+    }
+}
+
+// Workers' data moves to the work file before the merge when it would take
+// the instance over its budget, rather than after it: the workers' own
+// tables are still in memory at that point.
+void Instance::spillBeforeMerge(const std::vector<std::unique_ptr<Instance>>& workers) {
+  const size_t limit = budget();
+  size_t held = heldBytes();
+  for (const auto& w : workers) held += w->heldBytes();
+  if (held <= limit) return;
+  const size_t share = limit / 2 / (workers.size() + 1);
+  for (const auto& w : workers) {
+    std::lock_guard<std::mutex> lock(w->mutex_);
+    w->spillTo(share);
+  }
+}
+
+// On the indexer's thread: only the leftover words' lists, which nothing
+// else reads while it runs.
+void Instance::spillLeftovers(size_t target) {
+  SpillFile& file = *spill_;
+  if (file.failed()) return;
+  std::vector<std::pair<size_t, uint32_t>> lists;
+  for (const ItemStats& s : leftovers_)
+    if (s.postings != kNone)
+      if (const size_t b = postingLists_[s.postings].bytes()) lists.emplace_back(b, s.postings);
+  std::sort(lists.begin(), lists.end(), std::greater<>());
+  for (const auto& [b, i] : lists) {
+    if (heldBytes() <= target || file.failed()) break;
+    postingBytes_ -= std::min(postingBytes_, postingLists_[i].spill(file));
+  }
 }
 
 }  // namespace vx::twc

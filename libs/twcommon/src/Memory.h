@@ -13,7 +13,9 @@
 
 namespace vx::twc {
 
-constexpr size_t kMappedBufferBytes = size_t(1) << 20;
+// From 128 KiB on: the heap would keep such blocks once freed, since its
+// threshold for mapping rises with every large block it returns.
+constexpr size_t kMappedBufferBytes = size_t(128) << 10;
 
 inline void adviseHuge(void* p, size_t n) {
 #ifdef MADV_HUGEPAGE

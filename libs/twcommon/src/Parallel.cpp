@@ -87,6 +87,7 @@ void Instance::enqueue(U16View text, uint32_t rec, uint8_t doc) {
       auto w = std::make_unique<Instance>(-1);
       w->workerThreads_ = 1;
       w->config_ = config_;
+      shareWorkFile(*w);
       Instance* worker = w.get();
       b.workers.push_back(std::move(w));
       b.threads.emplace_back([&b, worker]() {
@@ -152,6 +153,7 @@ void Instance::drainBatch() {
   b.work.notify_all();
   for (std::thread& t : b.threads) t.join();
   joinIndexer();
+  spillBeforeMerge(b.workers);
   const uint64_t tokens = counters_.tokens, inDocument = counters_.tokensInDocument;
   std::vector<std::vector<uint32_t>> formMaps(b.workers.size());
   for (size_t k = 0; k < b.workers.size(); ++k) mergeWorker(*b.workers[k], formMaps[k]);
@@ -189,6 +191,8 @@ void Instance::drainBatch() {
     lastTextPending_ = false;
   }
   ++generation_;
+  recountHeldBytes();
+  maybeSpill();
 }
 
 void Instance::mergeWorker(Instance& w, std::vector<uint32_t>& formMap) {
@@ -223,7 +227,7 @@ void Instance::mergeWorker(Instance& w, std::vector<uint32_t>& formMap) {
       w.forEachHit(wc.stats, [&](const HitRecord& h) {
         HitRecord m = h;
         m.weight = weightMap[h.weight];
-        target.add(m);
+        postingBytes_ += target.add(m);
       });
     }
   }

@@ -1,20 +1,25 @@
 // Hit lists of one item (category or leftover word), delta-coded with
-// variable-length integers: a hit usually takes 6 to 8 bytes.
+// variable-length integers: a hit usually takes 6 to 8 bytes. Sealed
+// segments of a list may live in the work file.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
 #include "Memory.h"
+#include "Spill.h"
 
 namespace vx::twc {
 
 // Growing byte buffer written through a raw pointer: appending a few bytes
-// costs no call and no bounds bookkeeping per byte.
+// costs no call and no bounds bookkeeping per byte. Large buffers are blocks
+// of their own (Memory.h), so the memory of a buffer moved to the work file
+// goes back to the system at once.
 class ByteBuffer {
  public:
   ByteBuffer() = default;
@@ -85,8 +90,10 @@ struct HitRecord {
 
 class PostingList {
  public:
-  void add(const HitRecord& h) {
-    uint8_t* const start = data_.reserve(64);
+  // Returns the bytes the list had to allocate for the hit (mostly none).
+  size_t add(const HitRecord& h) {
+    const size_t capacity = data_.capacity();
+    uint8_t* const start = data_.reserve(kMaxHitBytes);
     uint8_t* w = start;
     auto put = [&](uint64_t v) { w = putVar(w, v); };
     bool sameDoc = count_ && h.rec == prev_.rec && h.doc == prev_.doc;
@@ -109,6 +116,7 @@ class PostingList {
     data_.commit(size_t(w - start));
     prev_ = h;
     ++count_;
+    return data_.capacity() - capacity;
   }
 
   // Takes over the hits of `other` after this list's own, without decoding
@@ -116,8 +124,27 @@ class PostingList {
   void appendSegments(PostingList&& other) {
     seal();
     other.seal();
+    if (!file_) file_ = other.file_;
     for (Segment& s : other.older_) older_.push_back(std::move(s));
     other.older_.clear();
+  }
+
+  // Writes every segment held in memory to the file and frees it; a segment
+  // the file refuses stays in memory. Returns the bytes freed.
+  size_t spill(SpillFile& file) {
+    seal();
+    file_ = &file;
+    size_t freed = 0;
+    for (Segment& s : older_) {
+      if (s.onDisk()) continue;
+      const uint64_t offset = file.append(s.data.data(), s.data.size());
+      if (offset == SpillFile::kFailed) break;
+      freed += s.data.capacity();
+      s.offset = offset;
+      s.bytes = s.data.size();
+      s.data.clear();
+    }
+    return freed;
   }
 
   uint32_t count() const {
@@ -130,9 +157,16 @@ class PostingList {
   // the collection.
   mutable std::unique_ptr<std::vector<RecordFreq>> byRecord;
   mutable uint64_t byRecordGeneration = 0;
+  // Bytes held in memory, and bytes in the work file.
   size_t bytes() const {
     size_t n = data_.capacity();
     for (const Segment& s : older_) n += s.data.capacity();
+    return n;
+  }
+  uint64_t diskBytes() const {
+    uint64_t n = 0;
+    for (const Segment& s : older_)
+      if (s.onDisk()) n += s.bytes;
     return n;
   }
   void clear() {
@@ -143,51 +177,98 @@ class PostingList {
     byRecord.reset();
   }
 
+  // Segments in the work file are read back in blocks of at most 1 MiB into
+  // a buffer of this call, so that queries and jobs may decode at once.
   template <class F>
   void forEach(F f) const {
-    for (const Segment& s : older_) decode(s.data, s.count, f);
-    decode(data_, count_, f);
+    std::unique_ptr<uint8_t[]> block;
+    for (const Segment& s : older_) {
+      if (s.onDisk())
+        decodeFromFile(s, block, f);
+      else
+        decode(s.data.data(), s.count, f);
+    }
+    decode(data_.data(), count_, f);
   }
 
  private:
+  static constexpr size_t kMaxHitBytes = 64;
+  static constexpr size_t kBlockBytes = size_t(1) << 20;
+
   struct Segment {
-    ByteBuffer data;
+    ByteBuffer data;  // empty when the segment is in the file
+    uint64_t offset = 0, bytes = 0;
     uint32_t count = 0;
+    bool onDisk() const { return data.capacity() == 0; }
   };
 
   void seal() {
     if (!count_) return;
-    older_.push_back(Segment{std::move(data_), count_});
+    Segment sealed;
+    sealed.data = std::move(data_);
+    sealed.count = count_;
+    older_.push_back(std::move(sealed));
     data_ = ByteBuffer();
     count_ = 0;
     prev_ = HitRecord();
   }
 
   template <class F>
-  static void decode(const ByteBuffer& data, uint32_t count, F& f) {
-    const uint8_t* d = data.data();
+  static void decode(const uint8_t* d, uint32_t count, F& f) {
     HitRecord h;
     size_t p = 0;
     for (uint32_t i = 0; i < count; ++i) {
-      uint64_t head = getVar(d, p);
-      bool newDoc = head & 1;
-      h.rec = uint32_t(int64_t(i ? h.rec : 0) + unzigzag(head >> 1));
-      if (!newDoc) {
-        h.para = uint32_t(int64_t(h.para) + unzigzag(getVar(d, p)));
-        h.sent = uint32_t(int64_t(h.sent) + unzigzag(getVar(d, p)));
-        h.tok = uint32_t(int64_t(h.tok) + unzigzag(getVar(d, p)));
-        h.start = uint32_t(int64_t(h.end) + unzigzag(getVar(d, p)));
-      } else {
-        h.doc = d[p++];
-        h.para = uint32_t(getVar(d, p));
-        h.sent = uint32_t(getVar(d, p));
-        h.tok = uint32_t(getVar(d, p));
-        h.start = uint32_t(getVar(d, p));
-      }
-      h.end = h.start + uint32_t(getVar(d, p));
-      h.weight = uint32_t(getVar(d, p));
+      decodeOne(d, p, h, i == 0);
       f(h);
     }
+  }
+
+  template <class F>
+  void decodeFromFile(const Segment& s, std::unique_ptr<uint8_t[]>& block, F& f) const {
+    // A hit never straddles the end of what was read, except at the end of
+    // the segment: decoding stops kMaxHitBytes short of it until then.
+    const size_t capacity = s.bytes > kBlockBytes ? kBlockBytes + kMaxHitBytes : size_t(s.bytes);
+    if (!block) block.reset(new uint8_t[kBlockBytes + kMaxHitBytes]);
+    uint8_t* d = block.get();
+    uint64_t next = s.offset, left = s.bytes;
+    size_t have = 0, p = 0;
+    HitRecord h;
+    for (uint32_t i = 0; i < s.count;) {
+      std::memmove(d, d + p, have - p);
+      have -= p;
+      p = 0;
+      const size_t want = size_t(std::min<uint64_t>(capacity - have, left));
+      file_->read(next, want, d + have);
+      next += want;
+      left -= want;
+      have += want;
+      const size_t limit = left ? have - kMaxHitBytes : have;
+      for (; i < s.count && p < limit; ++i) {
+        decodeOne(d, p, h, i == 0);
+        f(h);
+      }
+      if (!left) break;
+    }
+  }
+
+  static void decodeOne(const uint8_t* d, size_t& p, HitRecord& h, bool first) {
+    uint64_t head = getVar(d, p);
+    bool newDoc = head & 1;
+    h.rec = uint32_t(int64_t(first ? 0 : h.rec) + unzigzag(head >> 1));
+    if (!newDoc) {
+      h.para = uint32_t(int64_t(h.para) + unzigzag(getVar(d, p)));
+      h.sent = uint32_t(int64_t(h.sent) + unzigzag(getVar(d, p)));
+      h.tok = uint32_t(int64_t(h.tok) + unzigzag(getVar(d, p)));
+      h.start = uint32_t(int64_t(h.end) + unzigzag(getVar(d, p)));
+    } else {
+      h.doc = d[p++];
+      h.para = uint32_t(getVar(d, p));
+      h.sent = uint32_t(getVar(d, p));
+      h.tok = uint32_t(getVar(d, p));
+      h.start = uint32_t(getVar(d, p));
+    }
+    h.end = h.start + uint32_t(getVar(d, p));
+    h.weight = uint32_t(getVar(d, p));
   }
 
   static uint64_t zigzag(int64_t v) { return (uint64_t(v) << 1) ^ uint64_t(v >> 63); }
@@ -206,7 +287,8 @@ class PostingList {
   ByteBuffer data_;
   uint32_t count_ = 0;
   HitRecord prev_;
-  std::vector<Segment> older_;  // sealed lists taken over from merges
+  std::vector<Segment> older_;  // sealed: taken over from merges, or spilled
+  const SpillFile* file_ = nullptr;
 };
 
 }  // namespace vx::twc

@@ -469,6 +469,7 @@ std::vector<twExpressionLocation> groupLocations(std::vector<FullHit>& hits, cha
     }
   };
   std::vector<twExpressionLocation> out;
+  if (unit == u'W') out.reserve(hits.size());
   const HitRecord* last = nullptr;
   for (const FullHit& f : hits) {
     if (last && sameUnit(*last, f.h)) {
@@ -514,6 +515,7 @@ std::vector<twExpressionLocation> Instance::locations(U16View items, U16View uni
     const ItemStats* s = itemFor(name, kind != LocationKind::Category);
     if (!s || std::find(seen.begin(), seen.end(), s) != seen.end()) continue;
     seen.push_back(s);
+    if (names.size() == 1 && !rec && !doc) hits.reserve(s->hits);
     forEachHit(*s, [&](const HitRecord& h) {
       if ((rec && h.rec != rec) || (doc && h.doc != doc)) return;
       hits.push_back(FullHit{h, weights_[h.weight] * recordWeight(h.rec)});

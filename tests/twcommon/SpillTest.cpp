@@ -1,0 +1,279 @@
+// Hit lists and the forward log moved to the work file read back exactly as
+// they were kept in memory: every result of a run with a tiny memory budget,
+// on one thread and on four, equals the run that never spilled; a work file
+// that cannot be written leaves the data in memory and says so.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+
+#include "EngineTestSupport.h"
+#include "TestEnv.h"
+
+namespace vx::twc::test {
+namespace {
+
+const char* const kWords[] = {"alpha", "beta",  "gamma", "delta", "omega",  "price", "prices",
+                              "rise",  "fall",  "Fed",   "new",   "york",   "city",  "river",
+                              "stone", "light", "house", "green", "market", "été"};
+
+struct Doc {
+  uint32_t rec;
+  uint8_t doc;
+  U16 text;
+};
+
+// A few hundred documents: records of one to three documents, sentences,
+// paragraphs and a record that comes back later.
+std::vector<Doc> corpus() {
+  std::mt19937 rng(7);
+  std::vector<Doc> docs;
+  for (uint32_t r = 1; r <= 150; ++r) {
+    const uint32_t rec = r % 37 == 0 ? r / 37 : r;
+    for (uint8_t d = 1; d <= 1 + rng() % 3; ++d) {
+      U16 text;
+      for (int k = 0, n = 10 + int(rng() % 300); k < n; ++k) {
+        text += u16(kWords[rng() % std::size(kWords)]);
+        const unsigned p = rng() % 100;
+        text += p < 8 ? u". " : p < 10 ? u"\r\n" : p < 12 ? u"! " : u" ";
+      }
+      docs.push_back(Doc{rec, d, text});
+    }
+  }
+  return docs;
+}
+
+const char16_t kDictionary[] =
+    u"GREEK\tALPHA\t1\r\nGREEK\tBETA\t0.1\r\nGREEK\tOM*\t2\r\nPLACE\tNEW_YORK\t1\r\n"
+    u"PLACE\tNEW_YORK_CITY\t3\r\nMOVE\tRIS*\t1\r\nMOVE\tFALL\t0.5\r\nBANK\t^Fed\t1\r\n"
+    u"NEAR\t@N [RISE\u00A0NEAR\u00A0PRICE*\u00A0/A\u00A0/S3]\t1.37\r\n";
+
+// The caller's n x n matrix: rows behind an 8-byte header, as the engine reads them.
+class Matrix {
+ public:
+  explicit Matrix(uint32_t n) : n_(n), cells_(n * (n + 2)), rows_(n + 1) {
+    rows_[0] = reinterpret_cast<uint32_t*>(uintptr_t(n) << 32);  // header: length n
+    for (uint32_t i = 0; i < n; ++i) {
+      cells_[i * (n + 2) + 1] = n;
+      rows_[i + 1] = &cells_[i * (n + 2) + 2];
+    }
+  }
+  uint32_t* const* data() { return rows_.data() + 1; }
+  std::string render() const {
+    std::string out;
+    for (uint32_t i = 0; i < n_; ++i)
+      for (uint32_t j = 0; j < n_; ++j) out += std::to_string(rows_[i + 1][j]) + ",";
+    return out;
+  }
+
+ private:
+  uint32_t n_;
+  std::vector<uint32_t> cells_;
+  std::vector<uint32_t*> rows_;
+};
+
+// Every result that reads hit lists or the forward log.
+std::string results(Instance& e, const std::vector<Doc>& docs) {
+  std::string out = table(e);
+  Counters c = e.counters();
+  for (uint64_t v : {c.tokens, c.sentences, c.leftovers, c.tokenHits, c.sentenceHits, c.recordHits})
+    out += " " + std::to_string(v);
+  for (const char16_t* unit : {u"W", u"S", u"P", u"D", u"R"}) {
+    for (const U16& name : e.categories())
+      out += "\n" + u8(name) + ":" +
+             render(e.locations(name, unit, 0, 0, LocationKind::Category, false));
+    for (const U16& word : e.leftovers())
+      out += "\n" + u8(word) + ":" +
+             render(e.locations(word, unit, 0, 0, LocationKind::Leftover, false));
+    out += "\n" + render(e.locationOfCategories(unit, 3, 0));
+  }
+  for (const Doc& d : docs)
+    if (d.doc == 1)
+      for (const char16_t* unit : {u"S", u"P", u"D", u"R"})
+        out += "\n" + u8(e.sparsedText(d.rec, unit));
+  for (uint32_t rec : {1u, 2u, 40u})
+    for (double f : e.frequencies(u"GREEK\r\nMOVE\r\nNEAR\r\nSTONE", rec, 0, false))
+      out += " " + u8(formatNumber(f));
+  const char16_t* items = u"GREEK\r\nPLACE\r\nSTONE\r\nHOUSE\r\nNEAR";
+  for (const char16_t* unit : {u"R", u"S"})
+    for (int32_t window : {0, 3}) {
+      Matrix m(5);
+      e.createOccurrenceMatrix(items, m.data(), unit, window, u"");
+      e.waitForJobs();
+      out += "\n" + m.render();
+    }
+  e.convertLeftoversToCategories(u"STONE\r\nLIGHT");
+  e.waitForJobs();
+  out += "\n" + table(e) + "\n" +
+         render(e.locations(u"STONE", u"S", 0, 0, LocationKind::Category, false));
+  return out;
+}
+
+constexpr size_t kUnlimited = size_t(1) << 40;
+
+std::string run(const std::vector<Doc>& docs, int threads, size_t budget, U16View dbFile = {}) {
+  Instance e(1);
+  e.setWorkerThreads(threads);
+  e.setMemoryBudget(budget);
+  e.setDbFileName(dbFile);
+  e.setDictionary(kDictionary);
+  e.setExclusionList(u"CITY");
+  e.beginUpdate();
+  for (const Doc& d : docs) e.processText(d.text, d.rec, d.doc);
+  e.endUpdate();
+  std::string out = results(e, docs);
+  // Nothing is in the work file unless the budget is exceeded.
+  EXPECT_EQ(e.workFileBytes() > 0, budget < kUnlimited) << "budget " << budget;
+  return out;
+}
+
+TEST(Spill, ResultsEqualARunInMemory) {
+  const std::vector<Doc> docs = corpus();
+  const std::string expected = run(docs, 1, kUnlimited);
+  struct Scenario {
+    const char* name;
+    int threads;
+    size_t budget;
+  } const scenarios[] = {
+      {"every check spills, one thread", 1, 0},     {"every check spills, four threads", 4, 0},
+      {"a 16 KiB budget, one thread", 1, 16 << 10}, {"a 16 KiB budget, four threads", 4, 16 << 10},
+      {"in memory, four threads", 4, kUnlimited},
+  };
+  for (const Scenario& s : scenarios) {
+    SCOPED_TRACE(s.name);
+    clearLastError();
+    EXPECT_EQ(run(docs, s.threads, s.budget), expected);
+    EXPECT_EQ(u8(lastError()), "");
+  }
+}
+
+// The work file lies beside the work database, unlinked from the start.
+TEST(Spill, WorkFileBesideTheDatabaseLeavesNothingBehind) {
+  const std::string folder = vx::test::freshFolder("spill-db").toStdString();
+  const std::vector<Doc> docs = corpus();
+  Instance e(1);
+  e.setMemoryBudget(0);
+  e.setDbFileName(u16(folder + "/work.db"));
+  e.setDictionary(kDictionary);
+  for (const Doc& d : docs) e.processText(d.text, d.rec, d.doc);
+  e.endUpdate();
+  ASSERT_GT(e.workFileBytes(), 0u);
+  bool open = false;
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code ec;
+    const std::string target = std::filesystem::read_symlink(fd.path(), ec).string();
+    open |= target.rfind(folder + "/", 0) == 0 && target.find("(deleted)") != std::string::npos;
+  }
+  EXPECT_TRUE(open);
+  EXPECT_TRUE(std::filesystem::is_empty(folder));
+}
+
+// The file cannot be created (no such folder), or refuses blocks once it has
+// reached the file size limit: the data stays in memory, the error is told.
+TEST(Spill, AWorkFileThatCannotBeWrittenKeepsResultsInMemory) {
+  const std::vector<Doc> docs = corpus();
+  const std::string expected = run(docs, 1, kUnlimited);
+  const std::string missing = vx::test::freshFolder("spill-missing").toStdString() + "/gone";
+  const char* tmp = std::getenv("TMPDIR");
+  const std::string savedTmp = tmp ? tmp : "";
+  struct Scenario {
+    const char* name;
+    bool missingFolder;
+    int threads;
+    const char* error;
+  } const scenarios[] = {
+      {"no such folder, one thread", true, 1, "No such file or directory"},
+      {"no such folder, four threads", true, 4, "No such file or directory"},
+      {"file size limit, one thread", false, 1, "File too large"},
+      {"file size limit, four threads", false, 4, "File too large"},
+  };
+  for (const Scenario& s : scenarios) {
+    SCOPED_TRACE(s.name);
+    clearLastError();
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    if (s.missingFolder) {
+      setenv("TMPDIR", missing.c_str(), 1);
+    } else {
+      signal(SIGXFSZ, SIG_IGN);
+      rlimit small = saved;
+      small.rlim_cur = 20000;
+      setrlimit(RLIMIT_FSIZE, &small);
+    }
+    Instance e(1);
+    e.setWorkerThreads(s.threads);
+    e.setMemoryBudget(0);
+    e.setDictionary(kDictionary);
+    e.setExclusionList(u"CITY");
+    e.beginUpdate();
+    for (const Doc& d : docs) e.processText(d.text, d.rec, d.doc);
+    e.endUpdate();
+    e.waitForJobs();
+    const std::string error = u8(lastError());
+    const uint64_t written = e.workFileBytes();
+    const std::string got = results(e, docs);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, SIG_DFL);
+    if (savedTmp.empty())
+      unsetenv("TMPDIR");
+    else
+      setenv("TMPDIR", savedTmp.c_str(), 1);
+    EXPECT_EQ(error, std::string("Cannot write the engine's work file: ") + s.error);
+    // With the size limit some blocks made it to the file before it refused more.
+    EXPECT_EQ(written > 0, !s.missingFolder);
+    EXPECT_EQ(got, expected);
+  }
+}
+
+// Hit lists read back block by block: segments larger than a read block,
+// lists taken over from another list, hits kept in memory after a spill.
+TEST(Spill, PostingListReadsBackAcrossBlocksAndMerges) {
+  SpillFile file(vx::test::freshFolder("spill-postings").toStdString());
+  std::mt19937 rng(3);
+  std::vector<HitRecord> expected;
+  auto fill = [&](PostingList& list, int n) {
+    HitRecord h;
+    for (int i = 0; i < n; ++i) {
+      if (rng() % 50 == 0) {
+        h.rec += 1 + rng() % 100000;
+        h.doc = uint8_t(1 + rng() % 3);
+        h.para = h.sent = 1;
+        h.tok = h.end = 0;
+      }
+      h.para += rng() % 2;
+      h.sent += rng() % 3;
+      h.tok += 1 + rng() % 9;
+      h.start = h.end + 1 + rng() % 40;
+      h.end = h.start + rng() % 30;
+      h.weight = rng() % 4 == 0 ? rng() : 0;  // now and then a long number
+      list.add(h);
+      expected.push_back(h);
+    }
+  };
+  PostingList list, other;
+  fill(list, 300000);  // more than a read block of 1 MiB
+  EXPECT_GT(list.spill(file), size_t(1) << 20);
+  fill(list, 1000);
+  fill(other, 5000);
+  other.spill(file);
+  fill(other, 10);
+  list.appendSegments(std::move(other));
+  fill(list, 7);
+  EXPECT_EQ(list.count(), expected.size());
+  EXPECT_GT(list.diskBytes(), uint64_t(1) << 20);
+  size_t i = 0, wrong = 0;
+  list.forEach([&](const HitRecord& h) {
+    const HitRecord& x = expected[i++];
+    wrong += h.rec != x.rec || h.doc != x.doc || h.para != x.para || h.sent != x.sent ||
+             h.tok != x.tok || h.start != x.start || h.end != x.end || h.weight != x.weight;
+  });
+  EXPECT_EQ(i, expected.size());
+  EXPECT_EQ(wrong, 0u);
+}
+
+}  // namespace
+}  // namespace vx::twc::test
