@@ -5,12 +5,16 @@
 #include <chrono>
 #include <cstdlib>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "Engine.h"
 
 namespace vx::twc {
 
 namespace {
-constexpr size_t kDefaultBudget = size_t(256) << 20;
+constexpr size_t kDefaultBudget = size_t(128) << 20;
 constexpr size_t kWorkOnDiskBudget = size_t(16) << 20;
 constexpr size_t kDocsPerBudgetCheck = 256;
 }  // namespace
@@ -158,6 +162,7 @@ void Instance::spillTo(size_t target) {
     if (heldBytes() <= target || file.failed()) break;
     postingBytes_ -= postingLists_[i].spill(file);
   }
+  returnFreedMemory();
 }
 
 void Instance::spillForward(SpillFile& file) {
@@ -213,6 +218,16 @@ void Instance::spillLeftovers(size_t target) {
     if (heldBytes() <= target || file.failed()) break;
     postingBytes_ -= std::min(postingBytes_, postingLists_[i].spill(file));
   }
+  returnFreedMemory();
+}
+
+// What moved to the work file was mostly on the heap, which would keep it for
+// reuse; the budget is about resident memory, so it goes back to the system.
+// Once per spill, not per buffer: giving memory back stalls the other threads.
+void Instance::returnFreedMemory() {
+#ifdef __GLIBC__
+  malloc_trim(0);
+#endif
 }
 
 }  // namespace vx::twc

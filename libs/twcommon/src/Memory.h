@@ -13,9 +13,10 @@
 
 namespace vx::twc {
 
-// From 128 KiB on: the heap would keep such blocks once freed, since its
-// threshold for mapping rises with every large block it returns.
-constexpr size_t kMappedBufferBytes = size_t(128) << 10;
+// Only large blocks: mapping and unmapping take the whole process's memory
+// map, and every fresh page costs a fault, which stalls worker threads; the
+// heap reuses what it has.
+constexpr size_t kMappedBufferBytes = size_t(8) << 20;
 
 inline void adviseHuge(void* p, size_t n) {
 #ifdef MADV_HUGEPAGE
