@@ -8,6 +8,11 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
+#include <mutex>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "Engine.h"
 
@@ -78,8 +83,21 @@ void Instance::setWorkerThreads(int n) {
   workerThreads_ = std::max(1, std::min(n, 64));
 }
 
+namespace {
+// Worker threads fill heaps of their own, which grow by the top pad at a
+// time (128 KiB by default); every step changes the process's memory map and
+// stalls the other threads. Larger steps cost address space, not memory.
+void widenHeapSteps() {
+#ifdef __GLIBC__
+  static std::once_flag once;
+  std::call_once(once, [] { mallopt(M_TOP_PAD, 16 << 20); });
+#endif
+}
+}  // namespace
+
 void Instance::enqueue(U16View text, uint32_t rec, uint8_t doc) {
   if (!batch_) {
+    widenHeapSteps();
     batch_ = std::make_unique<Batch>();
     Batch& b = *batch_;
     b.queueLimit = kQueuedUnitsPerWorker * size_t(workerThreads_);
