@@ -219,11 +219,15 @@ TEST(Tokenizer, CountAgreesWithScan) {
           text.push_back(kAscii[pick(rng)]);
       }
       if (round % 3 == 0) text.resize(size_t(64 * (round % 5)));
+      ScanOptions opt;
+      opt.inBracketsOnly = round % 7 == 1;
+      opt.notInBrackets = round % 7 == 2;
+      opt.notInBraces = round % 7 == 3;
       ScanStats stats;
       size_t scanned = 0;
       scanner.scan(
-          text.data(), text.size(), ScanOptions(), [&](auto...) { ++scanned; }, stats);
-      ASSERT_EQ(scanner.count(text.data(), text.size(), ScanOptions()), scanned) << u8(text);
+          text.data(), text.size(), opt, [&](auto...) { ++scanned; }, stats);
+      ASSERT_EQ(scanner.count(text.data(), text.size(), opt), scanned) << u8(text);
     }
   }
 }

@@ -145,8 +145,8 @@ VX_AVX2 inline void avx2Masks(const char16_t* p, const Avx2Tables& t, __m256i& a
   const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
   const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 16));
   any = _mm256_or_si256(any, _mm256_or_si256(a, b));
-  // Bytes in text order; a code unit above 0xFF saturates to 0xFF, which
-  // classifies as nothing (and the text is not plain ASCII anyway).
+  // Bytes in text order; a code unit above 0xFF saturates to 0xFF or 0, and
+  // the text is then not plain ASCII anyway.
   const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), 0xD8);
   const __m256i lo = _mm256_and_si256(bytes, low4);
   const __m256i hi = _mm256_and_si256(_mm256_srli_epi16(bytes, 4), low4);
