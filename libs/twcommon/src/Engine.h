@@ -551,7 +551,7 @@ class Instance {
   size_t heldBytes() const { return forward_.capacity() + segmentBytes_ + postingBytes_; }
   void recountHeldBytes();
   void maybeSpill();
-  static void returnFreedMemory();
+  void returnFreedMemory();
   void spillTo(size_t target);
   void spillForward(SpillFile& file);
   void spillLeftovers(size_t target);

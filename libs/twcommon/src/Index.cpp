@@ -223,10 +223,12 @@ void Instance::spillLeftovers(size_t target) {
 
 // What moved to the work file was mostly on the heap, which would keep it for
 // reuse; the budget is about resident memory, so it goes back to the system.
-// Once per spill, not per buffer: giving memory back stalls the other threads.
+// Not from batch workers: trimming takes every heap's lock and the memory
+// given back is soon faulted in again, which stalls all of them; their heaps
+// are trimmed once the batch is merged.
 void Instance::returnFreedMemory() {
 #ifdef __GLIBC__
-  malloc_trim(0);
+  if (id_ >= 0) malloc_trim(0);
 #endif
 }
 

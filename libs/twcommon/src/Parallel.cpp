@@ -200,6 +200,7 @@ void Instance::drainBatch() {
   counters_.tokens = tokens;  // counted when the documents were queued
   counters_.tokensInDocument = inDocument;
   batch_.reset();
+  returnFreedMemory();  // what the workers held
   afterMerge_ = true;
   if (lastTextPending_) {
     ScanStats stats;
