@@ -1,6 +1,7 @@
 // Text engine throughput on generated English prose with a 1,000-entry
 // dictionary (words, patterns, phrases) and a stop list. Bytes are the UTF-8
-// size of the text. Run: build/bench/bin/bench_twcommon
+// size of the text; 16 MB, and 256 MB for the speed at scale.
+// Run: build/bench/bin/bench_twcommon
 #include <benchmark/benchmark.h>
 
 #include "CorpusGenerator.h"
@@ -18,21 +19,29 @@ struct Corpus {
   std::u16string dictionary, stopWords;
 };
 
-const Corpus& corpus() {
-  static Corpus c = [] {
-    Corpus c;
-    CorpusGenerator g;
-    c.docs = g.documents(16u << 20);
-    for (const auto& d : c.docs) c.bytes += CorpusGenerator::utf8Size(d);
-    c.dictionary = g.dictionary(1000);
-    c.stopWords = g.stopWords(100);
-    return c;
-  }();
+Corpus makeCorpus(size_t bytes) {
+  Corpus c;
+  CorpusGenerator g;
+  c.docs = g.documents(bytes);
+  for (const auto& d : c.docs) c.bytes += CorpusGenerator::utf8Size(d);
+  c.dictionary = g.dictionary(1000);
+  c.stopWords = g.stopWords(100);
   return c;
 }
 
-void configure(Instance& e, bool dictionary, bool stemming) {
-  const Corpus& c = corpus();
+const Corpus& corpus() {
+  static Corpus c = makeCorpus(16u << 20);
+  return c;
+}
+
+// For the speed at scale, where what grows with the vocabulary (each
+// worker's types, the merge) no longer counts; made only when asked for.
+const Corpus& largeCorpus() {
+  static Corpus c = makeCorpus(size_t(256) << 20);
+  return c;
+}
+
+void configure(Instance& e, bool dictionary, bool stemming, const Corpus& c = corpus()) {
   e.setEmbeddedCharacters(u"'-");
   e.setExclusionList(c.stopWords);
   if (dictionary) e.setDictionary(c.dictionary);
@@ -47,14 +56,14 @@ void configure(Instance& e, bool dictionary, bool stemming) {
 // The hit locations of leftover words are indexed after EndUpdate, in the
 // background; `indexed` waits for that too.
 // state.range(0): worker threads of the batch (1: the calling thread only).
-void run(benchmark::State& state, bool dictionary, bool stemming, bool indexed) {
-  const Corpus& c = corpus();
+void run(benchmark::State& state, bool dictionary, bool stemming, bool indexed,
+         const Corpus& c = corpus()) {
   uint64_t tokens = 0;
   size_t memory = 0;
   for (auto _ : state) {
     auto e = std::make_unique<Instance>(1);
     e->setWorkerThreads(int(state.range(0)));
-    configure(*e, dictionary, stemming);
+    configure(*e, dictionary, stemming, c);
     e->beginUpdate();
     uint32_t rec = 0;
     for (const auto& d : c.docs) e->processText(d, ++rec, 1);
@@ -98,6 +107,7 @@ void BM_CountWords(benchmark::State& state) { run(state, false, false, false); }
 void BM_Categorize(benchmark::State& state) { run(state, true, false, false); }
 void BM_CategorizeStemmed(benchmark::State& state) { run(state, true, true, false); }
 void BM_CategorizeAndIndex(benchmark::State& state) { run(state, true, false, true); }
+void BM_CategorizeLarge(benchmark::State& state) { run(state, true, false, false, largeCorpus()); }
 
 void BM_KwicLocations(benchmark::State& state) {
   const Corpus& c = corpus();
@@ -130,6 +140,12 @@ BENCHMARK(BM_Categorize)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CategorizeStemmed)->Arg(1)->Arg(4)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CategorizeAndIndex)->Arg(1)->Arg(4)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CategorizeLarge)
+    ->Arg(1)
+    ->Arg(8)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 BENCHMARK(BM_KwicLocations)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
