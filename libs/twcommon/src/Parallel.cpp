@@ -200,7 +200,10 @@ void Instance::drainBatch() {
   counters_.tokens = tokens;  // counted when the documents were queued
   counters_.tokensInDocument = inDocument;
   batch_.reset();
-  returnFreedMemory();  // what the workers held
+  // The workers' own tables are freed now; giving them back to the system
+  // costs more than a small batch takes, so only after a batch large enough
+  // to have needed the work file.
+  if (spill_ && spill_->size()) returnFreedMemory();
   afterMerge_ = true;
   if (lastTextPending_) {
     ScanStats stats;
