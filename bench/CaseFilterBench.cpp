@@ -6,6 +6,7 @@
 #include <QDir>
 #include <cstdlib>
 
+#include "BenchSupport.h"
 #include "data/CaseFilter.h"
 #include "platform/Dbf.h"
 #include "platform/XbaseTable.h"
@@ -14,16 +15,9 @@ using namespace vx;
 
 namespace {
 
-int caseCount() {
-  const char* v = std::getenv("VX_BENCH_CASES");
-  return v ? std::atoi(v) : 1000000;
-}
+int caseCount() { return bench::caseCount(1000000); }
 
-QString tablePath() {
-  const QString dir = QDir::tempPath() + "/vx-bench-casefilter";
-  QDir().mkpath(dir);
-  return dir + "/CASES.DBF";
-}
+QString tablePath() { return bench::folder("vx-bench-casefilter") + "/CASES.DBF"; }
 
 void createTable(int n) {
   DbfTable::create(tablePath(), {{"AGE", DbfKind::Integer, 4, 0, true},

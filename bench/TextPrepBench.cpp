@@ -6,7 +6,6 @@
 //                      document, the text filter, URL and speaker-tag removal
 // The preparation should stay close to the table copy; "maxRssMB" shows memory staying flat.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -14,6 +13,7 @@
 #include <cstdlib>
 #include <random>
 
+#include "BenchSupport.h"
 #include "data/DataModule.h"
 #include "data/ProjectState.h"
 #include "data/Varorder.h"
@@ -28,25 +28,13 @@ using namespace vx;
 
 namespace {
 
-int caseCount() {
-  const char* v = std::getenv("VX_BENCH_CASES");
-  return v ? std::atoi(v) : 100000;
-}
+int caseCount() { return bench::caseCount(100000); }
 
-QString benchFolder() {
-  const char* v = std::getenv("VX_BENCH_DIR");
-  const QString dir = v ? QString::fromLocal8Bit(v) : QDir::tempPath() + "/vx-bench-textprep";
-  QDir().mkpath(dir);
-  return dir;
-}
+QString benchFolder() { return bench::folder("vx-bench-textprep"); }
 
 QString tablePath() { return benchFolder() + "/HLDPROJ.DBF"; }
 
-double maxRssMB() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return double(u.ru_maxrss) / 1024.0;
-}
+using bench::maxRssMB;
 
 // About 5 KB of words in paragraphs, with a speaker tag, a URL and some repeated lines.
 QString documentFor(int i, std::mt19937& rng) {

@@ -3,7 +3,6 @@
 // one number and the document, a filtered count and random access by record number; the
 // counter "maxRssMB" shows that memory stays flat while the files are gigabytes.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,6 +10,7 @@
 #include <cstdlib>
 #include <random>
 
+#include "BenchSupport.h"
 #include "platform/Dbf.h"
 #include "platform/XbaseTable.h"
 
@@ -18,25 +18,13 @@ using namespace vx;
 
 namespace {
 
-int caseCount() {
-  const char* v = std::getenv("VX_BENCH_CASES");
-  return v ? std::atoi(v) : 1000000;
-}
+int caseCount() { return bench::caseCount(1000000); }
 
-QString benchFolder() {
-  const char* v = std::getenv("VX_BENCH_DIR");
-  const QString dir = v ? QString::fromLocal8Bit(v) : QDir::tempPath() + "/vx-bench-xbase";
-  QDir().mkpath(dir);
-  return dir;
-}
+QString benchFolder() { return bench::folder("vx-bench-xbase"); }
 
 QString tablePath() { return benchFolder() + "/CASES.DBF"; }
 
-double maxRssMB() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return double(u.ru_maxrss) / 1024.0;
-}
+using bench::maxRssMB;
 
 QByteArray documentFor(int i) {
   QByteArray doc(2048, 'a');
