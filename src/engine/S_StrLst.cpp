@@ -15,28 +15,6 @@ int TS_StringList::Compare(QStringView a, QStringView b) const {
   return (c > 0) - (c < 0);
 }
 
-bool TS_StringList::Find(const QString& text, int& index) const {
-  bool found = false;
-  int low = 0;
-  int high = Count() - 1;
-  const bool acceptDuplicates = Duplicates() == dupAccept;
-  while (low <= high) {
-    const int mid = low + (high - low) / 2;
-    const int c = Compare(textAt(mid), text);
-    if (c < 0) {
-      low = mid + 1;
-    } else {
-      high = mid - 1;
-      if (c == 0) {
-        found = true;
-        if (!acceptDuplicates) low = mid;
-      }
-    }
-  }
-  index = low;
-  return found;
-}
-
 int TS_StringList::IndexOf(const QString& text) const {
   if (Sorted()) {
     int index;

@@ -19,7 +19,6 @@ class TS_StringList : public TStringList {
   ~TS_StringList() override;
 
   int IndexOf(const QString& text) const override;
-  bool Find(const QString& text, int& index) const override;
   void Sort() override;
 
   // Appends every item of `strings` with a copy of its object.
