@@ -192,6 +192,27 @@ int lineCount(const QString& items) {
   return n;
 }
 
+// A matrix the engine fills in the background: sized n x n for the items and
+// kept alive by the binding until the job reports finished.
+template <class Matrix, class Kept>
+void prepareMatrix(Matrix& matrix, const QString& items, Kept& kept) {
+  matrix.clear();
+  LoadTwCommonLibrary();
+  const int n = lineCount(items);
+  matrix.resize(n, n);
+  std::lock_guard<std::recursive_mutex> lock(binding().mutex);
+  kept.push_back(matrix.sharedStorage());
+}
+
+template <class Kept>
+bool releaseWhenFinished(bool done, Kept& kept) {
+  if (done) {
+    std::lock_guard<std::recursive_mutex> lock(binding().mutex);
+    kept.clear();
+  }
+  return done;
+}
+
 }  // namespace
 
 // ---- Loading -------------------------------------------------------------------
@@ -579,14 +600,7 @@ bool twCommon_ContentAnalysis_CreateOccurrenceMatrixRowsCols(const QString& item
                                                              TtwArrayOfArrayOfLongWord& matrix,
                                                              const QString& unit, qint32 windowSize,
                                                              qint32 option) {
-  matrix.clear();
-  LoadTwCommonLibrary();
-  const int n = lineCount(items);
-  matrix.resize(n, n);
-  {
-    std::lock_guard<std::recursive_mutex> lock(binding().mutex);
-    binding().occurrenceMatrices.push_back(matrix.sharedStorage());
-  }
+  prepareMatrix(matrix, items, binding().occurrenceMatrices);
   ep().twCommon_ContentAnalysis_CreateOccurrenceMatrix(in(items), matrix.exchangeData(), in(unit),
                                                        windowSize, option, in(recordList));
   return true;
@@ -602,12 +616,8 @@ bool twCommon_ContentAnalysis_CreateOccurrenceMatrix(const QString& items,
 
 bool twCommon_ContentAnalysis_OccurrenceMatrixIsFinished(int id) {
   LoadTwCommonLibrary();
-  bool done = ep().twCommon_ContentAnalysis_OccurrenceMatrixIsFinished(id) != 0;
-  if (done) {
-    std::lock_guard<std::recursive_mutex> lock(binding().mutex);
-    binding().occurrenceMatrices.clear();
-  }
-  return done;
+  return releaseWhenFinished(ep().twCommon_ContentAnalysis_OccurrenceMatrixIsFinished(id) != 0,
+                             binding().occurrenceMatrices);
 }
 
 int twCommon_ContentAnalysis_OccurrenceMatrixProgress(int id) {
@@ -619,14 +629,7 @@ bool twCommon_ContentAnalysis_CreateFrequencyMatrix(const QString& items,
                                                     TtwArrayOfArrayOfDouble& matrix,
                                                     const QString& unit, qint32 windowSize,
                                                     qint32 option) {
-  matrix.clear();
-  LoadTwCommonLibrary();
-  const int n = lineCount(items);
-  matrix.resize(n, n);
-  {
-    std::lock_guard<std::recursive_mutex> lock(binding().mutex);
-    binding().frequencyMatrices.push_back(matrix.sharedStorage());
-  }
+  prepareMatrix(matrix, items, binding().frequencyMatrices);
   ep().twCommon_ContentAnalysis_CreateFrequencyMatrix(in(items), matrix.exchangeData(), in(unit),
                                                       windowSize, option);
   return true;
@@ -634,12 +637,8 @@ bool twCommon_ContentAnalysis_CreateFrequencyMatrix(const QString& items,
 
 bool twCommon_ContentAnalysis_FrequencyMatrixIsFinished(int id) {
   LoadTwCommonLibrary();
-  bool done = ep().twCommon_ContentAnalysis_FrequencyMatrixIsFinished(id) != 0;
-  if (done) {
-    std::lock_guard<std::recursive_mutex> lock(binding().mutex);
-    binding().frequencyMatrices.clear();
-  }
-  return done;
+  return releaseWhenFinished(ep().twCommon_ContentAnalysis_FrequencyMatrixIsFinished(id) != 0,
+                             binding().frequencyMatrices);
 }
 
 // ---- Lemmatizer and RegEx ----------------------------------------------------------------------
