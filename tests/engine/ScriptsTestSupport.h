@@ -18,27 +18,6 @@
 
 namespace vx::test {
 
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value)
-      setenv(name, value, 1);
-    else
-      unsetenv(name);
-  }
-  ~ScopedEnv() {
-    if (old_)
-      setenv(name_, old_->c_str(), 1);
-    else
-      unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
-
 inline QString routineProgramPath() { return binaryDir() + "/vx_test_routine_program"; }
 inline QString routineLibraryPath() { return binaryDir() + "/libvxtestroutine.so"; }
 

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <random>
 
 #include "EngineTestSupport.h"
@@ -178,8 +179,6 @@ TEST(Spill, AWorkFileThatCannotBeWrittenKeepsResultsInMemory) {
   const std::vector<Doc> docs = corpus();
   const std::string expected = run(docs, 1, kUnlimited);
   const std::string missing = vx::test::freshFolder("spill-missing").toStdString() + "/gone";
-  const char* tmp = std::getenv("TMPDIR");
-  const std::string savedTmp = tmp ? tmp : "";
   struct Scenario {
     const char* name;
     bool missingFolder;
@@ -196,8 +195,9 @@ TEST(Spill, AWorkFileThatCannotBeWrittenKeepsResultsInMemory) {
     clearLastError();
     rlimit saved{};
     getrlimit(RLIMIT_FSIZE, &saved);
+    std::optional<vx::test::ScopedEnv> tmp;
     if (s.missingFolder) {
-      setenv("TMPDIR", missing.c_str(), 1);
+      tmp.emplace("TMPDIR", missing.c_str());
     } else {
       signal(SIGXFSZ, SIG_IGN);
       rlimit small = saved;
@@ -218,10 +218,7 @@ TEST(Spill, AWorkFileThatCannotBeWrittenKeepsResultsInMemory) {
     const std::string got = results(e, docs);
     setrlimit(RLIMIT_FSIZE, &saved);
     signal(SIGXFSZ, SIG_DFL);
-    if (savedTmp.empty())
-      unsetenv("TMPDIR");
-    else
-      setenv("TMPDIR", savedTmp.c_str(), 1);
+    tmp.reset();
     EXPECT_EQ(error, std::string("Cannot write the engine's work file: ") + s.error);
     // With the size limit some blocks made it to the file before it refused more.
     EXPECT_EQ(written > 0, !s.missingFolder);

@@ -19,27 +19,7 @@ using vx::test::freshFolder;
 using vx::test::readAll;
 using vx::test::writeAll;
 
-// Sets an environment variable for one scope.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value)
-      setenv(name, value, 1);
-    else
-      unsetenv(name);
-  }
-  ~ScopedEnv() {
-    if (old_)
-      setenv(name_, old_->c_str(), 1);
-    else
-      unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using vx::test::ScopedEnv;
 
 std::u16string u16(const QString& text) {
   return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), text.size());
