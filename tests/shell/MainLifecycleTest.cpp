@@ -144,7 +144,9 @@ TEST_F(MainLifecycleTest, CommandLineForms) {
     EXPECT_EQ(r.independentVariables, c.independents);
     EXPECT_EQ(r.siblingExchange, c.sibling);
     EXPECT_EQ(r.fromLaunchFile, !c.launchArgs.isEmpty());
-    if (c.kind == CommandLineRequest::Project) EXPECT_EQ(r.projectFile, c.commandLine[1]);
+    if (c.kind == CommandLineRequest::Project) {
+      EXPECT_EQ(r.projectFile, c.commandLine[1]);
+    }
   }
 }
 
