@@ -180,17 +180,22 @@ void XbaseTable::checkBrowse() {
   if (state_ == State::Edit || state_ == State::Insert) post();
 }
 
+// The cursor stops on record `r` at order position `p`.
+void XbaseTable::landAt(std::uint32_t p, std::uint32_t r, bool bof, bool eof) {
+  pos_ = p;
+  moveTo(r);
+  bof_ = bof;
+  eof_ = eof;
+  scrolled();
+}
+
 void XbaseTable::first() {
   checkBrowse();
   const std::uint32_t n = orderCount();
   for (std::uint32_t p = 0; p < n; ++p) {
     const std::uint32_t r = recnoAt(p);
     if (visible(r)) {
-      pos_ = p;
-      moveTo(r);
-      bof_ = true;
-      eof_ = false;
-      scrolled();
+      landAt(p, r, true, false);
       return;
     }
   }
@@ -205,11 +210,7 @@ void XbaseTable::last() {
   for (std::uint32_t p = orderCount(); p-- > 0;) {
     const std::uint32_t r = recnoAt(p);
     if (visible(r)) {
-      pos_ = p;
-      moveTo(r);
-      bof_ = false;
-      eof_ = true;
-      scrolled();
+      landAt(p, r, false, true);
       return;
     }
   }
@@ -230,11 +231,7 @@ void XbaseTable::next() {
   for (++p; p < n; ++p) {
     const std::uint32_t r = recnoAt(p);
     if (visible(r)) {
-      pos_ = p;
-      moveTo(r);
-      bof_ = false;
-      eof_ = false;
-      scrolled();
+      landAt(p, r, false, false);
       return;
     }
   }
@@ -252,11 +249,7 @@ void XbaseTable::prior() {
   while (p-- > 0) {
     const std::uint32_t r = recnoAt(p);
     if (visible(r)) {
-      pos_ = p;
-      moveTo(r);
-      bof_ = false;
-      eof_ = false;
-      scrolled();
+      landAt(p, r, false, false);
       return;
     }
   }

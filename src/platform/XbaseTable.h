@@ -139,6 +139,7 @@ class XbaseTable {
   std::uint32_t positionOf(std::uint32_t recno) const;
   void moveTo(std::uint32_t recno);
   void scrolled();
+  void landAt(std::uint32_t p, std::uint32_t r, bool bof, bool eof);
   void loadCurrent();
   void checkBrowse();
   void setMemoPending(int index, QByteArray bytes);
