@@ -18,14 +18,14 @@
 
 #include "data/DataModule.h"
 #include "data/ProjectPackage.h"
-#include "engine/F_StrLst.h"
-#include "engine/Pipeline.h"
-#include "engine/RunState.h"
+#include "services/F_StrLst.h"
+#include "run/Pipeline.h"
+#include "run/RunState.h"
 #include "engine/TW_Common_Interface.h"
 #include "platform/Zip.h"
-#include "shell/Folders.h"
+#include "services/Folders.h"
 #include "shell/FrequencyResults.h"
-#include "shell/ProgramState.h"
+#include "services/ProgramState.h"
 #include "shell/WordGridFrm.h"
 
 using namespace vx;

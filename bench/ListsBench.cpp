@@ -5,8 +5,8 @@
 #include <cmath>
 #include <random>
 
-#include "engine/F_StrLst.h"
-#include "engine/KCSdyn.h"
+#include "services/F_StrLst.h"
+#include "services/KCSdyn.h"
 
 using namespace vx;
 

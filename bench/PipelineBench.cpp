@@ -22,12 +22,12 @@
 #include "data/ProjectState.h"
 #include "data/Varorder.h"
 #include "dictionaries/CategorizationModel.h"
-#include "engine/EngineConfig.h"
-#include "engine/Pipeline.h"
-#include "engine/RunState.h"
+#include "run/EngineConfig.h"
+#include "run/Pipeline.h"
+#include "run/RunState.h"
 #include "engine/TW_Common_Interface.h"
-#include "shell/Folders.h"
-#include "shell/ProgramState.h"
+#include "services/Folders.h"
+#include "services/ProgramState.h"
 
 using namespace vx;
 

@@ -21,8 +21,8 @@
 #include "engine/WorkTable.h"
 #include "platform/Dbf.h"
 #include "platform/XbaseTable.h"
-#include "shell/Folders.h"
-#include "shell/ProgramState.h"
+#include "services/Folders.h"
+#include "services/ProgramState.h"
 
 using namespace vx;
 

@@ -1,7 +1,7 @@
 #include <QApplication>
 
 #include "shell/ProgramMain.h"
-#include "shell/WidgetInteraction.h"
+#include "services/WidgetInteraction.h"
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);

@@ -9,7 +9,7 @@
 #include <exception>
 
 #include "data/CaseDescriptor.h"
-#include "shell/Messages.h"
+#include "services/Messages.h"
 
 namespace vx {
 

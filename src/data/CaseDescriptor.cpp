@@ -5,8 +5,8 @@
 #include "data/ProjectOptions.h"
 #include "data/Variables.h"
 #include "platform/IniFile.h"
-#include "shell/Messages.h"
-#include "shell/Settings.h"
+#include "services/Messages.h"
+#include "services/Settings.h"
 
 namespace vx {
 namespace {

@@ -5,9 +5,9 @@
 #include "data/DataModule.h"
 #include "data/Variables.h"
 #include "platform/IniFile.h"
-#include "shell/Messages.h"
-#include "shell/Settings.h"
-#include "shell/UserInteraction.h"
+#include "services/Messages.h"
+#include "services/Settings.h"
+#include "services/UserInteraction.h"
 
 namespace vx {
 

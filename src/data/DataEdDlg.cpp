@@ -18,8 +18,8 @@
 
 #include "data/DataModule.h"
 #include "data/ProjectState.h"
-#include "shell/Messages.h"
-#include "shell/UserInteraction.h"
+#include "services/Messages.h"
+#include "services/UserInteraction.h"
 
 namespace vx {
 namespace {

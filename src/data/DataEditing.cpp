@@ -5,7 +5,7 @@
 #include "data/DataModule.h"
 #include "data/Variables.h"
 #include "platform/Dbf.h"
-#include "shell/DocumentText.h"
+#include "services/DocumentText.h"
 
 namespace vx {
 namespace {

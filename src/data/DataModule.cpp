@@ -9,9 +9,9 @@
 
 #include "data/Variables.h"
 #include "data/Varorder.h"
-#include "shell/Messages.h"
-#include "shell/ProgramState.h"
-#include "shell/UserInteraction.h"
+#include "services/Messages.h"
+#include "services/ProgramState.h"
+#include "services/UserInteraction.h"
 
 namespace vx {
 namespace {

@@ -9,7 +9,7 @@
 #include "data/DataEdDlg.h"
 #include "data/DataEditing.h"
 #include "data/DataModule.h"
-#include "shell/Messages.h"
+#include "services/Messages.h"
 
 namespace vx {
 namespace {

@@ -6,60 +6,9 @@
 #include "data/ProjectState.h"
 #include "platform/IniFile.h"
 #include "platform/Zip.h"
-#include "shell/Settings.h"
+#include "services/Settings.h"
 
 namespace vx {
-namespace {
-
-constexpr QChar kDagger(0x2020);
-constexpr QChar kTabMark(26);
-constexpr QChar kEscape(27);
-
-}  // namespace
-
-QString EncodeIniText(const QString& text) {
-  QString result;
-  result.reserve(text.size());
-  const qsizetype n = text.size();
-  for (qsizetype i = 0; i < n; ++i) {
-    const QChar c = text.at(i);
-    if (c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n')) {
-      result += kDagger;
-      ++i;
-    } else if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-      result += kDagger;
-    } else if (c == QLatin1Char('\t')) {
-      result += kTabMark;
-    } else if (c == kDagger || c == kTabMark || c == kEscape) {
-      result += kEscape;
-      result += c;
-    } else {
-      result += c;
-    }
-  }
-  return result;
-}
-
-QString DecodeIniText(const QString& text) {
-  QString result;
-  result.reserve(text.size() + 8);
-  const qsizetype n = text.size();
-  for (qsizetype i = 0; i < n; ++i) {
-    const QChar c = text.at(i);
-    if (c == kEscape && i + 1 < n &&
-        (text.at(i + 1) == kDagger || text.at(i + 1) == kTabMark || text.at(i + 1) == kEscape)) {
-      result += text.at(++i);
-    } else if (c == kDagger) {
-      result += QStringLiteral("\r\n");
-    } else if (c == kTabMark) {
-      result += QLatin1Char('\t');
-    } else {
-      result += c;
-    }
-  }
-  return result;
-}
-
 QString DefaultCaseDescriptorTemplate() {
   return QStringLiteral("Case #") + QStringLiteral("{CASENUM}");
 }

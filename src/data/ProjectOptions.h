@@ -5,14 +5,9 @@
 #include <QString>
 #include <QStringList>
 
-namespace vx {
+#include "services/TextUtilities.h"
 
-// Multi-line text in one INI value or one TAB-separated field: CR LF, CR and LF become a
-// dagger (U+2020), TAB becomes character 26. A dagger, character 26 or ESC that is part of the
-// text is written after an ESC (character 27) so that it comes back as itself.
-QString EncodeIniText(const QString& text);
-// The reverse: a dagger becomes CR LF and character 26 a TAB, except after an ESC.
-QString DecodeIniText(const QString& text);
+namespace vx {
 
 // The case descriptor's template until a project says otherwise.
 QString DefaultCaseDescriptorTemplate();

@@ -28,12 +28,12 @@
 #include "platform/IniFile.h"
 #include "platform/XbaseExpr.h"
 #include "platform/Zip.h"
-#include "shell/Folders.h"
-#include "shell/Messages.h"
-#include "shell/ProgramState.h"
-#include "shell/Settings.h"
-#include "shell/TableChores.h"
-#include "shell/UserInteraction.h"
+#include "services/Folders.h"
+#include "services/Messages.h"
+#include "services/ProgramState.h"
+#include "services/Settings.h"
+#include "services/TableChores.h"
+#include "services/UserInteraction.h"
 
 namespace vx {
 namespace {

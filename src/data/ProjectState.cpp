@@ -68,24 +68,6 @@ QString DecodeListText(const QByteArray& bytes, bool legacy) {
   return text;
 }
 
-QStringList SplitTextLines(const QString& text) {
-  QStringList lines;
-  qsizetype start = 0;
-  const qsizetype n = text.size();
-  qsizetype i = 0;
-  while (i < n) {
-    const QChar c = text.at(i);
-    if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-      lines.append(text.mid(start, i - start));
-      if (c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n')) ++i;
-      start = i + 1;
-    }
-    ++i;
-  }
-  if (start < n) lines.append(text.mid(start));
-  return lines;
-}
-
 QStringList LoadListFromFile(const QString& path, bool* ok) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {

@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "shell/TextUtilities.h"  // SaveListToFile, LoadListFromFile of the program
+#include "services/TextUtilities.h"  // SaveListToFile, LoadListFromFile of the program
 
 namespace vx {
 
@@ -41,7 +41,5 @@ QStringList LoadListFromFile(const QString& path, bool* ok = nullptr);
 
 // Decodes file bytes by the rule of LoadListFromFile.
 QString DecodeListText(const QByteArray& bytes, bool legacy);
-// Splits a text into lines the way a string list loads a file: a final line end adds no line.
-QStringList SplitTextLines(const QString& text);
 
 }  // namespace vx

@@ -14,10 +14,10 @@
 #include "data/DataModule.h"
 #include "data/ProjectState.h"
 #include "data/Variables.h"
-#include "shell/Messages.h"
-#include "shell/Settings.h"
-#include "shell/TextUtilities.h"
-#include "shell/UserInteraction.h"
+#include "services/Messages.h"
+#include "services/Settings.h"
+#include "services/TextUtilities.h"
+#include "services/UserInteraction.h"
 
 namespace vx {
 namespace {

@@ -11,11 +11,11 @@
 #include "data/ReportStore.h"
 #include "data/Variables.h"
 #include "data/Varorder.h"
-#include "shell/Folders.h"
-#include "shell/Messages.h"
-#include "shell/ProgramState.h"
-#include "shell/TextUtilities.h"
-#include "shell/UserInteraction.h"
+#include "services/Folders.h"
+#include "services/Messages.h"
+#include "services/ProgramState.h"
+#include "services/TextUtilities.h"
+#include "services/UserInteraction.h"
 
 namespace vx {
 

@@ -15,9 +15,9 @@
 #include "data/DataModule.h"
 #include "data/ProjectState.h"
 #include "data/Variables.h"
-#include "shell/MessageFrm.h"
-#include "shell/Messages.h"
-#include "shell/Settings.h"
+#include "services/MessageFrm.h"
+#include "services/Messages.h"
+#include "services/Settings.h"
 
 namespace vx {
 

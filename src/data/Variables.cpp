@@ -9,7 +9,7 @@
 
 #include "data/ProjectOptions.h"
 #include "data/ProjectState.h"
-#include "shell/Messages.h"
+#include "services/Messages.h"
 
 namespace vx {
 

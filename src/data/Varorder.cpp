@@ -8,9 +8,9 @@
 #include "data/Variables.h"
 #include "platform/Dbf.h"
 #include "platform/XbaseTable.h"
-#include "shell/Folders.h"
-#include "shell/Messages.h"
-#include "shell/UserInteraction.h"
+#include "services/Folders.h"
+#include "services/Messages.h"
+#include "services/UserInteraction.h"
 
 namespace vx {
 namespace {

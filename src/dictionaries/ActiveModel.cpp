@@ -7,8 +7,8 @@
 #include <cmath>
 
 #include "dictionaries/ItemSyntax.h"
-#include "shell/Messages.h"
-#include "shell/UserInteraction.h"
+#include "services/Messages.h"
+#include "services/UserInteraction.h"
 
 namespace vx {
 

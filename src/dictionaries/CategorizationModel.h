@@ -10,7 +10,7 @@
 
 #include "dictionaries/CategoryTree.h"
 #include "dictionaries/ModelInformation.h"
-#include "shell/ProgramState.h"
+#include "services/ProgramState.h"
 
 namespace vx {
 

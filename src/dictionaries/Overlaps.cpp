@@ -5,8 +5,8 @@
 
 #include "dictionaries/ActiveModel.h"
 #include "dictionaries/ItemSyntax.h"
-#include "shell/Messages.h"
-#include "shell/UserInteraction.h"
+#include "services/Messages.h"
+#include "services/UserInteraction.h"
 
 namespace vx {
 

@@ -7,8 +7,8 @@
 #include <stdexcept>
 
 #include "dictionaries/TextLines.h"
-#include "shell/Messages.h"
-#include "shell/UserInteraction.h"
+#include "services/Messages.h"
+#include "services/UserInteraction.h"
 
 namespace vx {
 

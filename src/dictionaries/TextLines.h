@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <optional>
 
-#include "engine/TextFiles.h"
+#include "services/TextFiles.h"
 
 namespace vx {
 

@@ -13,9 +13,9 @@
 
 #include "engine/LibraryExports.h"
 #include "engine/Preprocess.h"
-#include "shell/Folders.h"
-#include "shell/Messages.h"
-#include "shell/UserInteraction.h"
+#include "services/Folders.h"
+#include "services/Messages.h"
+#include "services/UserInteraction.h"
 
 namespace vx {
 

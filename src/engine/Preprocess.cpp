@@ -17,11 +17,11 @@
 #include "engine/TW_LB_Interface.h"
 #include "platform/AnsiCodec.h"
 #include "platform/IniFile.h"
-#include "shell/Folders.h"
-#include "shell/Messages.h"
-#include "shell/ProgramState.h"
-#include "shell/Settings.h"
-#include "shell/UserInteraction.h"
+#include "services/Folders.h"
+#include "services/Messages.h"
+#include "services/ProgramState.h"
+#include "services/Settings.h"
+#include "services/UserInteraction.h"
 
 namespace vx {
 

@@ -10,8 +10,8 @@
 #include <QThread>
 #include <QWindow>
 
-#include "engine/WorkFolder.h"
-#include "shell/UserInteraction.h"
+#include "services/WorkFolder.h"
+#include "services/UserInteraction.h"
 #include "twlb/twlb.h"
 
 namespace vx {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "data/ProjectOptions.h"
-#include "shell/ProgramState.h"
-#include "shell/Settings.h"
+#include "services/ProgramState.h"
+#include "services/Settings.h"
 
 namespace vx {
 namespace {

@@ -9,7 +9,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "shell/MessageFrm.h"
+#include "services/MessageFrm.h"
 
 namespace vx {
 

@@ -17,15 +17,15 @@
 #include "engine/Preprocess.h"
 #include "engine/TW_LB_Interface.h"
 #include "engine/TextFilter.h"
-#include "engine/WorkFolder.h"
+#include "services/WorkFolder.h"
 #include "platform/Dbf.h"
 #include "platform/XbaseTable.h"
-#include "shell/DocumentText.h"
-#include "shell/Folders.h"
-#include "shell/Messages.h"
-#include "shell/ProgramState.h"
-#include "shell/TextUtilities.h"
-#include "shell/UserInteraction.h"
+#include "services/DocumentText.h"
+#include "services/Folders.h"
+#include "services/Messages.h"
+#include "services/ProgramState.h"
+#include "services/TextUtilities.h"
+#include "services/UserInteraction.h"
 
 namespace vx {
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/DocumentText.h"
+#include "services/DocumentText.h"
 
 #include <poppler/cpp/poppler-document.h>
 #include <poppler/cpp/poppler-global.h>
@@ -12,7 +12,7 @@
 
 #include "platform/AnsiCodec.h"
 #include "platform/RtfReader.h"
-#include "shell/UserInteraction.h"
+#include "services/UserInteraction.h"
 
 namespace vx {
 namespace {

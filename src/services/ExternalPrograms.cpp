@@ -1,4 +1,4 @@
-#include "shell/ExternalPrograms.h"
+#include "services/ExternalPrograms.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,7 +7,7 @@
 #include <QStandardPaths>
 #include <stdexcept>
 
-#include "shell/UserInteraction.h"
+#include "services/UserInteraction.h"
 
 namespace vx {
 namespace {

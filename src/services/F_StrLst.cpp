@@ -1,11 +1,11 @@
-#include "engine/F_StrLst.h"
+#include "services/F_StrLst.h"
 
 #include <QFileInfo>
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "engine/TextFiles.h"
+#include "services/TextFiles.h"
 
 namespace vx {
 namespace {

@@ -33,7 +33,7 @@
 //
 // Records are released with their items (Delete, DeleteItem, Clear,
 // ClearWithItems, ClearWithTexts, destruction).
-#include "engine/StringList.h"
+#include "services/StringList.h"
 
 namespace vx {
 

@@ -1,4 +1,4 @@
-#include "shell/FindFrm.h"
+#include "services/FindFrm.h"
 
 #include <QCheckBox>
 #include <QKeyEvent>
@@ -8,10 +8,10 @@
 #include <QPushButton>
 #include <QValidator>
 
-#include "shell/GridHelpers.h"
-#include "shell/MessageFrm.h"
-#include "shell/ProgramState.h"
-#include "shell/StringRoutines.h"
+#include "services/GridHelpers.h"
+#include "services/MessageFrm.h"
+#include "services/ProgramState.h"
+#include "services/StringRoutines.h"
 
 namespace vx {
 namespace {

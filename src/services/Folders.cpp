@@ -1,4 +1,4 @@
-#include "shell/Folders.h"
+#include "services/Folders.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,9 +14,9 @@
 
 #include "platform/AnsiCodec.h"
 #include "platform/Utf8.h"
-#include "shell/Messages.h"
-#include "shell/Settings.h"
-#include "shell/UserInteraction.h"
+#include "services/Messages.h"
+#include "services/Settings.h"
+#include "services/UserInteraction.h"
 
 namespace vx {
 namespace {

@@ -8,7 +8,7 @@
 #include <QStringList>
 #include <bitset>
 
-#include "engine/WorkFolder.h"
+#include "services/WorkFolder.h"
 #include "platform/Zip.h"
 
 namespace vx {

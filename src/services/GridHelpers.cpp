@@ -1,4 +1,4 @@
-#include "shell/GridHelpers.h"
+#include "services/GridHelpers.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -12,7 +12,7 @@
 #include <cmath>
 #include <utility>
 
-#include "shell/DocumentText.h"
+#include "services/DocumentText.h"
 
 namespace vx {
 namespace {

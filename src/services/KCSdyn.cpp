@@ -1,4 +1,4 @@
-#include "engine/KCSdyn.h"
+#include "services/KCSdyn.h"
 
 #include <utility>
 

@@ -1,8 +1,8 @@
-#include "engine/ListFiles.h"
+#include "services/ListFiles.h"
 
-#include "engine/F_StrLst.h"
-#include "engine/Scrambling.h"
-#include "engine/TextFiles.h"
+#include "services/F_StrLst.h"
+#include "services/Scrambling.h"
+#include "services/TextFiles.h"
 #include "platform/AnsiCodec.h"
 
 namespace vx {

@@ -1,4 +1,4 @@
-#include "shell/MessageFrm.h"
+#include "services/MessageFrm.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -12,7 +12,7 @@
 #include <QTimer>
 #include <cmath>
 
-#include "shell/UserInteraction.h"
+#include "services/UserInteraction.h"
 
 namespace vx {
 namespace {

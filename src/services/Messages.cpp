@@ -1,10 +1,10 @@
-#include "shell/Messages.h"
+#include "services/Messages.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 
-#include "shell/Folders.h"
-#include "shell/UserInteraction.h"
+#include "services/Folders.h"
+#include "services/UserInteraction.h"
 
 namespace vx {
 

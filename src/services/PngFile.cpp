@@ -1,4 +1,4 @@
-#include "engine/PngFile.h"
+#include "services/PngFile.h"
 
 #include <QImageWriter>
 #include <QSaveFile>

@@ -1,4 +1,4 @@
-#include "engine/Probability.h"
+#include "services/Probability.h"
 
 #include <QLocale>
 #include <QtDebug>

@@ -1,4 +1,4 @@
-#include "shell/ProgramState.h"
+#include "services/ProgramState.h"
 
 namespace vx {
 namespace {

@@ -1,13 +1,12 @@
-#include "shell/Progress.h"
+#include "services/Progress.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <algorithm>
 #include <cmath>
 
-#include "data/DataModule.h"
-#include "shell/StringRoutines.h"
-#include "shell/UserInteraction.h"
+#include "services/StringRoutines.h"
+#include "services/UserInteraction.h"
 
 namespace vx {
 namespace {
@@ -22,21 +21,6 @@ StatusBarSink& sinkStorage() {
 // Halves go to the even neighbour; out-of-range values stay in the gauge's reach.
 int roundPercent(double percent) {
   return static_cast<int>(std::nearbyint(std::clamp(percent, -1000.0, 1000.0)));
-}
-
-// The case table's count of every case, whatever its filter and counting mode.
-int allTableCases(TDM& dm) {
-  const auto mode = dm.Table1.filterCounting;
-  dm.Table1.filterCounting = XbaseTable::FilterCounting::Ignore;
-  int n = 0;
-  try {
-    n = dm.Table1.recordCount();
-  } catch (...) {
-    dm.Table1.filterCounting = mode;
-    throw;
-  }
-  dm.Table1.filterCounting = mode;
-  return n;
 }
 
 }  // namespace
@@ -120,16 +104,6 @@ void SetStatusText(const QString& text) {
   }
 }
 
-void ShowRecordPosition() {
-  try {
-    TDM& dm = DM();
-    SetStatusPanelText(
-        QString::number(dm.GetRecordNum()) + " / " + QString::number(dm.GetRecordCount()), 0);
-  } catch (...) {
-    // No data open: nothing to show.
-  }
-}
-
 void AppendProcessInfo(const QString& word) {
   QString& info = statusState().ProcessInfoText;
   info += ' ';
@@ -139,46 +113,6 @@ void AppendProcessInfo(const QString& word) {
 QString CaseCountText(int passing, int total) {
   if (passing == total) return ' ' + FormatThousands(total) + tr(" cases");
   return tr(" FILTER: %1 of %2 cases").arg(passing).arg(total);
-}
-
-std::function<int()>& StataFilteredCaseCount() {
-  static std::function<int()> count;
-  return count;
-}
-
-void ShowCaseCount() {
-  try {
-    TDM& dm = DM();
-    int passing = 0;
-    int total = 0;
-    bool filterActive = false;
-    if (dm.DataBackend == 2) {
-      if (!dm.StataData) return;
-      total = dm.StataData->recordCount();
-      filterActive = dm.StataData->isFiltered();
-      passing = filterActive && StataFilteredCaseCount() ? StataFilteredCaseCount()() : total;
-    } else {
-      if (!dm.Table1.active()) return;
-      // Counted now rather than taken from the opening, so that cases added
-      // since then are not reported as filtered out.
-      total = allTableCases(dm);
-      filterActive = dm.Table1.filtered() && !dm.Table1.filter().trimmed().isEmpty();
-      passing = dm.GetFilteredRecordCount();
-    }
-    StatusState& s = statusState();
-    s.DefaultStatusText = CaseCountText(passing, total);
-    SetStatusText(s.DefaultStatusText);
-
-    const StatusBarSink& sink = statusBarSink();
-    if (!sink.SetCaption) return;
-    const QString title =
-        sink.ApplicationTitle ? sink.ApplicationTitle() : QCoreApplication::applicationName();
-    if (filterActive && passing != total)
-      sink.SetCaption(title + "      *** " + s.DefaultStatusText + " ***");
-    else
-      sink.SetCaption(title);
-  } catch (...) {
-  }
 }
 
 std::function<qint64()>& ProgressThrottle::Clock() {

@@ -57,20 +57,12 @@ void SetStatusPanelText(const QString& text, int panel);
 // Panel 0: blank while the main window's Stop button shows, else the text, or
 // DefaultStatusText when the text is empty.
 void SetStatusText(const QString& text);
-// Panel 0 := current record number " / " record count of the open data.
-void ShowRecordPosition();
 // ProcessInfoText += " " + word.
 void AppendProcessInfo(const QString& word);
 
 // The default status text for the counts: " 12,345 cases" when every case
 // passes, else " FILTER: 12000 of 12345 cases".
 QString CaseCountText(int passing, int total);
-// Recomputes DefaultStatusText from the open data and shows it; the main
-// window's caption names the filter while one leaves cases out. Never throws.
-void ShowCaseCount();
-// Number of cases of an open Stata file that pass its filter; the Stata reader
-// installs it. Without it every case counts as passing.
-std::function<int()>& StataFilteredCaseCount();
 
 // Lets a loop refresh its progress at most once per interval (500 ms in
 // analysis loops): Due() is true at the first call and then whenever the

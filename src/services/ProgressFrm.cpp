@@ -1,4 +1,4 @@
-#include "shell/ProgressFrm.h"
+#include "services/ProgressFrm.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -11,9 +11,9 @@
 #include <array>
 #include <cmath>
 
-#include "shell/GridHelpers.h"
-#include "shell/MessageFrm.h"
-#include "shell/UserInteraction.h"
+#include "services/GridHelpers.h"
+#include "services/MessageFrm.h"
+#include "services/UserInteraction.h"
 
 namespace vx {
 namespace {

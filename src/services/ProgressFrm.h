@@ -6,7 +6,7 @@
 #include <QString>
 #include <functional>
 
-#include "shell/Progress.h"
+#include "services/Progress.h"
 
 class QAbstractButton;
 class QFrame;

@@ -1,4 +1,4 @@
-#include "shell/QueryFrm.h"
+#include "services/QueryFrm.h"
 
 #include <QFontMetrics>
 #include <QLabel>
@@ -9,10 +9,9 @@
 #include <algorithm>
 #include <memory>
 
-#include "data/ProjectOptions.h"
-#include "data/ProjectState.h"
-#include "shell/GridHelpers.h"
-#include "shell/MessageFrm.h"
+#include "services/GridHelpers.h"
+#include "services/MessageFrm.h"
+#include "services/TextUtilities.h"
 
 namespace vx {
 namespace {

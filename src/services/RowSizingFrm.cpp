@@ -1,4 +1,4 @@
-#include "shell/RowSizingFrm.h"
+#include "services/RowSizingFrm.h"
 
 #include <QElapsedTimer>
 #include <QHeaderView>

@@ -1,4 +1,4 @@
-#include "engine/SListType.h"
+#include "services/SListType.h"
 
 namespace vx {
 

@@ -1,4 +1,4 @@
-#include "engine/S_StrLst.h"
+#include "services/S_StrLst.h"
 
 #include <QLocale>
 #include <algorithm>

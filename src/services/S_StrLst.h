@@ -9,7 +9,7 @@
 // DeleteItem, AddRecordNo and SortByTwoColumns.
 #include <QCollator>
 
-#include "engine/StringList.h"
+#include "services/StringList.h"
 
 namespace vx {
 

@@ -1,4 +1,4 @@
-#include "engine/Scrambling.h"
+#include "services/Scrambling.h"
 
 #include <QFileInfo>
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "shell/Settings.h"
+#include "services/Settings.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -9,8 +9,8 @@
 
 #include "platform/AnsiCodec.h"
 #include "platform/Utf8.h"
-#include "shell/Folders.h"
-#include "shell/Messages.h"
+#include "services/Folders.h"
+#include "services/Messages.h"
 
 namespace vx {
 namespace {

@@ -1,11 +1,11 @@
-#include "engine/StringList.h"
+#include "services/StringList.h"
 
 #include <QCollator>
 #include <QLocale>
 #include <algorithm>
 #include <numeric>
 
-#include "engine/TextFiles.h"
+#include "services/TextFiles.h"
 
 namespace vx {
 

@@ -29,7 +29,7 @@
 #include <variant>
 #include <vector>
 
-#include "engine/SListType.h"
+#include "services/SListType.h"
 
 class QCollator;
 

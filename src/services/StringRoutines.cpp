@@ -1,11 +1,11 @@
-#include "shell/StringRoutines.h"
+#include "services/StringRoutines.h"
 
 #include <QLocale>
 #include <algorithm>
 #include <cmath>
 
-#include "engine/StringList.h"
-#include "engine/Wildcards.h"
+#include "services/StringList.h"
+#include "services/Wildcards.h"
 
 namespace vx {
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/SystemServices.h"
+#include "services/SystemServices.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "shell/Messages.h"
+#include "services/Messages.h"
 
 namespace vx {
 namespace {

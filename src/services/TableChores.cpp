@@ -1,9 +1,9 @@
-#include "shell/TableChores.h"
+#include "services/TableChores.h"
 
 #include <exception>
 
 #include "platform/XbaseTable.h"
-#include "shell/Messages.h"
+#include "services/Messages.h"
 
 namespace vx {
 

@@ -1,4 +1,4 @@
-#include "engine/TextFiles.h"
+#include "services/TextFiles.h"
 
 #include <QFile>
 #include <QSaveFile>

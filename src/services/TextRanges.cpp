@@ -1,4 +1,4 @@
-#include "shell/TextRanges.h"
+#include "services/TextRanges.h"
 
 namespace vx {
 namespace {

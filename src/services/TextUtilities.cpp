@@ -1,4 +1,4 @@
-#include "shell/TextUtilities.h"
+#include "services/TextUtilities.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,14 +8,14 @@
 #include <array>
 #include <climits>
 
-#include "data/Variables.h"  // SystemMissingValue
-#include "engine/StringList.h"
-#include "engine/TextFiles.h"
 #include "platform/AnsiCodec.h"
-#include "shell/ExternalPrograms.h"
-#include "shell/Folders.h"
-#include "shell/Settings.h"
-#include "shell/StringRoutines.h"
+#include "services/ExternalPrograms.h"
+#include "services/Folders.h"
+#include "services/MissingValues.h"
+#include "services/Settings.h"
+#include "services/StringList.h"
+#include "services/StringRoutines.h"
+#include "services/TextFiles.h"
 
 namespace vx {
 namespace {
@@ -448,6 +448,75 @@ QString PreprocessingHint(const QString& routineName) {
   }
   if (hint.size() > 2) hint.chop(2);
   return hint;
+}
+
+namespace {
+
+constexpr QChar kDagger(0x2020);
+constexpr QChar kTabMark(26);
+constexpr QChar kEscape(27);
+
+}  // namespace
+
+QString EncodeIniText(const QString& text) {
+  QString result;
+  result.reserve(text.size());
+  const qsizetype n = text.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    const QChar c = text.at(i);
+    if (c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n')) {
+      result += kDagger;
+      ++i;
+    } else if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+      result += kDagger;
+    } else if (c == QLatin1Char('\t')) {
+      result += kTabMark;
+    } else if (c == kDagger || c == kTabMark || c == kEscape) {
+      result += kEscape;
+      result += c;
+    } else {
+      result += c;
+    }
+  }
+  return result;
+}
+
+QString DecodeIniText(const QString& text) {
+  QString result;
+  result.reserve(text.size() + 8);
+  const qsizetype n = text.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    const QChar c = text.at(i);
+    if (c == kEscape && i + 1 < n &&
+        (text.at(i + 1) == kDagger || text.at(i + 1) == kTabMark || text.at(i + 1) == kEscape)) {
+      result += text.at(++i);
+    } else if (c == kDagger) {
+      result += QStringLiteral("\r\n");
+    } else if (c == kTabMark) {
+      result += QLatin1Char('\t');
+    } else {
+      result += c;
+    }
+  }
+  return result;
+}
+
+QStringList SplitTextLines(const QString& text) {
+  QStringList lines;
+  qsizetype start = 0;
+  const qsizetype n = text.size();
+  qsizetype i = 0;
+  while (i < n) {
+    const QChar c = text.at(i);
+    if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+      lines.append(text.mid(start, i - start));
+      if (c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n')) ++i;
+      start = i + 1;
+    }
+    ++i;
+  }
+  if (start < n) lines.append(text.mid(start));
+  return lines;
 }
 
 }  // namespace vx

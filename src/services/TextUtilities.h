@@ -139,4 +139,14 @@ std::vector<PreprocessingRoutineEntry> ListPreprocessingRoutines();
 // then stays as it was). Throws when the file cannot be found or read.
 QString PreprocessingHint(const QString& routineName);
 
+// Multi-line text in one INI value or one TAB-separated field: CR LF, CR and LF become a
+// dagger (U+2020), TAB becomes character 26. A dagger, character 26 or ESC that is part of the
+// text is written after an ESC (character 27) so that it comes back as itself.
+QString EncodeIniText(const QString& text);
+// The reverse: a dagger becomes CR LF and character 26 a TAB, except after an ESC.
+QString DecodeIniText(const QString& text);
+
+// Splits a text into lines the way a string list loads a file: a final line end adds no line.
+QStringList SplitTextLines(const QString& text);
+
 }  // namespace vx

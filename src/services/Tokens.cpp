@@ -1,4 +1,4 @@
-#include "engine/Tokens.h"
+#include "services/Tokens.h"
 
 #include <stdexcept>
 

@@ -1,4 +1,4 @@
-#include "shell/UserInteraction.h"
+#include "services/UserInteraction.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
-#include "engine/WideMatch.h"
+#include "services/WideMatch.h"
 
-#include "engine/Wildcards.h"
+#include "services/Wildcards.h"
 
 namespace vx {
 

@@ -1,15 +1,15 @@
-#include "shell/WidgetInteraction.h"
+#include "services/WidgetInteraction.h"
 
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QTimer>
 
-#include "shell/GridHelpers.h"
-#include "shell/MessageFrm.h"
-#include "shell/Progress.h"
-#include "shell/ProgressFrm.h"
-#include "shell/QueryFrm.h"
+#include "services/GridHelpers.h"
+#include "services/MessageFrm.h"
+#include "services/Progress.h"
+#include "services/ProgressFrm.h"
+#include "services/QueryFrm.h"
 
 namespace vx {
 

@@ -4,7 +4,7 @@
 // progress window and the main window's status bar (see setStatusBarSink).
 #include <QPointer>
 
-#include "shell/UserInteraction.h"
+#include "services/UserInteraction.h"
 
 class QTimer;
 

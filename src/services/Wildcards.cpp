@@ -1,4 +1,4 @@
-#include "engine/Wildcards.h"
+#include "services/Wildcards.h"
 
 namespace vx {
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/WorkFolder.h"
+#include "services/WorkFolder.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -3,5 +3,5 @@
 vx_core_library(vx_progress SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/Progress.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TextRanges.cpp
-  DEPS vx_services vx_data vx_shellutil
+  DEPS vx_services vx_shellutil
 )

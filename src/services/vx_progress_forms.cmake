@@ -6,5 +6,5 @@ vx_forms_library(vx_progress_forms SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/FindFrm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GridHelpers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WidgetInteraction.cpp
-  DEPS vx_progress vx_shell_forms vx_project vx_state vx_shellutil
+  DEPS vx_progress vx_shell_forms vx_state vx_shellutil
 )

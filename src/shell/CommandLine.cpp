@@ -2,8 +2,8 @@
 
 #include <QFileInfo>
 
-#include "shell/Folders.h"
-#include "shell/Settings.h"
+#include "services/Folders.h"
+#include "services/Settings.h"
 
 namespace vx {
 namespace {

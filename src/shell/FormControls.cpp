@@ -4,12 +4,12 @@
 #include <cmath>
 #include <memory>
 
-#include "engine/F_StrLst.h"
+#include "services/F_StrLst.h"
 #include "platform/AnsiCodec.h"
 #include "platform/IniFile.h"
 #include "platform/Utf8.h"
-#include "shell/Folders.h"
-#include "shell/Settings.h"
+#include "services/Folders.h"
+#include "services/Settings.h"
 
 namespace vx {
 namespace {

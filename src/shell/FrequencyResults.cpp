@@ -8,13 +8,13 @@
 #include <numeric>
 
 #include "dictionaries/ActiveModel.h"
-#include "engine/F_StrLst.h"
-#include "engine/Pipeline.h"
-#include "engine/RunState.h"
+#include "services/F_StrLst.h"
+#include "run/Pipeline.h"
+#include "run/RunState.h"
 #include "shell/MainPages.h"
-#include "shell/Messages.h"
-#include "shell/ProgramState.h"
-#include "shell/UserInteraction.h"
+#include "services/Messages.h"
+#include "services/ProgramState.h"
+#include "services/UserInteraction.h"
 
 namespace vx {
 namespace {

@@ -10,8 +10,8 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "shell/TextUtilities.h"
-#include "shell/UserInteraction.h"
+#include "services/TextUtilities.h"
+#include "services/UserInteraction.h"
 
 namespace vx {
 namespace {

@@ -14,8 +14,8 @@
 #include <memory>
 
 #include "shell/GridOutput.h"
-#include "shell/Messages.h"
-#include "shell/UserInteraction.h"
+#include "services/Messages.h"
+#include "services/UserInteraction.h"
 
 namespace vx {
 namespace {

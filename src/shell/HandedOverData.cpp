@@ -11,9 +11,9 @@
 #include "platform/Dbf.h"
 #include "platform/IniFile.h"
 #include "platform/XbaseExpr.h"
-#include "shell/Folders.h"
+#include "services/Folders.h"
 #include "shell/MainLifecycle.h"
-#include "shell/Settings.h"
+#include "services/Settings.h"
 
 namespace vx {
 namespace {

@@ -6,9 +6,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "shell/Folders.h"
+#include "services/Folders.h"
 #include "shell/MainLifecycle.h"
-#include "shell/UserInteraction.h"
+#include "services/UserInteraction.h"
 
 namespace vx {
 namespace {

@@ -7,9 +7,9 @@
 
 #include "dictionaries/ActiveModel.h"
 #include "dictionaries/CategoryTree.h"
-#include "shell/Messages.h"
-#include "shell/ProgramState.h"
-#include "shell/TextUtilities.h"
+#include "services/Messages.h"
+#include "services/ProgramState.h"
+#include "services/TextUtilities.h"
 
 namespace vx {
 namespace {

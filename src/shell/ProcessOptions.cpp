@@ -12,12 +12,12 @@
 #include "engine/TW_Common_Interface.h"
 #include "platform/IniFile.h"
 #include "platform/Zip.h"
-#include "shell/Folders.h"
-#include "shell/Messages.h"
+#include "services/Folders.h"
+#include "services/Messages.h"
 #include "shell/ProgramSettings.h"
-#include "shell/ProgramState.h"
-#include "shell/Settings.h"
-#include "shell/UserInteraction.h"
+#include "services/ProgramState.h"
+#include "services/Settings.h"
+#include "services/UserInteraction.h"
 
 namespace vx {
 namespace {

@@ -10,11 +10,11 @@
 #include "dictionaries/ProcessFile.h"
 #include "platform/IniFile.h"
 #include "shell/ColorSchemes.h"
-#include "shell/Folders.h"
-#include "shell/Messages.h"
+#include "services/Folders.h"
+#include "services/Messages.h"
 #include "shell/ProcessOptions.h"
-#include "shell/ProgramState.h"
-#include "shell/Settings.h"
+#include "services/ProgramState.h"
+#include "services/Settings.h"
 
 namespace vx {
 namespace {

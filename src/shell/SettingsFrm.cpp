@@ -20,8 +20,8 @@
 #include "engine/TW_Common_Interface.h"
 #include "shell/ColorSchemes.h"
 #include "shell/ColorSchemesFrm.h"
-#include "shell/Folders.h"
-#include "shell/Messages.h"
+#include "services/Folders.h"
+#include "services/Messages.h"
 #include "shell/ProgramSettings.h"
 
 namespace vx {

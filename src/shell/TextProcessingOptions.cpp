@@ -8,16 +8,17 @@
 #include "dictionaries/ActiveModel.h"
 #include "dictionaries/CategorizationModel.h"
 #include "engine/Preprocess.h"
-#include "engine/RunState.h"
+#include "run/RunState.h"
 #include "shell/MainHelpers.h"
 #include "shell/MainPages.h"
-#include "shell/Messages.h"
-#include "shell/Progress.h"
+#include "services/Messages.h"
+#include "data/CaseCountStatus.h"
+#include "services/Progress.h"
 #include "shell/ProcessOptions.h"
 #include "shell/ProgramSettings.h"
-#include "shell/ProgramState.h"
-#include "shell/Settings.h"
-#include "shell/StringRoutines.h"
+#include "services/ProgramState.h"
+#include "services/Settings.h"
+#include "services/StringRoutines.h"
 
 namespace vx {
 namespace {

@@ -8,7 +8,7 @@
 #include "data/CaseDescriptor.h"
 #include "data/CaseFilter.h"
 #include "data/SimpleQueryFrm.h"
-#include "shell/ProgramState.h"
+#include "services/ProgramState.h"
 #include "shell/TextProcessingOptions.h"
 
 namespace vx {

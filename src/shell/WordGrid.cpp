@@ -5,8 +5,8 @@
 
 #include "dictionaries/ActiveModel.h"
 #include "dictionaries/CategorizationModel.h"
-#include "engine/RunState.h"
-#include "engine/WideMatch.h"
+#include "run/RunState.h"
+#include "services/WideMatch.h"
 
 namespace vx {
 namespace {

@@ -12,7 +12,7 @@
 #include "shell/GridOutput.h"
 #include "shell/GridOutputFrm.h"
 #include "shell/MainHelpers.h"
-#include "shell/ProgramState.h"
+#include "services/ProgramState.h"
 
 namespace vx {
 namespace {

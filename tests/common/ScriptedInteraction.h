@@ -1,7 +1,7 @@
 #pragma once
 // A UserInteraction for tests: records everything shown and answers questions
 // from queues. An unexpected question answers No / cancels.
-#include "shell/UserInteraction.h"
+#include "services/UserInteraction.h"
 
 #include <QStringList>
 

@@ -14,7 +14,7 @@
 #include "data/Variables.h"
 #include "platform/IniFile.h"
 #include "platform/Zip.h"
-#include "shell/Settings.h"
+#include "services/Settings.h"
 
 // Readable failure messages.
 inline void PrintTo(const QString& text, std::ostream* os) {

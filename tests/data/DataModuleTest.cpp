@@ -10,7 +10,7 @@
 #include "data/DataModule.h"
 #include "data/Variables.h"
 #include "data/Varorder.h"
-#include "shell/ProgramState.h"
+#include "services/ProgramState.h"
 
 using namespace vx;
 

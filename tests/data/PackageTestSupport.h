@@ -18,9 +18,9 @@
 #include "data/ProjectPackage.h"
 #include "data/ProjectState.h"
 #include "data/ReportStore.h"
-#include "shell/Folders.h"
-#include "shell/ProgramState.h"
-#include "shell/Settings.h"
+#include "services/Folders.h"
+#include "services/ProgramState.h"
+#include "services/Settings.h"
 
 inline void PrintTo(const QString& text, std::ostream* os) {
   *os << '"' << text.toStdString() << '"';

@@ -8,7 +8,7 @@
 #include "data/DataEditing.h"
 #include "data/ProjectState.h"
 #include "data/Variables.h"
-#include "shell/Settings.h"
+#include "services/Settings.h"
 
 inline void PrintTo(const QString& text, std::ostream* os) {
   *os << '"' << text.toStdString() << '"';

@@ -12,7 +12,7 @@
 #include "data/CaseDescFrm.h"
 #include "data/CaseDescriptor.h"
 #include "data/Variables.h"
-#include "shell/Settings.h"
+#include "services/Settings.h"
 
 inline void PrintTo(const QString& text, std::ostream* os) {
   *os << '"' << text.toStdString() << '"';

@@ -17,7 +17,7 @@
 #include "data/Variables.h"
 #include "platform/Dbf.h"
 #include "platform/IniFile.h"
-#include "shell/Settings.h"
+#include "services/Settings.h"
 
 using namespace vx;
 

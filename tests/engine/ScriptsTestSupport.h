@@ -12,9 +12,9 @@
 
 #include "TestEnv.h"
 #include "engine/Preprocess.h"
-#include "shell/Folders.h"
-#include "shell/ProgramState.h"
-#include "shell/UserInteraction.h"
+#include "services/Folders.h"
+#include "services/ProgramState.h"
+#include "services/UserInteraction.h"
 
 namespace vx::test {
 

@@ -12,8 +12,8 @@
 #include "TestEnv.h"
 #include "engine/TextFilter.h"
 #include "engine/TextFilterFrm.h"
-#include "shell/ProgramState.h"
-#include "shell/Settings.h"
+#include "services/ProgramState.h"
+#include "services/Settings.h"
 
 using namespace vx;
 

@@ -7,8 +7,8 @@
 #include "ScriptedInteraction.h"
 #include "TestEnv.h"
 #include "engine/TextFilter.h"
-#include "shell/ProgramState.h"
-#include "shell/Settings.h"
+#include "services/ProgramState.h"
+#include "services/Settings.h"
 
 using namespace vx;
 

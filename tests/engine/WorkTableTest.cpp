@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QThread>
 
 #include "ScriptedInteraction.h"
@@ -16,7 +17,7 @@
 #include "engine/Preprocess.h"
 #include "engine/TextFilter.h"
 #include "engine/WorkTable.h"
-#include "shell/ProgramState.h"
+#include "services/ProgramState.h"
 
 using namespace vx;
 using vx::test::ScopedEnv;
@@ -573,6 +574,8 @@ TEST_F(BatchExchangeTest, PythonRoundTripAndTheLinesItReceives) {
 }
 
 TEST_F(BatchExchangeTest, RRoundTrip) {
+  if (QStandardPaths::findExecutable("Rscript").isEmpty())
+    GTEST_SKIP() << "Rscript is not installed (r-base-core)";
   ScopedInteraction script;
   ASSERT_TRUE(runBatch("r", RUpper));
   EXPECT_TRUE(script->texts("message").isEmpty())

@@ -7,7 +7,7 @@
 #include <QDir>
 #include <QDirIterator>
 
-#include "../shell/QStringPrinter.h"
+#include "QStringPrinter.h"
 #include "TestEnv.h"
 #include "platform/RtfReader.h"
 

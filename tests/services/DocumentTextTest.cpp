@@ -15,7 +15,7 @@
 #include "ScriptedInteraction.h"
 #include "TestEnv.h"
 #include "platform/AnsiCodec.h"
-#include "shell/DocumentText.h"
+#include "services/DocumentText.h"
 
 namespace vx {
 namespace {

@@ -8,7 +8,7 @@
 #include "QStringPrinter.h"
 #include "ScriptedInteraction.h"
 #include "TestEnv.h"
-#include "shell/ExternalPrograms.h"
+#include "services/ExternalPrograms.h"
 
 namespace vx {
 namespace {

@@ -4,7 +4,7 @@
 #include <random>
 
 #include "TestEnv.h"
-#include "engine/F_StrLst.h"
+#include "services/F_StrLst.h"
 
 using namespace vx;
 

@@ -10,8 +10,8 @@
 #include <QTableView>
 #include <cmath>
 
-#include "shell/GridHelpers.h"
-#include "shell/TextRanges.h"
+#include "services/GridHelpers.h"
+#include "services/TextRanges.h"
 
 using namespace vx;
 

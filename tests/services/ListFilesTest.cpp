@@ -5,10 +5,10 @@
 #include <QStringEncoder>
 
 #include "TestEnv.h"
-#include "engine/F_StrLst.h"
-#include "engine/ListFiles.h"
-#include "engine/PngFile.h"
-#include "engine/Scrambling.h"
+#include "services/F_StrLst.h"
+#include "services/ListFiles.h"
+#include "services/PngFile.h"
+#include "services/Scrambling.h"
 #include "platform/AnsiCodec.h"
 
 using namespace vx;

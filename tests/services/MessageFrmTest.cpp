@@ -9,10 +9,10 @@
 #include <QTimer>
 #include <QWindow>
 
-#include "engine/WorkFolder.h"
-#include "shell/MessageFrm.h"
-#include "shell/Messages.h"
-#include "shell/WidgetInteraction.h"
+#include "services/WorkFolder.h"
+#include "services/MessageFrm.h"
+#include "services/Messages.h"
+#include "services/WidgetInteraction.h"
 
 using namespace vx;
 

@@ -2,8 +2,8 @@
 
 #include "ScriptedInteraction.h"
 #include "TestEnv.h"
-#include "shell/Folders.h"
-#include "shell/Messages.h"
+#include "services/Folders.h"
+#include "services/Messages.h"
 
 using namespace vx;
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <random>
 
-#include "engine/KCSdyn.h"
+#include "services/KCSdyn.h"
 
 using namespace vx;
 

@@ -3,7 +3,7 @@
 #include <QLocale>
 #include <cmath>
 
-#include "engine/Probability.h"
+#include "services/Probability.h"
 
 using namespace vx;
 

@@ -14,10 +14,11 @@
 #include "TestEnv.h"
 #include "data/DataModule.h"
 #include "data/Varorder.h"
-#include "shell/GridHelpers.h"
-#include "shell/Progress.h"
-#include "shell/ProgressFrm.h"
-#include "shell/WidgetInteraction.h"
+#include "services/GridHelpers.h"
+#include "data/CaseCountStatus.h"
+#include "services/Progress.h"
+#include "services/ProgressFrm.h"
+#include "services/WidgetInteraction.h"
 
 using namespace vx;
 

@@ -11,11 +11,11 @@
 #include <QTimer>
 #include <functional>
 
-#include "shell/FindFrm.h"
-#include "shell/GridHelpers.h"
-#include "shell/ProgramState.h"
-#include "shell/QueryFrm.h"
-#include "shell/WidgetInteraction.h"
+#include "services/FindFrm.h"
+#include "services/GridHelpers.h"
+#include "services/ProgramState.h"
+#include "services/QueryFrm.h"
+#include "services/WidgetInteraction.h"
 
 using namespace vx;
 

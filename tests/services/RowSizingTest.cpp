@@ -5,7 +5,7 @@
 #include <QStandardItemModel>
 #include <QTableView>
 
-#include "shell/RowSizingFrm.h"
+#include "services/RowSizingFrm.h"
 
 namespace vx {
 namespace {

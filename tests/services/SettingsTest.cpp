@@ -6,8 +6,8 @@
 #include "ScriptedInteraction.h"
 #include "TestEnv.h"
 #include "platform/AnsiCodec.h"
-#include "shell/Folders.h"
-#include "shell/Settings.h"
+#include "services/Folders.h"
+#include "services/Settings.h"
 
 using namespace vx;
 

@@ -3,7 +3,7 @@
 #include <QLocale>
 
 #include "TestEnv.h"
-#include "engine/StringList.h"
+#include "services/StringList.h"
 
 using namespace vx;
 

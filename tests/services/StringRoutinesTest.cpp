@@ -4,8 +4,8 @@
 #include <QLocale>
 
 #include "QStringPrinter.h"
-#include "shell/StringRoutines.h"
-#include "shell/TextUtilities.h"
+#include "services/StringRoutines.h"
+#include "services/TextUtilities.h"
 
 namespace vx {
 namespace {

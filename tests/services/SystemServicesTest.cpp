@@ -6,8 +6,8 @@
 #include "ScriptedInteraction.h"
 #include "TestEnv.h"
 #include "platform/XbaseTable.h"
-#include "shell/SystemServices.h"
-#include "shell/TableChores.h"
+#include "services/SystemServices.h"
+#include "services/TableChores.h"
 
 namespace vx {
 namespace {

@@ -3,8 +3,8 @@
 #include <QLocale>
 
 #include "TestEnv.h"
-#include "engine/F_StrLst.h"
-#include "engine/S_StrLst.h"
+#include "services/F_StrLst.h"
+#include "services/S_StrLst.h"
 
 using namespace vx;
 

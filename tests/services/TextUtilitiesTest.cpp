@@ -8,11 +8,11 @@
 #include "QStringPrinter.h"
 #include "TestEnv.h"
 #include "data/Variables.h"
-#include "engine/StringList.h"
-#include "shell/Folders.h"
-#include "shell/Settings.h"
-#include "shell/StringRoutines.h"
-#include "shell/TextUtilities.h"
+#include "services/StringList.h"
+#include "services/Folders.h"
+#include "services/Settings.h"
+#include "services/StringRoutines.h"
+#include "services/TextUtilities.h"
 
 namespace vx {
 namespace {

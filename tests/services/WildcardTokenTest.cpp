@@ -3,9 +3,9 @@
 #include <QStringList>
 #include <random>
 
-#include "engine/Tokens.h"
-#include "engine/WideMatch.h"
-#include "engine/Wildcards.h"
+#include "services/Tokens.h"
+#include "services/WideMatch.h"
+#include "services/Wildcards.h"
 
 using namespace vx;
 

@@ -4,7 +4,7 @@
 #include <QFileInfo>
 
 #include "TestEnv.h"
-#include "engine/WorkFolder.h"
+#include "services/WorkFolder.h"
 
 using namespace vx;
 

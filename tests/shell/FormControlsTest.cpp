@@ -1,5 +1,5 @@
 #include "ProgramSettingsFixture.h"
-#include "engine/F_StrLst.h"
+#include "services/F_StrLst.h"
 #include "platform/IniFile.h"
 #include "shell/FormControls.h"
 

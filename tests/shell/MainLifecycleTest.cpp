@@ -17,13 +17,13 @@
 #include "data/ProjectState.h"
 #include "platform/Dbf.h"
 #include "shell/CommandLine.h"
-#include "shell/Folders.h"
+#include "services/Folders.h"
 #include "shell/HandedOverData.h"
 #include "shell/Introscr.h"
 #include "shell/MainLifecycle.h"
 #include "shell/MainPages.h"
-#include "shell/ProgramState.h"
-#include "shell/Settings.h"
+#include "services/ProgramState.h"
+#include "services/Settings.h"
 #include "shell/SingleInstance.h"
 
 namespace vx {

@@ -8,8 +8,8 @@
 #include "platform/XbaseTable.h"
 #include "shell/FormRegistry.h"
 #include "shell/MainLifecycle.h"
-#include "shell/ProgramState.h"
-#include "shell/Settings.h"
+#include "services/ProgramState.h"
+#include "services/Settings.h"
 
 namespace vx::test {
 

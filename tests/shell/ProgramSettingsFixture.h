@@ -10,10 +10,10 @@
 #include "data/ProjectState.h"
 #include "dictionaries/CategorizationModel.h"
 #include "shell/ColorSchemes.h"
-#include "shell/Folders.h"
+#include "services/Folders.h"
 #include "shell/ProgramSettings.h"
-#include "shell/ProgramState.h"
-#include "shell/Settings.h"
+#include "services/ProgramState.h"
+#include "services/Settings.h"
 
 namespace vx::test {
 

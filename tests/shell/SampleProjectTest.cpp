@@ -18,14 +18,14 @@
 #include "dictionaries/CategorizationModel.h"
 #include "dictionaries/ItemSyntax.h"
 #include "dictionaries/ProcessFile.h"
-#include "engine/Pipeline.h"
-#include "engine/RunState.h"
+#include "run/Pipeline.h"
+#include "run/RunState.h"
 #include "engine/TW_Common_Interface.h"
 #include "platform/IniFile.h"
 #include "platform/Zip.h"
-#include "shell/Folders.h"
+#include "services/Folders.h"
 #include "shell/FrequencyResults.h"
-#include "shell/ProgramState.h"
+#include "services/ProgramState.h"
 #include "shell/TextProcessingOptions.h"
 
 namespace vx {

@@ -23,8 +23,8 @@
 #include "dictionaries/ItemSyntax.h"
 #include "dictionaries/ProcessFile.h"
 #include "platform/XbaseTable.h"
-#include "shell/Folders.h"
-#include "shell/ProgramState.h"
+#include "services/Folders.h"
+#include "services/ProgramState.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include "ScriptedInteraction.h"
 #include "TestEnv.h"
 #include "dictionaries/ActiveModel.h"
-#include "engine/EngineConfig.h"
-#include "engine/ResultLists.h"
-#include "engine/RunState.h"
+#include "run/EngineConfig.h"
+#include "run/ResultLists.h"
+#include "run/RunState.h"
 #include "engine/TW_Common_Interface.h"
-#include "shell/Folders.h"
+#include "services/Folders.h"
 
 inline void PrintTo(const QString& text, std::ostream* os) {
   *os << '"' << text.toStdString() << '"';

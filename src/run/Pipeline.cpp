@@ -1,4 +1,4 @@
-#include "engine/Pipeline.h"
+#include "run/Pipeline.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -14,14 +14,14 @@
 #include "data/DataModule.h"
 #include "data/Variables.h"
 #include "data/Varorder.h"
-#include "engine/EngineConfig.h"
+#include "run/EngineConfig.h"
 #include "engine/Preprocess.h"
-#include "engine/ResultLists.h"
-#include "engine/RunState.h"
+#include "run/ResultLists.h"
+#include "run/RunState.h"
 #include "engine/TW_Common_Interface.h"
 #include "engine/WorkTable.h"
-#include "shell/ProgramState.h"
-#include "shell/UserInteraction.h"
+#include "services/ProgramState.h"
+#include "services/UserInteraction.h"
 
 namespace vx {
 namespace {

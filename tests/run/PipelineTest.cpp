@@ -11,15 +11,15 @@
 #include <set>
 
 #include "ScriptedInteraction.h"
-#include "ScriptsTestSupport.h"
+#include "../engine/ScriptsTestSupport.h"
 #include "TestEnv.h"
 #include "data/DataModule.h"
 #include "data/ProjectState.h"
 #include "data/Varorder.h"
 #include "dictionaries/CategorizationModel.h"
-#include "engine/Pipeline.h"
-#include "engine/ResultLists.h"
-#include "engine/RunState.h"
+#include "run/Pipeline.h"
+#include "run/ResultLists.h"
+#include "run/RunState.h"
 #include "engine/TW_Common_Interface.h"
 #include "engine/WorkTable.h"
 

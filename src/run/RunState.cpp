@@ -1,10 +1,10 @@
-#include "engine/RunState.h"
+#include "run/RunState.h"
 
 #include <QDeadlineTimer>
 #include <QThread>
 
-#include "shell/ProgramState.h"
-#include "shell/UserInteraction.h"
+#include "services/ProgramState.h"
+#include "services/UserInteraction.h"
 
 namespace vx {
 

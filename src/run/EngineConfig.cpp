@@ -1,16 +1,16 @@
-#include "engine/EngineConfig.h"
+#include "run/EngineConfig.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QSet>
 
 #include "dictionaries/ActiveModel.h"
-#include "engine/ListFiles.h"
-#include "engine/RunState.h"
+#include "services/ListFiles.h"
+#include "run/RunState.h"
 #include "engine/TW_Common_Interface.h"
-#include "shell/Folders.h"
-#include "shell/ProgramState.h"
-#include "shell/UserInteraction.h"
+#include "services/Folders.h"
+#include "services/ProgramState.h"
+#include "services/UserInteraction.h"
 
 namespace vx {
 namespace {

@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/F_StrLst.h"
+#include "services/F_StrLst.h"
 
 namespace vx {
 

@@ -1,4 +1,4 @@
-#include "engine/ResultLists.h"
+#include "run/ResultLists.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -9,11 +9,11 @@
 #include <cmath>
 
 #include "dictionaries/ActiveModel.h"
-#include "engine/RunState.h"
+#include "run/RunState.h"
 #include "engine/TW_Common_Interface.h"
-#include "shell/Messages.h"
-#include "shell/ProgramState.h"
-#include "shell/UserInteraction.h"
+#include "services/Messages.h"
+#include "services/ProgramState.h"
+#include "services/UserInteraction.h"
 
 namespace vx {
 namespace {
