@@ -92,9 +92,11 @@ function(vx_test name)
     target_link_libraries(${name} PRIVATE vx_test_main_core ${ARG_LIBS})
   endif()
   target_compile_options(${name} PRIVATE ${VX_WARNINGS} -O0)
+  # Tests are listed when ctest runs, not as a build step after every link.
   gtest_discover_tests(${name}
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-    DISCOVERY_TIMEOUT 60)
+    DISCOVERY_TIMEOUT 60
+    DISCOVERY_MODE PRE_TEST)
 endfunction()
 
 # Each folder's libraries are described in its own `<library>.cmake` files, so
