@@ -227,12 +227,16 @@ bool ExpressionUsesVariable(const QString& expression, const QString& name) {
   return !name.isEmpty() && framed.contains(u' ' + name + u' ');
 }
 
-bool IsFilterVariable(const QString& name) {
+bool VariableInFilter(const QString& name) {
   TDM& dm = DM();
   if (!dm.IsFiltered()) return false;
   const QString inForce =
       dm.DataBackend == 1 ? dm.Table1.filter() : caseFilter().FilterExpression.trimmed();
-  if (!ExpressionUsesVariable(inForce, name)) return false;
+  return ExpressionUsesVariable(inForce, name);
+}
+
+bool IsFilterVariable(const QString& name) {
+  if (!VariableInFilter(name)) return false;
   ShowMessageText(QStringLiteral("Cannot overwrite a variable used for case filtering"));
   return true;
 }

@@ -70,6 +70,9 @@ bool IsRowComplete(const FilterRow& row, bool dateVisible, bool firstRow);
 // Checked-list text "[a;b]" (or "a;b") into its items; items are whole labels.
 QStringList SplitCheckedLabels(const QString& text);
 
+// True when a case filter is in force and its expression holds the name as a whole word,
+// at any of its occurrences.
+bool VariableInFilter(const QString& name);
 // True (after telling the user) when the filter in force uses the variable.
 bool IsFilterVariable(const QString& name);
 // The same test on an expression, without a message.

@@ -621,14 +621,13 @@ QString RandomId12() {
 }
 
 bool NormalizeFieldName(QString& name) {
+  const auto isDigitOrCapital = [](QChar c) {
+    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z');
+  };
   name = name.left(10);
-  qsizetype lead = 0;
-  while (lead < name.size() && !((name[lead] >= u'0' && name[lead] <= u'9') ||
-                                 (name[lead] >= u'A' && name[lead] <= u'Z')))
-    ++lead;
-  name.remove(0, lead);
-  for (QChar& c : name)
-    if (!((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || c == u'_')) c = u'_';
+  while (name.size() > 1 && !isDigitOrCapital(name[0])) name.remove(0, 1);
+  for (qsizetype i = 1; i < name.size(); ++i)
+    if (!isDigitOrCapital(name[i])) name[i] = u'_';
   while (name.endsWith(u'_')) name.chop(1);
   return !name.isEmpty() && name.size() <= 10 && name[0] >= u'A' && name[0] <= u'Z';
 }

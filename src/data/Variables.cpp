@@ -1,11 +1,21 @@
 #include "data/Variables.h"
 
+#include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
+#include <QTime>
+#include <algorithm>
 #include <cmath>
 #include <set>
+#include <stdexcept>
+#include <string>
+
+#include "data/DataModule.h"
+#include "platform/XbaseTable.h"
+#include "services/ProgramState.h"
 
 #include "data/ProjectOptions.h"
 #include "data/ProjectState.h"
@@ -445,8 +455,12 @@ void SaveVariableList() {
 
 void SaveValueLabelFile() {
   const ProjectState& state = projectState();
-  WriteValueLabelFile(variableList(), ChangeFileExt(state.DataFileName, QStringLiteral(".VLB")),
+  VariableList& list = variableList();
+  WriteValueLabelFile(list, ChangeFileExt(state.DataFileName, QStringLiteral(".VLB")),
                       state.LegacyProject);
+  if (!list.empty()) list.current = &list[list.size() - 1];
+  // The new labels travel with the project only when it is saved.
+  programState().ProjectModified = true;
 }
 
 // --- Look-ups ----------------------------------------------------------------------------
@@ -474,36 +488,60 @@ bool VarHasOwnLabels(const QString& name) {
   return info && !info->ValueLabels.empty();
 }
 
-QString GetValueLabelByName(const QString& name, const QString& valueText, bool quoted) {
-  const int index = FindVariableIndex(name);
-  if (index < 0 || valueText.isEmpty()) return valueText;
+QString GetValueLabel(const QString& valueText, int index, bool quoted) {
+  if (valueText.isEmpty() || index < 0 || index >= variableList().size()) return valueText;
   const std::optional<double> value = ParseValueText(valueText);
+  // A sharer's labels are its owner's, so they show here too.
   const ValueLabelTable& labels = labelTableOf(index);
   if (!labels.empty() && value) {
     const QString* label = labels.find(*value);
-    if (!label) return QString();
-    return quoted ? QLatin1Char('"') + *label + QLatin1Char('"') : *label;
+    const QString text = label ? *label : QString();
+    return quoted ? QLatin1Char('"') + text + QLatin1Char('"') : text;
   }
   if (value && isMissingCode(*value)) return QStringLiteral("Missing");
   return valueText;
 }
 
-QString GetLabelValueByName(const QString& label, const QString& name) {
-  const int index = FindVariableIndex(name);
-  if (index < 0) return label;
+QString GetValueLabelByName(const QString& name, const QString& valueText, bool quoted) {
+  return GetValueLabel(valueText, FindVariableIndex(name), quoted);
+}
+
+QString GetLabelValue(const QString& label, int index) {
+  if (index < 0 || index >= variableList().size()) return label;
   if (const auto value = labelTableOf(index).valueOf(label)) return FormatValueText(*value);
   if (label == QStringLiteral("Missing")) return missingCodeText(variableList()[index].FieldType);
   return label;
+}
+
+QString GetLabelValueByName(const QString& label, const QString& name) {
+  return GetLabelValue(label, FindVariableIndex(name));
+}
+
+void ListValueLabels(const QString& name, QStringList& list, bool sorted, bool withTabs) {
+  const VariableInfo* info = FindVariableInfo(name);
+  if (!info) return;
+  std::vector<const ValueLabel*> entries;
+  entries.reserve(static_cast<size_t>(info->ValueLabels.size()));
+  for (const ValueLabel& entry : info->ValueLabels.entries())
+    if (!entry.label.startsWith(QLatin1Char('*'))) entries.push_back(&entry);
+  if (sorted)
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const ValueLabel* a, const ValueLabel* b) { return a->value < b->value; });
+  for (const ValueLabel* entry : entries)
+    list << (withTabs ? FormatValueText(entry->value) + QLatin1Char('\t') + entry->label
+                      : FormatValueText(entry->value) + QStringLiteral(" = '") + entry->label +
+                            QLatin1Char('\''));
 }
 
 void GetValueLabelList(const QString& name, QStringList& list, bool labelsOnly) {
   list.clear();
   const int index = FindVariableIndex(name);
   if (index < 0) return;
-  for (const ValueLabel& entry : labelTableOf(index).entries()) {
-    if (entry.label.startsWith(QLatin1Char('*'))) continue;
-    list << (labelsOnly ? entry.label
-                        : FormatValueText(entry.value) + QLatin1Char('\t') + entry.label);
+  VariableList& variables = variableList();
+  ListValueLabels(variables[variables.labelOwner(index)].Name, list, true, true);
+  for (QString& line : list) {
+    const int tab = line.indexOf(QLatin1Char('\t'));
+    if (labelsOnly) line = line.mid(tab + 1, 1000);
   }
 }
 
@@ -527,6 +565,212 @@ bool IsDeclaredMissingText(const QString& name, const QString& text) {
   return (!info->Missing1.isEmpty() && text == info->Missing1) ||
          (!info->Missing2.isEmpty() && text == info->Missing2) ||
          (!info->Missing3.isEmpty() && text == info->Missing3);
+}
+
+}  // namespace vx
+
+// --- Display texts ----------------------------------------------------------------------------
+
+namespace vx {
+namespace {
+
+const QDate& dayZero() {
+  static const QDate zero(1899, 12, 30);
+  return zero;
+}
+
+QDate dateOfDayNumber(double value) {
+  return dayZero().addDays(static_cast<qint64>(std::floor(value)));
+}
+
+QTime timeOfDayNumber(double value) {
+  const double fraction = value - std::floor(value);
+  const int ms = static_cast<int>(std::llround(fraction * 86400000.0)) % 86400000;
+  return QTime::fromMSecsSinceStartOfDay(ms);
+}
+
+// The user's time format without a time zone.
+QString userTimeFormat() {
+  QString format = QLocale().timeFormat(QLocale::LongFormat);
+  format.remove(QLatin1Char('t'));
+  return format.trimmed();
+}
+
+// Fixed notation rounded to at most `precision` significant digits.
+QString fixedText(double value, int decimals, int precision) {
+  if (!std::isfinite(value)) return FormatValueText(value);
+  if (value != 0 && std::fabs(value) >= std::pow(10.0, precision))
+    return QLocale::c().toString(value, 'E', precision - 1);
+  double rounded = value;
+  if (value != 0) {
+    const int magnitude = static_cast<int>(std::floor(std::log10(std::fabs(value)))) + 1;
+    const int keep = precision - magnitude;
+    if (keep < decimals) {
+      const double scale = std::pow(10.0, keep);
+      rounded = std::round(value * scale) / scale;
+    }
+  }
+  QString text = QLocale::c().toString(rounded, 'f', std::clamp(decimals, 0, 20));
+  if (text.startsWith(QLatin1Char('-')) && QLocale::c().toDouble(text) == 0)
+    text.remove(0, 1);  // no "-0.00"
+  return text;
+}
+
+bool isFieldFormatted(int fieldType) { return fieldType == 2 || fieldType == 3 || fieldType == 6; }
+
+// FormatFieldValue once the field type test passed.
+QString formatValueTextOf(int index, const QString& valueText) {
+  double v = ParseValueText(valueText).value_or(SystemMissingValue);
+  if (isMissingCode(v)) return QString();
+  if (index < 0) return QString();
+  QString result = LabelOrTypeText(index, v);
+  if (result.isEmpty()) result = fixedText(v, variableList()[index].NbDec, 20);
+  return result;
+}
+
+std::optional<double> itemNumber(const QStringList& list, int i) {
+  return ParseValueText(list.value(i));
+}
+
+int compareValues(double a, double b) { return a < b ? -1 : (a > b ? 1 : 0); }
+
+}  // namespace
+
+QString LabelOrTypeText(int index, double value) {
+  VariableList& list = variableList();
+  if (index < 0 || index >= list.size()) return QString();
+  if (const QString* label = labelTableOf(index).find(value)) return *label;
+  switch (list[index].FieldType) {
+    case 5:
+      return value == 1 ? QStringLiteral("True") : QStringLiteral("False");
+    case 9:
+      return QLocale().toString(dateOfDayNumber(value), DM().ShortDateFormat);
+    case 10:
+      return QLocale().toString(timeOfDayNumber(value), userTimeFormat());
+    default:
+      return QString();
+  }
+}
+
+QString FormatVariableValue(int index, double value) {
+  if (value == EmptyValueMarker) return QString();
+  QString text = LabelOrTypeText(index, value);
+  if (!text.isEmpty()) return text;
+  const int decimals =
+      index >= 0 && index < variableList().size() ? variableList()[index].NbDec : 0;
+  return fixedText(value, decimals, 10);
+}
+
+QString FormatFieldValue(const QString& fieldName, const QString& valueText) {
+  const int index = FindVariableIndex(fieldName);
+  if (index < 0 || !isFieldFormatted(variableList()[index].FieldType)) return valueText;
+  return formatValueTextOf(index, valueText);
+}
+
+QString FormatVariableValueText(const QString& name, const QString& valueText) {
+  return formatValueTextOf(FindVariableIndex(name), valueText);
+}
+
+void SetVariableDecimals(const QString& name, int decimals) {
+  if (VariableInfo* info = FindVariableInfo(name))
+    info->NbDec = static_cast<std::uint8_t>(std::clamp(decimals, 0, 255));
+}
+
+void SetVariableLabel(const QString& name, const QString& text) {
+  if (VariableInfo* info = FindVariableInfo(name)) info->ShortDesc = text;
+}
+
+QString GetVariableLabel(const QString& name, bool withName) {
+  const VariableInfo* info = FindVariableInfo(name);
+  if (!info) return QString();
+  if (withName && !info->ShortDesc.isEmpty()) return name + QStringLiteral(" - ") + info->ShortDesc;
+  return info->ShortDesc;
+}
+
+std::optional<double> ParseDateTimeText(const QString& text) {
+  const QString t = text.trimmed();
+  if (t.isEmpty()) return std::nullopt;
+  const QString dateFormat = DM().ShortDateFormat;
+  const QLocale locale;
+  QDateTime dt;
+  for (const QString& format :
+       {dateFormat + QStringLiteral(" HH:mm:ss"), dateFormat + QStringLiteral(" HH:mm")}) {
+    dt = locale.toDateTime(t, format);
+    if (dt.isValid()) break;
+  }
+  if (!dt.isValid()) {
+    const QDate d = locale.toDate(t, dateFormat);
+    if (d.isValid()) dt = QDateTime(d, QTime(0, 0));
+  }
+  if (!dt.isValid()) dt = locale.toDateTime(t, QLocale::ShortFormat);
+  if (!dt.isValid()) {
+    const QDate d = locale.toDate(t, QLocale::ShortFormat);
+    if (d.isValid()) dt = QDateTime(d, QTime(0, 0));
+  }
+  if (!dt.isValid()) return std::nullopt;
+  return static_cast<double>(dayZero().daysTo(dt.date())) +
+         dt.time().msecsSinceStartOfDay() / 86400000.0;
+}
+
+int CompareAsNumbers(const QStringList& list, int a, int b) {
+  return compareValues(itemNumber(list, a).value_or(SystemMissingValue),
+                       itemNumber(list, b).value_or(SystemMissingValue));
+}
+
+int CompareAsDateTimes(const QStringList& list, int a, int b) {
+  return compareValues(ParseDateTimeText(list.value(a)).value_or(SystemMissingValue),
+                       ParseDateTimeText(list.value(b)).value_or(SystemMissingValue));
+}
+
+// --- Adding labels ----------------------------------------------------------------------------
+
+bool VarHasLabelsByName(const QString& name) {
+  const int index = FindVariableIndex(name);
+  if (index < 0) throw std::out_of_range("Variable not found: " + name.toStdString());
+  return VarHasLabels(index);
+}
+
+QString GetOrAddValueLabel(int index, const QString& label) {
+  const QString trimmed = label.trimmed();
+  const QString existing = GetLabelValue(trimmed, index);
+  if (existing != trimmed) return existing;
+  VariableList& list = variableList();
+  if (index < 0 || index >= list.size())
+    throw std::out_of_range("Variable index out of range: " + std::to_string(index));
+  ValueLabelTable& table = list[list.labelOwner(index)].ValueLabels;
+  // Codes 0 .. size cannot all be taken, so one is always free.
+  int code = 0;
+  while (table.contains(code)) ++code;
+  table.add(code, trimmed);
+  return QString::number(code);
+}
+
+void SetValueLabel(const QString& name, int code, const QString& label) {
+  VariableInfo* info = FindVariableInfo(name);
+  if (!info) throw std::out_of_range("Variable not found: " + name.toStdString());
+  info->ValueLabels.set(code, label);
+}
+
+QString ReadValueLabelFromVlb(XbaseTable& table, const QString& fieldName, const QString& label,
+                              const QString& defaultValue) {
+  const int field = table.fieldIndex(fieldName);
+  if (field < 0 || !isFieldFormatted(table.field(field).typeCode())) return defaultValue;
+  const QString path = existingFileNoCase(ChangeFileExt(table.filePath(), QStringLiteral(".VLB")));
+  if (path.isEmpty()) return defaultValue;
+  const QStringList lines = LoadListFromFile(path);
+  const QString header = fieldName + QLatin1Char('\t');
+  const QString quoted = QLatin1Char('\'') + label + QLatin1Char('\'');
+  qsizetype i = 0;
+  while (i < lines.size() && !lines[i].contains(header)) ++i;
+  for (++i; i < lines.size(); ++i) {
+    const QString& line = lines[i];
+    if (line.contains(QLatin1Char('\t'))) break;  // the next variable's block
+    if (line.contains(quoted)) {
+      const qsizetype equals = line.indexOf(QStringLiteral(" ="));
+      return equals < 0 ? line : line.left(equals);
+    }
+  }
+  return defaultValue;
 }
 
 }  // namespace vx

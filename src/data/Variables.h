@@ -18,6 +18,12 @@
 
 namespace vx {
 
+// What an undeclared second and third missing value stand for: values that never occur as data.
+inline constexpr double DefaultMissingValue2 = -1.6E307;
+inline constexpr double DefaultMissingValue3 = 1.7E308;
+// A value FormatVariableValue shows as an empty text.
+inline constexpr double EmptyValueMarker = 9999999999.0;
+
 struct ValueLabel {
   double value = 0;
   QString label;  // a label beginning with "*" is retired: kept, left out of lists
@@ -128,7 +134,8 @@ void ReloadVariableList();
 
 // Writes the ".STR" file of DataFileName and sets VariableListSaved.
 void SaveVariableList();
-// Writes the ".VLB" file of DataFileName (retired labels included).
+// Writes the ".VLB" file of DataFileName (retired labels included) and marks the project
+// modified; the list's current record is left on the last variable.
 void SaveValueLabelFile();
 // The same for an explicit list and file (ANSI when `ansi`).
 void WriteVariableListFile(const VariableList& list, const QString& path, bool ansi);
@@ -165,5 +172,56 @@ bool IsMissingValue(int index, double value);
 // True when the text is empty or equals one of the variable's declared missing-value texts;
 // makes the variable the list's current record.
 bool IsDeclaredMissingText(const QString& name, const QString& text);
+
+// Index-based forms of the look-ups above (a negative or unknown index gives the text back).
+QString GetValueLabel(const QString& valueText, int index, bool quoted);
+QString GetLabelValue(const QString& label, int index);
+// Adds one line per label of the variable's own table (retired ones left out): value, TAB,
+// label with `withTabs`, else value, " = '", label, "'". Ascending by value with `sorted`,
+// else in table order.
+void ListValueLabels(const QString& name, QStringList& list, bool sorted, bool withTabs);
+
+// The display text of a value: its label (following LinkTo); for booleans "True" for 1, else
+// "False"; for dates and times the user's date or time format; otherwise empty.
+QString LabelOrTypeText(int index, double value);
+// Empty for EmptyValueMarker; else LabelOrTypeText; else the number with the variable's
+// decimals (at most 10 significant digits).
+QString FormatVariableValue(int index, double value);
+// The display text of a value text of a small integer, integer or float field: its label or
+// the number with the variable's decimals; empty for missing codes and non-numbers. Texts of
+// other fields come back unchanged.
+QString FormatFieldValue(const QString& fieldName, const QString& valueText);
+// The same without the field-type test.
+QString FormatVariableValueText(const QString& name, const QString& valueText);
+
+// Unknown names are ignored.
+void SetVariableDecimals(const QString& name, int decimals);
+void SetVariableLabel(const QString& name, const QString& text);
+// The variable's label (ShortDesc); with `withName` and a label: name + " - " + label. Empty
+// for an unknown name.
+QString GetVariableLabel(const QString& name, bool withName);
+
+// Sort comparers over list items read as numbers or as date-times (unreadable items count as
+// SystemMissingValue): -1, 0 or 1, ascending.
+int CompareAsNumbers(const QStringList& list, int a, int b);
+int CompareAsDateTimes(const QStringList& list, int a, int b);
+// A date or date-time text in the program's short date format (an optional time after it), or
+// in the user's locale; none when unreadable. Day numbers count from 30 December 1899.
+std::optional<double> ParseDateTimeText(const QString& text);
+
+// VarHasLabels of a named variable; throws std::out_of_range for an unknown name.
+bool VarHasLabelsByName(const QString& name);
+// The value (as text) that carries the trimmed label; a label not yet defined is added to the
+// label owner's table under the lowest free integer code from 0.
+QString GetOrAddValueLabel(int index, const QString& label);
+// Adds or replaces a label in the variable's own table; throws std::out_of_range for an
+// unknown name.
+void SetValueLabel(const QString& name, int code, const QString& label);
+
+class XbaseTable;
+// The value (as text) that the ".VLB" file beside an open table gives the label in the block of
+// a small integer, integer or float field; `defaultValue` when there is none.
+QString ReadValueLabelFromVlb(XbaseTable& table, const QString& fieldName, const QString& label,
+                              const QString& defaultValue);
 
 }  // namespace vx

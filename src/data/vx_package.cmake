@@ -14,6 +14,7 @@ vx_core_library(vx_package SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ReportStore.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ResultImport.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ProjectPackage.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RetrievalExport.cpp
   DEPS vx_data vx_project vx_casefilter vx_shellutil vx_services vx_state vx_platform
        PkgConfig::VX_SQLITE3 PkgConfig::VX_ZLIB PkgConfig::VX_LIBZIP
 )

@@ -46,6 +46,10 @@ struct Loop {
   // weight.
   std::vector<int> documentFields;
   std::vector<int> independentFields;
+  // Per independent variable: its position in the variable list, and whether its work-table
+  // field is numeric (small integer, integer, word or float).
+  std::vector<int> independentIndexes;
+  std::vector<char> independentNumeric;
   int weightField = -1;
 };
 Loop& loop() {
@@ -63,6 +67,11 @@ int drawPercent() { return std::uniform_int_distribution<int>(0, 99)(samplingGen
 const QStringList& documentVariables() { return programState().ChosenTextVariables; }
 const QStringList& independentVariables() { return programState().ChosenIndependentVariables; }
 
+bool isNumericType(int fieldType) {
+  return fieldType == ftSmallint || fieldType == ftInteger || fieldType == ftWord ||
+         fieldType == ftFloat;
+}
+
 void findWorkFields() {
   XbaseTable& table = DM().TempTable;
   Loop& l = loop();
@@ -74,8 +83,14 @@ void findWorkFields() {
     l.documentFields.push_back(index);
   }
   l.independentFields.clear();
-  for (const QString& variable : independentVariables())
-    l.independentFields.push_back(table.fieldIndex(MakeFieldName(variable)));
+  l.independentIndexes.clear();
+  l.independentNumeric.clear();
+  for (const QString& variable : independentVariables()) {
+    const int field = table.fieldIndex(MakeFieldName(variable));
+    l.independentFields.push_back(field);
+    l.independentIndexes.push_back(FindVariableIndex(variable));
+    l.independentNumeric.push_back(field >= 0 && isNumericType(table.field(field).typeCode()));
+  }
   const QString& weight = runState().WeightVariableName;
   l.weightField = weight.isEmpty() ? -1 : table.fieldIndex(MakeFieldName(weight));
 }
@@ -86,15 +101,43 @@ QString independentValue(qsizetype j) {
   return index < 0 ? QString() : DM().TempTable.asString(index);
 }
 
-// The independent variables of the current work-table row hold no empty or missing value.
-bool CaseHasNoMissing() {
-  if (textSettings().NewIncludeMissing) return true;
-  const QStringList& variables = independentVariables();
-  for (qsizetype j = 0; j < variables.size(); ++j) {
-    const QString text = independentValue(j).trimmed();
-    if (text.isEmpty() || IsDeclaredMissingText(variables[j], text)) return false;
-    if (const auto value = ParseValueText(text))
-      if (IsMissingValue(FindVariableIndex(variables[j]), *value)) return false;
+// A value text of 30 characters or more is present whatever it holds.
+constexpr qsizetype kLongValueText = 30;
+
+// The independent variables of the current work-table row: fields, variable-list positions and
+// types were resolved once for the run, so a case costs no look-up.
+bool workRowHasNoMissing() {
+  const Loop& l = loop();
+  XbaseTable& table = DM().TempTable;
+  for (size_t j = 0; j < l.independentFields.size(); ++j) {
+    const int field = l.independentFields[j];
+    if (field < 0) return false;
+    if (l.independentNumeric[j]) {
+      if (table.isNull(field)) return false;
+      if (IsMissingValue(l.independentIndexes[j], table.asFloat(field))) return false;
+      continue;
+    }
+    const QString text = table.asString(field).trimmed();
+    if (text.isEmpty()) return false;
+  }
+  return true;
+}
+
+// The same for the current case of the data file.
+bool dataRowHasNoMissing() {
+  TDM& dm = DM();
+  for (const QString& variable : independentVariables()) {
+    QString text;
+    try {
+      text = dm.GetFieldAsString(variable).trimmed();
+    } catch (const std::exception&) {
+      text.clear();
+    }
+    if (text.isEmpty()) return false;
+    if (text.size() >= kLongValueText) continue;
+    if (!isNumericType(dm.GetFieldType(variable))) continue;
+    const double value = ParseValueText(text).value_or(SystemMissingValue);
+    if (IsMissingValue(FindVariableIndex(variable), value)) return false;
   }
   return true;
 }
@@ -365,7 +408,7 @@ void ProcessDocumentsForAnalysis() {
 void ProcessOneRecord(bool fromTexts) {
   RunState& run = runState();
   Loop& l = loop();
-  if (!CaseHasNoMissing()) {
+  if (!CaseHasNoMissing(true)) {
     ++run.ExcludedCaseCount;
     return;
   }
@@ -463,6 +506,13 @@ void ResetLemmatization() {
     QFile::remove(RunWorkFolder() + QStringLiteral("lemm.tmp"));
   } catch (...) {
   }
+}
+
+bool CaseHasNoMissing(bool fromWorkTable) {
+  if (textSettings().NewIncludeMissing) return true;
+  if (!fromWorkTable) return dataRowHasNoMissing();
+  if (loop().independentFields.size() != size_t(independentVariables().size())) findWorkFields();
+  return workRowHasNoMissing();
 }
 
 }  // namespace vx

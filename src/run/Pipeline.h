@@ -37,6 +37,11 @@ void ProcessOneRecord(bool fromTexts);
 // reports progress.
 void ProcessOneDocument(bool fromTexts, quint8 documentNo, const QString& text);
 
+// True when "Include cases with missing values" is on, or when no independent variable of the
+// analysis is empty or missing for the current case: the work table's row (fromWorkTable) or the
+// data file's current case. A value text of 30 characters or more counts as present.
+bool CaseHasNoMissing(bool fromWorkTable);
+
 // Back to the main engine instance after a run with a temporary dictionary: the temporary
 // instance is closed and destroyed, the run mode set to 0, the result lists refilled.
 void ResetContentAnalysis();

@@ -169,6 +169,10 @@ TEST(CaseFilterGuard, NamesMatchWholeWordsOnly) {
       {"(AG>30)", "AGE", false},         {"(STAGE>3)", "AGE", false},
       {"NOT (EMPTY(X_1))", "X_1", true}, {"('|'+ALLTRIM(STR(GROUP,10,0)))", "GROUP", true},
       {"(age>3)", "age", true},          {"", "AGE", false},
+      {"AGE > 30", "AGE", true},         {"AGE2 > 30", "AGE", false},
+      {"X = AGE", "AGE", true},          {"X = AGEX", "AGE", false},
+      // Every occurrence is judged, not only the first.
+      {"AGEGROUP=1 AND AGE>3", "AGE", true},
   };
   for (const auto& c : cases)
     EXPECT_EQ(ExpressionUsesVariable(c.expression, c.name), c.uses)
@@ -191,6 +195,8 @@ TEST(CaseFilterGuard, TellsTheUserWhenTheFilterInForceUsesTheVariable) {
   EXPECT_TRUE(IsFilterVariable("AGE"));
   EXPECT_EQ(script->texts("message"),
             QStringList{"Cannot overwrite a variable used for case filtering"});
+  EXPECT_TRUE(VariableInFilter("AGE"));
+  EXPECT_FALSE(VariableInFilter("AG"));
   // Cancel leaves the filter in force alone; Ignore removes it.
   caseFilter().FilterExpression = "(AGE>99)";
   ApplyFilterDialogResult(FilterDialogResult::Cancel);
@@ -198,6 +204,7 @@ TEST(CaseFilterGuard, TellsTheUserWhenTheFilterInForceUsesTheVariable) {
   EXPECT_EQ(dm.Table1.filter(), "(AGE>30)");
   ApplyFilterDialogResult(FilterDialogResult::Ignore);
   EXPECT_FALSE(dm.IsFiltered());
+  EXPECT_FALSE(VariableInFilter("AGE"));
   EXPECT_TRUE(caseFilter().FilterExpression.isEmpty());
   dm.Table1.close();
 }

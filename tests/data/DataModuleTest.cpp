@@ -365,7 +365,9 @@ TEST(DataModuleHelpers, NormalizeFieldNameAndEncodeForRichEdit) {
                {"1ABC", "1ABC", false},
                {"A B-C", "A_B_C", true},
                {"ABCDEFGHIJKL", "ABCDEFGHIJ", true},
-               {"lower", "", false},
+               {"lower", "r", false},  // one character is never dropped
+               {"__ABC DEF GHIJ", "ABC_DEF", true},
+               {"123", "123", false},
                {"AB__", "AB", true},
                {"", "", false}};
   for (const auto& c : cases) {
