@@ -168,6 +168,8 @@ RetrievalExportResult ExportRetrievalToHaldemir(const RetrievalGrid& grid, int t
   }
   giveUniqueNames(columns);
 
+  // The pending list belongs to whoever is collecting one; it comes back afterwards.
+  const QString pending = PendingFieldList();
   ClearFieldList();
   QStringList labelLines;
   for (const ColumnRecord& c : columns) {
@@ -183,7 +185,15 @@ RetrievalExportResult ExportRetrievalToHaldemir(const RetrievalGrid& grid, int t
   }
 
   XbaseTable& table = DM().Table2;
-  if (!CreateDataTable(table, tablePath, false)) return result;
+  bool created = false;
+  try {
+    created = CreateDataTable(table, tablePath, false);
+  } catch (...) {
+    PendingFieldList() = pending;
+    throw;
+  }
+  PendingFieldList() = pending;
+  if (!created) return result;
   result.written = true;
   for (const ColumnRecord& c : columns) result.fieldNames << c.fieldName;
 

@@ -14,12 +14,11 @@
 #include <string>
 
 #include "data/DataModule.h"
-#include "platform/XbaseTable.h"
-#include "services/ProgramState.h"
-
 #include "data/ProjectOptions.h"
 #include "data/ProjectState.h"
+#include "platform/XbaseTable.h"
 #include "services/Messages.h"
+#include "services/ProgramState.h"
 
 namespace vx {
 
@@ -552,8 +551,8 @@ bool IsMissingValue(int index, double value) {
   const VariableInfo& v = list[index];
   // An undeclared slot stands for a value that never occurs as data.
   const double m1 = ParseValueText(v.Missing1).value_or(SystemMissingValue);
-  const double m2 = ParseValueText(v.Missing2).value_or(-1.6E307);
-  const double m3 = ParseValueText(v.Missing3).value_or(1.7E308);
+  const double m2 = ParseValueText(v.Missing2).value_or(DefaultMissingValue2);
+  const double m3 = ParseValueText(v.Missing3).value_or(DefaultMissingValue3);
   return value == m1 || value == m2 || value == m3;
 }
 

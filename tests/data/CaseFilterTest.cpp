@@ -165,12 +165,18 @@ TEST(CaseFilterGuard, NamesMatchWholeWordsOnly) {
     const char* name;
     bool uses;
   } cases[] = {
-      {"(AGE>30)", "AGE", true},         {"(AGE>30)", "AG", false},
-      {"(AG>30)", "AGE", false},         {"(STAGE>3)", "AGE", false},
-      {"NOT (EMPTY(X_1))", "X_1", true}, {"('|'+ALLTRIM(STR(GROUP,10,0)))", "GROUP", true},
-      {"(age>3)", "age", true},          {"", "AGE", false},
-      {"AGE > 30", "AGE", true},         {"AGE2 > 30", "AGE", false},
-      {"X = AGE", "AGE", true},          {"X = AGEX", "AGE", false},
+      {"(AGE>30)", "AGE", true},
+      {"(AGE>30)", "AG", false},
+      {"(AG>30)", "AGE", false},
+      {"(STAGE>3)", "AGE", false},
+      {"NOT (EMPTY(X_1))", "X_1", true},
+      {"('|'+ALLTRIM(STR(GROUP,10,0)))", "GROUP", true},
+      {"(age>3)", "age", true},
+      {"", "AGE", false},
+      {"AGE > 30", "AGE", true},
+      {"AGE2 > 30", "AGE", false},
+      {"X = AGE", "AGE", true},
+      {"X = AGEX", "AGE", false},
       // Every occurrence is judged, not only the first.
       {"AGEGROUP=1 AND AGE>3", "AGE", true},
   };

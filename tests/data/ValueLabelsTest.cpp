@@ -41,8 +41,8 @@ class ValueLabels : public ::testing::Test {
     score.FieldType = 6;
     score.NbDec = 2;
     score.Missing1 = "99";
-    list.append("FLAG").FieldType = 5;  // 4
-    list.append("DAY").FieldType = 9;   // 5
+    list.append("FLAG").FieldType = 5;   // 4
+    list.append("DAY").FieldType = 9;    // 5
     list.append("TIME").FieldType = 10;  // 6
     list.append("NAME").FieldType = 1;   // 7
     list.append("SMALL").FieldType = 2;  // 8
@@ -87,14 +87,14 @@ TEST_F(ValueLabels, ValueToLabelAndBack) {
     const char* expected;
   } rows[] = {
       {"1", 1, false, "male"},
-      {"3", 1, false, ""},        // labelled, no label for 3
-      {"3", 1, true, "\"\""},     // the quote flag wraps even the empty label
+      {"3", 1, false, ""},     // labelled, no label for 3
+      {"3", 1, true, "\"\""},  // the quote flag wraps even the empty label
       {"2", 1, true, "\"female\""},
-      {"3", 3, false, "3"},       // no labels
+      {"3", 3, false, "3"},  // no labels
       {"3", 3, true, "3"},
       {"-214748364", 3, false, "Missing"},
       {"-1.66E308", 3, false, "Missing"},
-      {"1", 2, false, "male"},    // shared labels
+      {"1", 2, false, "male"},  // shared labels
       {"x", 1, false, "x"},
       {"", 1, true, ""},
       {"1", -1, false, "1"},
@@ -142,17 +142,12 @@ TEST_F(ValueLabels, DisplayTextsPerFieldType) {
     const char* value;
     const char* expected;
   } rows[] = {
-      {"SEX", "2", "female"},
-      {"SEX", "4", "4"},
-      {"SEX2", "1", "male"},
-      {"SCORE", "3.14159", "3.14"},
-      {"SCORE", "2,5", "2.50"},
-      {"SCORE", "abc", ""},  // not a number
-      {"SCORE", "-1.66E308", ""},
-      {"SMALL", "-214748364", ""},
+      {"SEX", "2", "female"},     {"SEX", "4", "4"},
+      {"SEX2", "1", "male"},      {"SCORE", "3.14159", "3.14"},
+      {"SCORE", "2,5", "2.50"},   {"SCORE", "abc", ""},  // not a number
+      {"SCORE", "-1.66E308", ""}, {"SMALL", "-214748364", ""},
       {"FLAG", "1", "1"},  // booleans, dates and texts are not formatted
-      {"DAY", "45000", "45000"},
-      {"NAME", "abc", "abc"},
+      {"DAY", "45000", "45000"},  {"NAME", "abc", "abc"},
       {"NOPE", "5", "5"},
   };
   for (const auto& row : rows) {
@@ -221,7 +216,8 @@ TEST_F(ValueLabels, ValueLabelFileWrittenAndProjectMarked) {
   programState().ProjectModified = false;
   SaveValueLabelFile();
   EXPECT_EQ(test::readAll(folder + "/HLDProj.VLB"),
-            QByteArray("\xEF\xBB\xBF" "SEX\t3\r\n2 = 'female'\r\n1 = 'male'\r\n9 = '*unknown'\r\n"
+            QByteArray("\xEF\xBB\xBF"
+                       "SEX\t3\r\n2 = 'female'\r\n1 = 'male'\r\n9 = '*unknown'\r\n"
                        "\r\n"));
   EXPECT_TRUE(programState().ProjectModified);
   EXPECT_EQ(variableList().current, &variableList()[variableList().size() - 1]);
@@ -248,7 +244,8 @@ TEST_F(ValueLabels, LabelsReadFromTheFileBesideATable) {
                           {"SEX", DbfKind::Integer, 4, 0, true},
                           {"NAME", DbfKind::Char, 10, 0, false}});
   test::writeAll(folder + "/SURVEY.VLB",
-                 "\xEF\xBB\xBF" "AGE\t2\r\n1 = 'young'\r\n2 = 'old'\r\nSEX\t2\r\n1 = 'male'\r\n"
+                 "\xEF\xBB\xBF"
+                 "AGE\t2\r\n1 = 'young'\r\n2 = 'old'\r\nSEX\t2\r\n1 = 'male'\r\n"
                  "3 = 'old man'\r\nNAME\t1\r\n1 = 'x'\r\n");
   XbaseTable table;
   table.databaseName = folder;
