@@ -1,4 +1,5 @@
 # Widget helpers of the shell utilities.
 vx_forms_library(vx_shellutil_forms SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/RowSizingFrm.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ControlTextFrm.cpp
 )

@@ -8,16 +8,17 @@
 #include "data/CaseDescFrm.h"
 #include "data/CaseDescriptor.h"
 #include "data/DataModule.h"
-#include "services/Probability.h"
 #include "services/FindFrm.h"
 #include "services/Folders.h"
+#include "services/Messages.h"
+#include "services/Probability.h"
+#include "services/ProgressFrm.h"
+#include "services/UserInteraction.h"
+#include "shell/DataPageFrm.h"
 #include "shell/FormRegistry.h"
 #include "shell/Introscr.h"
 #include "shell/MainLifecycle.h"
-#include "services/Messages.h"
-#include "services/ProgressFrm.h"
 #include "shell/SettingsFrm.h"
-#include "services/UserInteraction.h"
 #include "shell/Verbole2.h"
 
 namespace vx {
@@ -35,6 +36,7 @@ void RegisterProgramForms() {
       "TFindDialog", [](QWidget*) { return FindDialog(); }, false);
   RegisterFormFactory("TCaseDescDlg",
                       [](QWidget* main) { return new TCaseDescDlg(caseDescriptor(), main); });
+  InstallDataPage();
 }
 
 VerbolexProgram::VerbolexProgram(ProgramStartOptions options)

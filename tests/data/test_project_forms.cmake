@@ -4,3 +4,8 @@ vx_test(test_project_forms GUI SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/DataEditDialogTest.cpp
   LIBS vx_project_forms Qt6::Test
 )
+# The project window and its dialogs, with their core.
+vx_test(test_datawindow GUI SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/DataWindowTest.cpp
+  LIBS vx_datawindow_forms Qt6::Test PkgConfig::VX_LIBZIP PkgConfig::VX_SQLITE3
+)

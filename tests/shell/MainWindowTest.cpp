@@ -20,26 +20,28 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTest>
 #include <QUuid>
 
 #include "MainTestSupport.h"
 #include "ScriptedInteraction.h"
 #include "TestEnv.h"
+#include "data/DataDlgFrm.h"
 #include "data/DataModule.h"
 #include "data/ProjectPackage.h"
 #include "data/ProjectState.h"
 #include "platform/XbaseTable.h"
+#include "services/Folders.h"
+#include "services/MessageFrm.h"
+#include "services/ProgramState.h"
+#include "services/Settings.h"
 #include "shell/ColorSchemes.h"
 #include "shell/ColorSchemesFrm.h"
-#include "services/Folders.h"
 #include "shell/FormRegistry.h"
 #include "shell/Introscr.h"
 #include "shell/MainLifecycle.h"
 #include "shell/MainStatusBar.h"
-#include "services/MessageFrm.h"
 #include "shell/ProgramMain.h"
-#include "services/ProgramState.h"
-#include "services/Settings.h"
 #include "shell/Verbole2.h"
 #include "shell/WordGridFrm.h"
 
@@ -130,8 +132,8 @@ TEST_F(MainWindowTest, StartsAndStopsInOrder) {
     previous = at;
   }
   EXPECT_EQ(CreatedFormVariables(),
-            (QStringList{"Form1", "Intro", "ProgramSettingsDlg", "Progress2", "ProgressDlg",
-                         "FindDialog", "CaseDescDlg"}));
+            (QStringList{"Form1", "Intro", "ProgramSettingsDlg", "DataDlg", "Progress2",
+                         "ProgressDlg", "FindDialog", "CaseDescDlg"}));
   auto* splash = FormAs<TIntro>("Intro");
   ASSERT_NE(splash, nullptr);
   EXPECT_FALSE(splash->isVisible());
@@ -235,6 +237,45 @@ TEST_F(MainWindowTest, ProjectOpenedFromTheCommandLineNamesTheWindow) {
   EXPECT_TRUE(w->windowTitle().endsWith(" - "));
   EXPECT_EQ(visibleTabs(w), QStringList{"Data"});
   EXPECT_EQ(w->activePage(), PageData);
+}
+
+TEST_F(MainWindowTest, DataPageHoldsTheProjectWindow) {
+  mainWindowHooks() = DefaultMainWindowHooks();
+  const QString package = test::freshFolder("datapage") + "/Cases.tprj";
+  NewProjectDefinition definition;
+  definition.fields = {{"TEXT1", "BINARY", 10, 0, "Answer"}, {"NAME", "NVARCHAR", 20, 0, ""}};
+  definition.fillCases = [](XbaseTable& table) {
+    for (const char* name : {"first", "second"}) {
+      table.append();
+      table.setBytes(table.fieldIndex(u"TEXT1"), EncodeForRichEdit("an answer"));
+      table.setString(table.fieldIndex(u"NAME"), name);
+      table.post();
+    }
+  };
+  definition.caseDescriptor = "{NAME}";
+  CreateProjectPackage(package, definition);
+
+  TForm1* w = start({package});
+  ASSERT_NE(w, nullptr);
+  auto* data = w->MainNotebook->widget(PageData)->findChild<TDataDlg*>("DataDlg");
+  ASSERT_NE(data, nullptr);
+  EXPECT_FALSE(data->DataNotebook->isHidden());
+  DataGridModel* model = data->gridModel();
+  ASSERT_EQ(model->rowCount(), 2);
+  EXPECT_EQ(model->cellText(0, 0), "[DOCUMENT]");
+  EXPECT_EQ(data->StructureGrid->rowCount(), 2);
+  // The main window's filter and descriptor commands are there; commands without a window not.
+  EXPECT_FALSE(data->FilterBtn->isHidden());
+  EXPECT_FALSE(data->DescriptorBtn->isHidden());
+  EXPECT_TRUE(data->SpreadsheetBtn->isHidden());
+
+  programState().ProjectModified = false;
+  data->Datagrid->setCurrentIndex(model->index(1, 1));
+  script_->answers.push_back(mrYes);
+  QTest::keyClick(data->Datagrid, Qt::Key_D, Qt::ControlModifier);
+  EXPECT_EQ(script_->texts("question").value(0), "Do you want to delete the case second?");
+  EXPECT_EQ(model->rowCount(), 1);
+  EXPECT_TRUE(programState().ProjectModified);
 }
 
 TEST_F(MainWindowTest, DataFileWithTextAndIndependentVariables) {

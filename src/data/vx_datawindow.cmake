@@ -1,0 +1,6 @@
+# The project window without widgets: controls by rights, Structure texts, the data grid model,
+# and the case and variable commands.
+vx_core_library(vx_datawindow SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/DataWindow.cpp
+  DEPS vx_package vx_casefilter vx_project vx_data vx_shellutil vx_services vx_state
+)

@@ -1,0 +1,10 @@
+# The project window and its small dialogs (variables and cases to delete, document variable,
+# values and variables to pick).
+vx_forms_library(vx_datawindow_forms SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/DataDlgFrm.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DelVarFrm.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DelMultipleFrm.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/NewDocVarFrm.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SelectValuesFrm.cpp
+  DEPS vx_datawindow vx_project_forms vx_data_forms
+)

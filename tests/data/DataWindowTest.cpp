@@ -1,0 +1,519 @@
+// The project window: controls by rights, Structure texts, column widths, the Transform menu,
+// document file names, label sharing across deletions, and the window itself offscreen.
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include "PackageTestSupport.h"
+#include "data/DataDlgFrm.h"
+#include "data/DataWindow.h"
+#include "data/DelMultipleFrm.h"
+#include "data/DelVarFrm.h"
+#include "data/NewDocVarFrm.h"
+#include "data/SelectValuesFrm.h"
+#include "data/Variables.h"
+#include "platform/Dbf.h"
+#include "services/DocumentText.h"
+
+namespace vx {
+namespace {
+
+// --- Rights ------------------------------------------------------------------------------------
+
+class DataWindowRights : public test::PackageFixture {
+ protected:
+  void TearDown() override {
+    packageState().LoggedOn = false;
+    packageState().UserRights.clear();
+    test::PackageFixture::TearDown();
+  }
+};
+
+TEST_F(DataWindowRights, ControlsFollowTheRightsText) {
+  projectState().DataFileName = work() + "HLDProj.dbf";
+  using S = DataDlgButtonStates;
+  // Which controls each right governs (with a project open).
+  const struct {
+    int right;
+    std::vector<bool S::*> off;
+  } rows[] = {
+      {1, {&S::ProjectPropBtn}},
+      {2, {&S::AppendCasesBtn, &S::DeleteCasesBtn}},
+      {3, {&S::AddVarBtn, &S::RemoveBtn, &S::ReorderBtn}},
+      {4, {&S::documentEditing}},
+      {15,
+       {&S::DescriptorBtn, &S::VarPropertiesBtn, &S::isAllowEdit, &S::SpreadsheetBtn,
+        &S::documentEditing}},
+      {17, {&S::SaveAsBtn, &S::ExportBtn, &S::RunKolpandBtn}},
+      {21, {&S::SaveFileBtn}},
+  };
+  const std::vector<bool S::*> all = {
+      &S::SaveFileBtn,   &S::SaveAsBtn,      &S::ExportBtn,      &S::FilterBtn,
+      &S::RunBtn,        &S::ProjectPropBtn, &S::DescriptorBtn,  &S::VarPropertiesBtn,
+      &S::StatisticsBtn, &S::AddVarBtn,      &S::RemoveBtn,      &S::ReorderBtn,
+      &S::TransformBtn,  &S::AppendCasesBtn, &S::DeleteCasesBtn, &S::FindDuplicates,
+      &S::isAllowEdit,   &S::SpreadsheetBtn, &S::RunKolpandBtn,  &S::documentEditing};
+  // Nobody logged on (empty rights) and all rights given: everything is enabled.
+  for (const QString& rights : {QString(), QString(30, '1')}) {
+    packageState().LoggedOn = !rights.isEmpty();
+    packageState().UserRights = rights;
+    const S s = DataDlgButtonStatesFor(ftInteger);
+    for (bool S::*member : all) EXPECT_TRUE(s.*member) << rights.toStdString();
+  }
+  packageState().LoggedOn = true;
+  for (const auto& row : rows) {
+    QString rights(30, '1');
+    rights[row.right - 1] = '0';
+    packageState().UserRights = rights;
+    const S s = DataDlgButtonStatesFor(ftInteger);
+    for (bool S::*member : all) {
+      const bool expected = std::find(row.off.begin(), row.off.end(), member) == row.off.end();
+      EXPECT_EQ(s.*member, expected) << "right " << row.right;
+    }
+  }
+  packageState().UserRights = QString(30, '1');
+  // Transform needs right 3 or 15; Duplicates right 2 or 3.
+  QString no3and15(30, '1');
+  no3and15[2] = no3and15[14] = '0';
+  packageState().UserRights = no3and15;
+  EXPECT_FALSE(DataDlgButtonStatesFor(0).TransformBtn);
+  EXPECT_TRUE(DataDlgButtonStatesFor(0).FindDuplicates);
+  packageState().UserRights = QString(30, '1');
+  EXPECT_FALSE(DataDlgButtonStatesFor(ftBlob).StatisticsBtn);
+  EXPECT_FALSE(DataDlgButtonStatesFor(ftMemo).StatisticsBtn);
+  projectState().DataFileName.clear();
+  const S closed = DataDlgButtonStatesFor(0);
+  EXPECT_FALSE(closed.SaveFileBtn || closed.FilterBtn || closed.RunBtn || closed.SpreadsheetBtn);
+  EXPECT_TRUE(closed.AddVarBtn);  // right 3 alone
+}
+
+// --- Structure texts, widths, menus
+// ----------------------------------------------------------------
+
+class StructureTexts : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    VariableList& list = variableList();
+    list.clear();
+    list.append("R3C_N0").FieldType = ftString;
+    const struct {
+      const char* name;
+      int type;
+    } vars[] = {{"NAME", ftString}, {"AGE", ftInteger},  {"FLAG", ftBoolean},
+                {"SCORE", ftFloat}, {"DAY", ftDate},     {"STAMP", ftDateTime},
+                {"TEXT", ftBlob},   {"NOTE", ftMemo},    {"WIDE", ftWideString},
+                {"SEX", ftInteger}, {"SEX2", ftInteger}, {"PIC", ftBlob}};
+    for (const auto& v : vars) list.append(v.name).FieldType = v.type;
+    list[10].ValueLabels.add(2, "female");
+    list[10].ValueLabels.add(1, "male");
+    list[10].Missing1 = "9";
+    list[10].ValueLabels.add(9, "no answer");
+    list[11].LinkTo = 10;
+    list[2].Missing1 = "-1";
+    list[2].Missing3 = "999";
+    list[2].ShortDesc = "Age in years";
+    list[12].NbDec = 10;  // pictures
+  }
+  void TearDown() override { variableList().clear(); }
+};
+
+TEST_F(StructureTexts, RowsForEveryType) {
+  const std::vector<StructureRow> rows = BuildStructureRows();
+  ASSERT_EQ(rows.size(), 12u);  // R3C_N0 never shows
+  const struct {
+    const char *type, *missing, *values;
+  } expected[] = {{"String", "", ""},
+                  {"Integer", "-1; 999", ""},
+                  {"Boolean", "", ""},
+                  {"Float", "", ""},
+                  {"Date", "", ""},
+                  {"Date time", "", ""},
+                  {"Document", "", ""},
+                  {"Document", "", ""},
+                  {"WString", "", ""},
+                  {"Nominal", "no answer", "male; female; no answer"},
+                  {"Integer", "", "male; female; no answer"},  // shared labels
+                  {"Document", "", ""}};
+  for (size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(rows[i].name.toStdString());
+    EXPECT_EQ(rows[i].type, QString(expected[i].type));
+    EXPECT_EQ(rows[i].missing, QString(expected[i].missing));
+    EXPECT_EQ(rows[i].values, QString(expected[i].values));
+  }
+  EXPECT_EQ(rows[1].description, "Age in years");
+
+  const VariableCandidates c = SplitVariableCandidates();
+  EXPECT_EQ(c.text, QStringList({"NAME", "TEXT", "NOTE", "WIDE"}));
+  EXPECT_EQ(c.independent,
+            QStringList({"AGE", "FLAG", "SCORE", "DAY", "STAMP", "SEX", "SEX2", "PIC"}));
+}
+
+TEST(DataGridColumns, WidthsByNameTypeAndLabels) {
+  // Seven pixels a character, bold one more.
+  const TextWidthFunction width = [](const QString& text, bool bold, int) {
+    return int(text.size()) * (bold ? 8 : 7);
+  };
+  const struct {
+    ColumnSizeInput in;
+    int expected;
+  } rows[] = {
+      {{"A", ftInteger, 4, {}, 0}, 60},           // narrow name
+      {{"ABCDEFGHIJ", ftInteger, 4, {}, 0}, 90},  // 80 + 10
+      {{"NAME", ftString, 100, {}, 0}, 500},      // 600 capped
+      {{"NAME", ftString, 20, {}, 0}, 120},
+      {{"DAY", ftDate, 8, {}, 0}, 80},
+      {{"STAMP", ftDateTime, 8, {}, 0}, 120},
+      {{"SEX", ftInteger, 4, {"a rather long label text"}, 0}, 178},  // 24 * 7 + 10
+      {{"NAME", ftString, 100, {}, 77}, 77},                          // remembered width kept
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.in.fieldName.toStdString());
+    EXPECT_EQ(DataColumnWidth(row.in, width), row.expected);
+  }
+}
+
+TEST(TransformMenuItems, ByFieldType) {
+  const struct {
+    int type;
+    bool labels;
+    QStringList first;
+    bool recode;
+  } rows[] = {
+      {ftString,
+       false,
+       {"String -> Document", "String -> Nominal/Ordinal", "String -> Numeric", "String -> Date",
+        "String -> Date && Time"},
+       true},
+      {ftInteger, true, {"Nominal -> String", "Nominal -> Date", "Nominal -> Date && Time"}, true},
+      {ftInteger,
+       false,
+       {"Integer -> Float", "Integer -> String", "Integer -> Date", "Integer -> Nominal/Ordinal",
+        "Binning..."},
+       true},
+      {ftFloat,
+       false,
+       {"Float -> Integer", "Float -> String", "Float -> Date && Time", "Float -> Date",
+        "Float -> Nominal/Ordinal", "Binning..."},
+       true},
+      {ftDate,
+       false,
+       {"Date -> String", "Date -> Nominal/Ordinal", "Transform Date && Time..."},
+       false},
+      {ftDateTime, false, {"Date -> String", "Transform Date && Time..."}, false},
+      {ftBlob,
+       false,
+       {"Document -> String", "Transform Document...", "RichText -> Plain Text"},
+       false},
+      {ftMemo, false, {"String -> Document", "Transform Document..."}, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.type);
+    const TransformMenu menu = TransformItemsFor(row.type, row.labels);
+    EXPECT_EQ(menu.items, row.first + QStringList({"Compute Number...", "Concatenate..."}));
+    EXPECT_EQ(menu.recodeEnabled, row.recode);
+    EXPECT_FALSE(menu.items.contains("Filename -> Document"));
+  }
+  EXPECT_EQ(TransformItemCode("Float -> Date && Time"), 12);
+  EXPECT_EQ(TransformItemCode("Nominal -> Date && Time"), 101);
+  EXPECT_EQ(TransformItemCode("RichText -> Plain Text"), 20);
+  EXPECT_EQ(TransformItemCode("Binning..."), -1);
+}
+
+TEST(DocumentFileNames, KindsPlacesAndSizes) {
+  const QString folder = test::freshFolder("docnames");
+  test::writeAll(folder + "/REPORT.PDF", "%PDF-1.4");
+  test::writeAll(folder + "/notes.txt", "hello");
+  test::writeAll(folder + "/draft.odt", "x");
+  QDir().mkpath(folder + "/dir.txt");
+  const struct {
+    QString text;
+    bool accepted;
+  } rows[] = {
+      {folder + "/REPORT.PDF", true},
+      {folder + "/notes.txt", true},
+      {"notes.txt", true},  // relative to the package folder
+      {"REPORT.PDF", true},
+      {folder + "/draft.odt", false},
+      {folder + "/missing.txt", false},
+      {folder + "/dir.txt", false},
+      {"", false},
+      {"notes", false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.text.toStdString());
+    EXPECT_EQ(!IsDocumentFileName(row.text, folder).isEmpty(), row.accepted);
+  }
+  EXPECT_TRUE(IsDocumentFileName("notes.txt", QString()).isEmpty());
+  EXPECT_EQ(LoadDocumentFileText(folder + "/notes.txt"), "hello");
+}
+
+TEST(SmallDialogTexts, NamesAndValueLists) {
+  EXPECT_EQ(CleanDocumentVariableName("12ab"), "AB");
+  EXPECT_EQ(CleanDocumentVariableName("123"), "");
+  EXPECT_EQ(CleanDocumentVariableName("abcdefghijklm"), "ABCDEFGHIJ");
+  const QStringList items = {"a", "b", "c"};
+  EXPECT_EQ(CheckedValueItems(items, "a;c"), std::vector<bool>({true, false, true}));
+  EXPECT_EQ(JoinCheckedValues(items, {true, true, true}), "a;b;c");
+  EXPECT_EQ(JoinCheckedValues(items, {false, false, false}), "");
+}
+
+// --- The window on a project ------------------------------------------------------------------
+
+class DataWindowProject : public test::PackageFixture {
+ protected:
+  void TearDown() override {
+    dataWindowCommands() = {};
+    test::PackageFixture::TearDown();
+  }
+  // A project of integer variables A to E and a string variable FILE with file names.
+  QString makeProject(const QStringList& files) {
+    NewProjectDefinition definition;
+    for (const char* name : {"A", "B", "C", "D", "E"})
+      definition.fields.push_back({name, "INTEGER", 4, 0, ""});
+    definition.fields.push_back({"FILE", "NVARCHAR", 80, 0, ""});
+    definition.fillCases = [files](XbaseTable& t) {
+      for (qsizetype i = 0; i < files.size(); ++i) {
+        t.append();
+        t.setInteger(t.fieldIndexOrThrow(u"B"), i + 1);
+        t.setString(t.fieldIndexOrThrow(u"FILE"), files[i]);
+        t.post();
+      }
+    };
+    definition.caseDescriptor = "{FILE}";
+    const QString path = root + "/vars.tprj";
+    CreateProjectPackage(path, definition);
+    return path;
+  }
+};
+
+TEST_F(DataWindowProject, GridsShowTheProjectAndALabelEditStoresItsValue) {
+  TDataDlg window;
+  window.resize(800, 600);
+  window.show();
+  ASSERT_TRUE(OpenTheFile(makeSample(), false));
+  EXPECT_TRUE(window.DataNotebook->isVisible());
+  DataGridModel* model = window.gridModel();
+  ASSERT_EQ(model->rowCount(), 3);
+  ASSERT_EQ(model->columnCount(), 4);  // R3C_N0 never shows
+  EXPECT_EQ(model->fieldName(0), "NAME");
+  EXPECT_EQ(model->cellText(0, 0), "Ann");
+  EXPECT_EQ(model->cellText(1, 2), "2.25");
+  EXPECT_EQ(model->cellText(2, 3), "[DOCUMENT]");
+  EXPECT_EQ(window.StructureGrid->rowCount(), 4);
+  EXPECT_EQ(window.StructureGrid->item(1, 0)->text(), "AGE");
+  EXPECT_EQ(window.StructureGrid->item(1, 2)->text(), "Age");
+  EXPECT_EQ(model->headerData(0, Qt::Horizontal, Qt::ToolTipRole).toString(),
+            "NAME - Name of the person");
+
+  // Labels for AGE: the grid shows them and edits through their drop-down.
+  SetValueLabel("AGE", 31, "thirties");
+  SetValueLabel("AGE", 45, "forties");
+  window.FillStructureGrid();
+  window.FixAllColumnGrid(false);
+  EXPECT_EQ(model->cellText(0, 1), "thirties");
+  EXPECT_EQ(model->cellText(1, 1), "17");
+  window.isAllowEdit->setChecked(true);
+  const QModelIndex cell = model->index(0, 1);
+  window.Datagrid->setCurrentIndex(cell);
+  window.Datagrid->edit(cell);
+  auto* editor = window.Datagrid->findChild<QComboBox*>("LabelEditor");
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->currentText(), "thirties");
+  editor->setCurrentText("forties");
+  window.Datagrid->itemDelegate()->setModelData(editor, model, cell);
+  DM().GoToRecord(int(model->recordAt(0)));
+  EXPECT_EQ(DM().GetFieldAsString("AGE"), "45");
+  // A typed label stores its value too; an empty cell stores no value.
+  EXPECT_TRUE(model->setData(model->index(1, 1), "thirties", Qt::EditRole));
+  EXPECT_TRUE(model->setData(model->index(2, 1), "", Qt::EditRole));
+  DM().GoToRecord(int(model->recordAt(1)));
+  EXPECT_EQ(DM().GetFieldAsString("AGE"), "31");
+  DM().GoToRecord(int(model->recordAt(2)));
+  EXPECT_EQ(DM().GetFieldAsString("AGE"), "");
+  EXPECT_TRUE(programState().ProjectModified);
+
+  // Widths: a column the user sized keeps its width until the widths are reset.
+  window.Datagrid->setColumnWidth(0, 222);
+  window.FixAllColumnGrid(false);
+  EXPECT_EQ(window.Datagrid->columnWidth(0), 222);
+  window.FixAllColumnGrid(true);
+  EXPECT_NE(window.Datagrid->columnWidth(0), 222);
+}
+
+TEST_F(DataWindowProject, CtrlDAsksOnceAndDeletesTheCurrentCase) {
+  TDataDlg window;
+  window.show();
+  ASSERT_TRUE(OpenTheFile(makeSample(), false));
+  DataGridModel* model = window.gridModel();
+  window.Datagrid->setFocus();
+  window.Datagrid->setCurrentIndex(model->index(1, 0));
+  programState().ProjectModified = false;
+  ui->answers.push_back(mrNo);
+  QTest::keyClick(window.Datagrid, Qt::Key_D, Qt::ControlModifier);
+  EXPECT_EQ(model->rowCount(), 3);
+  ui->answers.push_back(mrYes);
+  QTest::keyClick(window.Datagrid, Qt::Key_D, Qt::ControlModifier);
+  EXPECT_EQ(model->rowCount(), 2);
+  EXPECT_EQ(DM().GetRecordCount(), 2);
+  EXPECT_TRUE(programState().ProjectModified);
+  const QStringList questions = ui->texts("question");
+  ASSERT_EQ(questions.size(), 2);
+  EXPECT_TRUE(questions[1].contains(QString::fromUtf8("Zo\xC3\xAB"))) << questions[1].toStdString();
+  EXPECT_EQ(model->cellText(0, 0), "Ann");
+  EXPECT_EQ(model->cellText(1, 0), "Bob");
+
+  // Without right 2 nothing is asked and nothing goes.
+  packageState().LoggedOn = true;
+  QString rights(30, '1');
+  rights[1] = '0';
+  packageState().UserRights = rights;
+  window.RefreshButtons();
+  window.Datagrid->setCurrentIndex(model->index(0, 0));
+  window.Current1Click();
+  EXPECT_EQ(model->rowCount(), 2);
+  EXPECT_EQ(ui->texts("question").size(), 2);
+  EXPECT_FALSE(window.DeleteCasesBtn->isEnabled());
+  packageState().LoggedOn = false;
+  packageState().UserRights.clear();
+}
+
+TEST_F(DataWindowProject, CaseListCountsTheCheckedCases) {
+  ASSERT_TRUE(OpenTheFile(makeSample(), false));
+  DM().FirstRecord();
+  DM().NextRecord();
+  TDelMultipleDlg dialog;
+  dialog.FillRecordList();
+  ASSERT_EQ(dialog.RecordList->topLevelItemCount(), 3);
+  EXPECT_EQ(dialog.RecordList->topLevelItem(1)->checkState(0), Qt::Checked);
+  EXPECT_EQ(dialog.RecordList->topLevelItem(0)->text(0), "Ann");
+  EXPECT_EQ(dialog.windowTitle(), "Delete 1 case(s)");
+  EXPECT_TRUE(dialog.OkBtn->isEnabled());
+  dialog.SelectAll(false);
+  EXPECT_EQ(dialog.windowTitle(), "Delete 0 case(s)");
+  EXPECT_FALSE(dialog.OkBtn->isEnabled());
+  dialog.RecordList->topLevelItem(0)->setCheckState(0, Qt::Checked);
+  dialog.RecordList->topLevelItem(2)->setCheckState(0, Qt::Checked);
+  const std::vector<std::uint32_t> records = dialog.checkedRecords();
+  DeleteCases(records);
+  EXPECT_EQ(DM().GetRecordCount(), 1);
+  DM().FirstRecord();
+  EXPECT_EQ(DM().GetFieldAsString("NAME"), QString::fromUtf8("Zo\xC3\xAB \xE2\x88\x91"));
+}
+
+TEST_F(DataWindowProject, VariablesToDeleteAndSharingKeptByName) {
+  ASSERT_TRUE(OpenTheFile(makeProject({"x"}), false));
+  {
+    TDelVarDlg dialog;
+    for (const char* name : {"A", "B", "C", "D"}) dialog.SrcList->addItem(name);
+    for (int i : {0, 1, 2}) dialog.SrcList->item(i)->setSelected(true);
+    dialog.IncludeBtnClick();
+    ASSERT_EQ(dialog.DstList->count(), 3);
+    EXPECT_EQ(dialog.DstList->item(0)->text(), "C");
+    EXPECT_EQ(dialog.DstList->item(2)->text(), "A");
+    EXPECT_EQ(dialog.SrcList->currentItem()->text(), "D");
+  }
+  {
+    // Every variable chosen: refused even when the dialog is cancelled.
+    TDelVarDlg dialog;
+    QTimer::singleShot(0, &dialog, [&dialog] {
+      dialog.SrcList->selectAll();
+      dialog.IncludeBtnClick();
+      dialog.reject();
+    });
+    dialog.Execute();
+    EXPECT_EQ(ui->texts("message"), QStringList{"Cannot delete all variables!"});
+  }
+
+  // B owns labels that C and E share; D owns labels that A shares.
+  VariableList& list = variableList();
+  const int a = FindVariableIndex("A"), b = FindVariableIndex("B"), d = FindVariableIndex("D");
+  list[b].ValueLabels.add(1, "one");
+  list[d].ValueLabels.add(7, "seven");
+  list[FindVariableIndex("C")].LinkTo = b;
+  list[FindVariableIndex("E")].LinkTo = b;
+  list[a].LinkTo = d;
+  SaveVariableList();
+  SaveValueLabelFile();
+  programState().ChosenIndependentVariables = {"A", "C", "E"};
+  DeleteVariables({"C", "D"});
+  EXPECT_EQ(FindVariableIndex("C"), -1);
+  EXPECT_EQ(FindVariableIndex("D"), -1);
+  EXPECT_EQ(list[FindVariableIndex("A")].LinkTo, -1);
+  EXPECT_EQ(list[FindVariableIndex("E")].LinkTo, FindVariableIndex("B"));
+  EXPECT_EQ(GetValueLabelByName("E", "1", false), "one");
+  EXPECT_EQ(programState().ChosenIndependentVariables, QStringList({"A", "E"}));
+  EXPECT_TRUE(test::readAll(work() + "HLDProj.VLB").contains("B\t1"));
+  // The sharing is saved by position and comes back after a rebuild.
+  ReloadVariableListFromDM();
+  EXPECT_EQ(list[FindVariableIndex("E")].LinkTo, FindVariableIndex("B"));
+}
+
+TEST_F(DataWindowProject, FileNamesBecomeDocuments) {
+  const QString docs = root + "/docs";
+  QDir().mkpath(docs);
+  test::writeAll(docs + "/one.TXT", "Text one");
+  QFile::copy(test::fixture("pdf/sample.pdf"), docs + "/TWO.PDF");
+  test::writeAll(docs + "/three.odt", "odt");
+  ASSERT_TRUE(OpenTheFile(
+      makeProject({docs + "/one.TXT", docs + "/TWO.PDF", docs + "/three.odt", docs + "/none.txt"}),
+      false));
+  TDataDlg window;
+  window.BindDataGrid();
+  for (int r = 0; r < window.StructureGrid->rowCount(); ++r)
+    if (window.StructureGrid->item(r, 0)->text() == "FILE")
+      window.StructureGrid->setCurrentCell(r, 0);
+  ASSERT_EQ(window.currentVariable(), "FILE");
+  QTimer::singleShot(0, &window, [] {
+    auto* dialog = qobject_cast<TNewDocVarDlg*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    QTest::keyClicks(dialog->NewVarName, "12docs");
+    EXPECT_EQ(dialog->NewVarName->text(), "DOCS");
+    dialog->OKBtn->click();
+  });
+  window.DatagridMenu->findChild<QAction*>("FilenameDocuments1")->trigger();
+  EXPECT_EQ(ui->texts("message"), QStringList{"2 document(s) loaded into DOCS"});
+  ASSERT_TRUE(DM().FieldExists("DOCS"));
+  QStringList texts;
+  for (DM().FirstRecord(); !DM().IsEof(); DM().NextRecord())
+    texts << DocumentToPlainText(DM().GetFieldAsString("DOCS")).left(8);
+  EXPECT_EQ(texts[0], "Text one");
+  EXPECT_FALSE(texts[1].isEmpty());
+  EXPECT_EQ(texts[2], "");
+  EXPECT_EQ(texts[3], "");
+  EXPECT_EQ(window.StructureGrid->rowCount(), 7);
+}
+
+TEST(SelectDialogs, ValuesAndVariables) {
+  TSelectValuesDlg values;
+  values.VList->addItems({"a", "b", "c"});
+  QTimer::singleShot(0, &values, [&values] {
+    EXPECT_EQ(values.VList->item(1)->checkState(), Qt::Unchecked);
+    values.VList->item(1)->setCheckState(Qt::Checked);
+    values.OkBtn->click();
+  });
+  EXPECT_EQ(values.GetValues("a;c"), "a;b;c");
+  QTimer::singleShot(0, &values, [&values] { values.reject(); });
+  EXPECT_EQ(values.GetValues("a;c"), "a;c");
+
+  TSelectVar select;
+  select.ListBox1->addItems({"Z", "M", "A"});
+  select.ListBox1->item(0)->setSelected(true);  // sorted: A
+  select.ListBox1->item(2)->setSelected(true);  // Z
+  select.IncludeBtnClick();
+  ASSERT_EQ(select.VarToAdd->count(), 2);
+  EXPECT_EQ(select.VarToAdd->item(0)->text(), "A");
+  EXPECT_EQ(select.ListBox1->count(), 1);
+}
+
+}  // namespace
+}  // namespace vx
