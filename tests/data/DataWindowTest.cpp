@@ -22,6 +22,7 @@
 #include "data/NewDocVarFrm.h"
 #include "data/SelectValuesFrm.h"
 #include "data/Variables.h"
+#include "data/Varorder.h"
 #include "platform/Dbf.h"
 #include "services/DocumentText.h"
 
@@ -453,9 +454,50 @@ TEST_F(DataWindowProject, VariablesToDeleteAndSharingKeptByName) {
   EXPECT_EQ(GetValueLabelByName("E", "1", false), "one");
   EXPECT_EQ(programState().ChosenIndependentVariables, QStringList({"A", "E"}));
   EXPECT_TRUE(test::readAll(work() + "HLDProj.VLB").contains("B\t1"));
-  // The sharing is saved by position and comes back after a rebuild.
+  // The sharing is saved by position and comes back after a rebuild and a new order.
   ReloadVariableListFromDM();
   EXPECT_EQ(list[FindVariableIndex("E")].LinkTo, FindVariableIndex("B"));
+  ApplyVariableOrder({"E", "FILE", "A", "B"});
+  ReopenDataTable();
+  EXPECT_EQ(FindVariableIndex("E"), 1);
+  EXPECT_EQ(list[FindVariableIndex("E")].LinkTo, FindVariableIndex("B"));
+  EXPECT_EQ(GetValueLabelByName("E", "1", false), "one");
+}
+
+TEST_F(DataWindowProject, LinksOpenOnlyWellFormedWebAddresses) {
+  ASSERT_TRUE(OpenTheFile(makeProject({"https://example.org/a?b=1", "http://", "httpfoo bar",
+                                       "http://host/x y", "file:///etc/passwd"}),
+                          false));
+  TDataDlg window;
+  window.BindDataGrid();
+  QStringList opened;
+  window.openUrl = [&opened](const QUrl& url) { opened << url.toString(); };
+  DataGridModel* model = window.gridModel();
+  const int file = 5;
+  ASSERT_EQ(model->fieldName(file), "FILE");
+  for (int r = 0; r < model->rowCount(); ++r) window.openCellLink(model->index(r, file));
+  EXPECT_EQ(opened, QStringList{"https://example.org/a?b=1"});
+  EXPECT_EQ(model->data(model->index(0, file), Qt::ForegroundRole).value<QColor>(),
+            QColor(Qt::blue));
+}
+
+TEST_F(DataWindowProject, DocumentVariableNameIsReturnedAsChecked) {
+  ASSERT_TRUE(OpenTheFile(makeProject({"x"}), false));
+  TNewDocVarDlg dialog;
+  QTest::keyClicks(dialog.NewVarName, "9doc_");
+  EXPECT_EQ(dialog.NewVarName->text(), "DOC_");
+  dialog.OKBtn->click();
+  EXPECT_EQ(dialog.variableName(), "DOC");
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+
+  TNewDocVarDlg onNumber;
+  onNumber.NewVarName->setText("A");
+  onNumber.OKBtn->click();
+  EXPECT_EQ(ui->texts("message"), QStringList{"Cannot store documents in variable A"});
+  EXPECT_NE(onNumber.result(), QDialog::Accepted);
+  QTest::keyClicks(onNumber.NewVarName, "");
+  onNumber.NewVarName->clear();
+  EXPECT_FALSE(onNumber.OKBtn->isEnabled());
 }
 
 TEST_F(DataWindowProject, FileNamesBecomeDocuments) {
