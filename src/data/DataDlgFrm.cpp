@@ -29,6 +29,7 @@
 #include "data/DelMultipleFrm.h"
 #include "data/DelVarFrm.h"
 #include "data/NewDocVarFrm.h"
+#include "data/NewFileFrm.h"
 #include "data/ProjectPackage.h"
 #include "data/ProjectState.h"
 #include "data/VarOrderFrm.h"
@@ -143,6 +144,14 @@ TDataDlg::TDataDlg(QWidget* parent) : QWidget(parent) {
   DataNotebook->setCurrentIndex(0);
   DataNotebook->setVisible(false);
   installHooks();
+  // The variable definition dialog belongs to this window's own commands.
+  DataWindowCommands& commands = dataWindowCommands();
+  if (!commands.NewVariables)
+    commands.NewVariables = [] {
+      TNewFileForm dialog(DataDlg());
+      return dialog.exec() == QDialog::Accepted;
+    };
+  applyCommandVisibility();
   RefreshButtons();
 }
 

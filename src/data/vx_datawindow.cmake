@@ -2,5 +2,6 @@
 # and the case and variable commands.
 vx_core_library(vx_datawindow SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/DataWindow.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/NewVariables.cpp
   DEPS vx_package vx_casefilter vx_project vx_data vx_shellutil vx_services vx_state
 )

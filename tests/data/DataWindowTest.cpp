@@ -8,6 +8,8 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
@@ -20,6 +22,8 @@
 #include "data/DelMultipleFrm.h"
 #include "data/DelVarFrm.h"
 #include "data/NewDocVarFrm.h"
+#include "data/NewFileFrm.h"
+#include "data/NewVariables.h"
 #include "data/SelectValuesFrm.h"
 #include "data/Variables.h"
 #include "data/Varorder.h"
@@ -555,6 +559,148 @@ TEST(SelectDialogs, ValuesAndVariables) {
   ASSERT_EQ(select.VarToAdd->count(), 2);
   EXPECT_EQ(select.VarToAdd->item(0)->text(), "A");
   EXPECT_EQ(select.ListBox1->count(), 1);
+}
+
+// --- New variables
+// ----------------------------------------------------------------------------------
+
+TEST(NewVariableRows, ShownTypeDetailAndField) {
+  projectState() = ProjectState{};
+  const struct {
+    NewVariableInput in;
+    const char *shown, *detail, *type;
+    int size, decimals;
+  } rows[] = {
+      {{"N", "", NewDataType::Nominal, false, 0, 10, {"low", "medium", "high"}, ""},
+       "Nominal/Ordinal",
+       "low\r\nmedium\r\nhigh",
+       "I",
+       4,
+       0},
+      {{"L", "", NewDataType::Nominal, false, 0, 10, {}, " REGION "},
+       "Nominal/Ordinal",
+       "@REGION",
+       "I",
+       4,
+       0},
+      {{"I", "", NewDataType::Numeric, false, 2, 10, {}, ""}, "Integer", "", "I", 4, 0},
+      {{"F", "", NewDataType::Numeric, true, 3, 10, {}, ""}, "Float (3)", "3", "B", 10, 3},
+      {{"S", "", NewDataType::ShortString, false, 0, 20, {}, ""},
+       "String (20)",
+       "20",
+       "NVARCHAR",
+       20,
+       0},
+      {{"D", "", NewDataType::Date, false, 0, 10, {}, ""}, "Date", "", "D", 10, 0},
+      {{"Z", "", NewDataType::DateTime, false, 0, 10, {}, ""}, "Date & Time", "", "Z", 10, 0},
+      {{"B", "", NewDataType::Boolean, false, 0, 10, {}, ""}, "Boolean", "", "L", 1, 0},
+      {{"T", "", NewDataType::Document, false, 0, 10, {}, ""}, "Document", "", "T", 10, 0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.shown);
+    const NewVariableRow made = MakeNewVariableRow(row.in);
+    EXPECT_EQ(made.shownType, QString(row.shown));
+    EXPECT_EQ(made.detail, QString(row.detail));
+    NewFieldDefinition field;
+    ASSERT_TRUE(NewFieldDefinitionOf(made, field));
+    EXPECT_EQ(field.type, QString(row.type));
+    EXPECT_EQ(field.size, row.size);
+    EXPECT_EQ(field.decimals, row.decimals);
+  }
+  EXPECT_EQ(ReservedWords().size(), 61);
+}
+
+TEST_F(DataWindowProject, NewVariablesNamedCheckedAndCreated) {
+  ASSERT_TRUE(OpenTheFile(makeProject({"x", "y"}), false));
+  SetValueLabel("B", 1, "north");
+  SetValueLabel("B", 2, "south");
+  SaveVariableList();
+  SaveValueLabelFile();
+  const std::vector<NewVariableRow> inGrid = {{"LEVEL", "Integer", "", ""}};
+  const struct {
+    const char* name;
+    const char* message;
+  } names[] = {{"LEVEL", "Variable name already exists"},
+               {"A", "Variable name already exists"},  // a field of the table
+               {"_X", "Variable name contains illegal characters"},
+               {"1A", "Variable name contains illegal characters"},
+               {"SUM", "SUM is a reserved word. Please use another name!"},
+               {"NEW_1", ""}};
+  for (const auto& row : names)
+    EXPECT_EQ(CheckNewVariableName(row.name, inGrid), QString(row.message)) << row.name;
+
+  TNewFileForm form;
+  QTest::keyClicks(form.varName, "1le_v");
+  EXPECT_EQ(form.varName->text(), "LE_V");  // a leading digit cannot be typed
+  form.varName->setText("LEVEL");
+  form.varDesc->setText("Level of agreement");
+  form.DataType->setCurrentIndex(int(NewDataType::Nominal));
+  EXPECT_FALSE(form.AddBtn->isEnabled());  // a nominal variable needs labels
+  ui->inputs.push_back("low\nmedium\nhigh");
+  form.EditBtnClick();
+  EXPECT_TRUE(form.AddBtn->isEnabled());
+  form.AddVarBtnClick();
+  form.varName->setText("AREA");
+  form.DataType->setCurrentIndex(int(NewDataType::Nominal));
+  ui->inputs.push_back("@B");
+  form.EditBtnClick();
+  form.AddVarBtnClick();
+  form.varName->setText("RATE");
+  form.DataType->setCurrentIndex(int(NewDataType::Numeric));
+  form.isFloat->setChecked(true);
+  form.VarNbDec->setValue(3);
+  form.AddVarBtnClick();
+  form.varName->setText("SUM");
+  form.DataType->setCurrentIndex(int(NewDataType::Boolean));
+  form.AddVarBtnClick();
+  EXPECT_EQ(ui->texts("message"), QStringList{"SUM is a reserved word. Please use another name!"});
+  ASSERT_EQ(form.VarGrid->rowCount(), 3);
+  EXPECT_EQ(form.VarGrid->item(1, 3)->text(), "@B");
+  EXPECT_EQ(form.VarGrid->item(2, 1)->text(), "Float (3)");
+  EXPECT_TRUE(form.CreateBtn->isEnabled());
+  form.CreateBtnClick();
+  EXPECT_EQ(form.result(), QDialog::Accepted);
+
+  const VariableInfo* level = FindVariableInfo("LEVEL");
+  ASSERT_NE(level, nullptr);
+  EXPECT_EQ(level->ShortDesc, "Level of agreement");
+  EXPECT_EQ(GetValueLabelByName("LEVEL", "1", false), "low");
+  EXPECT_EQ(GetValueLabelByName("LEVEL", "3", false), "high");
+  EXPECT_EQ(variableList()[FindVariableIndex("AREA")].LinkTo, FindVariableIndex("B"));
+  EXPECT_EQ(GetValueLabelByName("AREA", "2", false), "south");
+  EXPECT_EQ(FindVariableInfo("RATE")->NbDec, 3);
+  EXPECT_EQ(DM().GetFieldType("RATE"), int(ftFloat));
+  EXPECT_TRUE(DM().GetFieldAsString("LEVEL").isEmpty());
+  // Saved with the project's files.
+  EXPECT_TRUE(test::readAll(work() + "HLDProj.VLB").contains("LEVEL\t3"));
+
+  // From the project window: "Add" > "New variables...".
+  TDataDlg window;
+  window.BindDataGrid();
+  const int before = window.StructureGrid->rowCount();
+  QAction* add = window.AddVarPopup->findChild<QAction*>("Newvariables1");
+  ASSERT_TRUE(add->isVisible());
+  QTimer::singleShot(0, &window, [] {
+    auto* dialog = qobject_cast<TNewFileForm*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    dialog->varName->setText("WHEN");
+    dialog->DataType->setCurrentIndex(int(NewDataType::Date));
+    dialog->AddBtn->click();
+    dialog->CreateBtn->click();
+  });
+  add->trigger();
+  EXPECT_EQ(window.StructureGrid->rowCount(), before + 1);
+  EXPECT_EQ(window.gridModel()->fieldName(window.gridModel()->columnCount() - 1), "WHEN");
+
+  // Removing the only row leaves nothing to create.
+  TNewFileForm again;
+  again.varName->setText("ONE");
+  again.DataType->setCurrentIndex(int(NewDataType::Date));
+  again.AddVarBtnClick();
+  again.VarGrid->setCurrentCell(0, 0);
+  again.RemoveBtnClick();
+  EXPECT_EQ(again.VarGrid->rowCount(), 0);
+  EXPECT_FALSE(again.CreateBtn->isEnabled());
 }
 
 }  // namespace
