@@ -33,6 +33,7 @@
 #include "data/ProjectPackage.h"
 #include "data/ProjectState.h"
 #include "data/VarOrderFrm.h"
+#include "data/VarPropertiesFrm.h"
 #include "data/Variables.h"
 #include "data/Varorder.h"
 #include "platform/Dbf.h"
@@ -150,6 +151,12 @@ TDataDlg::TDataDlg(QWidget* parent) : QWidget(parent) {
     commands.NewVariables = [] {
       TNewFileForm dialog(DataDlg());
       return dialog.exec() == QDialog::Accepted;
+    };
+  if (!commands.VariableProperties)
+    commands.VariableProperties = [](const QString& variable) {
+      TVarPropertiesDlg dialog(DataDlg());
+      dialog.LoadLabels(variable);
+      dialog.exec();
     };
   applyCommandVisibility();
   RefreshButtons();

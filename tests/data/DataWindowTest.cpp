@@ -4,12 +4,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
@@ -25,6 +27,8 @@
 #include "data/NewFileFrm.h"
 #include "data/NewVariables.h"
 #include "data/SelectValuesFrm.h"
+#include "data/VarPropertiesFrm.h"
+#include "data/VariableEditor.h"
 #include "data/Variables.h"
 #include "data/Varorder.h"
 #include "platform/Dbf.h"
@@ -701,6 +705,95 @@ TEST_F(DataWindowProject, NewVariablesNamedCheckedAndCreated) {
   again.RemoveBtnClick();
   EXPECT_EQ(again.VarGrid->rowCount(), 0);
   EXPECT_FALSE(again.CreateBtn->isEnabled());
+}
+
+// --- Variable Editor ----------------------------------------------------------------------------
+
+TEST(VariableEditorMissing, SlotsCloseUp) {
+  const struct {
+    const char *in1, *in2, *in3, *out1, *out2, *out3;
+  } rows[] = {{"", "", "9", "9", "", ""},
+              {"", "7", "9", "7", "", "9"},
+              {"1", "", "3", "1", "3", ""},
+              {"1", "2", "3", "1", "2", "3"},
+              {"", "", "", "", "", ""}};
+  for (const auto& row : rows) {
+    QString a = row.in1, b = row.in2, c = row.in3;
+    FixMissing(a, b, c);
+    EXPECT_EQ(QStringList({a, b, c}), QStringList({row.out1, row.out2, row.out3}));
+  }
+}
+
+TEST_F(DataWindowProject, VariableEditorLabelsAndMissingValues) {
+  ASSERT_TRUE(OpenTheFile(makeProject({"x", "y"}), false));
+  SetValueLabel("B", 0, "no");
+  SetValueLabel("B", 1, "yes");
+  variableList()[FindVariableIndex("C")].LinkTo = FindVariableIndex("B");
+  SaveVariableList();
+  SaveValueLabelFile();
+
+  TVarPropertiesDlg dialog;
+  dialog.LoadLabels("B");
+  EXPECT_EQ(dialog.windowTitle(), "Variable Properties Editor - B");
+  EXPECT_EQ(dialog.ShowType->text(), "Nominal/Ordinal");
+  EXPECT_TRUE(dialog.Pages->isTabVisible(1));
+  VariableEditor& e = dialog.editor();
+  e.addLabel("maybe");
+  e.addLabel("maybe");
+  e.addLabel("Missing");
+  ASSERT_TRUE(e.removeLabels({0}));  // "no"
+  dialog.SaveModifications();
+  const ValueLabelTable& table = variableList()[FindVariableIndex("B")].ValueLabels;
+  EXPECT_EQ(*table.find(0), "*no");  // retired, its code kept
+  EXPECT_EQ(*table.find(2), "maybe");
+  EXPECT_EQ(table.size(), 3);  // once, and "Missing" gets no code
+  dialog.LoadLabels("B");
+  EXPECT_EQ(e.labels, QStringList({"*no", "yes", "maybe"}));
+  e.addLabel("no");
+  dialog.SaveModifications();
+  EXPECT_EQ(*table.find(3), "no");  // a new code; 0 stays retired
+
+  // A sharer's missing values are chosen by the owner's labels.
+  dialog.LoadLabels("C");
+  EXPECT_EQ(dialog.ShowType->text(), "Nominal/Ordinal");
+  EXPECT_FALSE(dialog.MissingList[0]->isHidden());
+  EXPECT_TRUE(dialog.Missing[0]->isHidden());
+  dialog.MissingList[0]->setCurrentText("maybe");
+  EXPECT_EQ(dialog.Missing[0]->text(), "2");
+  dialog.SaveModifications();
+  EXPECT_EQ(variableList()[FindVariableIndex("C")].Missing1, "2");
+
+  // Missing values close up when saved; Backspace passes the key filter.
+  dialog.LoadLabels("A");
+  EXPECT_EQ(dialog.ShowType->text(), "Integer");
+  EXPECT_FALSE(dialog.Pages->isTabVisible(1));
+  dialog.show();
+  dialog.Pages->setCurrentWidget(dialog.MissingPage);
+  dialog.Missing[2]->setFocus();
+  QTest::keyClicks(dialog.Missing[2], "8x-");
+  EXPECT_EQ(dialog.Missing[2]->text(), "8");  // "-" only at the start
+  QTest::keyClick(dialog.Missing[2], Qt::Key_Backspace);
+  EXPECT_EQ(dialog.Missing[2]->text(), "");
+  QTest::keyClicks(dialog.Missing[2], "9");
+  dialog.ShortDescS->setText("Answer A");
+  dialog.SaveModifications();
+  const VariableInfo& a = variableList()[FindVariableIndex("A")];
+  EXPECT_EQ(QStringList({a.Missing1, a.Missing2, a.Missing3}), QStringList({"9", "", ""}));
+  EXPECT_EQ(a.ShortDesc, "Answer A");
+  EXPECT_FALSE(dialog.PriorBtn->isEnabled() && FindVariableIndex("A") == 0);
+
+  // Without the right to modify existing variables nothing is saved.
+  packageState().LoggedOn = true;
+  QString rights(30, '1');
+  rights[14] = '0';
+  packageState().UserRights = rights;
+  dialog.LoadLabels("A");
+  EXPECT_FALSE(dialog.ShortDescS->isEnabled());
+  dialog.ShortDescS->setText("changed");
+  dialog.SaveModifications();
+  EXPECT_EQ(variableList()[FindVariableIndex("A")].ShortDesc, "Answer A");
+  packageState().LoggedOn = false;
+  packageState().UserRights.clear();
 }
 
 }  // namespace
