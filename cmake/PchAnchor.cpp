@@ -1,0 +1,1 @@
+// Anchor source of the shared precompiled headers.
