@@ -17,6 +17,7 @@
 
 #include "data/ProjectPackage.h"
 #include "data/Variables.h"
+#include "services/UserInteraction.h"
 
 namespace vx {
 
@@ -61,12 +62,15 @@ TVarPropertiesDlg::TVarPropertiesDlg(QWidget* parent) : QDialog(parent) {
   AddBtn->setObjectName(QStringLiteral("AddBtn"));
   RemoveBtn = new QPushButton(tr("Remove"), ValuesPage);
   RemoveBtn->setObjectName(QStringLiteral("RemoveBtn"));
+  EditBtn = new QPushButton(tr("Edit"), ValuesPage);
+  EditBtn->setObjectName(QStringLiteral("EditBtn"));
   LinkTo = new QComboBox(ValuesPage);
   LinkTo->setObjectName(QStringLiteral("LinkTo"));
   auto* row = new QHBoxLayout;
   row->addWidget(TheLabel, 1);
   row->addWidget(AddBtn);
   row->addWidget(RemoveBtn);
+  row->addWidget(EditBtn);
   values->addWidget(LabelList, 1);
   values->addLayout(row);
   values->addWidget(new QLabel(tr("Link to values in:"), ValuesPage));
@@ -110,6 +114,7 @@ TVarPropertiesDlg::TVarPropertiesDlg(QWidget* parent) : QDialog(parent) {
 
   connect(AddBtn, &QPushButton::clicked, this, &TVarPropertiesDlg::AddBtnClick);
   connect(RemoveBtn, &QPushButton::clicked, this, &TVarPropertiesDlg::RemoveBtnClick);
+  connect(EditBtn, &QPushButton::clicked, this, &TVarPropertiesDlg::EditBtnClick);
   connect(TheLabel, &QLineEdit::textChanged, this, &TVarPropertiesDlg::UpdateButtons);
   connect(LabelList, &QListWidget::itemSelectionChanged, this, &TVarPropertiesDlg::UpdateButtons);
   connect(LinkTo, &QComboBox::currentIndexChanged, this, [this] {
@@ -206,6 +211,7 @@ void TVarPropertiesDlg::applyRights() {
 
 void TVarPropertiesDlg::UpdateButtons() {
   RemoveBtn->setEnabled(!LabelList->selectedItems().isEmpty());
+  EditBtn->setEnabled(LabelList->selectedItems().size() == 1);
   AddBtn->setEnabled(!TheLabel->text().trimmed().isEmpty());
 }
 
@@ -220,6 +226,17 @@ void TVarPropertiesDlg::RemoveBtnClick() {
   QList<int> rows;
   for (QListWidgetItem* item : LabelList->selectedItems()) rows << LabelList->row(item);
   if (!editor_.removeLabels(rows)) return;
+  LabelList->clear();
+  LabelList->addItems(editor_.labels);
+}
+
+void TVarPropertiesDlg::EditBtnClick() {
+  const QList<QListWidgetItem*> selected = LabelList->selectedItems();
+  if (selected.size() != 1) return;
+  const int row = LabelList->row(selected.first());
+  QString text = selected.first()->text();
+  if (!interaction().inputQuery(tr("Edit label"), tr("Label:"), text, false, 1)) return;
+  editor_.editLabel(row, text);
   LabelList->clear();
   LabelList->addItems(editor_.labels);
 }

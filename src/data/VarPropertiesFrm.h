@@ -26,6 +26,7 @@ class TVarPropertiesDlg : public QDialog {
   void SaveModifications();
   void AddBtnClick();
   void RemoveBtnClick();
+  void EditBtnClick();
   void UpdateButtons();
   void PriorBtnClick();
   void NextbtnClick();
@@ -41,7 +42,7 @@ class TVarPropertiesDlg : public QDialog {
   QCheckBox* isReadOnly = nullptr;
   QListWidget* LabelList = nullptr;
   QLineEdit* TheLabel = nullptr;
-  QPushButton *AddBtn = nullptr, *RemoveBtn = nullptr;
+  QPushButton *AddBtn = nullptr, *RemoveBtn = nullptr, *EditBtn = nullptr;
   QComboBox* LinkTo = nullptr;
   QLineEdit* Missing[3] = {};
   QComboBox* MissingList[3] = {};

@@ -752,6 +752,15 @@ TEST_F(DataWindowProject, VariableEditorLabelsAndMissingValues) {
   e.addLabel("no");
   dialog.SaveModifications();
   EXPECT_EQ(*table.find(3), "no");  // a new code; 0 stays retired
+  // "Edit" renames a label and keeps its code.
+  dialog.LoadLabels("B");
+  dialog.LabelList->item(1)->setSelected(true);
+  EXPECT_TRUE(dialog.EditBtn->isEnabled());
+  ui->inputs.push_back(" YES ");
+  dialog.EditBtnClick();
+  dialog.SaveModifications();
+  EXPECT_EQ(*table.find(1), "YES");
+  EXPECT_EQ(table.size(), 4);
 
   // A sharer's missing values are chosen by the owner's labels.
   dialog.LoadLabels("C");
