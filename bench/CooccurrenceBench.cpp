@@ -1,0 +1,115 @@
+// Co-occurrence: the pure pass (coefficients and files) and the clustering on
+// generated count matrices, and the dendrogram layout of 2,000 items.
+// Targets: clustering 2,000 items under 1 s and 7,000 under 10 s on one thread;
+// the rest of a 2,000-item run under 5 s; the dendrogram drawn under 1 s.
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QGuiApplication>
+#include <random>
+
+#include "BenchSupport.h"
+#include "cooccurrence/Clustering.h"
+#include "cooccurrence/CooccurrenceMatrix.h"
+#include "cooccurrence/DendrogramLayout.h"
+
+namespace vx {
+namespace {
+
+// Counts of n items over 100,000 units with a few strong pairs.
+WordCountInput generated(int n) {
+  WordCountInput in;
+  in.options.occurrence = kSameParagraph;
+  in.options.coefficientCode = 1;
+  in.units = 100000;
+  std::mt19937 rng(11);
+  std::uniform_int_distribution<int> diag(50, 5000);
+  in.counts.resize(n, n);
+  for (int i = 0; i < n; ++i) {
+    in.items << QStringLiteral("ITEM%1").arg(i, 5, 10, QChar('0'));
+    in.frequencies.push_back(0);
+    in.counts(i, i) = diag(rng);
+  }
+  for (int i = 0; i < n; ++i)
+    for (int j = i + 1; j < n; ++j) {
+      const quint32 m = std::min(in.counts(i, i), in.counts(j, j));
+      in.counts(i, j) = std::uniform_int_distribution<quint32>(0, m / 4)(rng);
+    }
+  return in;
+}
+
+PairMatrix similarities(int n) {
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<float> u(0, 1);
+  PairMatrix m(n);
+  for (int i = 1; i <= n; ++i) {
+    m(i, i) = 1;
+    for (int j = i + 1; j <= n; ++j) m(i, j) = m(j, i) = u(rng);
+  }
+  return m;
+}
+
+void BM_Clustering(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const PairMatrix source = similarities(n);
+  for (auto _ : state) {
+    PairMatrix m = source;
+    ClusterTree tree = ClusterAgglomerative(m, true);
+    ComputeLeafOrder(tree);
+    benchmark::DoNotOptimize(tree.leafOrder.data());
+  }
+}
+BENCHMARK(BM_Clustering)->Arg(2000)->Arg(7000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_WordRun(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const WordCountInput in = generated(n);
+  const QString folder = bench::folder("vx_cooccurrence_bench");
+  for (auto _ : state) {
+    CooccurrenceRun run = ComputeWordRun(in, folder, {});
+    CommitRun(run);
+  }
+  state.counters["peak MB"] = bench::maxRssMB();
+}
+BENCHMARK(BM_WordRun)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+class FixedMetrics : public DendrogramMetrics {
+ public:
+  int textHeight(int) const override { return 13; }
+  int textWidth(const QString& text, int, bool) const override { return 7 * text.size(); }
+};
+
+void BM_DendrogramLayout(benchmark::State& state) {
+  const int n = 2000;
+  PairMatrix m = similarities(n);
+  ClusterTree tree = ClusterAgglomerative(m, true);
+  ComputeLeafOrder(tree);
+  QStringList names;
+  for (int i = 1; i <= n; ++i) names << QStringLiteral("ITEM%1").arg(i);
+  DendrogramInput in;
+  in.displayList = ClusterFileLines(tree, names);
+  in.mergeLines = MergeListLines(tree, names, 1);
+  in.itemNames = names;
+  in.itemClusters =
+      ClusterMembership(n, 667, in.displayList.mid(n + 1), in.displayList.mid(1, n), names);
+  in.clusterCount = 667;
+  in.cutMode = true;
+  in.controlWidth = 1200;
+  FixedMetrics metrics;
+  for (auto _ : state) {
+    DendrogramDrawing d = LayoutDendrogram(in, metrics);
+    benchmark::DoNotOptimize(RenderDendrogram(d).bits());
+  }
+}
+BENCHMARK(BM_DendrogramLayout)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+}  // namespace vx
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  return 0;
+}

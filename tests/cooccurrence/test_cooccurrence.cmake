@@ -1,0 +1,12 @@
+# Co-occurrence: coefficients and pair tables (expected values from the SciPy
+# scripts beside the tests), matrices and work files, clustering and the
+# dendrogram, the engine's counts on a hand-counted corpus.
+vx_test(test_cooccurrence SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/CoefficientsTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ClusteringTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MatrixTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/EngineCorpusTest.cpp
+  LIBS vx_cooccurrence
+  GUI
+)
+add_dependencies(test_cooccurrence TW_Common)
