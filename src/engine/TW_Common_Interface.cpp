@@ -87,6 +87,7 @@ namespace {
   F(twCommon_ContentAnalysis_CategoryNumberOfRecords)                  \
   F(twCommon_ContentAnalysis_LeftoverNumberOfRecords)                  \
   F(twCommon_ContentAnalysis_RecordCategoryFrequencies)                \
+  F(twCommon_ContentAnalysis_ItemColumnCounts)                         \
   F(twCommon_ContentAnalysis_CategoryLocation)                         \
   F(twCommon_ContentAnalysis_CategoryLocationSum)                      \
   F(twCommon_ContentAnalysis_LeftoverLocation)                         \
@@ -517,6 +518,22 @@ TtwArrayOfDouble twCommon_ContentAnalysis_RecordCategoryFrequencies(quint32 reco
   LoadTwCommonLibrary();
   return takeArray<TtwArrayOfDouble>(
       ep().twCommon_ContentAnalysis_RecordCategoryFrequencies(recordNo, id), id);
+}
+
+std::vector<double> twCommon_ContentAnalysis_ItemColumnCounts(const QString& items,
+                                                              const std::vector<int>& recordColumn,
+                                                              int columns, bool countRecords,
+                                                              int id) {
+  LoadTwCommonLibrary();
+  const qsizetype lines = items.isEmpty() ? 0 : items.count(QLatin1Char('\n')) + 1;
+  std::vector<double> counts(std::size_t(lines) * std::size_t(std::max(columns, 0)), 0.0);
+  std::vector<qint32> map(recordColumn.begin(), recordColumn.end());
+  if (lines == 0 || columns <= 0) return counts;
+  if (!ep().twCommon_ContentAnalysis_ItemColumnCounts(in(items), map.data(), quint32(map.size()),
+                                                      columns, countRecords ? 1 : 0, counts.data(),
+                                                      id))
+    return {};
+  return counts;
 }
 
 #define VX_LOCATION(name)                                                                          \

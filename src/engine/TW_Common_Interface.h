@@ -150,6 +150,15 @@ TtwArrayOfLongWord twCommon_ContentAnalysis_LeftoverNumberOfRecords(const QStrin
 // Needs the record-by-category table; values in the order of the table's item list.
 TtwArrayOfDouble twCommon_ContentAnalysis_RecordCategoryFrequencies(quint32 recordNo, int id);
 
+// items x columns counts, row-major, in one pass over each item's records:
+// every record r with recordColumn[r] >= 0 adds the item's weighted frequency in r
+// (or 1 per record holding it, countRecords) to that column. Empty on failure.
+// `items` are CR LF separated lines.
+std::vector<double> twCommon_ContentAnalysis_ItemColumnCounts(const QString& items,
+                                                              const std::vector<int>& recordColumn,
+                                                              int columns, bool countRecords,
+                                                              int id);
+
 // Units: "W" one location per hit, "S" sentence, "P" paragraph, "D" document,
 // "R" record (one location per unit holding the item, Frequency summed).
 // recordNo / documentNo restrict the hits (0: all).

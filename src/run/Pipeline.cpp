@@ -349,6 +349,7 @@ void ProcessDocumentsForAnalysis() {
 
     run.DocumentTokenTotals.assign(documentCount + 1, 0.0);
     run.ValueTokenLists.clear();
+    run.ValueListVariables = independentVariables();
     for (qsizetype j = 0; j < independentVariables().size(); ++j) {
       auto list = std::make_unique<FastStringList>();
       list->SetSorted(true);

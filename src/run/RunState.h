@@ -75,6 +75,8 @@ struct RunState {
   // One sorted list per independent variable: an item per value with the weighted token
   // count (column 1), cases (column 2) and the record numbers of those cases.
   std::vector<std::unique_ptr<FastStringList>> ValueTokenLists;
+  // The independent variables of those lists, in the same order.
+  QStringList ValueListVariables;
   double TotalTokenCount = 0;
   double RecordWeight = 1;
   bool UseRecordWeight = false;

@@ -15,6 +15,7 @@
 #include "services/ProgressFrm.h"
 #include "services/UserInteraction.h"
 #include "shell/DataPageFrm.h"
+#include "shell/CrosstabWiring.h"
 #include "shell/FormRegistry.h"
 #include "shell/Introscr.h"
 #include "shell/MainLifecycle.h"
@@ -34,6 +35,7 @@ void RegisterProgramForms() {
       "TProgressDlg", [](QWidget*) { return ProgressDlg(); }, false);
   RegisterFormFactory(
       "TFindDialog", [](QWidget*) { return FindDialog(); }, false);
+  RegisterCrosstabWindow();
   RegisterFormFactory("TCaseDescDlg",
                       [](QWidget* main) { return new TCaseDescDlg(caseDescriptor(), main); });
   InstallDataPage();

@@ -262,5 +262,52 @@ TEST(MatrixDifferential, FrequenciesAndCasesMatchANaiveCount) {
   }
 }
 
+// The one-pass counts by column equal the sums of the per-record route
+// (record-by-category table), weighted, for frequencies and for records.
+TEST(MatrixDifferential, ItemColumnCountsMatchThePerRecordRoute) {
+  for (unsigned seed = 1; seed <= 10; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    Corpus c = randomCorpus(rng);
+    Instance e(1);
+    e.setDictionary(u"C0\tAPPLE\nC1\tBANANA\nFRUIT\tCHERRY\nFRUIT\tGRAPE\n");
+    e.setUseRecordWeight(true);
+    uint32_t lastRecord = 0;
+    for (const auto& [key, text] : c.docs) {
+      if (key.first != lastRecord) e.setRecordWeight(key.first == 3 ? 0.0 : 0.5 * key.first);
+      lastRecord = key.first;
+      e.processText(text, key.first, uint8_t(key.second));
+    }
+    const U16 items = u"C0\r\nFRUIT\r\nLEMON\r\nNOWHERE\r\nOLIVE\r\nC1";
+    const int n = 6, columns = 3;
+    // Records 1..6 into columns; record 4 stays out of the table.
+    const std::vector<int32_t> recordColumn = {-1, 2, 0, 1, -1, 0, 2};
+    e.createRecordCategoryTable(items);
+    for (bool countRecords : {false, true}) {
+      std::vector<double> expected(n * columns, 0.0);
+      for (uint32_t rec = 1; rec < recordColumn.size(); ++rec) {
+        if (recordColumn[rec] < 0) continue;
+        const std::vector<double> f = e.recordCategoryFrequencies(rec);
+        for (int i = 0; i < n; ++i)
+          if (f[i] > 0) expected[i * columns + recordColumn[rec]] += countRecords ? 1 : f[i];
+      }
+      std::vector<double> counts(n * columns, -1.0);
+      ASSERT_TRUE(e.itemColumnCounts(items, recordColumn.data(), uint32_t(recordColumn.size()),
+                                     columns, countRecords, counts.data()));
+      EXPECT_EQ(counts, expected) << (countRecords ? "records" : "frequencies");
+    }
+  }
+}
+
+TEST(MatrixDifferential, ItemColumnCountsRefuseBadArguments) {
+  Instance e(1);
+  e.processText(u"apple", 1, 1);
+  EXPECT_FALSE(e.itemColumnCounts(u"APPLE", nullptr, 0, 2, false, nullptr));
+  const int32_t map[] = {-1, 5};  // a column beyond the table is ignored
+  double counts[2] = {-1, -1};
+  EXPECT_TRUE(e.itemColumnCounts(u"APPLE", map, 2, 2, false, counts));
+  EXPECT_EQ(counts[0] + counts[1], 0);
+}
+
 }  // namespace
 }  // namespace vx::twc::test

@@ -557,6 +557,19 @@ TW_API void twCommon_ContentAnalysis_DeleteRecordCategoryFrequenciesTable(twInst
   guardedVoid([&] { inst(id)->deleteRecordCategoryTable(); });
 }
 
+TW_API twBool twCommon_ContentAnalysis_ItemColumnCounts(const char16_t* items,
+                                                        const int32_t* recordColumn,
+                                                        uint32_t records, int32_t columns,
+                                                        twBool countRecords, double* counts,
+                                                        twInstanceId id) {
+  return guarded(twBool(0), [&] {
+    return twBool(inst(id)->itemColumnCounts(viewOf(items), recordColumn, records, columns,
+                                             countRecords != 0, counts)
+                      ? 1
+                      : 0);
+  });
+}
+
 TW_API void twCommon_ContentAnalysis_CreateOccurrenceMatrix(const char16_t* items,
                                                             uint32_t* const* matrix,
                                                             const char16_t* unit,

@@ -354,6 +354,9 @@ class Instance {
   std::vector<double> frequencies(U16View items, uint32_t rec, uint8_t doc, bool leftover);
   std::vector<uint32_t> numberOfRecords(U16View items, bool leftover);
   std::vector<double> recordCategoryFrequencies(uint32_t rec);
+  // items x columns counts in one pass over each item's records (see the C entry point).
+  bool itemColumnCounts(U16View items, const int32_t* recordColumn, uint32_t records,
+                        int32_t columns, bool countRecords, double* counts);
   std::vector<twExpressionLocation> locations(U16View items, U16View unit, uint32_t rec,
                                               uint8_t doc, LocationKind kind, bool sum);
   std::vector<twExpressionLocation> locationOfCategories(U16View unit, uint32_t rec, uint8_t doc);

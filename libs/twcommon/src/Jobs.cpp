@@ -121,6 +121,44 @@ std::vector<double> Instance::recordCategoryFrequencies(uint32_t rec) {
   return out;
 }
 
+bool Instance::itemColumnCounts(U16View items, const int32_t* recordColumn, uint32_t records,
+                                int32_t columns, bool countRecords, double* counts) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  joinJob();
+  settle();
+  ensureIndexed();
+  if (columns < 0 || (!counts && columns > 0) || (!recordColumn && records > 0)) {
+    setLastError(u"ItemColumnCounts: invalid arguments");
+    return false;
+  }
+  size_t k = 0;
+  for (U16View name : splitLines(items)) {
+    double* row = counts + k * size_t(columns);
+    std::fill(row, row + columns, 0.0);
+    ++k;
+    const ItemStats* s = itemFor(name, false);
+    if (!s) continue;
+    // The record index is ordered by record, so a record's entries (one per document) are
+    // adjacent: it counts once under countRecords.
+    uint32_t last = 0;
+    bool any = false;
+    for (const RecordFreq& r : recordIndex(*s)) {
+      if (r.rec >= records) continue;
+      const int32_t c = recordColumn[r.rec];
+      if (c < 0 || c >= columns) continue;
+      if (countRecords) {
+        if (r.freq <= 0 || (any && r.rec == last)) continue;
+        row[c] += 1;
+        last = r.rec;
+        any = true;
+      } else {
+        row[c] += r.freq;
+      }
+    }
+  }
+  return true;
+}
+
 // ---- Co-occurrence matrices -------------------------------------------------------
 
 namespace {

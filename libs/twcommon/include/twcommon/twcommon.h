@@ -198,6 +198,17 @@ TW_API twBool twCommon_ContentAnalysis_RecordCategoryFrequenciesTableExists(twIn
 TW_API twBool twCommon_ContentAnalysis_RecordCategoryFrequenciesTableIsFinished(twInstanceId id);
 TW_API int32_t twCommon_ContentAnalysis_RecordCategoryFrequenciesTableProgress(twInstanceId id);
 TW_API void twCommon_ContentAnalysis_DeleteRecordCategoryFrequenciesTable(twInstanceId id);
+/* Counts of the listed items (one per line) by column, in one pass over each item's
+ * records: counts (items x columns doubles, row-major, filled by the caller's buffer)
+ * gets, for every record r < records with recordColumn[r] in 0 .. columns - 1, the
+ * item's weighted frequency in r, or 1 per record holding it when countRecords.
+ * Items are looked up as categories first, then as leftover words; an unknown item
+ * gives a row of zeros. Returns 0 (with an error) for invalid arguments. */
+TW_API twBool twCommon_ContentAnalysis_ItemColumnCounts(const char16_t* items,
+                                                        const int32_t* recordColumn,
+                                                        uint32_t records, int32_t columns,
+                                                        twBool countRecords, double* counts,
+                                                        twInstanceId id);
 /* Both matrix jobs work on the default instance. `matrix` is an array of n row
  * pointers (n = lines of `items`), each row an array; the caller keeps it alive
  * until the job reports finished. `recordList` (lines of record numbers) limits

@@ -1,0 +1,119 @@
+// The crosstab at scale: 1,000,000 generated cases (VX_BENCH_CASES), 2,000 row
+// items and a 12-value variable. Targets, one thread, after the run: counts and
+// chi-square for all rows under 5 s; tau-b and Spearman for all rows under 30 s
+// each. The source is generated in memory: it stands for the engine's
+// per-item record lists, so the figures are the crosstab's own cost.
+#include <benchmark/benchmark.h>
+
+#include <random>
+
+#include "BenchSupport.h"
+#include "crosstab/Crosstab.h"
+
+namespace vx {
+namespace {
+
+class GeneratedSource : public CrosstabSource {
+ public:
+  GeneratedSource(int cases, int items) : hits_(items) {
+    values_ = std::make_unique<FastStringList>();
+    values_->SetSorted(true);
+    std::mt19937 random(7);
+    std::vector<int> valueIndex(12);
+    for (int v = 0; v < 12; ++v) {
+      valueIndex[v] = values_->Add(QString::number(v + 1));
+      values_->SetValue(valueIndex[v], 1, 0);
+    }
+    for (int c = 0; c < cases; ++c) {
+      const int record = c + 1;
+      const int words = 50 + int(random() % 200);
+      const int i = analysed_.Add(QString::number(record));
+      analysed_.SetIntObject(i, words);
+      words_ += words;
+      const int v = values_->IndexOf(QString::number(1 + int(random() % 12)));
+      values_->SetValue(v, 1, values_->GetValue(v, 1) + words);
+      values_->SetValue(v, 2, values_->GetValue(v, 2) + 1);
+      values_->AddRecordNo(v, record);
+    }
+    // Item k in about cases / (k + 1) / 5 cases, at least 50.
+    items_.SetSorted(true);
+    for (int k = 0; k < items; ++k) {
+      const int n = std::max(50, cases / (k + 1) / 5);
+      const int at = items_.Add(QStringLiteral("ITEM%1").arg(k, 5, 10, QLatin1Char('0')));
+      std::vector<Hit>& h = hits_[at];
+      double total = 0;
+      quint32 record = 1 + random() % 97;
+      for (int j = 0; j < n && record <= quint32(cases); ++j) {
+        const double f = 1 + random() % 3;
+        h.push_back({record, 1, f});
+        total += f;
+        record += 1 + random() % std::max(1, 2 * cases / n);
+      }
+      items_.SetValue(at, 1, total);
+      items_.SetValue(at, 2, double(h.size()));
+    }
+  }
+
+  FastStringList& rowItems() override { return items_; }
+  const FastStringList& analysedCases() override { return analysed_; }
+  double totalWords() override { return words_; }
+  QStringList documentVariables() override { return {QStringLiteral("TEXT")}; }
+  double documentWords(int) override { return words_; }
+  const FastStringList* valueList(const QString&) override { return values_.get(); }
+  bool isDateVariable(const QString&) override { return false; }
+  QString valueLabel(const QString&, const QString& value) override { return value; }
+  std::vector<double> countItemsByColumn(const QStringList& items, const std::vector<int>& map,
+                                         int columns, bool countRecords) override {
+    std::vector<double> out(std::size_t(items.size()) * columns, 0.0);
+    for (int i = 0; i < int(items.size()); ++i)
+      for (const Hit& h : hits_[i])
+        if (h.record < map.size() && map[h.record] >= 0)
+          out[std::size_t(i) * columns + map[h.record]] += countRecords ? 1 : h.frequency;
+    return out;
+  }
+  std::vector<Hit> itemHits(const QString& item, char) override {
+    return hits_[items_.IndexOf(item)];
+  }
+  std::vector<double> keywordMatrix(const QStringList& items, char, bool) override {
+    return std::vector<double>(std::size_t(items.size()) * items.size(), 0.0);
+  }
+
+ private:
+  FastStringList items_, analysed_;
+  std::unique_ptr<FastStringList> values_;
+  std::vector<std::vector<Hit>> hits_;
+  double words_ = 0;
+};
+
+GeneratedSource& source() {
+  static GeneratedSource s(bench::caseCount(1'000'000), 2000);
+  return s;
+}
+
+void BM_CrosstabStatistic(benchmark::State& state) {
+  GeneratedSource& s = source();
+  CrosstabChoices c;
+  c.withText = QStringLiteral("GROUP");
+  c.withIndex = 2;
+  c.crossWhat = 1;
+  c.statType = int(state.range(0));
+  for (auto _ : state) {
+    Crosstab x;
+    x.run(s, c);
+    benchmark::DoNotOptimize(x.grid.size());
+  }
+  state.counters["rows"] = s.rowItems().Count();
+  state.counters["cases"] = s.analysedCases().Count();
+  state.counters["peakMB"] = bench::maxRssMB();
+}
+BENCHMARK(BM_CrosstabStatistic)
+    ->Arg(kStatChiSquare)
+    ->Arg(kStatTauB)
+    ->Arg(kStatSpearman)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
+
+}  // namespace
+}  // namespace vx
+
+BENCHMARK_MAIN();

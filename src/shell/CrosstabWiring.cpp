@@ -1,0 +1,79 @@
+#include "shell/CrosstabWiring.h"
+
+#include <QComboBox>
+#include <QRadioButton>
+#include <QToolButton>
+
+#include "crosstab/Crosstab.h"
+#include "crosstab/CrosstabFrm.h"
+#include "services/Messages.h"
+#include "services/Progress.h"
+#include "services/UserInteraction.h"
+#include "shell/FormRegistry.h"
+#include "shell/FrequencyResults.h"
+#include "shell/MainLifecycle.h"
+#include "shell/MainPages.h"
+#include "shell/ProgramSettings.h"
+#include "shell/Verbole2.h"
+
+namespace vx {
+namespace {
+
+// The window's choices as the settings last left them.
+void applySettings(TCrosstabDlg& d) {
+  const CrosstabValues& v = windowSettings().crosstab;
+  const auto pick = [](QComboBox* box, int index) {
+    if (index >= 0 && index < box->count()) box->setCurrentIndex(index);
+  };
+  d.CGrid->setChecked(v.CGrid);
+  pick(d.CrossWhat, v.CrossWhat);
+  pick(d.DisplayStat, v.DisplayStat);
+  pick(d.SortTableList, v.SortTableList);
+  (v.TwoTails ? d.TwoTails : d.OneTail)->setChecked(true);
+  (v.RelFreq ? d.RelFreq : d.AbsFreq)->setChecked(true);
+}
+
+}  // namespace
+
+void RegisterCrosstabWindow() {
+  RegisterFormFactory("TCrosstabDlg", [](QWidget*) {
+    auto* d = new TCrosstabDlg;
+    applySettings(*d);
+    d->recount = [] {
+      try {
+        RecountClick(PageCrosstab);
+      } catch (const std::exception& e) {
+        ShowErrorMessage(QString::fromUtf8(e.what()));
+      }
+    };
+    return d;
+  });
+  MainWindowHooks& h = mainWindowHooks();
+  h.Attach[QStringLiteral("CrosstabDlg")] = [] {
+    TCrosstabDlg* d = CrosstabDlg();
+    if (d && Form1()) d->Attach(Form1()->page(PageCrosstab));
+  };
+  h.PageShown[PageCrosstab] = [] {
+    if (TCrosstabDlg* d = CrosstabDlg()) d->PageShown();
+  };
+  frequencyHooks().crosstabRecount = [] {
+    if (TCrosstabDlg* d = CrosstabDlg()) d->SortTableListChange();
+  };
+  CrosstabHooks& x = crosstabHooks();
+  x.zeroCells = [] { return windowSettings().dialog.ZeroCells; };
+  x.percentDecimals = [] { return windowSettings().program.PercentDecimals; };
+  x.processDocuments = [] {
+    try {
+      CallHook(mainWindowHooks().ProcessDocumentsForAnalysis);
+    } catch (const std::exception& e) {
+      ShowErrorMessage(QString::fromUtf8(e.what()));
+    }
+  };
+  x.progress = [](const QString& text, int percent) { ShowProgress(text, true, percent); };
+  x.stopRequested = [] {
+    interaction().processEvents();
+    return StopRequested();
+  };
+}
+
+}  // namespace vx
