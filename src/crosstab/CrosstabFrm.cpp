@@ -267,6 +267,7 @@ void TCrosstabDlg::ResetIndepLists() {
       variablesSignature_ != QLatin1String("nil") && variablesSignature_ != signature;
   variablesSignature_ = signature;
   keptWithIndex_ = CrossWith->currentIndex();
+  resultsPending_ = true;
   ResetStatType();
   CheckCrosstabButtons();
 }
@@ -496,9 +497,9 @@ void TCrosstabDlg::CrossWithChange() {
 }
 
 void TCrosstabDlg::PageShown() {
-  if (CrossWith->count() <= 2 && !programState().ChosenIndependentVariables.isEmpty())
-    ResetIndepLists();
-  if (!resultsPending_ && crosstab().StatisticsValid) return;
+  const QString signature = programState().ChosenIndependentVariables.join(QLatin1Char('\n'));
+  if (CrossWith->count() <= 2 || signature != variablesSignature_) ResetIndepLists();
+  if (!resultsPending_) return;
   keptWithIndex_ = CrossWith->currentIndex();
   if (BigCrosstab()) return;
   RunCrosstabTable();

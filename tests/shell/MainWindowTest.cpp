@@ -26,6 +26,7 @@
 #include "MainTestSupport.h"
 #include "ScriptedInteraction.h"
 #include "TestEnv.h"
+#include "crosstab/CrosstabFrm.h"
 #include "data/DataDlgFrm.h"
 #include "data/DataModule.h"
 #include "data/ProjectPackage.h"
@@ -406,6 +407,33 @@ TEST_F(MainWindowTest, PageChangesRefusedWhileWorkRuns) {
   EXPECT_EQ(visibleTabs(w), QStringList{"Data"});
   EXPECT_EQ(w->activePage(), PageData);
   EXPECT_EQ(recounts, 1);
+}
+
+// The Crosstab page: the window is docked by the first activation; showing the
+// page runs the analysis and tabulates the words by the first chosen variable.
+TEST_F(MainWindowTest, CrosstabPageTabulatesTheWordsByAVariable) {
+  const QString data = writeSurvey(test::freshFolder("crosstab"));
+  TForm1* w = start({data, "TEXT1", "/", "GROUP"});
+  ASSERT_NE(w, nullptr);
+  auto* crosstabWindow = w->page(PageCrosstab)->findChild<TCrosstabDlg*>("CrosstabDlg");
+  ASSERT_NE(crosstabWindow, nullptr);
+  TextProcessingSettings& s = textSettings();
+  s.CategorizationActive = false;
+  s.ForceInclude = 1;
+  s.MinStat = 1;
+  s.MaxPct = 99;
+  ASSERT_TRUE(w->setActivePage(PageCrosstab));
+  EXPECT_EQ(crosstabWindow->CrossWith->currentText(), "GROUP");
+  const QTableWidget* grid = crosstabWindow->CrossGrid;
+  ASSERT_EQ(grid->columnCount(), 3);
+  EXPECT_EQ(grid->horizontalHeaderItem(1)->text(), "x");
+  EXPECT_EQ(grid->horizontalHeaderItem(2)->text(), "y");
+  // Sorted by keyword (the settings' choice); TEXT is in every case, twice in group x.
+  ASSERT_EQ(grid->rowCount(), 4);
+  EXPECT_EQ(grid->item(0, 0)->text(), "FIRST");
+  EXPECT_EQ(grid->item(2, 0)->text(), "TEXT");
+  EXPECT_EQ(grid->item(2, 1)->text(), "2");
+  EXPECT_EQ(grid->item(2, 2)->text(), "1");
 }
 
 TEST_F(MainWindowTest, ClosingAsksFirst) {

@@ -8,3 +8,4 @@ vx_test(test_mainwindow SOURCES
   LIBS vx_mainwindow_forms Qt6::Test
   GUI
 )
+add_dependencies(test_mainwindow TW_Common)
