@@ -134,7 +134,7 @@ TEST_F(MainWindowTest, StartsAndStopsInOrder) {
   }
   EXPECT_EQ(CreatedFormVariables(),
             (QStringList{"Form1", "Intro", "ProgramSettingsDlg", "DataDlg", "Progress2",
-                         "ProgressDlg", "FindDialog", "CaseDescDlg"}));
+                         "CrosstabDlg", "ProgressDlg", "FindDialog", "CaseDescDlg"}));
   auto* splash = FormAs<TIntro>("Intro");
   ASSERT_NE(splash, nullptr);
   EXPECT_FALSE(splash->isVisible());
