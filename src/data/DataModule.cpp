@@ -1,10 +1,12 @@
 #include "data/DataModule.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QLocale>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <algorithm>
 #include <stdexcept>
 
 #include "data/Variables.h"
@@ -88,14 +90,30 @@ class TableCases final : public CaseDataSource {
   XbaseTable& t_;
 };
 
-// Records in the header of a table file (0 when it cannot be read).
-int headerRecordCount(const QString& path) {
+// Cases the project window shows: records not marked deleted. The header's count includes
+// the deleted ones, which would overstate the work of a restructure.
+int liveRecordCount(const QString& path) {
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly)) return 0;
-  const QByteArray h = f.read(8);
-  if (h.size() < 8) return 0;
+  const QByteArray h = f.read(12);
+  if (h.size() < 12) return 0;
   const auto* p = reinterpret_cast<const uchar*>(h.constData());
-  return int(p[4] | (p[5] << 8) | (p[6] << 16) | (std::uint32_t(p[7]) << 24));
+  const std::uint32_t records = p[4] | (p[5] << 8) | (p[6] << 16) | (std::uint32_t(p[7]) << 24);
+  const int headerLength = p[8] | (p[9] << 8);
+  const int recordLength = p[10] | (p[11] << 8);
+  if (recordLength < 1 || !f.seek(headerLength)) return 0;
+  int live = 0;
+  const qint64 perChunk = std::max<qint64>(1, (1 << 20) / recordLength);
+  for (std::uint32_t done = 0; done < records;) {
+    const qint64 n = std::min<qint64>(perChunk, records - done);
+    const QByteArray chunk = f.read(n * recordLength);
+    const qint64 got = chunk.size() / recordLength;
+    for (qint64 i = 0; i < got; ++i)
+      if (chunk.at(i * recordLength) != '*') ++live;
+    if (got < n) break;
+    done += std::uint32_t(got);
+  }
+  return live;
 }
 
 }  // namespace
@@ -374,7 +392,7 @@ void TDM::CloseDataTable() {
 int TDM::RestructureTable(const QString& fieldsToAdd, const QString& fieldsToDelete,
                           const QString& fieldsToChange) {
   const QString path = Table1.filePath();
-  const int cases = headerRecordCount(path);
+  const int cases = liveRecordCount(path);
   interaction().showProgress(cases >= 100000 ? QStringLiteral("Restructuring (it can be long)")
                                              : QStringLiteral("Restructuring"),
                              false, 0);
@@ -544,9 +562,14 @@ int TDM::AddTargetVariable(const QString& sourceName, QString& targetName, bool 
 int TDM::AddStataVariables(CaseDataSource& stataFile, bool withValueLabels,
                            const QString& labelListName, const QStringList* labels) {
   QString pending = PendingFieldList();
-  if (!pending.contains(u'\t')) pending.replace(u',', u'\t');
+  // The TAB form has one variable a line and its label may hold ";"; only the comma form
+  // ("name,type,size;") ends its entries with ";".
+  const bool tabForm = pending.contains(u'\t');
+  if (!tabForm) pending.replace(u',', u'\t');
+  static const QRegularExpression lineEnds(QStringLiteral("\r\n|\n|\r"));
+  static const QRegularExpression entryEnds(QStringLiteral("\r\n|\n|\r|;"));
   std::vector<CaseDataSource::NewVariable> variables;
-  for (const QString& line : pending.split(QRegularExpression(QStringLiteral("\r\n|\n|;")))) {
+  for (const QString& line : pending.split(tabForm ? lineEnds : entryEnds)) {
     const QStringList items = line.split(u'\t');
     if (items.value(0).trimmed().isEmpty()) continue;
     CaseDataSource::NewVariable v;

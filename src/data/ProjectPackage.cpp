@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryDir>
@@ -25,6 +26,7 @@
 #include "data/Variables.h"
 #include "data/Varorder.h"
 #include "platform/AnsiCodec.h"
+#include "platform/Dbf.h"
 #include "platform/IniFile.h"
 #include "platform/XbaseExpr.h"
 #include "platform/Zip.h"
@@ -207,10 +209,23 @@ struct PackageWrite {
 // Writes `package` through a temporary file in its folder: a copy of the existing package (when
 // `update`) receives the files, replacing members of the same name in any case; the copy is
 // checked and renamed over the package only when every file is in it. `level` -1 stores.
+// A save that was killed leaves its temporary package (and libzip's own temporary beside it)
+// in the package's folder; the next save of the same package clears them away.
+void removeStaleTemporaries(const QFileInfo& package) {
+  const QString prefix = QLatin1Char('.') + package.fileName() + QLatin1Char('.');
+  static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9]{8}\\.tmp(\\.[A-Za-z0-9]+)?$"));
+  const QDir folder(package.absolutePath());
+  for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+    if (!name.startsWith(prefix) || !pattern.match(name.mid(prefix.size())).hasMatch()) continue;
+    QFile::remove(folder.filePath(name));
+  }
+}
+
 PackageWrite writePackage(const QString& package, const std::vector<MemberFile>& files, bool update,
                           int level, bool legacy, const std::function<void()>& beforeRename = {}) {
   PackageWrite out;
   const QFileInfo info(package);
+  removeStaleTemporaries(info);
   const QString temp =
       info.absolutePath() + QStringLiteral("/.") + info.fileName() + u'.' + RandomId8() + ".tmp";
   struct TempRemover {
@@ -624,7 +639,7 @@ bool OpenTheFile(const QString& fileName, bool askForLogon) {
   try {
     dm.OpenDataFile(st.DataFileName);
   } catch (const std::exception& e) {
-    ShowMessageText(QStringLiteral("Error - ") + QString::fromUtf8(e.what()));
+    ShowMessageText(OpenErrorMessage(e));
     CloseThefile();
     return false;
   }
@@ -651,7 +666,7 @@ bool OpenTheFile(const QString& fileName, bool askForLogon) {
     ReloadVariableListFromDM();
     caseDescriptor().ReadCaseDescriptor();
   } catch (const std::exception& e) {
-    ShowMessageText(QStringLiteral("Error - ") + QString::fromUtf8(e.what()));
+    ShowMessageText(OpenErrorMessage(e));
     CloseThefile();
     return false;
   }
@@ -693,6 +708,13 @@ bool OpenTheFile(const QString& fileName, bool askForLogon) {
   } catch (...) {
   }
   return true;
+}
+
+QString OpenErrorMessage(const std::exception& error) {
+  const auto* table = dynamic_cast<const DbfError*>(&error);
+  const int code = table ? table->code() : int(DbfErrorGeneral);
+  if (code == DbfErrorInUse) return kLockedMessage;
+  return QStringLiteral("Error #%1 - %2").arg(code).arg(QString::fromUtf8(error.what()));
 }
 
 // --- Closing -----------------------------------------------------------------------------------
@@ -961,32 +983,102 @@ bool SaveDataFile(const QString& packageName, bool reopen) {
 
 bool SaveFileBtnClick() { return SaveDataFile(projectState().ProjectFileName, true); }
 
+namespace {
+
+// Copies of the work files that converting the string fields rewrites, so that a Save as that
+// fails puts the open project back exactly as it was.
+class ConvertedFilesBackup {
+ public:
+  void take() {
+    folder_ = workFolder() + QStringLiteral("HLD_SaveAs/");
+    DeleteFolderTree(folder_);
+    ForceFolder(folder_);
+    const QString work = workFolder();
+    for (const char* name : {"HLDProj.DBF", "HLDProj.FPT", "HLDProj.VPJ", "HLDProj.STR",
+                             "HLDProj.VLB"}) {
+      const QString source = findNoCase(work, QLatin1String(name));
+      if (source.isEmpty()) continue;
+      const QString copy = folder_ + QFileInfo(source).fileName();
+      if (!CopyFileReplace(source, copy))
+        throw std::runtime_error(QStringLiteral("%1 cannot be copied")
+                                     .arg(QDir::toNativeSeparators(source))
+                                     .toStdString());
+      files_ << QFileInfo(source).fileName();
+    }
+  }
+  void restore() const {
+    for (const QString& name : files_) CopyFileReplace(folder_ + name, workFolder() + name);
+  }
+  ~ConvertedFilesBackup() {
+    if (!folder_.isEmpty()) DeleteFolderTree(folder_);
+  }
+
+ private:
+  QString folder_;
+  QStringList files_;
+};
+
+void restoreFormat(bool legacy) {
+  ProjectState& st = projectState();
+  st.LegacyProject = legacy;
+  st.StringFieldType = legacy ? QStringLiteral("CHAR") : QStringLiteral("NVARCHAR");
+  AnsiDataFile() = legacy;
+}
+
+}  // namespace
+
 bool SaveProjectAs(const QString& packageName, bool legacy) {
   if (!ProjectIsOpen()) return false;
   ProjectPackageHooks& h = projectPackageHooks();
   if (h.AskCloseReportProgram && h.AskCloseReportProgram()) return false;
   ProjectState& st = projectState();
   PackageState& ps = packageState();
+  TDM& dm = DM();
   const QString name =
       ChangeFileExt(packageName, legacy ? QStringLiteral(".tpj") : QStringLiteral(".tprj"));
   const bool currentLegacy = isLegacyName(st.ProjectFileName);
-  try {
-    if (legacy != currentLegacy) ConvertStringFields(legacy);
-  } catch (const std::exception& e) {
-    ShowMessageText(QString::fromUtf8(e.what()));
+  const bool convert = legacy != currentLegacy;
+  // The window names the new package, and the work files hold the new format, only once
+  // the new package is written.
+  ConvertedFilesBackup backup;
+  auto putBack = [&] {
     try {
-      if (!DM().Table1.active()) DM().OpenDataFile(st.DataFileName);
-    } catch (...) {
+      dm.DisableDataControls();
+      dm.CloseDataTable();
+      backup.restore();
+      restoreFormat(currentLegacy);
+      dm.OpenDataFile(st.DataFileName);
+      ReloadVariableListFromDM();
+    } catch (const std::exception& e) {
+      ShowMessageText(QString::fromUtf8(e.what()));
     }
-    return false;
+    dm.EnableDataControls();
+  };
+  if (convert) {
+    try {
+      dm.DisableDataControls();
+      dm.CloseDataTable();
+      backup.take();
+      ConvertStringFields(legacy);
+    } catch (const std::exception& e) {
+      ShowMessageText(QString::fromUtf8(e.what()));
+      putBack();
+      return false;
+    }
   }
-  st.LegacyProject = legacy;
-  st.ProjectFileName = name;
+  const QDate lastBackup = ps.LastBackup;
+  const double runningTime = ps.RunningTime;
   ps.LastBackup = QDate::currentDate();
   ps.RunningTime = 0;
   ps.SaveAllMembers = true;
   const bool ok = SaveDataFile(name, true);
   ps.SaveAllMembers = false;
+  if (!ok) {
+    ps.LastBackup = lastBackup;
+    ps.RunningTime = runningTime;
+    if (convert) putBack();
+    callHook(h.UpdateMainCaption);
+  }
   return ok;
 }
 

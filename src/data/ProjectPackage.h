@@ -18,6 +18,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <exception>
 #include <functional>
 #include <vector>
 
@@ -138,6 +139,9 @@ ProjectPackageHooks& projectPackageHooks();
 
 // Opens a project package (or a case table given directly); false when the project stays closed.
 bool OpenTheFile(const QString& fileName, bool askForLogon);
+// What opening reports when the case table fails: "Error #<code> - <text>", or the
+// being-used message when another program holds the table.
+QString OpenErrorMessage(const std::exception& error);
 // Closes the open project; always safe to call; never throws.
 void CloseThefile();
 // Writes the open project into the package; with `reopen` the case table is opened again

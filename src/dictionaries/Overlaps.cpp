@@ -75,17 +75,26 @@ int DeleteOverlapRows(TCategorizationModel& model, std::vector<OverlapRow>& rows
   for (auto it = selected.rbegin(); it != selected.rend(); ++it) {
     const int r = *it;
     if (r < 0 || r >= static_cast<int>(rows.size())) continue;
-    CategoryItem* item = findRowEntry(model, rows[r]);
-    if (!item) {
+    // The message names the step that failed, so a report tells where it went wrong.
+    int step = 1;
+    const QString itemText = rows[r].item;
+    try {
+      step = 2;
+      CategoryItem* item = findRowEntry(model, rows[r]);
+      if (!item) throw std::runtime_error("no such entry");
+      step = 3;
+      model.tree.remove(item);
+      step = 4;
+      model.setModified(true);
+      step = 5;
+      model.NotifyDictionaryChanged();
+      step = 6;
+      rows.erase(rows.begin() + r);
+      ++deleted;
+    } catch (const std::exception&) {
       ShowMessageText(QCoreApplication::translate("Dictionaries", "Cannot delete item - Error #") +
-                      QStringLiteral("2  ") + rows[r].item);
-      continue;
+                      QString::number(step) + QStringLiteral("  ") + itemText);
     }
-    model.tree.remove(item);
-    model.setModified(true);
-    model.NotifyDictionaryChanged();
-    rows.erase(rows.begin() + r);
-    ++deleted;
   }
   RemoveUnpairedOverlapRows(rows);
   ComputeOverlapBands(rows);

@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -106,6 +107,17 @@ QString notFoundMessage(const QString& name) {
   return QStringLiteral("Preprocessing program %1 not found!").arg(name);
 }
 
+}  // namespace
+
+QString failedWithExitCode(const QString& name, const RoutineProgramRun& run) {
+  QString message =
+      QStringLiteral("Preprocessing program %1 failed with exit code %2.").arg(name).arg(run.exitCode);
+  if (!run.output.trimmed().isEmpty()) message += QStringLiteral("\r\n") + run.output.trimmed();
+  return message;
+}
+
+namespace {
+
 struct LoadedRoutineLibrary {
   QString path;
   void* handle = nullptr;
@@ -174,12 +186,15 @@ void runProgramRoutine(QString& text) {
     routineFailed(QStringLiteral("Preprocessing program %1 failed: %2").arg(name, run.error));
     return;
   }
+  // A program that reports a failure may have written a partial or stale result.
+  if (run.exitCode != 0) {
+    QFile::remove(findFileNoCase(work, TextOutName));
+    routineFailed(failedWithExitCode(name, run));
+    return;
+  }
   const QString textOut = findFileNoCase(work, TextOutName);
   if (textOut.isEmpty()) {
-    QString message =
-        QStringLiteral("Preprocessing program %1 wrote no %2!").arg(name, TextOutName);
-    if (run.exitCode != 0) message += QStringLiteral(" (exit code %1)").arg(run.exitCode);
-    routineFailed(message);
+    routineFailed(QStringLiteral("Preprocessing program %1 wrote no %2!").arg(name, TextOutName));
     return;
   }
   QFile file(textOut);
@@ -277,7 +292,8 @@ QString LocateRoutineFile(const QString& routineName) {
   if (!isPlainFileName(routineName)) return {};
   const QString fileName = routineName + QString::fromLatin1(RoutineFileExtension);
   const ProgramFolders& folders = programFolders();
-  for (const QString& folder : {folders.ProgramProofFolder, folders.SharedProofFolder}) {
+  // The user's shared folder first, as for every other Proof file: a user's own copy wins.
+  for (const QString& folder : {folders.SharedProofFolder, folders.ProgramProofFolder}) {
     if (folder.isEmpty()) continue;
     const QString found = findFileNoCase(folder, fileName);
     if (!found.isEmpty()) return found;
@@ -289,8 +305,11 @@ QString RoutineSafetyProblem(const QString& path) {
   const QByteArray file = QFile::encodeName(QFileInfo(path).absoluteFilePath());
   struct stat st {};
   if (::stat(file.constData(), &st) != 0) return {};
-  if (st.st_mode & S_IWOTH)
+  if (st.st_mode & (S_IWOTH | S_IWGRP))
     return QStringLiteral("%1 can be changed by other users and will not be run.").arg(path);
+  // Files of the system (root) are as safe as the program itself.
+  if (st.st_uid != ::geteuid() && st.st_uid != 0)
+    return QStringLiteral("%1 belongs to another user and will not be run.").arg(path);
   const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
   struct stat dir {};
   if (::stat(folder.constData(), &dir) == 0 && (dir.st_mode & S_IWOTH) && !(dir.st_mode & S_ISVTX))
@@ -529,6 +548,10 @@ void WriteRoutineSettings(const QString& fileName, const RoutineSettings& settin
   WriteIniUtf8String(ini, section, QStringLiteral("Parameters"), settings.Parameters);
   ini.WriteFloat(section, QStringLiteral("Buffer"), settings.Buffer);
   ini.UpdateFile();
+  // Whatever the umask, a routine the program runs stays writable by its owner only
+  // (RoutineSafetyProblem refuses anything else).
+  QFile::setPermissions(fileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                      QFileDevice::ReadGroup | QFileDevice::ReadOther);
 }
 
 }  // namespace vx

@@ -111,6 +111,9 @@ struct RoutineProgramRun {
 };
 RoutineProgramRun RunRoutineProgram(const QString& program, const QStringList& arguments,
                                     const QString& folder, int timeoutMs = 0);
+// The message for a program that ended with a non-zero exit code: a failure, whatever
+// it wrote.
+QString failedWithExitCode(const QString& name, const RoutineProgramRun& run);
 
 // The [ROUTINE] values of a program or library routine file, as the settings
 // dialog shows them.

@@ -226,8 +226,8 @@ void setTwCommonLibraryPath(const QString& path) {
 QString twCommonLibraryPath() {
   std::lock_guard<std::recursive_mutex> lock(binding().mutex);
   if (!binding().pathOverride.isEmpty()) return binding().pathOverride;
-  QString env = qEnvironmentVariable("VX_TWCOMMON_LIBRARY");
-  if (!env.isEmpty()) return env;
+  // Only the program's own library folder: a library named by the environment would run
+  // outside code inside the program.
   return QDir(programFolder()).filePath(QString::fromLatin1(kTwCommonLibraryFileName));
 }
 

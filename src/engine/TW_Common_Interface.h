@@ -3,10 +3,10 @@
 // the engine's full contract).
 //
 // Loading: the first wrapper call loads the library from the folder of the
-// running program and binds every entry point by name. The folder can be
-// overridden for tests and tools: setTwCommonLibraryPath(), or the environment
-// variable VX_TWCOMMON_LIBRARY holding the full path of the library (the
-// setter wins). A missing library raises TwCommonLoadError with
+// running program and binds every entry point by name. Only tests and tools
+// choose another library, through setTwCommonLibraryPath(); the environment is
+// never read for it, so the shipped program runs no engine but its own. A
+// missing library raises TwCommonLoadError with
 // "Unable to load TW_Common.dll"; a missing entry point raises it with
 // "function <name> not found" (entry point with a result) or
 // "procedure <name> not found". After a failed load the library is released
@@ -45,8 +45,8 @@ class TwCommonLoadError : public std::runtime_error {
 // File name of the engine in the program folder.
 inline constexpr const char* kTwCommonLibraryFileName = "libTW_Common.so";
 
-// Full path of the library to load; empty restores the default (the program
-// folder, or VX_TWCOMMON_LIBRARY when set). Takes effect at the next load.
+// Full path of the library to load; empty restores the default (the program's
+// own folder). Takes effect at the next load.
 void setTwCommonLibraryPath(const QString& path);
 QString twCommonLibraryPath();
 

@@ -346,10 +346,14 @@ RoutineResult runBatchRoutine(const QString& folder, QString& error) {
           error = tr("Preprocessing program %1 failed: %2").arg(name, run.error);
           return RoutineResult::Failed;
         }
+        // A full "TextOut.txt" does not make a failing program's result trustworthy.
+        if (run.exitCode != 0) {
+          error = failedWithExitCode(name, run);
+          return RoutineResult::Failed;
+        }
         if (findFileNoCase(folder, QLatin1String(TextOutFileName)).isEmpty()) {
           error =
               tr("Preprocessing program %1 wrote no %2!").arg(name, QLatin1String(TextOutFileName));
-          if (run.exitCode != 0) error += tr(" (exit code %1)").arg(run.exitCode);
           return RoutineResult::Failed;
         }
         return RoutineResult::Done;

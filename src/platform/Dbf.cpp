@@ -264,8 +264,8 @@ QString documentText(QByteArrayView bytes) {
 
 }  // namespace
 
-DbfError::DbfError(const QString& file, const QString& problem)
-    : std::runtime_error((file + QStringLiteral(": ") + problem).toStdString()) {}
+DbfError::DbfError(const QString& file, const QString& problem, int code)
+    : std::runtime_error((file + QStringLiteral(": ") + problem).toStdString()), code_(code) {}
 
 // ---------------------------------------------------------------------------------------------
 // Fields
@@ -357,7 +357,9 @@ DbfTable::~DbfTable() {
   }
 }
 
-void DbfTable::fail(const QString& problem) const { throw DbfError(path_, problem); }
+void DbfTable::fail(const QString& problem, int code) const {
+  throw DbfError(path_, problem, code);
+}
 
 QString DbfTable::memoPath() const { return memoPathFor(path_); }
 
@@ -474,12 +476,12 @@ void DbfTable::open(const QString& path, Access access, bool exclusive) {
   const int fd =
       ::open(native.constData(), (access == Access::ReadWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC);
   if (fd < 0) {
-    if (errno == ENOENT) fail(QStringLiteral("the table file does not exist"));
+    if (errno == ENOENT) fail(QStringLiteral("the table file does not exist"), DbfErrorMissing);
     fail(QStringLiteral("cannot be opened (%1)").arg(errnoText()));
   }
   if (::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
     ::close(fd);
-    fail(QStringLiteral("is in use by another opener"));
+    fail(QStringLiteral("is in use by another opener"), DbfErrorInUse);
   }
   fd_ = fd;
   try {

@@ -47,10 +47,21 @@
 
 namespace vx {
 
+// Error numbers a failed table operation reports to the user ("Error #7008 - ...").
+enum DbfErrorCode : int {
+  DbfErrorGeneral = 7020,  // damaged, unreadable or refused
+  DbfErrorInUse = 7008,    // another program holds the table
+  DbfErrorMissing = 7041,  // the table file does not exist
+};
+
 class DbfError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
-  DbfError(const QString& file, const QString& problem);
+  DbfError(const QString& file, const QString& problem, int code = DbfErrorGeneral);
+  int code() const { return code_; }
+
+ private:
+  int code_ = DbfErrorGeneral;
 };
 
 // Field type codes of the data-access layer, as reported to the program.
@@ -229,7 +240,7 @@ class DbfTable {
 
  private:
   void writeHeaderCount();
-  [[noreturn]] void fail(const QString& problem) const;
+  [[noreturn]] void fail(const QString& problem, int code = DbfErrorGeneral) const;
 
   QString path_;
   int fd_ = -1;

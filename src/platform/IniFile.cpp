@@ -6,8 +6,10 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QSaveFile>
+#include <QSet>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <limits>
@@ -74,8 +76,6 @@ Parsed parseLine(const QByteArray& text) {
   return p;
 }
 
-bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
-
 bool parseInteger(const QByteArray& raw, int& out) {
   QByteArray s = trimmed(raw);
   if (s.isEmpty()) return false;
@@ -102,8 +102,12 @@ bool parseInteger(const QByteArray& raw, int& out) {
     // Hexadecimal is a 32-bit pattern: "$FFFFFFFF" is -1.
     const qulonglong v = s.toULongLong(&ok, 16);
     if (!ok || v > 0xFFFFFFFFull) return false;
-    qint32 bits = static_cast<qint32>(static_cast<quint32>(v));
-    out = negative ? -bits : bits;
+    const qint64 bits = static_cast<qint32>(static_cast<quint32>(v));
+    // "-$80000000" would negate the smallest int: not an integer the file can hold.
+    const qint64 value = negative ? -bits : bits;
+    if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
+      return false;
+    out = static_cast<int>(value);
     return true;
   }
   const qlonglong v = s.toLongLong(&ok, 10);
@@ -194,14 +198,65 @@ void TIniFile::parse() {
   firstMalformedLine_ = 0;
   bool inSection = false;
   for (size_t i = 0; i < lines_.size(); ++i) {
-    const Parsed p = parseLine(lines_[i].text);
-    bool bad = p.kind == Kind::Malformed;
-    if (p.kind == Kind::Section) inSection = true;
+    describe(lines_[i]);
+    const Kind kind = Kind(lines_[i].kind);
+    bool bad = kind == Kind::Malformed;
+    if (kind == Kind::Section) inSection = true;
     // A key before the first section belongs to no section and is never read.
-    if (p.kind == Kind::Key && !inSection) bad = true;
+    if (kind == Kind::Key && !inSection) bad = true;
     if (bad) {
       if (malformedLines_++ == 0) firstMalformedLine_ = static_cast<int>(i) + 1;
     }
+  }
+  invalidateIndex();
+}
+
+void TIniFile::describe(Line& line) const {
+  const Parsed p = parseLine(line.text);
+  line.kind = char(p.kind);
+  line.name.clear();
+  line.folded.clear();
+  line.valueStart = p.valueStart;
+  if (p.kind == Kind::Section || p.kind == Kind::Key) {
+    line.name = decode(p.name);
+    line.folded = line.name.toCaseFolded();
+  }
+}
+
+void TIniFile::ensureIndex() const {
+  if (indexValid_) return;
+  index_.clear();
+  headerLines_.clear();
+  duplicateKeys_ = false;
+  QString section;
+  bool inSection = false;
+  for (size_t i = 0; i < lines_.size(); ++i) {
+    const Line& line = lines_[i];
+    if (Kind(line.kind) == Kind::Section) {
+      section = line.folded;
+      inSection = true;
+      headerLines_.push_back(int(i));
+      index_[section].headers.push_back(int(i));
+    } else if (Kind(line.kind) == Kind::Key && inSection) {
+      SectionIndex& entry = index_[section];
+      if (entry.keys.contains(line.folded))
+        duplicateKeys_ = true;
+      else
+        entry.keys.insert(line.folded, int(i));
+    }
+  }
+  indexValid_ = true;
+}
+
+void TIniFile::shiftIndex(int at) const {
+  if (!indexValid_) return;
+  for (int& line : headerLines_)
+    if (line >= at) ++line;
+  for (auto s = index_.begin(); s != index_.end(); ++s) {
+    for (int& line : s->headers)
+      if (line >= at) ++line;
+    for (auto k = s->keys.begin(); k != s->keys.end(); ++k)
+      if (*k >= at) ++*k;
   }
 }
 
@@ -222,30 +277,24 @@ QByteArray TIniFile::lineEnd() const {
 }
 
 std::vector<int> TIniFile::sectionHeaders(const QString& section) const {
-  std::vector<int> out;
-  for (size_t i = 0; i < lines_.size(); ++i) {
-    const Parsed p = parseLine(lines_[i].text);
-    if (p.kind == Kind::Section && sameName(decode(p.name), section))
-      out.push_back(static_cast<int>(i));
-  }
-  return out;
+  ensureIndex();
+  const auto it = index_.constFind(section.toCaseFolded());
+  return it == index_.constEnd() ? std::vector<int>() : it->headers;
 }
 
 int TIniFile::sectionEnd(int header) const {
-  for (size_t i = header + 1; i < lines_.size(); ++i)
-    if (parseLine(lines_[i].text).kind == Kind::Section) return static_cast<int>(i);
-  return static_cast<int>(lines_.size());
+  ensureIndex();
+  const auto next = std::upper_bound(headerLines_.begin(), headerLines_.end(), header);
+  return next == headerLines_.end() ? static_cast<int>(lines_.size()) : *next;
 }
 
 TIniFile::Located TIniFile::find(const QString& section, const QString& key) const {
-  for (const int header : sectionHeaders(section)) {
-    const int end = sectionEnd(header);
-    for (int i = header + 1; i < end; ++i) {
-      const Parsed p = parseLine(lines_[i].text);
-      if (p.kind == Kind::Key && sameName(decode(p.name), key)) return Located{i, p.valueStart};
-    }
-  }
-  return {};
+  ensureIndex();
+  const auto s = index_.constFind(section.toCaseFolded());
+  if (s == index_.constEnd()) return {};
+  const auto k = s->keys.constFind(key.toCaseFolded());
+  if (k == s->keys.constEnd()) return {};
+  return Located{*k, lines_[*k].valueStart};
 }
 
 QByteArray TIniFile::ReadRaw(const QString& section, const QString& key,
@@ -274,14 +323,23 @@ void TIniFile::WriteRaw(const QString& section, const QString& key, const QByteA
     // Later copies of the key would contradict the value just written for
     // readers that take the last one.
     // Sections from the last, so erasing never moves a line still to visit.
-    const std::vector<int> headers = sectionHeaders(section);
-    for (auto h = headers.rbegin(); h != headers.rend(); ++h) {
-      for (int i = sectionEnd(*h) - 1; i > *h && i > at.line; --i) {
-        const Parsed p = parseLine(lines_[i].text);
-        if (p.kind == Kind::Key && sameName(decode(p.name), key)) {
-          lines_.erase(lines_.begin() + i);
-          changedHere = true;
+    if (duplicateKeys_) {
+      const QString folded = key.toCaseFolded();
+      const std::vector<int> headers = sectionHeaders(section);
+      std::vector<int> ends;
+      for (const int h : headers) ends.push_back(sectionEnd(h));
+      bool erased = false;
+      for (size_t h = headers.size(); h-- > 0;) {
+        for (int i = ends[h] - 1; i > headers[h] && i > at.line; --i) {
+          if (Kind(lines_[i].kind) == Kind::Key && lines_[i].folded == folded) {
+            lines_.erase(lines_.begin() + i);
+            erased = true;
+          }
         }
+      }
+      if (erased) {
+        changedHere = true;
+        invalidateIndex();
       }
     }
     if (changedHere) changed();
@@ -294,10 +352,24 @@ void TIniFile::WriteRaw(const QString& section, const QString& key, const QByteA
     const int header = headers.front();
     const int end = sectionEnd(header);
     int insertAt = header + 1;
-    for (int i = header + 1; i < end; ++i)
-      if (parseLine(lines_[i].text).kind == Kind::Key) insertAt = i + 1;
+    for (int i = end - 1; i > header; --i)
+      if (Kind(lines_[i].kind) == Kind::Key) {
+        insertAt = i + 1;
+        break;
+      }
     if (lines_[insertAt - 1].end.isEmpty()) lines_[insertAt - 1].end = lineEnd();
-    lines_.insert(lines_.begin() + insertAt, Line{newLine, lineEnd()});
+    Line line{newLine, lineEnd()};
+    describe(line);
+    const QString folded = line.folded;
+    lines_.insert(lines_.begin() + insertAt, std::move(line));
+    if (insertAt + 1 < static_cast<int>(lines_.size())) shiftIndex(insertAt);
+    if (indexValid_) {
+      QHash<QString, int>& keys = index_[section.toCaseFolded()].keys;
+      if (keys.contains(folded))
+        invalidateIndex();  // the stored name reads back differently: let the index decide
+      else
+        keys.insert(folded, insertAt);
+    }
   } else {
     const QByteArray eol = lineEnd();
     if (!lines_.empty()) {
@@ -305,7 +377,10 @@ void TIniFile::WriteRaw(const QString& section, const QString& key, const QByteA
       if (!trimmed(lines_.back().text).isEmpty()) lines_.push_back(Line{{}, eol});
     }
     lines_.push_back(Line{'[' + encode(section) + ']', eol});
+    describe(lines_.back());
     lines_.push_back(Line{newLine, eol});
+    describe(lines_.back());
+    invalidateIndex();
   }
   changed();
 }
@@ -372,13 +447,14 @@ bool TIniFile::ValueExists(const QString& section, const QString& key) const {
 QStringList TIniFile::ReadSection(const QString& section) const {
   refresh();
   QStringList keys;
+  QSet<QString> seen;
   for (const int header : sectionHeaders(section)) {
     const int end = sectionEnd(header);
     for (int i = header + 1; i < end; ++i) {
-      const Parsed p = parseLine(lines_[i].text);
-      if (p.kind != Kind::Key) continue;
-      const QString name = decode(p.name);
-      if (!keys.contains(name, Qt::CaseInsensitive)) keys.append(name);
+      const Line& line = lines_[i];
+      if (Kind(line.kind) != Kind::Key || seen.contains(line.folded)) continue;
+      seen.insert(line.folded);
+      keys.append(line.name);
     }
   }
   return keys;
@@ -386,12 +462,14 @@ QStringList TIniFile::ReadSection(const QString& section) const {
 
 QStringList TIniFile::ReadSections() const {
   refresh();
+  ensureIndex();
   QStringList sections;
-  for (const Line& line : lines_) {
-    const Parsed p = parseLine(line.text);
-    if (p.kind != Kind::Section) continue;
-    const QString name = decode(p.name);
-    if (!sections.contains(name, Qt::CaseInsensitive)) sections.append(name);
+  QSet<QString> seen;
+  for (const int header : headerLines_) {
+    const Line& line = lines_[header];
+    if (seen.contains(line.folded)) continue;
+    seen.insert(line.folded);
+    sections.append(line.name);
   }
   return sections;
 }
@@ -407,10 +485,11 @@ void TIniFile::EraseSection(const QString& section) {
   refresh();
   const std::vector<int> headers = sectionHeaders(section);
   if (headers.empty()) return;
-  for (auto it = headers.rbegin(); it != headers.rend(); ++it) {
-    const int end = sectionEnd(*it);
-    lines_.erase(lines_.begin() + *it, lines_.begin() + end);
-  }
+  std::vector<int> ends;
+  for (const int h : headers) ends.push_back(sectionEnd(h));
+  for (size_t h = headers.size(); h-- > 0;)
+    lines_.erase(lines_.begin() + headers[h], lines_.begin() + ends[h]);
+  invalidateIndex();
   changed();
 }
 
@@ -419,6 +498,7 @@ void TIniFile::DeleteKey(const QString& section, const QString& key) {
   bool any = false;
   for (Located at = find(section, key); at.line >= 0; at = find(section, key)) {
     lines_.erase(lines_.begin() + at.line);
+    invalidateIndex();
     any = true;
   }
   if (any) changed();

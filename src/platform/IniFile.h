@@ -19,6 +19,7 @@
 // the same folder that is then renamed over the original; a failure throws
 // IniFileError "Unable to write to <file>".
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <stdexcept>
@@ -94,6 +95,17 @@ class TIniFile {
   struct Line {
     QByteArray text;  // without its line end
     QByteArray end;   // "\r\n", "\n", "\r" or empty (last line)
+    // What the text is, read once (see describe()).
+    char kind = 0;
+    QString name;              // section or key name, decoded and trimmed
+    QString folded;            // the name for comparing without regard to case
+    qsizetype valueStart = 0;  // key lines: first byte of the value
+  };
+  // Where each section's headers and first keys are, so that a read costs no pass over
+  // the file. Built on first use after a load, kept current by the common writes.
+  struct SectionIndex {
+    std::vector<int> headers;  // header lines in file order
+    QHash<QString, int> keys;  // folded key name -> its first line
   };
   struct Stamp {
     bool exists = false;
@@ -111,6 +123,11 @@ class TIniFile {
   void refresh() const;
   Stamp stampOnDisk() const;
   void parse();
+  void describe(Line& line) const;
+  void ensureIndex() const;
+  void invalidateIndex() const { indexValid_ = false; }
+  // A line was inserted at `at`: every indexed line from there on moves down.
+  void shiftIndex(int at) const;
   QString decode(const QByteArray& bytes) const;
   QByteArray encode(const QString& text) const;
   QByteArray serialize() const;
@@ -130,6 +147,10 @@ class TIniFile {
   mutable bool readFailed_ = false;
   mutable int malformedLines_ = 0;
   mutable int firstMalformedLine_ = 0;
+  mutable QHash<QString, SectionIndex> index_;  // by folded section name
+  mutable std::vector<int> headerLines_;        // every section header, in file order
+  mutable bool duplicateKeys_ = false;          // a key occurs twice in one section
+  mutable bool indexValid_ = false;
   bool autoFlush_ = true;
   bool modified_ = false;
 };

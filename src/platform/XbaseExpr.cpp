@@ -24,6 +24,8 @@ class XbaseNode {
   virtual ~XbaseNode() = default;
   virtual void eval(const XbaseRow& row, XValue& out) const = 0;
   XValue::Type type = XValue::Any;
+  // Levels of nodes below and including this one: evaluating and freeing recurse that deep.
+  int height = 1;
 
  protected:
   mutable std::u16string buf_;
@@ -196,7 +198,10 @@ class FieldNode final : public XbaseNode {
 
 class NotNode final : public XbaseNode {
  public:
-  explicit NotNode(std::unique_ptr<XbaseNode> a) : a_(std::move(a)) { type = XValue::Logical; }
+  explicit NotNode(std::unique_ptr<XbaseNode> a) : a_(std::move(a)) {
+    type = XValue::Logical;
+    height = a_->height + 1;
+  }
   void eval(const XbaseRow& row, XValue& out) const override {
     a_->eval(row, out);
     if (out.type == XValue::Null) return;
@@ -212,6 +217,7 @@ class AndOrNode final : public XbaseNode {
   AndOrNode(bool isAnd, std::unique_ptr<XbaseNode> a, std::unique_ptr<XbaseNode> b)
       : and_(isAnd), a_(std::move(a)), b_(std::move(b)) {
     type = XValue::Logical;
+    height = std::max(a_->height, b_->height) + 1;
   }
   void eval(const XbaseRow& row, XValue& out) const override {
     XValue l, r;
@@ -246,6 +252,7 @@ class RelNode final : public XbaseNode {
   RelNode(Rel op, std::unique_ptr<XbaseNode> a, std::unique_ptr<XbaseNode> b)
       : op_(op), a_(std::move(a)), b_(std::move(b)) {
     type = XValue::Logical;
+    height = std::max(a_->height, b_->height) + 1;
   }
   void eval(const XbaseRow& row, XValue& out) const override {
     XValue l, r;
@@ -332,6 +339,7 @@ class ArithNode final : public XbaseNode {
   ArithNode(char op, std::unique_ptr<XbaseNode> a, std::unique_ptr<XbaseNode> b, XValue::Type t)
       : op_(op), a_(std::move(a)), b_(std::move(b)) {
     type = t;
+    height = std::max(a_->height, b_->height) + 1;
   }
   void eval(const XbaseRow& row, XValue& out) const override {
     XValue l, r;
@@ -401,7 +409,10 @@ class ArithNode final : public XbaseNode {
 
 class NegNode final : public XbaseNode {
  public:
-  explicit NegNode(std::unique_ptr<XbaseNode> a) : a_(std::move(a)) { type = XValue::Number; }
+  explicit NegNode(std::unique_ptr<XbaseNode> a) : a_(std::move(a)) {
+    type = XValue::Number;
+    height = a_->height + 1;
+  }
   void eval(const XbaseRow& row, XValue& out) const override {
     a_->eval(row, out);
     if (out.type == XValue::Number) out.n = -out.n;
@@ -429,7 +440,9 @@ class CallNode final : public XbaseNode {
  public:
   CallNode(const FunctionDef& def, std::vector<std::unique_ptr<XbaseNode>> args,
            const XbaseContext& ctx)
-      : def_(def), args_(std::move(args)), values_(args_.size()), context_(ctx) {}
+      : def_(def), args_(std::move(args)), values_(args_.size()), context_(ctx) {
+    for (const auto& a : args_) height = std::max(height, a->height + 1);
+  }
   void eval(const XbaseRow& row, XValue& out) const override {
     for (std::size_t i = 0; i < args_.size(); ++i) {
       args_[i]->eval(row, values_[i]);
@@ -479,7 +492,7 @@ QDate parseByFormat(const QString& text, const QString& format) {
     if ((c == u'D' || c == u'M' || c == u'Y') && (order.isEmpty() || order.back() != c)) order += c;
   }
   if (order.size() != 3) order = QStringLiteral("MDY");
-  int parts[3] = {0, 0, 0};
+  qint64 parts[3] = {0, 0, 0};
   int digits[3] = {0, 0, 0};
   int k = -1;
   bool inNumber = false;
@@ -489,8 +502,9 @@ QDate parseByFormat(const QString& text, const QString& format) {
         if (++k >= 3) return {};
         inNumber = true;
       }
+      // No date part needs more than nine digits; more could only overflow.
+      if (++digits[k] > 9) return {};
       parts[k] = parts[k] * 10 + c.digitValue();
-      ++digits[k];
     } else {
       inNumber = false;
     }
@@ -499,12 +513,12 @@ QDate parseByFormat(const QString& text, const QString& format) {
   int y = 0, m = 0, d = 0;
   for (int i = 0; i < 3; ++i) {
     if (order[i] == u'Y') {
-      y = parts[i];
+      y = int(parts[i]);
       if (digits[i] <= 2) y += y < 50 ? 2000 : 1900;
     } else if (order[i] == u'M') {
-      m = parts[i];
+      m = int(parts[i]);
     } else {
-      d = parts[i];
+      d = int(parts[i]);
     }
   }
   return QDate(y, m, d);
@@ -560,6 +574,14 @@ void fnLower(const XbaseCall& c, XValue& out) {
   for (char16_t& ch : *c.buffer) ch = QChar::toLower(ch);
   textOut(c, out);
 }
+// Numbers from outside text may be anything; converting one that does not fit an int is
+// undefined, so they saturate (NaN gives 0).
+int toIntSaturated(double n) {
+  if (std::isnan(n)) return 0;
+  if (n >= double(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
+  if (n <= double(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
+  return int(n);
+}
 int clampCount(double n, int max) {
   if (!(n > 0)) return 0;
   return n >= max ? max : int(n);
@@ -583,7 +605,7 @@ void fnSubstr(const XbaseCall& c, XValue& out) {
 void fnAt(const XbaseCall& c, XValue& out) {
   const XValue& n = c.args[0];
   const XValue& h = c.args[1];
-  int occurrence = c.argc > 2 ? int(c.args[2].n) : 1;
+  int occurrence = c.argc > 2 ? toIntSaturated(c.args[2].n) : 1;
   if (n.len == 0 || occurrence < 1) {
     out.setNumber(0);
     return;
@@ -726,7 +748,8 @@ void fnCtots(const XbaseCall& c, XValue& out) {
     const double s = hms.value(2).toDouble();
     int hour = h % 12 + (pm ? 12 : 0);
     if (!pm && !am) hour = h;
-    day += (hour * 3600 + m * 60 + s) / 86400.0;
+    // In floating point: a long run of digits must not overflow the sum.
+    day += (double(hour) * 3600 + double(m) * 60 + s) / 86400.0;
   }
   out.setDateTime(day);
 }
@@ -765,7 +788,7 @@ void fnDatePart(const XbaseCall& c, XValue& out) {
 template <int Part>
 void fnTimePart(const XbaseCall& c, XValue& out) {
   const double v = c.args[0].n;
-  if (std::isnan(v)) return out.setNumber(0);
+  if (!std::isfinite(v)) return out.setNumber(0);
   const std::int64_t ms = std::llround((v - std::floor(v)) * 86400000.0) % 86400000;
   const std::int64_t secs = ms / 1000;
   out.setNumber(Part == 0   ? double(secs / 3600)
@@ -837,7 +860,7 @@ void fnBetween(const XbaseCall& c, XValue& out) {
     out.setLogical(x.n >= lo.n && x.n <= hi.n);
 }
 void fnChr(const XbaseCall& c, XValue& out) {
-  c.buffer->assign(1, ansiToUnicode(uchar(int(c.args[0].n) & 0xFF)));
+  c.buffer->assign(1, ansiToUnicode(uchar(toIntSaturated(c.args[0].n) & 0xFF)));
   textOut(c, out);
 }
 void fnAsc(const XbaseCall& c, XValue& out) { out.setNumber(c.args[0].len ? c.args[0].s[0] : 0); }
@@ -940,6 +963,12 @@ struct Token {
   int pos = 0;
 };
 
+// Limits for outside text (filters stored in project files): the parser, the evaluation and
+// the freeing of the tree all recurse, and a crafted text must not exhaust the stack.
+constexpr int kMaxNesting = 300;   // recursive parser calls: about 100 levels of parentheses
+constexpr int kMaxHeight = 5000;   // levels of the compiled tree
+constexpr int kMaxTokens = 100000;
+
 class Parser {
  public:
   Parser(const QString& text, const DbfTable* table, const XbaseContext& ctx,
@@ -958,6 +987,25 @@ class Parser {
  private:
   [[noreturn]] void error(const QString& message) const { throw XbaseError(message, cur_.pos); }
 
+  struct NestingGuard {
+    explicit NestingGuard(Parser& p) : parser(p) {
+      if (++parser.nesting_ > kMaxNesting)
+        parser.error(QStringLiteral("The expression is nested too deeply"));
+    }
+    ~NestingGuard() { --parser.nesting_; }
+    NestingGuard(const NestingGuard&) = delete;
+    NestingGuard& operator=(const NestingGuard&) = delete;
+    Parser& parser;
+  };
+
+  template <class Node, class... Args>
+  std::unique_ptr<XbaseNode> build(Args&&... args) {
+    auto node = std::make_unique<Node>(std::forward<Args>(args)...);
+    if (node->height > kMaxHeight)
+      error(QStringLiteral("The expression is too long (more than %1 levels)").arg(kMaxHeight));
+    return node;
+  }
+
   bool isOp(const char* op) const {
     return cur_.kind == Token::Op && cur_.text.compare(QLatin1String(op), Qt::CaseInsensitive) == 0;
   }
@@ -968,6 +1016,8 @@ class Parser {
     cur_ = Token();
     cur_.pos = int(p_);
     if (p_ >= s_.size()) return;
+    if (++tokens_ > kMaxTokens)
+      error(QStringLiteral("The expression is too long (more than %1 terms)").arg(kMaxTokens));
     const QChar c = s_.at(p_);
     auto rest = [&](int n) { return s_.mid(p_, n); };
     if (c == u'\'' || c == u'"' || c == u'[') {
@@ -1076,6 +1126,7 @@ class Parser {
   }
 
   std::unique_ptr<XbaseNode> parseOr() {
+    const NestingGuard guard(*this);
     auto l = parseAnd();
     while (isOp(".OR.")) {
       const int at = cur_.pos;
@@ -1083,7 +1134,7 @@ class Parser {
       auto r = parseAnd();
       requireLogical(*l, "OR", at);
       requireLogical(*r, "OR", at);
-      l = std::make_unique<AndOrNode>(false, std::move(l), std::move(r));
+      l = build<AndOrNode>(false, std::move(l), std::move(r));
     }
     return l;
   }
@@ -1095,17 +1146,18 @@ class Parser {
       auto r = parseNot();
       requireLogical(*l, "AND", at);
       requireLogical(*r, "AND", at);
-      l = std::make_unique<AndOrNode>(true, std::move(l), std::move(r));
+      l = build<AndOrNode>(true, std::move(l), std::move(r));
     }
     return l;
   }
   std::unique_ptr<XbaseNode> parseNot() {
+    const NestingGuard guard(*this);
     if (isOp(".NOT.")) {
       const int at = cur_.pos;
       advance();
       auto a = parseNot();
       requireLogical(*a, "NOT", at);
-      return std::make_unique<NotNode>(std::move(a));
+      return build<NotNode>(std::move(a));
     }
     return parseRel();
   }
@@ -1139,7 +1191,7 @@ class Parser {
         throw XbaseError(QStringLiteral("\"%1\" cannot compare %2 with %3")
                              .arg(opText, typeName(a), typeName(b)),
                          at);
-      return std::make_unique<RelNode>(r.rel, std::move(l), std::move(rhs));
+      return build<RelNode>(r.rel, std::move(l), std::move(rhs));
     }
     return l;
   }
@@ -1170,7 +1222,7 @@ class Parser {
                              .arg(typeName(a), typeName(b)),
                          at);
       if (t == XValue::Any) t = XValue::Number;
-      l = std::make_unique<ArithNode>(op, std::move(l), std::move(r), t);
+      l = build<ArithNode>(op, std::move(l), std::move(r), t);
     }
     return l;
   }
@@ -1182,7 +1234,7 @@ class Parser {
       auto r = parseUnary();
       requireNumber(*l, op);
       requireNumber(*r, op);
-      l = std::make_unique<ArithNode>(op, std::move(l), std::move(r), XValue::Number);
+      l = build<ArithNode>(op, std::move(l), std::move(r), XValue::Number);
     }
     return l;
   }
@@ -1191,11 +1243,12 @@ class Parser {
       error(QStringLiteral("\"%1\" needs numbers, not %2").arg(QChar(op)).arg(typeName(n.type)));
   }
   std::unique_ptr<XbaseNode> parseUnary() {
+    const NestingGuard guard(*this);
     if (isOp("-")) {
       advance();
       auto a = parseUnary();
       requireNumber(*a, '-');
-      return std::make_unique<NegNode>(std::move(a));
+      return build<NegNode>(std::move(a));
     }
     if (isOp("+")) {
       advance();
@@ -1210,7 +1263,7 @@ class Parser {
       auto r = parseUnary();
       requireNumber(*l, '^');
       requireNumber(*r, '^');
-      l = std::make_unique<ArithNode>('^', std::move(l), std::move(r), XValue::Number);
+      l = build<ArithNode>('^', std::move(l), std::move(r), XValue::Number);
     }
     return l;
   }
@@ -1360,7 +1413,7 @@ class Parser {
     for (const auto& a : args) constantArgs = constantArgs && isConstant(*a);
     static const QStringList volatileFunctions = {"DATE", "TODAY", "TIME", "RECNO", "DELETED"};
     const bool fold = constantArgs && def.signature && !volatileFunctions.contains(def.name);
-    auto node = std::make_unique<CallNode>(def, std::move(args), ctx_);
+    auto node = build<CallNode>(def, std::move(args), ctx_);
     node->type = result;
     if (fold) {
       // Computed once here, so that STOD('20200115') and the like cost nothing per record.
@@ -1381,6 +1434,8 @@ class Parser {
   const DbfTable* table_;
   const XbaseContext& ctx_;
   std::vector<QString>& fields_;
+  int nesting_ = 0;
+  int tokens_ = 0;
 };
 
 }  // namespace

@@ -7,7 +7,10 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QStorageInfo>
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace vx {
 namespace {
@@ -80,7 +83,31 @@ bool isLinkMember(zip_t* za, zip_uint64_t index) {
   return ((attributes >> 16) & S_IFMT) == S_IFLNK;
 }
 
-bool copyMember(zip_t* za, zip_uint64_t index, const QByteArray& password, const QString& target) {
+QString megabytes(qint64 bytes) {
+  return QString::number(double(bytes) / (1024.0 * 1024.0), 'f', 1) + QStringLiteral(" MB");
+}
+
+// Why the member must not be expanded, or empty.
+QString memberTooLarge(const zip_stat_t& st, const ZipLimits& limits) {
+  if (!(st.valid & ZIP_STAT_SIZE)) return {};
+  const qint64 size = qint64(st.size);
+  const QString name = QString::fromUtf8(st.name);
+  if (size > limits.maxMemberSize || size < 0)
+    return QStringLiteral("%1 would expand to %2, more than the limit of %3.")
+        .arg(name, megabytes(size), megabytes(limits.maxMemberSize));
+  if (size > limits.ratioFloor && (st.valid & ZIP_STAT_COMP_SIZE)) {
+    const double ratio = double(size) / double(std::max<zip_uint64_t>(st.comp_size, 1));
+    if (ratio > limits.maxRatio)
+      return QStringLiteral("%1 would expand %2 times (to %3): the archive is not a real one.")
+          .arg(name)
+          .arg(qint64(ratio))
+          .arg(megabytes(size));
+  }
+  return {};
+}
+
+bool copyMember(zip_t* za, zip_uint64_t index, const QByteArray& password, const QString& target,
+                qint64 expected, QString& error) {
   std::unique_ptr<zip_file_t, FileCloser> member(
       password.isEmpty() ? zip_fopen_index(za, index, 0)
                          : zip_fopen_index_encrypted(za, index, 0, password.constData()));
@@ -91,10 +118,18 @@ bool copyMember(zip_t* za, zip_uint64_t index, const QByteArray& password, const
   QSaveFile out(target);
   if (!out.open(QIODevice::WriteOnly)) return false;
   char buffer[64 * 1024];
+  qint64 written = 0;
   for (;;) {
     const zip_int64_t n = zip_fread(member.get(), buffer, sizeof buffer);
     if (n < 0) return false;
     if (n == 0) break;
+    written += n;
+    // A member that lies about its size stops here, before it fills the disk.
+    if (written > expected) {
+      out.cancelWriting();
+      error = QStringLiteral("%1 expands past its declared size.").arg(QFileInfo(target).fileName());
+      return false;
+    }
     if (out.write(buffer, n) != n) return false;
   }
   return out.commit();
@@ -112,6 +147,33 @@ ZipExtractResult ExtractZip(const QString& archive, const QString& folder, const
   const QString base = QDir(folder).absolutePath() + '/';
   const MaskMatcher matcher(mask);
   const zip_int64_t count = zip_get_num_entries(za.get(), 0);
+
+  // Sizes first: nothing is written from an archive that cannot be extracted whole.
+  const ZipLimits limits = zipLimits();
+  std::vector<qint64> expected(std::size_t(std::max<zip_int64_t>(count, 0)), limits.maxMemberSize);
+  qint64 total = 0;
+  for (zip_int64_t i = 0; i < count; ++i) {
+    zip_stat_t st;
+    if (zip_stat_index(za.get(), i, 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME)) continue;
+    const QString stored = QString::fromUtf8(st.name);
+    if (stored.endsWith('/') || !matcher.matches(safeRelativePath(stored))) continue;
+    if (const QString why = memberTooLarge(st, limits); !why.isEmpty()) {
+      result.error = why;
+      return result;
+    }
+    if (st.valid & ZIP_STAT_SIZE) {
+      expected[std::size_t(i)] = qint64(st.size);
+      total += qint64(st.size);
+    }
+  }
+  const QStorageInfo storage(base);
+  if (storage.isValid() && storage.bytesAvailable() >= 0 &&
+      total > storage.bytesAvailable() - limits.reserve)
+    result.error = QStringLiteral("Extracting needs %1, but only %2 are free in %3.")
+                       .arg(megabytes(total), megabytes(storage.bytesAvailable()),
+                            QDir::toNativeSeparators(folder));
+  if (!result.error.isEmpty()) return result;
+
   bool allGood = true;
   for (zip_int64_t i = 0; i < count; ++i) {
     zip_stat_t st;
@@ -140,16 +202,23 @@ ZipExtractResult ExtractZip(const QString& archive, const QString& folder, const
       ++result.kept;
       continue;
     }
-    if (copyMember(za.get(), i, password, target)) {
+    QString why;
+    if (copyMember(za.get(), i, password, target, expected[std::size_t(i)], why)) {
       ++result.extracted;
     } else {
       result.refused.append(stored);
+      if (!why.isEmpty()) result.error = why;
       allGood = false;
     }
   }
   if (progress) progress(QString(), 100.0);
   result.ok = allGood;
   return result;
+}
+
+ZipLimits& zipLimits() {
+  static ZipLimits limits;
+  return limits;
 }
 
 bool UnzipFiles(const QString& archive, const QString& folder, const QString& mask,

@@ -5,6 +5,11 @@
 // Extraction never writes outside the target folder: members whose stored path
 // is absolute, climbs with "..", or is a symbolic link are refused. Member
 // names match masks without regard to case.
+//
+// Nor does it fill the disk: before anything is written, an archive whose members
+// would expand past the size limit, at an absurd compression ratio, or past the
+// free space of the target is refused whole with a message, and a member that
+// expands past its declared size while it is written is dropped.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -13,6 +18,17 @@
 namespace vx {
 
 enum class ZipOverwrite { Always, Never };
+
+struct ZipLimits {
+  qint64 maxMemberSize = qint64(16) << 30;  // bytes one member may expand to
+  // Expanded size over stored size; real data stays far below, a bomb far above. Checked
+  // for members that expand past ratioFloor only, so small files of blanks still pass.
+  double maxRatio = 200;
+  qint64 ratioFloor = qint64(100) << 20;
+  qint64 reserve = qint64(64) << 20;  // free space left on the target after extracting
+};
+// The limits every extraction uses; start-up sets the size from the settings.
+ZipLimits& zipLimits();
 
 struct ZipExtractResult {
   bool ok = false;      // the archive was read and every matching member handled

@@ -407,15 +407,15 @@ std::vector<PreprocessingRoutineEntry> ListPreprocessingRoutines() {
   const ProgramFolders& folders = programFolders();
   auto namesIn = [](const QString& folder) {
     if (folder.isEmpty()) return QStringList();
-    QStringList names = QDir(folder).entryList({QStringLiteral("*.exp")}, QDir::Files);
-    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-      return a.compare(b, Qt::CaseInsensitive) < 0;
-    });
-    return names;
+    return QDir(folder).entryList({QStringLiteral("*.exp")}, QDir::Files);
   };
-  QStringList names = namesIn(folders.ProgramProofFolder);
-  for (const QString& name : namesIn(folders.SharedProofFolder))
+  // One alphabetical list of both folders; a name in both is listed once.
+  QStringList names = namesIn(folders.SharedProofFolder);
+  for (const QString& name : namesIn(folders.ProgramProofFolder))
     if (!names.contains(name, Qt::CaseInsensitive)) names.append(name);
+  std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) < 0;
+  });
 
   std::vector<PreprocessingRoutineEntry> entries;
   for (const QString& name : names) {

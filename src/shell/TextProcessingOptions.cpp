@@ -39,7 +39,7 @@ void notifyDictionaryChanged() {
     currentModel().NotifyDictionaryChanged();
 }
 
-// A handler of another Part that ends with SimplyReActivate; without it the
+// A handler elsewhere in the program that ends with SimplyReActivate; without it the
 // change is marked all the same.
 void viaHook(const std::function<void()>& hook) {
   if (hook)
@@ -218,7 +218,7 @@ void TextOptionChanged(const QString& control) {
              [] { viaHook(textOptionHooks().categorizationActiveClick); });
     h.insert(QStringLiteral("MaxItemCriteria"),
              [] { viaHook(textOptionHooks().maxItemCriteriaChange); });
-    // Handlers of other Parts that do not mark the results by themselves.
+    // Handlers elsewhere that do not mark the results by themselves.
     h.insert(QStringLiteral("AsShown"), [] { call(textOptionHooks().asShownChange); });
     h.insert(QStringLiteral("IncludeLevel"), [] { call(textOptionHooks().includeLevelChange); });
     h.insert(QStringLiteral("DictionaryList"),

@@ -41,7 +41,7 @@ struct TextOptionHooks {
   std::function<QString()> textFilterDescription;
   // Every category tree item gets a check box; the tree shows them when `on`.
   std::function<void(bool on)> showTreeCheckBoxes;
-  // Handlers of other Parts that end with SimplyReActivate.
+  // Handlers of other windows that end with SimplyReActivate.
   std::function<void()> lemmatizationChanged;  // LemmatizationActiveClick / ListChange
   std::function<void()> categorizationActiveClick;
   std::function<void()> maxItemCriteriaChange;

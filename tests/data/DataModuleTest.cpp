@@ -2,6 +2,7 @@
 // changes, record ids, name translation, date formats and the Stata seam.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -261,6 +262,33 @@ TEST_F(DataModuleTest, RestructureShowsProgressAndKeepsData) {
   EXPECT_EQ(names, (QStringList{"R3C_N0", "YEARS", "NAME", "NEW1"}));
   dm.GoToRecord(5);
   EXPECT_EQ(dm.GetFieldAsIntegerByIndex(1), 60);
+}
+
+// Former bug: the warning counted deleted records, which the window never shows.
+TEST_F(DataModuleTest, RestructureWarnsByTheCasesShown) {
+  TDM& dm = DM();
+  dm.CloseDataTable();
+  {
+    // 99,999 deleted records after the six cases: the header counts 100,005.
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray header = file.read(12);
+    const int headerLength = uchar(header[8]) | (uchar(header[9]) << 8);
+    const int recordLength = uchar(header[10]) | (uchar(header[11]) << 8);
+    const quint32 total = 6 + 99999;
+    for (int i = 0; i < 4; ++i) header[4 + i] = char((total >> (8 * i)) & 0xFF);
+    file.seek(0);
+    file.write(header);
+    QByteArray record(recordLength, ' ');
+    record[0] = '*';
+    QByteArray block = record.repeated(99999);
+    block += '\x1A';
+    file.seek(headerLength + 6 * qint64(recordLength));
+    ASSERT_EQ(file.write(block), block.size());
+  }
+  test::ScopedInteraction script;
+  EXPECT_EQ(dm.RestructureTable("NEW1,L,1,NULL;", QString(), QString()), 0);
+  EXPECT_EQ(script->progress.front().first, "Restructuring");
 }
 
 TEST_F(DataModuleTest, RecordIds) {
@@ -582,6 +610,27 @@ TEST(DataModuleStata, RefusedWithoutAReaderThenDispatchedToIt) {
   EXPECT_EQ(fake->added.size(), 2u);
   EXPECT_EQ(fake->added[0].label, "the score");
   dm.ActiveModelName = nullptr;
+
+  // Former bug: ";" inside a label of the TAB form made a phantom variable of the rest.
+  const struct {
+    const char* pending;
+    std::vector<std::pair<QString, QString>> expected;  // name, label
+  } forms[] = {
+      {"SCORE\tB\t8\tgood; bad\r\nNAME\tC\t20\tname\r\n",
+       {{"SCORE", "good; bad"}, {"NAME", "name"}}},
+      {"A\tB\t8\ta;b;c\nB\tB\t8\t;\n", {{"A", "a;b;c"}, {"B", ";"}}},
+      {"CODE,I,4;NAME,C,20;", {{"CODE", ""}, {"NAME", ""}}},
+  };
+  for (const auto& form : forms) {
+    SCOPED_TRACE(form.pending);
+    PendingFieldList() = QString::fromUtf8(form.pending);
+    dm.AddStataVariables(*fake, false, QString(), nullptr);
+    ASSERT_EQ(fake->added.size(), form.expected.size());
+    for (std::size_t i = 0; i < form.expected.size(); ++i) {
+      EXPECT_EQ(fake->added[i].name, form.expected[i].first);
+      EXPECT_EQ(fake->added[i].label, form.expected[i].second);
+    }
+  }
   ClearFieldList();
 
   dm.StataData.reset();

@@ -94,4 +94,24 @@ TEST_F(OverlapDeleteTest, EntryThatIsGoneIsReported) {
   EXPECT_EQ(itemsOf(rows), QStringList({"HAPPY/POS", "HAPPY/MOOD"}));
 }
 
+// Former bug: every failure was reported as step 2, wherever it happened.
+TEST_F(OverlapDeleteTest, TheMessageNamesTheStepReached) {
+  const struct {
+    bool notifyFails;
+    const char* message;
+  } cases[] = {{false, "Cannot delete item - Error #2  CALM"},
+               {true, "Cannot delete item - Error #5  HAPPY"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    model.tree.fromTabLines({"POS", "\tHAPPY (1)", "MOOD", "\tHAPPY (1)"});
+    auto rows = rowsOf({{"HAPPY", "POS"}, {"HAPPY", "MOOD"}});
+    if (!c.notifyFails) rows = rowsOf({{"CALM", "POS"}, {"CALM", "MOOD"}});
+    if (c.notifyFails) modelHooks().dictionaryChanged = [] { throw std::runtime_error("busy"); };
+    script->shown.clear();
+    DeleteOverlapRows(model, rows, {1});
+    modelHooks().dictionaryChanged = nullptr;
+    EXPECT_EQ(script->texts("message"), QStringList({QString::fromUtf8(c.message)}));
+  }
+}
+
 }  // namespace

@@ -42,6 +42,27 @@ TEST(Stemmer, KeepsTheWordsLetterCase) {
   EXPECT_EQ(u8(german.stem(u"HÄUSER")), "HAUS");
 }
 
+// Former bug: the Porter stemmer strips the "s" of "'s" to nothing, and the
+// frequency table showed a row without a word.
+TEST(Stemmer, AnEmptyStemKeepsTheWord) {
+  const struct {
+    const char16_t* language;
+    const char16_t* word;
+    const char* expected;
+  } rows[] = {
+      {u"English (Porter)", u"S", "S"},
+      {u"English (Porter)", u"s", "s"},
+      {u"English", u"S", "S"},
+      {u"English (Porter)", u"cats", "cat"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(u8(row.language) + " " + u8(row.word));
+    Stemmer stemmer;
+    ASSERT_TRUE(stemmer.open(row.language));
+    EXPECT_EQ(u8(stemmer.stem(row.word)), row.expected);
+  }
+}
+
 TEST(Stemmer, LanguageNames) {
   EXPECT_EQ(Stemmer::algorithmFor(u"English"), "english");
   EXPECT_EQ(Stemmer::algorithmFor(u"english (snowball)"), "english");

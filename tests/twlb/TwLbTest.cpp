@@ -162,15 +162,35 @@ TEST(TwLbPython, ProcessFileWritesTheOutputOrNone) {
   EXPECT_EQ(QString::fromUtf8(readAll(out)), QStringLiteral("[ONE\x1FTWO\nCAF\u00c9\n]"));
   EXPECT_TRUE(QFileInfo::exists(in));
 
-  // A failed run leaves no output behind, not even the previous one.
+  // A failed run leaves the previous output as it was; the failure says it is not new.
   twPython_SetScript(u"raise SystemExit(2)\r\n", 0);
   twPython_ProcessFile(u16(in).c_str(), u16(out).c_str(), u"", 0, 0);
   EXPECT_FALSE(twPython_ScriptWasSuccessful(0));
-  EXPECT_FALSE(QFileInfo::exists(out));
+  EXPECT_EQ(QString::fromUtf8(readAll(out)), QStringLiteral("[ONE\x1FTWO\nCAF\u00c9\n]"));
 
   twPython_ProcessFile(u16(folder + "/missing.txt").c_str(), u16(out).c_str(), u"", 1, 0);
   EXPECT_FALSE(twPython_ScriptWasSuccessful(0));
   EXPECT_TRUE(pythonError().contains(QStringLiteral("Unable to read")));
+}
+
+// Former bug: the output was removed before the run, so a script that failed with the
+// input named as its output deleted the user's only copy.
+TEST(TwLbPython, ProcessFileRefusesToWriteOverItsInput) {
+  const QString folder = freshFolder(QStringLiteral("same"));
+  const QString in = folder + "/Texts.txt";
+  const QString link = folder + "/Link.txt";
+  writeAll(in, QByteArray("keep me\n"));
+  ASSERT_TRUE(QFile::link(in, link));
+  for (const QString& script : {QStringLiteral("raise SystemExit(2)\r\n"), UpperScript}) {
+    twPython_SetScript(u16(script).c_str(), 0);
+    for (const QString& out : {in, folder + "/./Texts.txt", link}) {
+      SCOPED_TRACE(out.toStdString());
+      twPython_ProcessFile(u16(in).c_str(), u16(out).c_str(), u"", 1, 0);
+      EXPECT_FALSE(twPython_ScriptWasSuccessful(0));
+      EXPECT_TRUE(pythonError().contains(QStringLiteral("is the input file")));
+      EXPECT_EQ(readAll(in), QByteArray("keep me\n"));
+    }
+  }
 }
 
 TEST(TwLbPython, MissingInterpreterIsReportedNotRun) {

@@ -64,6 +64,9 @@ U16 Stemmer::stem(U16View word) {
   if (!r) return U16(word);
   U16 stemmed = fromUtf8(
       std::string_view(reinterpret_cast<const char*>(r), size_t(sb_stemmer_length(stemmer_))));
+  // Some stemmers strip a lone possessive "s" to nothing; an empty stem would
+  // count as a word without text.
+  if (stemmed.empty()) return U16(word);
   return restoreCase(word, stemmed);
 }
 

@@ -345,15 +345,22 @@ void Family::processFile(const std::u16string& inputFile, const std::u16string& 
     fail(std::string("A ") + displayName() + " script is still running.");
     return;
   }
+  const std::string in = toUtf8(inputFile);
+  const std::string out = toUtf8(outputFile);
+  std::error_code ec;
+  // Writing the result over its own input would lose the only copy when the script fails.
+  if (!out.empty() &&
+      (fs::path(in).lexically_normal() == fs::path(out).lexically_normal() ||
+       fs::equivalent(in, out, ec))) {
+    fail("The output file " + out + " is the input file; choose another output file.");
+    return;
+  }
   const std::string own = scratch();
   if (own.empty()) {
     fail("Unable to create a private folder for the script.");
     return;
   }
   const std::string data = own + "/data";
-  const std::string in = toUtf8(inputFile);
-  const std::string out = toUtf8(outputFile);
-  std::error_code ec;
   fs::remove_all(data, ec);
   fs::create_directories(data, ec);
   ec.clear();
@@ -363,18 +370,25 @@ void Family::processFile(const std::u16string& inputFile, const std::u16string& 
     fs::remove_all(data, ec);
     return;
   }
-  // A stale output must not pass for this run's result.
-  if (!out.empty()) fs::remove(out, ec);
+  // An old output stays until this run has a result to put in its place.
   if (runInDataFolder(data)) {
     const std::string output = findOutput(data);
     if (output.empty()) {
       fail(std::string("The ") + displayName() + " script wrote no TextOut.txt.");
-    } else {
+    } else if (!out.empty()) {
       ec.clear();
       fs::rename(output, out, ec);
       if (ec) {
+        // Another file system: copied beside the target first, so the old output is
+        // replaced in one step.
+        const std::string temporary = out + ".part";
         ec.clear();
-        fs::copy_file(output, out, fs::copy_options::overwrite_existing, ec);
+        fs::copy_file(output, temporary, fs::copy_options::overwrite_existing, ec);
+        if (!ec) fs::rename(temporary, out, ec);
+        if (ec) {
+          std::error_code ignored;
+          fs::remove(temporary, ignored);
+        }
       }
       if (ec) fail("Unable to write " + out + ": " + ec.message());
     }
