@@ -213,7 +213,8 @@ struct PackageWrite {
 // in the package's folder; the next save of the same package clears them away.
 void removeStaleTemporaries(const QFileInfo& package) {
   const QString prefix = QLatin1Char('.') + package.fileName() + QLatin1Char('.');
-  static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9]{8}\\.tmp(\\.[A-Za-z0-9]+)?$"));
+  static const QRegularExpression pattern(
+      QStringLiteral("^[A-Za-z0-9]{8}\\.tmp(\\.[A-Za-z0-9]+)?$"));
   const QDir folder(package.absolutePath());
   for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
     if (!name.startsWith(prefix) || !pattern.match(name.mid(prefix.size())).hasMatch()) continue;
@@ -994,8 +995,8 @@ class ConvertedFilesBackup {
     DeleteFolderTree(folder_);
     ForceFolder(folder_);
     const QString work = workFolder();
-    for (const char* name : {"HLDProj.DBF", "HLDProj.FPT", "HLDProj.VPJ", "HLDProj.STR",
-                             "HLDProj.VLB"}) {
+    for (const char* name :
+         {"HLDProj.DBF", "HLDProj.FPT", "HLDProj.VPJ", "HLDProj.STR", "HLDProj.VLB"}) {
       const QString source = findNoCase(work, QLatin1String(name));
       if (source.isEmpty()) continue;
       const QString copy = folder_ + QFileInfo(source).fileName();

@@ -110,8 +110,9 @@ QString notFoundMessage(const QString& name) {
 }  // namespace
 
 QString failedWithExitCode(const QString& name, const RoutineProgramRun& run) {
-  QString message =
-      QStringLiteral("Preprocessing program %1 failed with exit code %2.").arg(name).arg(run.exitCode);
+  QString message = QStringLiteral("Preprocessing program %1 failed with exit code %2.")
+                        .arg(name)
+                        .arg(run.exitCode);
   if (!run.output.trimmed().isEmpty()) message += QStringLiteral("\r\n") + run.output.trimmed();
   return message;
 }
@@ -188,7 +189,8 @@ void runProgramRoutine(QString& text) {
   }
   // A program that reports a failure may have written a partial or stale result.
   if (run.exitCode != 0) {
-    QFile::remove(findFileNoCase(work, TextOutName));
+    if (const QString partial = findFileNoCase(work, TextOutName); !partial.isEmpty())
+      QFile::remove(partial);
     routineFailed(failedWithExitCode(name, run));
     return;
   }

@@ -1,5 +1,6 @@
 #include "platform/CStyleParser.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vx {
@@ -12,6 +13,7 @@ class CStyleNode {
   virtual ~CStyleNode() = default;
   virtual CValue eval(const std::function<CValue(int)>& reader) const = 0;
   int position = 0;
+  int height = 1;  // levels below and including this node: how deep evaluating recurses
 };
 
 namespace {
@@ -57,7 +59,7 @@ class VarNode final : public CStyleNode {
 
 class NotNode final : public CStyleNode {
  public:
-  explicit NotNode(NodePtr a) : a_(std::move(a)) {}
+  explicit NotNode(NodePtr a) : a_(std::move(a)) { height = a_->height + 1; }
   CValue eval(const std::function<CValue(int)>& reader) const override {
     return number(truth(a_->eval(reader)) ? 0 : 1);
   }
@@ -68,7 +70,7 @@ class NotNode final : public CStyleNode {
 
 class NegNode final : public CStyleNode {
  public:
-  explicit NegNode(NodePtr a) : a_(std::move(a)) {}
+  explicit NegNode(NodePtr a) : a_(std::move(a)) { height = a_->height + 1; }
   CValue eval(const std::function<CValue(int)>& reader) const override {
     return number(-asNumber(a_->eval(reader), position));
   }
@@ -81,7 +83,9 @@ enum class Op { Or, And, Eq, Ne, Lt, Gt, Le, Ge, Add, Sub, Mul, Div };
 
 class BinaryNode final : public CStyleNode {
  public:
-  BinaryNode(Op op, NodePtr a, NodePtr b) : op_(op), a_(std::move(a)), b_(std::move(b)) {}
+  BinaryNode(Op op, NodePtr a, NodePtr b) : op_(op), a_(std::move(a)), b_(std::move(b)) {
+    height = std::max(a_->height, b_->height) + 1;
+  }
   CValue eval(const std::function<CValue(int)>& reader) const override {
     // Logic short-circuits, so a failing right side is not read when the left decides.
     if (op_ == Op::Or) return number(truth(a_->eval(reader)) || truth(b_->eval(reader)));
@@ -136,6 +140,12 @@ class BinaryNode final : public CStyleNode {
   NodePtr a_, b_;
 };
 
+// Filter texts come from files: the parser and the evaluation recurse, and a crafted text
+// must end in an error, not in an exhausted stack.
+constexpr int kMaxNesting = 300;  // recursive parser calls: about 100 levels of parentheses
+constexpr int kMaxHeight = 5000;  // levels of the compiled tree
+constexpr int kMaxNodes = 100000;
+
 class Parser {
  public:
   Parser(const QString& text, bool cStyle, const std::function<int(const QString&)>& resolver)
@@ -150,8 +160,11 @@ class Parser {
 
  private:
   [[noreturn]] void fail(const QString& what) const {
-    throw CStyleError(QStringLiteral("%1 at position %2 in \"%3\"").arg(what).arg(pos_ + 1).arg(s_),
-                      int(pos_));
+    // A long text is quoted by its beginning only.
+    const QString quoted = s_.size() > 200 ? s_.left(200) + QStringLiteral("...") : s_;
+    throw CStyleError(
+        QStringLiteral("%1 at position %2 in \"%3\"").arg(what).arg(pos_ + 1).arg(quoted),
+        int(pos_));
   }
   void skipBlanks() {
     while (pos_ < s_.size() && s_[pos_].isSpace()) ++pos_;
@@ -176,10 +189,25 @@ class Parser {
   }
   NodePtr make(NodePtr n, qsizetype at) {
     n->position = int(at);
+    if (n->height > kMaxHeight)
+      fail(QStringLiteral("The expression is too long (more than %1 levels)").arg(kMaxHeight));
+    if (++nodes_ > kMaxNodes)
+      fail(QStringLiteral("The expression is too long (more than %1 terms)").arg(kMaxNodes));
     return n;
   }
+  struct NestingGuard {
+    explicit NestingGuard(Parser& p) : parser(p) {
+      if (++parser.nesting_ > kMaxNesting)
+        parser.fail(QStringLiteral("The expression is nested too deeply"));
+    }
+    ~NestingGuard() { --parser.nesting_; }
+    NestingGuard(const NestingGuard&) = delete;
+    NestingGuard& operator=(const NestingGuard&) = delete;
+    Parser& parser;
+  };
 
   NodePtr parseOr() {
+    const NestingGuard guard(*this);
     NodePtr n = parseAnd();
     for (;;) {
       const qsizetype at = pos_;
@@ -200,6 +228,7 @@ class Parser {
     }
   }
   NodePtr parseNot() {
+    const NestingGuard guard(*this);
     const qsizetype at = pos_;
     skipBlanks();
     if (cStyle_ ? (s_.mid(pos_).startsWith(u'!') && !s_.mid(pos_).startsWith(u"!=") && symbol("!"))
@@ -261,6 +290,7 @@ class Parser {
     }
   }
   NodePtr parseUnary() {
+    const NestingGuard guard(*this);
     const qsizetype at = pos_;
     if (symbol("-")) return make(std::make_unique<NegNode>(parseUnary()), at);
     if (symbol("+")) return parseUnary();
@@ -330,6 +360,8 @@ class Parser {
   qsizetype pos_ = 0;
   bool cStyle_;
   const std::function<int(const QString&)>& resolver_;
+  int nesting_ = 0;
+  int nodes_ = 0;
 };
 
 }  // namespace

@@ -965,8 +965,8 @@ struct Token {
 
 // Limits for outside text (filters stored in project files): the parser, the evaluation and
 // the freeing of the tree all recurse, and a crafted text must not exhaust the stack.
-constexpr int kMaxNesting = 300;   // recursive parser calls: about 100 levels of parentheses
-constexpr int kMaxHeight = 5000;   // levels of the compiled tree
+constexpr int kMaxNesting = 300;  // recursive parser calls: about 100 levels of parentheses
+constexpr int kMaxHeight = 5000;  // levels of the compiled tree
 constexpr int kMaxTokens = 100000;
 
 class Parser {

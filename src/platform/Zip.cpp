@@ -127,7 +127,8 @@ bool copyMember(zip_t* za, zip_uint64_t index, const QByteArray& password, const
     // A member that lies about its size stops here, before it fills the disk.
     if (written > expected) {
       out.cancelWriting();
-      error = QStringLiteral("%1 expands past its declared size.").arg(QFileInfo(target).fileName());
+      error =
+          QStringLiteral("%1 expands past its declared size.").arg(QFileInfo(target).fileName());
       return false;
     }
     if (out.write(buffer, n) != n) return false;

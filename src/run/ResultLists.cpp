@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "dictionaries/ActiveModel.h"
+#include "dictionaries/CategorizationModel.h"
 #include "run/RunState.h"
 #include "engine/TW_Common_Interface.h"
 #include "services/Messages.h"
@@ -476,7 +477,9 @@ void BuildCollectionStatistics() {
     r.line("     Processing speed: %s words/second", grouped(tokens / k.ProcessingSeconds, 0));
     const QString allWords = fixed(shown / tokens * 100, 1);
     const QString withExcluded = fixed((excluded + shown) / tokens * 100, 1);
-    if (textSettings().CategorizationActive) {
+    // Without a dictionary the shown items are plain words: a "dictionary" coverage of
+    // them would measure nothing.
+    if (textSettings().CategorizationActive && !currentModel().tree.isEmpty()) {
       r.raw(kLineEnd);
       r.line("DICTIONARY COVERAGE");
       r.line("     Percentage of all words: %s%%", allWords);

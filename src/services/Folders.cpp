@@ -14,6 +14,7 @@
 
 #include "platform/AnsiCodec.h"
 #include "platform/Utf8.h"
+#include "platform/Zip.h"
 #include "services/Messages.h"
 #include "services/Settings.h"
 #include "services/UserInteraction.h"
@@ -310,6 +311,9 @@ void SetUpUserFolders() {
   f.ProgramIniFile = f.UserFolder + QFileInfo(f.ProgramIniFile).fileName();
   f.MakerIniFile = f.UserFolder + "tarnwick.ini";
   f.PlaceMarksFolder = f.UserFolder + "PlaceMarks/";
+  // No archive member expands past this many megabytes (0 or missing: the built-in limit).
+  if (const int megabytes = ReadIniInteger("OPTIONS", "Max extracted size", 0); megabytes > 0)
+    zipLimits().maxMemberSize = qint64(megabytes) << 20;
 
   f.BaseWorkFolder = f.DefaultBaseWorkFolder = GetWorkFolder();
   if (ReadIniString("OPTIONS", "Default temporary", QString()) == QLatin1String("0")) {

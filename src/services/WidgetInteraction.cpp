@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include "services/GridHelpers.h"
@@ -68,7 +69,11 @@ QString WidgetInteraction::chooseOpenFile(const QString& caption, const QString&
 
 QString WidgetInteraction::chooseSaveFile(const QString& caption, const QString& folder,
                                           const QString& filter) {
-  return QFileDialog::getSaveFileName(QApplication::activeWindow(), caption, folder,
+  // Without a folder the dialog would open in the current folder, the program's own.
+  const QString start = folder.isEmpty()
+                            ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                            : folder;
+  return QFileDialog::getSaveFileName(QApplication::activeWindow(), caption, start,
                                       QtFileFilter(filter));
 }
 

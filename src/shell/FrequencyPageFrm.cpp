@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -11,6 +12,8 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalBlocker>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
@@ -18,6 +21,7 @@
 #include <QTreeWidget>
 
 #include "data/ProjectPackage.h"
+#include "data/ProjectState.h"
 #include "data/ReportStore.h"
 #include "run/Pipeline.h"
 #include "run/RunState.h"
@@ -279,8 +283,10 @@ void TFrequencyPage::install(QWidget* mainWindow, QTabWidget* notebook,
     return !notebook_ || notebook_->currentIndex() == 0;
   };
   grid_->context.pageChangeInProgress = [] { return !mainState().ProgramReady; };
+  // An empty caption gives the window its own back (the program and the project's name).
   grid_->context.setCaption = [mainWindow](const QString& caption) {
-    if (mainWindow) mainWindow->setWindowTitle(caption);
+    if (mainWindow)
+      mainWindow->setWindowTitle(caption.isEmpty() ? mainState().MainCaption : caption);
   };
   grid_->context.sorted = [this] {
     QPalette p = SortWordList->palette();
@@ -343,8 +349,12 @@ bool TFrequencyPage::PrintWordBtnClick(QPrinter* printer) {
 
 void TFrequencyPage::SaveWordBtnClick() {
   if (!ExportAllowed()) return;
+  // The project's folder, else the documents folder: never the program's own.
+  const QString folder = ProjectIsOpen()
+                             ? QFileInfo(projectState().ProjectFileName).absolutePath()
+                             : QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
   const QString file =
-      interaction().chooseSaveFile(tr("Save Word count table"), QString(), TableFileFilter());
+      interaction().chooseSaveFile(tr("Save Word count table"), folder, TableFileFilter());
   if (file.isEmpty()) return;
   try {
     SaveTableToFile(wordGridModel(), file, PictureLayoutOf(grid_));
@@ -454,6 +464,22 @@ void TFrequencyPage::resultsShown() {
   int first = std::min(grid_->columnWidth(0) + 10, 600);
   if (first > grid_->width() / 2 && grid_->width() > 0) first = grid_->width() / 2;
   grid_->setColumnWidth(0, first);
+  // Every column stays in view at the window's size: wider contents narrow the columns
+  // rather than push some behind a scroll bar.
+  const int available = grid_->viewport()->width();
+  int total = 0;
+  for (int c = 0; c < m.columnCount(); ++c) total += grid_->columnWidth(c);
+  if (available > 0 && total > available) {
+    const double scale = double(available) / total;
+    for (int c = 0; c < m.columnCount(); ++c)
+      grid_->setColumnWidth(c, std::max(24, int(grid_->columnWidth(c) * scale)));
+  }
+  // A new count is ordered by frequency; the sort list says so.
+  {
+    const QSignalBlocker block(SortWordList);
+    SortWordList->setCurrentIndex(1);
+    SortWordList->setPalette(QPalette());
+  }
   // Current column 1 of the first row, without selecting it.
   if (m.rowCount() > 0)
     grid_->selectionModel()->setCurrentIndex(m.index(0, 1), QItemSelectionModel::NoUpdate);

@@ -10,6 +10,7 @@
 #include "dictionaries/CategorizationModel.h"
 #include "dictionaries/ProcessFile.h"
 #include "engine/TW_Common_Interface.h"
+#include "engine/TextFilter.h"
 #include "platform/IniFile.h"
 #include "platform/Zip.h"
 #include "services/Folders.h"
@@ -178,6 +179,14 @@ void LoadProjectSettings(bool FromProgramIni, bool WithPlacement) {
       vpj ? QStringLiteral(".VPJ") : QStringLiteral(".opt");
   LoadProgramSettings(FromProgramIni ? programFolders().ProgramIniFile : OptionsFileName(),
                       WithPlacement);
+  // The label names the project's filter words; left alone it would read "Empty" while the
+  // filter is on.
+  if (!dataFile.isEmpty()) {
+    try {
+      RefreshTextFilter();
+    } catch (const std::exception&) {
+    }
+  }
 }
 
 QString GetSettingString(double TotalTokens) {

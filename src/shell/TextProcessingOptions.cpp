@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 
 #include "data/DataModule.h"
 #include "dictionaries/ActiveModel.h"
@@ -228,7 +229,17 @@ void TextOptionChanged(const QString& control) {
     return h;
   }();
   const auto it = handlers.find(control);
-  if (it != handlers.end()) (*it)();
+  if (it == handlers.end()) return;
+  // The options belong to the categorization process: a change is a change of the model,
+  // so that closing asks to save it instead of dropping it (the model file would bring the
+  // old value back at the next start). A model being loaded changes nothing of its own.
+  static const QSet<QString> notOfTheModel = {"isTextFilter",   "TextFilterLbl",
+                                              "WeightVarList",  "NewIncludeMissing",
+                                              "DictionaryList", "ViewDef"};
+  const ProgramState& ps = programState();
+  const bool marks = !ps.LoadingModel && !ps.StartingUp && !notOfTheModel.contains(control);
+  (*it)();
+  if (marks) programState().ModelChanged = true;
 }
 
 void ValidCharKeyPress(QChar& key, const QString& otherField) {

@@ -814,6 +814,7 @@ void TForm1::FormCreate() {
     CallHook(h.CategorizationListChange);
 
     s.StemmerLanguages = StemmerLanguageList();
+    currentModel().entries.StemmingLanguage = s.StemmerLanguages;  // settings may name them
     {
       const QSignalBlocker block(StemmingLanguage);
       StemmingLanguage->clear();

@@ -208,7 +208,8 @@ void TWordGrid::WordGridClickSort(int column) {
   if (context.sorted) context.sorted();
   QApplication::restoreOverrideCursor();
   sorting_ = false;
-  if (context.setCaption) context.setCaption(tr("Finished sorting"));
+  // "Finished sorting" would stay in the title and hide the project's name.
+  if (context.setCaption) context.setCaption(QString());
 }
 
 void TWordGrid::Dictionaryorder1Click() {

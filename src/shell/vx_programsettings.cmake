@@ -6,5 +6,5 @@ vx_core_library(vx_programsettings SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ProcessOptions.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FormControls.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ColorSchemes.cpp
-  DEPS vx_dictionaries vx_project vx_twcommon vx_lists vx_services vx_state vx_platform
+  DEPS vx_dictionaries vx_project vx_textprep vx_twcommon vx_lists vx_services vx_state vx_platform
 )

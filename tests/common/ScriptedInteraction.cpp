@@ -39,9 +39,9 @@ QString ScriptedInteraction::chooseOpenFile(const QString& caption, const QStrin
   return f;
 }
 
-QString ScriptedInteraction::chooseSaveFile(const QString& caption, const QString&,
+QString ScriptedInteraction::chooseSaveFile(const QString& caption, const QString& folder,
                                             const QString&) {
-  shown.push_back({"save", caption, {}});
+  shown.push_back({"save", caption, folder});
   if (files.empty()) return {};
   const QString f = files.front();
   files.pop_front();

@@ -12,7 +12,7 @@ namespace vx::test {
 struct Shown {
   QString kind;  // "message", "question", "error", "plain", "flash", "input", "open", "save"
   QString text;
-  QString caption;
+  QString caption;  // "save": the folder the dialog starts in
 };
 
 class ScriptedInteraction final : public UserInteraction {

@@ -72,3 +72,36 @@ TEST(CStyleParser, VariablesAreReadNotPasted) {
   EXPECT_DOUBLE_EQ(p.AsFloat(), 60);
   EXPECT_THROW(p.AddExpression("stage > 3"), CStyleError);  // whole names only
 }
+
+// Former bug: the parser, the evaluation and the freeing of the tree recursed without a
+// limit, so a crafted filter ended the program. Past the limits the text is refused.
+TEST(CStyleParser, HostileTextsEndInAnError) {
+  auto times = [](const char* piece, int n) { return QString::fromLatin1(piece).repeated(n); };
+  const struct {
+    QString text;
+    const char* message;  // empty: true
+  } cases[] = {
+      {times("(", 5000) + "1" + times(")", 5000) + " = 1", "nested too deeply"},
+      {times("not ", 5000) + "1=2", "nested too deeply"},
+      {times("-", 5000) + "1 = 1", "nested too deeply"},
+      {"1" + times("+1", 6000) + " > 1", "too long"},
+      {"1" + times("+1", 200000) + " > 1", "too long"},
+      {times("(", 50) + "1" + times(")", 50) + " = 1", ""},
+      {"1=2" + times(" or 1=2", 1000) + " or 1=1", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.left(40).toStdString());
+    if (!*c.message) {
+      EXPECT_TRUE(EvaluateCStyleCondition(c.text));
+      continue;
+    }
+    try {
+      EvaluateCStyleCondition(c.text);
+      ADD_FAILURE() << "accepted";
+    } catch (const CStyleError& e) {
+      const QString message = QString::fromStdString(e.what());
+      EXPECT_TRUE(message.contains(QLatin1String(c.message))) << e.what();
+      EXPECT_LT(message.size(), 400);  // the text is quoted by its beginning only
+    }
+  }
+}

@@ -279,7 +279,7 @@ TEST_F(DataModuleTest, RestructureWarnsByTheCasesShown) {
     for (int i = 0; i < 4; ++i) header[4 + i] = char((total >> (8 * i)) & 0xFF);
     file.seek(0);
     file.write(header);
-    QByteArray record(recordLength, ' ');
+    QByteArray record(recordLength, '\0');
     record[0] = '*';
     QByteArray block = record.repeated(99999);
     block += '\x1A';

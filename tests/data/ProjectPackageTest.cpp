@@ -1,6 +1,7 @@
 // The project package: a new project from a table, open, save, save as, close, the legacy
 // format, damaged and hostile archives, log-on, the record id and the recent lists.
 #include <fcntl.h>
+#include <functional>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include "data/CaseFilter.h"
 #include "data/Variables.h"
 #include "data/Varorder.h"
+#include "platform/Dbf.h"
 #include "platform/IniFile.h"
 
 namespace vx {
@@ -246,6 +248,57 @@ TEST_F(ProjectPackageTest, SaveAsLegacyAndBackConvertsStringFields) {
   EXPECT_FALSE(AnsiDataFile());
 }
 
+// Former bug: Save as converted the string fields and took the new name before the package
+// was written, so a failed Save as left the window naming a package that did not exist and
+// the open project in the other format.
+TEST_F(ProjectPackageTest, FailedSaveAsChangesNothing) {
+  const QString package = makeSample();
+  for (const bool legacy : {true, false}) {
+    SCOPED_TRACE(legacy);
+    ASSERT_TRUE(OpenTheFile(package, true));
+    const QStringList names = caseValues("NAME");
+    DM().CloseDataTable();
+    const QByteArray table = test::readAll(work() + "HLDProj.dbf");
+    DM().OpenDataFile(projectState().DataFileName);
+    ui->clear();
+    const QString target = root + "/no such folder/copy" + (legacy ? ".tpj" : ".tprj");
+    EXPECT_FALSE(SaveProjectAs(target, legacy));
+    EXPECT_EQ(projectState().ProjectFileName, package);
+    EXPECT_FALSE(projectState().LegacyProject);
+    EXPECT_FALSE(AnsiDataFile());
+    EXPECT_EQ(projectState().StringFieldType, "NVARCHAR");
+    EXPECT_EQ(DM().GetFieldType("NAME"), ftWideString);
+    EXPECT_EQ(caseValues("NAME"), names);  // non-ANSI text survives
+    EXPECT_TRUE(ui->texts("message").value(0).startsWith("File saving failed for "));
+    DM().CloseDataTable();
+    EXPECT_EQ(test::readAll(work() + "HLDProj.dbf"), table);
+    EXPECT_FALSE(QFileInfo::exists(work() + "HLD_SaveAs"));
+    CloseThefile();
+  }
+}
+
+TEST(ProjectOpenErrors, ByTheTablesErrorNumber) {
+  const struct {
+    std::function<void()> raise;
+    const char* message;
+  } cases[] = {
+      {[] { throw DbfError("HLDProj.dbf", "is in use by another opener", DbfErrorInUse); },
+       "The project is currently being used by another user or application!"},
+      {[] { throw DbfError("HLDProj.dbf", "the table file does not exist", DbfErrorMissing); },
+       "Error #7041 - HLDProj.dbf: the table file does not exist"},
+      {[] { throw DbfError("HLDProj.dbf", "has no fields"); },
+       "Error #7020 - HLDProj.dbf: has no fields"},
+      {[] { throw std::runtime_error("out of memory"); }, "Error #7020 - out of memory"},
+  };
+  for (const auto& c : cases) {
+    try {
+      c.raise();
+    } catch (const std::exception& e) {
+      EXPECT_EQ(OpenErrorMessage(e), QString::fromUtf8(c.message));
+    }
+  }
+}
+
 TEST_F(ProjectPackageTest, LegacyPackageOpensWithThePasswordSetting) {
   const QString plain = makeSample();
   std::vector<ZipEntry> entries;
@@ -294,7 +347,7 @@ TEST_F(ProjectPackageTest, DamagedAndHostileArchivesChangeNothing) {
       {"link",
        {{"HLDProj.DBF", good.at("HLDProj.DBF")}, {"HLDProj.FPT", "/etc/passwd", true}},
        "HLDProj.FPT"},
-      {"damaged table", {{"HLDProj.DBF", "0 not a table"}}, "Error - "},
+      {"damaged table", {{"HLDProj.DBF", "0 not a table"}}, "Error #7020 - "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <QFile>
+#include <unistd.h>
 
 #include "ScriptedInteraction.h"
 #include "ScriptsTestSupport.h"
@@ -11,6 +12,7 @@
 #include "engine/LibraryExports.h"
 #include "engine/Preprocess.h"
 #include "engine/TW_LB_Interface.h"
+#include "services/TextUtilities.h"
 
 namespace {
 
@@ -115,13 +117,29 @@ TEST_F(Preprocess, ProgramLookupOrder) {
   EXPECT_EQ(LocateRoutineProgram(QStringLiteral("nowhere.exe")), QStringLiteral("nowhere.exe"));
 }
 
-TEST_F(Preprocess, RoutineFileLookupPrefersTheProgramsOwn) {
+// Former bug: routines alone looked in the program's folder first, so a user's own copy
+// never ran, and the list showed the description of another file than the one run.
+TEST_F(Preprocess, RoutineFileLookupPrefersTheSharedCopy) {
   const ProgramFolders& f = programFolders();
   writeAll(f.ProgramProofFolder + "Clean.exp", "[R]\r\n");
   writeAll(f.SharedProofFolder + "Clean.exp", "[PYTHON]\r\n");
   writeAll(f.SharedProofFolder + "Mine.EXP", "[PYTHON]\r\n");
-  EXPECT_EQ(LocateRoutineFile(QStringLiteral("Clean")), f.ProgramProofFolder + "Clean.exp");
+  writeAll(f.ProgramProofFolder + "Theirs.exp", "[R]\r\n");
+  EXPECT_EQ(LocateRoutineFile(QStringLiteral("Clean")), f.SharedProofFolder + "Clean.exp");
+  EXPECT_EQ(LocateRoutineFile(QStringLiteral("Clean")),
+            LocateProofFile(QStringLiteral("Clean"), QStringLiteral(".exp")));
   EXPECT_EQ(LocateRoutineFile(QStringLiteral("Mine")), f.SharedProofFolder + "Mine.EXP");
+  EXPECT_EQ(LocateRoutineFile(QStringLiteral("Theirs")), f.ProgramProofFolder + "Theirs.exp");
+  // The list shows each name once, in one alphabetical order, with the kind of the file
+  // that runs.
+  QStringList names;
+  QList<int> images;
+  for (const auto& entry : ListPreprocessingRoutines()) {
+    names << entry.fileName;
+    images << entry.image;
+  }
+  EXPECT_EQ(names, QStringList({"Clean.exp", "Mine.EXP", "Theirs.exp"}));
+  EXPECT_EQ(images, QList<int>({103, 103, 79}));
   EXPECT_EQ(LocateRoutineFile(QStringLiteral("Absent")), QString());
   EXPECT_EQ(LocateRoutineFile(QStringLiteral("../Proof/Clean")), QString());
   EXPECT_EQ(LocateRoutineFile(QString()), QString());
@@ -196,11 +214,27 @@ TEST_F(Preprocess, LoadRefusals) {
 TEST_F(Preprocess, RoutinesOthersCanChangeAreRefused) {
   ScopedInteraction script;
   const QString file = sharedRoutine("open", PythonUpper);
-  ASSERT_EQ(chmod(QFile::encodeName(file).constData(), 0666), 0);
-  EXPECT_FALSE(LoadExternalRoutine(true, QStringLiteral("open")));
-  EXPECT_FALSE(ActivePreprocessing().IsActive);
-  ASSERT_EQ(script->texts("message").size(), 1);
-  EXPECT_TRUE(script->texts("message")[0].contains(QStringLiteral("other users")));
+  const struct {
+    mode_t mode;
+    bool refused;
+  } modes[] = {{0666, true}, {0620, true}, {0602, true}, {0644, false}, {0600, false}};
+  for (const auto& m : modes) {
+    SCOPED_TRACE(m.mode);
+    script->shown.clear();
+    ASSERT_EQ(chmod(QFile::encodeName(file).constData(), m.mode), 0);
+    EXPECT_EQ(LoadExternalRoutine(true, QStringLiteral("open")), !m.refused);
+    if (!m.refused) continue;
+    EXPECT_FALSE(ActivePreprocessing().IsActive);
+    ASSERT_EQ(script->texts("message").size(), 1);
+    EXPECT_TRUE(script->texts("message")[0].contains(QStringLiteral("other users")));
+  }
+  // A file of another user (not the system's) is refused too; only root can make one here.
+  if (chown(QFile::encodeName(file).constData(), 4242, 4242) == 0) {
+    script->shown.clear();
+    EXPECT_FALSE(LoadExternalRoutine(true, QStringLiteral("open")));
+    EXPECT_TRUE(script->texts("message").value(0).contains(QStringLiteral("another user")));
+    ASSERT_EQ(chown(QFile::encodeName(file).constData(), geteuid(), getegid()), 0);
+  }
 
   // The program of a routine is checked the same way, also through its folder.
   const QString folder = freshFolder(QStringLiteral("everyone"));
@@ -244,10 +278,24 @@ TEST_F(Preprocess, FailingProgramRoutineKeepsTheTextAndSaysSo) {
   RunExternalRoutine(text);
   EXPECT_EQ(text, QStringLiteral("unchanged"));
   ASSERT_EQ(script->texts("message").size(), 1);
-  EXPECT_TRUE(script->texts("message")[0].contains(QStringLiteral("wrote no TextOut.txt")));
   EXPECT_TRUE(script->texts("message")[0].contains(QStringLiteral("exit code 3")));
   EXPECT_FALSE(ActivePreprocessing().IsActive);
   EXPECT_FALSE(textSettings().PreprocessingActive);
+}
+
+// Former bug: a program that failed after writing a full "TextOut.txt" passed for a success.
+TEST_F(Preprocess, ProgramThatFailsAfterWritingItsResultIsAFailure) {
+  ScopedInteraction script;
+  sharedRoutine("half", programRoutine(routineProgramPath(), "$TEMP", "upperfail $IN $OUT"));
+  textSettings().PreprocessingList = QStringLiteral("half");
+  textSettings().PreprocessingActive = true;
+  ASSERT_TRUE(LoadExternalRoutine(false));
+  QString text = QStringLiteral("unchanged");
+  RunExternalRoutine(text);
+  EXPECT_EQ(text, QStringLiteral("unchanged"));
+  EXPECT_TRUE(
+      script->texts("message").value(0).contains(QStringLiteral("failed with exit code 7")));
+  EXPECT_FALSE(QFileInfo::exists(programFolders().WorkFolder + "TextOut.txt"));
 }
 
 TEST_F(Preprocess, RoutineProgramRuns) {

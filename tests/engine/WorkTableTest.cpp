@@ -601,8 +601,13 @@ TEST_F(BatchExchangeTest, FailuresKeepThePreparedTexts) {
        "[ROUTINE]\r\nProgram=" + test::routineProgramPath().toUtf8() +
            "\r\nFolder/Function=\r\nParameters=fail\r\n",
        nullptr,
-       QStringLiteral(
-           "Preprocessing program vx_test_routine_program wrote no TextOut.txt! (exit code 3)")},
+       QStringLiteral("Preprocessing program vx_test_routine_program failed with exit code 3.")},
+      // Former bug: a full "TextOut.txt" from a program that failed was taken as its result.
+      {"fails late",
+       "[ROUTINE]\r\nProgram=" + test::routineProgramPath().toUtf8() +
+           "\r\nFolder/Function=$TEMP\r\nParameters=upperfail $IN $OUT\r\n",
+       nullptr,
+       QStringLiteral("Preprocessing program vx_test_routine_program failed with exit code 7.")},
   };
   QStringList originals;
   for (const Case& c : cases()) originals << c.text;

@@ -22,7 +22,7 @@ vx_test(test_scripts GUI SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/TwLbBindingTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PreprocessTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ExtRoutineDlgTest.cpp
-  LIBS vx_scripts vx_scripts_forms
+  LIBS vx_scripts vx_scripts_forms vx_shellutil
 )
 add_dependencies(test_scripts TW_LB vx_test_routine_program vxtestroutine
   twlb_missing_function twlb_missing_procedure)

@@ -152,6 +152,10 @@ TEST(IniFile, NumbersAndBooleans) {
       {"12abc", -99, false},
       {"2147483647", 2147483647, true},
       {"2147483648", -99, false},
+      {"-2147483648", -2147483647 - 1, true},
+      {"$80000000", -2147483647 - 1, true},
+      {"-$80000000", -99, false},  // former bug: negating the smallest int (UBSan)
+      {"-$7FFFFFFF", -2147483647, true},
       {"1.5", -99, false},
       {"yes", -99, false},
   };
@@ -264,4 +268,40 @@ TEST(IniFile, WrittenFileReadsBackInConfigParser) {
                               "Main|display startup|1\n"
                               "Paths|folder|/home/ü/projets 100%\n"
                               "New Section|temporary folder|/tmp/x=y\n"));
+}
+
+// The index that makes reads cost no pass over the file follows every kind of write: a key
+// added to an early section moves every later line, a later duplicate of a key goes when the
+// key is written, an erased section takes its keys along.
+TEST(IniFile, ReadsFollowEveryWrite) {
+  const QString path = iniPath();
+  test::writeAll(path, "[A]\r\na=1\r\n\r\n[B]\r\nb=2\r\nB=dup\r\n[a]\r\nlate=3\r\na=again\r\n");
+  for (bool flush : {true, false}) {
+    SCOPED_TRACE(flush);
+    test::writeAll(path, "[A]\r\na=1\r\n\r\n[B]\r\nb=2\r\nB=dup\r\n[a]\r\nlate=3\r\na=again\r\n");
+    TIniFile ini(path);
+    ini.setAutoFlush(flush);
+    EXPECT_EQ(ini.ReadSections(), QStringList({"A", "B"}));
+    EXPECT_EQ(ini.ReadSection("a"), QStringList({"a", "late"}));
+    EXPECT_EQ(ini.ReadString("A", "late", "?"), "3");
+    for (int i = 0; i < 50; ++i) ini.WriteInteger("A", QStringLiteral("n%1").arg(i), i);
+    EXPECT_EQ(ini.ReadString("B", "b", "?"), "2");
+    EXPECT_EQ(ini.ReadString("a", "late", "?"), "3");
+    EXPECT_EQ(ini.ReadInteger("A", "n49", -1), 49);
+    ini.WriteString("B", "b", "3");
+    EXPECT_EQ(ini.ReadSection("B"), QStringList({"b"}));
+    ini.WriteString("C", "c", "new");
+    EXPECT_EQ(ini.ReadSections(), QStringList({"A", "B", "C"}));
+    ini.EraseSection("B");
+    EXPECT_EQ(ini.ReadString("B", "b", "gone"), "gone");
+    EXPECT_EQ(ini.ReadString("C", "c", "?"), "new");
+    ini.DeleteKey("A", "a");
+    EXPECT_EQ(ini.ReadString("A", "a", "gone"), "gone");
+    EXPECT_EQ(ini.ReadString("A", "late", "?"), "3");
+    ini.UpdateFile();
+    TIniFile again(path);
+    EXPECT_EQ(again.ReadSection("A").size(), 51);
+    EXPECT_EQ(again.ReadInteger("A", "n0", -1), 0);
+    EXPECT_EQ(again.ReadString("C", "c", "?"), "new");
+  }
 }

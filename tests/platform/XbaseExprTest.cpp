@@ -228,6 +228,85 @@ TEST(XbaseExpression, ErrorsNameThePlace) {
   }
 }
 
+// Former bug: a filter stored in a project file overflowed the stack while it was parsed,
+// evaluated or freed. Texts past the limits are refused with the evaluator's own error.
+TEST(XbaseExpression, HostileTextsEndInAnError) {
+  DbfTable t;
+  t.open(makePeople(), DbfTable::Access::ReadOnly, false);
+  auto times = [](const char* piece, int n) { return QString::fromLatin1(piece).repeated(n); };
+  const struct {
+    QString expr;
+    const char* message;  // empty: compiles and evaluates
+  } cases[] = {
+      {times("(", 5000) + "1" + times(")", 5000) + " = 1", "nested too deeply"},
+      {times(".NOT. ", 5000) + ".T.", "nested too deeply"},
+      {times("-", 5000) + "1 = 1", "nested too deeply"},
+      {times("2^", 5000) + "2 = 1", "nested too deeply"},
+      {times("UPPER(", 5000) + "'a'" + times(")", 5000) + " = 'A'", "nested too deeply"},
+      {"1" + times("+1", 6000) + " = 1", "too long (more than 5000 levels)"},
+      {"1" + times("+1", 100000) + " = 1", "too long"},
+      {times("(", 50) + "AGE" + times(")", 50) + " = 30", ""},
+      {"AGE = 1" + times(" .OR. AGE = 30", 1000), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.expr.left(40).toStdString());
+    if (!*c.message) {
+      EXPECT_EQ(matching(t, c.expr), (std::vector<int>{1, 5}));
+      continue;
+    }
+    try {
+      XbaseExpression e(c.expr, &t, {});
+      ADD_FAILURE() << "compiled";
+    } catch (const XbaseError& e) {
+      EXPECT_TRUE(QString::fromStdString(e.what()).contains(QLatin1String(c.message))) << e.what();
+    }
+  }
+}
+
+// Former bug (found with UBSan): numbers that do not fit an int were converted anyway, and
+// a long run of digits overflowed while a date was read.
+TEST(XbaseExpression, ExtremeNumbersHaveDefinedResults) {
+  DbfTable t;
+  t.open(makePeople(), DbfTable::Access::ReadOnly, false);
+  // 1e300, -1e300, inf, nan, 2^31
+  const QStringList values = {"10^300", "-10^300", "10^400", "(10^400 - 10^400)", "2^31"};
+  const struct {
+    const char* expr;  // %1 is the value
+    const char* expected[5];
+  } cases[] = {
+      {"ASC(CHR(%1))", {"255", "0", "255", "0", "255"}},
+      {"AT('a', 'aaa', %1)", {"0", "0", "0", "0", "0"}},
+      {"HOUR({^2020-01-01} + %1)", {"0", "0", "0", "0", "0"}},
+      {"MINUTE({^2020-01-01} + %1)", {"0", "0", "0", "0", "0"}},
+      {"YEAR({^2020-01-01} + %1)", {"0", "0", "0", "0", "0"}},
+      {"STR(%1)", {"**********", "**********", "**********", "**********", "2147483648"}},
+  };
+  for (const auto& c : cases) {
+    for (int i = 0; i < values.size(); ++i) {
+      const QString expr = QString::fromLatin1(c.expr).arg(values[i]);
+      SCOPED_TRACE(expr.toStdString());
+      EXPECT_EQ(textOf(t, expr, 1), QString::fromLatin1(c.expected[i]));
+    }
+  }
+  // Dates that cannot be: the empty date, never a half-read number.
+  const struct {
+    const char* expr;
+    const char* text;
+  } dates[] = {
+      {"DTOS(STOD('99999999'))", "        "},
+      {"YEAR(STOD('99999999'))", "0"},
+      {"DTOS(CTOD('01/01/99999999999999999999999999'))", "        "},
+      {"DTOS(CTOD('99999999999/01/2020'))", "        "},
+      {"DTOS(CTOD('01/15/2020'))", "20200115"},
+      {"DTOS(TTOD(CTOT('01/15/2020 2000000000:00:00')))", "        "},
+      {"HOUR(CTOT('01/15/2020 13:30:00'))", "13"},
+  };
+  for (const auto& d : dates) {
+    SCOPED_TRACE(d.expr);
+    EXPECT_EQ(textOf(t, QString::fromLatin1(d.expr), 1), QString::fromLatin1(d.text));
+  }
+}
+
 namespace {
 // A function added from outside: how later code grows the language.
 bool checkTwice(const XValue::Type* args, int, XValue::Type& result, QString& error) {

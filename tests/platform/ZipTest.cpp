@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <functional>
 
 #include "TestEnv.h"
 #include "platform/Zip.h"
@@ -130,4 +131,48 @@ TEST(Zip, ZipFilesReportsTheRealResult) {
   EXPECT_FALSE(ZipFiles(root + "/notes.zip", root + "/src/*.vpj"));
   EXPECT_EQ(test::readAll(root + "/notes.zip"), "not a zip");
   EXPECT_EQ(ZipFileCount(root + "/notes.zip"), -1);
+}
+
+// Former bug: every member was written whatever its size, so a 1 MB package could fill
+// gigabytes. The limits refuse the archive whole, before anything is written.
+TEST(Zip, SizeRatioAndFreeSpaceLimitsRefuseTheArchiveWhole) {
+  const QString root = test::freshFolder("zip-limits");
+  const QString archive = root + "/bomb.zip";
+  const QByteArray zeros(2 << 20, '\0');  // 2 MiB that compress to a few KB
+  QByteArray text;
+  for (int i = 0; i < 40000; ++i) text += QByteArray::number(i * 7919 % 100003) + ' ';
+  makeArchive(archive, {{"a.txt", "small"}, {"zeros.bin", zeros}, {"text.txt", text}});
+
+  const ZipLimits saved = zipLimits();
+  struct Restore {
+    ZipLimits limits;
+    ~Restore() { zipLimits() = limits; }
+  } restore{saved};
+
+  const struct {
+    const char* name;
+    std::function<void(ZipLimits&)> set;
+    const char* message;  // empty: extracted
+  } cases[] = {
+      {"defaults", [](ZipLimits&) {}, ""},
+      {"member size", [](ZipLimits& l) { l.maxMemberSize = 1 << 20; }, "more than the limit"},
+      {"ratio", [](ZipLimits& l) { l.ratioFloor = 1 << 20; }, "not a real one"},
+      {"free space", [](ZipLimits& l) { l.reserve = qint64(1) << 60; }, "are free in"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    zipLimits() = saved;
+    c.set(zipLimits());
+    const QString target = test::freshFolder("zip-limits-out");
+    const ZipExtractResult r = ExtractZip(archive, target, "", ZipOverwrite::Always, true);
+    if (!*c.message) {
+      EXPECT_TRUE(r.ok) << r.error.toStdString();
+      EXPECT_EQ(filesUnder(target), QStringList({"a.txt", "text.txt", "zeros.bin"}));
+      continue;
+    }
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.error.contains(QLatin1String(c.message))) << r.error.toStdString();
+    EXPECT_EQ(r.extracted, 0);
+    EXPECT_EQ(filesUnder(target), QStringList());
+  }
 }

@@ -9,6 +9,7 @@
 #include "ScriptedInteraction.h"
 #include "TestEnv.h"
 #include "dictionaries/ActiveModel.h"
+#include "dictionaries/CategorizationModel.h"
 #include "run/EngineConfig.h"
 #include "run/ResultLists.h"
 #include "run/RunState.h"
@@ -475,6 +476,7 @@ const char* kReportHead =
 
 TEST_F(StatisticsTest, DictionaryCoverage) {
   textSettings().CategorizationActive = true;
+  currentModel().tree.fromTabLines({"POS", "\tGOOD (1)"});
   BuildCollectionStatistics();
   // 3000/20000 = 15 %; 8000/20000 = 40 %; 3000/15000 = 20 %; 400/1600 = 25 %;
   // 500/1250 = 40 %; 250/1000 = 25 %.
@@ -493,6 +495,13 @@ TEST_F(StatisticsTest, DictionaryCoverage) {
   BuildCollectionStatistics();
   EXPECT_TRUE(runState().CollectionStatisticsText.endsWith(
       "     Percentage of cases: 25.0%\r\n     Percentage of documents: 25.0%"));
+
+  // Former bug: with categorization on but no dictionary loaded, the shown words were
+  // reported as a dictionary coverage.
+  currentModel().tree.fromTabLines({});
+  BuildCollectionStatistics();
+  EXPECT_TRUE(runState().CollectionStatisticsText.contains("\r\nWORD COVERAGE\r\n"));
+  EXPECT_FALSE(runState().CollectionStatisticsText.contains("DICTIONARY"));
 }
 
 TEST_F(StatisticsTest, WordCoverageAndDuplicates) {

@@ -362,14 +362,16 @@ TEST_F(ProofFolders, PreprocessingRoutinesAndHints) {
   writeAll(f.SharedProofFolder + "stats.exp", "run.exe");
   writeAll(f.SharedProofFolder + "Added.exp", "#DESC");
   const std::vector<PreprocessingRoutineEntry> entries = ListPreprocessingRoutines();
+  // One alphabetical list of both folders (a routine only in the shared folder is not put
+  // last).
   ASSERT_EQ(entries.size(), 4u);
-  EXPECT_EQ(entries[0].fileName, "clean.exp");
-  EXPECT_EQ(entries[0].image, 103);
-  EXPECT_EQ(entries[1].fileName, "Lib.exp");
-  EXPECT_EQ(entries[1].image, 30);
-  EXPECT_EQ(entries[2].fileName, "stats.exp");
-  EXPECT_EQ(entries[2].image, 184);  // the shared copy wins
-  EXPECT_EQ(entries[3].fileName, "Added.exp");
+  EXPECT_EQ(entries[0].fileName, "Added.exp");
+  EXPECT_EQ(entries[1].fileName, "clean.exp");
+  EXPECT_EQ(entries[1].image, 103);
+  EXPECT_EQ(entries[2].fileName, "Lib.exp");
+  EXPECT_EQ(entries[2].image, 30);
+  EXPECT_EQ(entries[3].fileName, "stats.exp");
+  EXPECT_EQ(entries[3].image, 184);  // the shared copy wins
 
   EXPECT_EQ(PreprocessingHint("clean"), " Cleans\r\n  texts");
   EXPECT_EQ(PreprocessingHint("stats"), "");

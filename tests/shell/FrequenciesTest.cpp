@@ -366,6 +366,28 @@ TEST_F(TextOptions, WeightAndMissingCasesOnlyMarkTheResults) {
   }
 }
 
+// Former bug: a changed "Keep a maximum of" (and most other options) left the model
+// unmarked, so closing never asked to save it and the next start brought the old value back.
+TEST_F(TextOptions, OptionsOfTheModelMarkItChanged) {
+  const struct {
+    const char* control;
+    bool marks;
+  } rows[] = {{"NMaxItem", true},         {"MaxItems", true},           {"StemmingActive", true},
+              {"StemmingLanguage", true}, {"InBraces", true},           {"MaxItemCriteria", true},
+              {"WeightVarList", false},   {"NewIncludeMissing", false}, {"isTextFilter", false}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.control);
+    markCurrent();
+    TextOptionChanged(r.control);
+    EXPECT_EQ(programState().ModelChanged, r.marks);
+  }
+  programState().LoadingModel = true;
+  markCurrent();
+  TextOptionChanged("NMaxItem");
+  EXPECT_FALSE(programState().ModelChanged);
+  programState().LoadingModel = false;
+}
+
 TEST_F(TextOptions, LoadingAModelLeavesTheMarksAlone) {
   programState().LoadingModel = true;
   for (const char* control : {"InBraces", "StemmingActive", "WeightVarList", "CatOnly"}) {

@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPrinter>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -169,6 +170,9 @@ TEST_F(WordGridForms, CopyAndSave) {
   const QString folder = test::freshFolder("save");
   script->files.push_back(folder + "/words.txt");
   bar->SaveWordBtn->click();
+  // Former bug: the dialog opened in the program's own folder.
+  EXPECT_EQ(script->shown.back().caption,
+            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
   EXPECT_EQ(test::readAll(folder + "/words.txt"), QByteArray("\xEF\xBB\xBF") + table.toUtf8());
   script->files.push_back(folder + "/words.jpg");
   bar->SaveWordBtnClick();
@@ -177,6 +181,29 @@ TEST_F(WordGridForms, CopyAndSave) {
   script->files.push_back(QString());
   bar->SaveWordBtnClick();
   EXPECT_TRUE(script->texts("error").isEmpty());
+}
+
+// Former bugs: after a recount the sort list still named the order chosen before (the
+// table is ordered by frequency), and wide words pushed columns behind a scroll bar.
+TEST_F(WordGridForms, ARecountShowsItsOrderAndEveryColumn) {
+  auto* sort = window->findChild<QComboBox*>("SortWordList");
+  ASSERT_NE(sort, nullptr);
+  sort->setCurrentIndex(3);  // TF*IDF
+  bar->SortWordListChange(3);
+  const QString longWord = QString(60, u'W');
+  for (const int width : {600, 300}) {
+    SCOPED_TRACE(width);
+    grid->resize(width, 300);
+    setList(runState().IncludedItems,
+            {{"AIR", 4, 1}, {qPrintable(longWord), 5, 2}, {"LOVE", 6, 2}});
+    DisplayFrequencyResults();
+    DisplayFrequencyResults();  // a second recount: the columns do not grow
+    EXPECT_EQ(sort->currentIndex(), 1);
+    EXPECT_EQ(shown(0, 0), "LOVE");
+    int total = 0;
+    for (int c = 0; c < grid->model()->columnCount(); ++c) total += grid->columnWidth(c);
+    EXPECT_LE(total, grid->viewport()->width());
+  }
 }
 
 TEST_F(WordGridForms, ExportRightStopsOutput) {
@@ -207,11 +234,12 @@ TEST_F(WordGridForms, PrintsWithTheTitleAsked) {
 }
 
 TEST_F(WordGridForms, HeadingClicksSortAndReverse) {
-  QString caption;
-  grid->context.setCaption = [&](const QString& c) { caption = c; };
+  QStringList captions;
+  grid->context.setCaption = [&](const QString& c) { captions << c; };
   grid->horizontalHeader()->sectionClicked(ColItem);
   EXPECT_EQ(shown(0, 0), "AIR");
-  EXPECT_EQ(caption, "Finished sorting");
+  // Former bug: "Finished sorting" stayed in the title; the window's own caption comes back.
+  EXPECT_EQ(captions, QStringList({"Sorting grid", QString()}));
   grid->horizontalHeader()->sectionClicked(ColItem);
   EXPECT_EQ(shown(0, 0), "LOVE");
   grid->Wordending1->trigger();  // RIA, EPOH, EVOL

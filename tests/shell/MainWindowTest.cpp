@@ -28,6 +28,7 @@
 #include "TestEnv.h"
 #include "crosstab/CrosstabFrm.h"
 #include "data/DataDlgFrm.h"
+#include "dictionaries/CategorizationModel.h"
 #include "data/DataModule.h"
 #include "data/ProjectPackage.h"
 #include "data/ProjectState.h"
@@ -451,6 +452,15 @@ TEST_F(MainWindowTest, ClosingAsksFirst) {
   EXPECT_FALSE(w->isVisible());
   EXPECT_TRUE(QFile::exists(settingsFile()));
   EXPECT_TRUE(mainState().ExceptionsSilenced);
+}
+
+// Former bug: the window never told the settings which stemmer languages exist, so a saved
+// "First Stemming type" was never accepted and stemming came back off.
+TEST_F(MainWindowTest, StemmerLanguagesReachTheSettings) {
+  TForm1* w = start({});
+  ASSERT_NE(w, nullptr);
+  EXPECT_FALSE(mainState().StemmerLanguages.isEmpty());
+  EXPECT_EQ(currentModel().entries.StemmingLanguage, mainState().StemmerLanguages);
 }
 
 TEST_F(MainWindowTest, RightPanelCollapsesAndReopensAtItsMinimum) {

@@ -349,9 +349,8 @@ void Family::processFile(const std::u16string& inputFile, const std::u16string& 
   const std::string out = toUtf8(outputFile);
   std::error_code ec;
   // Writing the result over its own input would lose the only copy when the script fails.
-  if (!out.empty() &&
-      (fs::path(in).lexically_normal() == fs::path(out).lexically_normal() ||
-       fs::equivalent(in, out, ec))) {
+  if (!out.empty() && (fs::path(in).lexically_normal() == fs::path(out).lexically_normal() ||
+                       fs::equivalent(in, out, ec))) {
     fail("The output file " + out + " is the input file; choose another output file.");
     return;
   }
