@@ -43,6 +43,11 @@ void RequestStop() {
     SetStatusText(QString());
 }
 
+void HideRecomputeButtons() {
+  if (statusBarSink().HideRecomputeButtons) statusBarSink().HideRecomputeButtons();
+  SetStatusText(QStringLiteral(" "));
+}
+
 void ShowProgress(const QString& text, bool showStop, double percent) {
   try {
     interaction().showProgress(text, showStop, percent);

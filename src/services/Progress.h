@@ -31,6 +31,8 @@ struct StatusBarSink {
   std::function<QString()> ApplicationTitle;
   // Shows the Recompute buttons again after a Stop and restores the default status text.
   std::function<void()> ShowRecomputeButtons;
+  // Hides the Recompute and information buttons while long work runs.
+  std::function<void()> HideRecomputeButtons;
 };
 void setStatusBarSink(StatusBarSink sink);
 const StatusBarSink& statusBarSink();
@@ -57,6 +59,8 @@ void SetStatusPanelText(const QString& text, int panel);
 // Panel 0: blank while the main window's Stop button shows, else the text, or
 // DefaultStatusText when the text is empty.
 void SetStatusText(const QString& text);
+// Long work begins: the Recompute buttons go and the status text is blanked.
+void HideRecomputeButtons();
 // ProcessInfoText += " " + word.
 void AppendProcessInfo(const QString& word);
 

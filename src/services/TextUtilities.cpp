@@ -221,6 +221,10 @@ void SetListFromDelimited(QStringList& list, const QString& text, QChar delimite
   list = SplitListLines(copy);
 }
 
+void SetListFromDelimitedRef(QStringList* list, const QString& text, QChar delimiter) {
+  if (list) SetListFromDelimited(*list, text, delimiter);
+}
+
 void SplitUnique(const QString& text, QStringList& list, QChar separator) {
   list.clear();
   QSet<QString> seen;

@@ -72,6 +72,8 @@ double StrToFloatAnySep(const QString& text, const QString& decimalSeparator = Q
 
 // The text split at `delimiter` into the list's lines.
 void SetListFromDelimited(QStringList& list, const QString& text, QChar delimiter);
+// The same for a list reached through a pointer; nothing for no list.
+void SetListFromDelimitedRef(QStringList* list, const QString& text, QChar delimiter);
 // The non-empty parts between separators, in order of first appearance, each once.
 void SplitUnique(const QString& text, QStringList& list, QChar separator);
 // Identifier-like name: dictionary letter case, trimmed, ".", blank and "ÿ" to

@@ -2,4 +2,6 @@
 vx_forms_library(vx_shellutil_forms SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/RowSizingFrm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ControlTextFrm.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ControlLayoutFrm.cpp
+  DEPS vx_services vx_lists
 )

@@ -23,23 +23,23 @@
 #include "data/ProjectPackage.h"
 #include "data/ProjectState.h"
 #include "data/ReportStore.h"
-#include "run/Pipeline.h"
-#include "run/RunState.h"
 #include "engine/TextFilter.h"
 #include "engine/TextFilterFrm.h"
+#include "run/Pipeline.h"
+#include "run/RunState.h"
 #include "services/FindFrm.h"
+#include "services/Messages.h"
+#include "services/ProgramState.h"
+#include "services/UserInteraction.h"
 #include "shell/FrequencyResults.h"
 #include "shell/GridOutput.h"
 #include "shell/GridOutputFrm.h"
 #include "shell/MainHelpers.h"
 #include "shell/MainLifecycle.h"
 #include "shell/MainPages.h"
-#include "services/Messages.h"
 #include "shell/ProcessOptions.h"
 #include "shell/ProgramSettings.h"
-#include "services/ProgramState.h"
 #include "shell/TextProcessingOptions.h"
-#include "services/UserInteraction.h"
 #include "shell/WordGridFrm.h"
 
 namespace vx {
@@ -249,6 +249,8 @@ void TFrequencyPage::install(QWidget* mainWindow, QTabWidget* notebook,
     project.LoadProjectSettings = [] {
       LoadProjectSettings(false, false);
       RestoreVariableChoice();
+      // The filter words are the new project's, never the previous one's.
+      RefreshTextFilter();
     };
 
   TextOptionHooks& o = textOptionHooks();

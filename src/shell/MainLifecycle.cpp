@@ -7,27 +7,29 @@
 #include <QUrl>
 #include <cmath>
 
+#include "data/CaseCountStatus.h"
 #include "data/DataModule.h"
 #include "data/ProjectPackage.h"
 #include "data/ProjectState.h"
+#include "data/ReportStore.h"
 #include "data/Variables.h"
-#include "services/ListFiles.h"
-#include "run/Pipeline.h"
-#include "run/RunState.h"
 #include "engine/TW_Common_Interface.h"
 #include "platform/IniFile.h"
 #include "platform/Zip.h"
-#include "shell/CommandLine.h"
+#include "run/Pipeline.h"
+#include "run/RunState.h"
 #include "services/Folders.h"
+#include "services/ListFiles.h"
 #include "services/Messages.h"
-#include "shell/ProcessOptions.h"
-#include "shell/ProgramSettings.h"
 #include "services/ProgramState.h"
-#include "data/CaseCountStatus.h"
 #include "services/Progress.h"
 #include "services/Settings.h"
 #include "services/TableChores.h"
 #include "services/UserInteraction.h"
+#include "shell/CommandLine.h"
+#include "shell/MainCommands.h"
+#include "shell/ProcessOptions.h"
+#include "shell/ProgramSettings.h"
 
 namespace vx {
 namespace {
@@ -106,6 +108,11 @@ MainWindowHooks DefaultMainWindowHooks() {
     vx::OpenTheFile(package, allowLogon);
   };
   h.CloseThefile = [] { vx::CloseThefile(); };
+  h.AskSaveCategorizationProcess = [] { AskSaveCurrentModel(); };
+  h.OpenSupStore = [] { reportStores().OpenSupStore(); };
+  h.CloseSupStore = [] { reportStores().CloseSupStore(); };
+  h.CloseSessionStore = [] { reportStores().CloseSessionStore(); };
+  h.LoadThemeSettings = [] { vx::LoadThemeSettings(); };
   return h;
 }
 

@@ -117,6 +117,9 @@ struct MainWindowHooks {
   std::function<void()> FreeUnknownWordLists;
   std::function<void()> FreeThesaurus;
   std::function<void()> ShowStartScreen;
+  // First activation: the preprocessing routines listed, the drop panels sized.
+  std::function<void()> LoadPreprocessinglist;
+  std::function<void()> RestoreDropPanelWidths;
   // Every activation after the first (a free co-occurrence window comes back
   // over the main window).
   std::function<void()> LaterActivation;

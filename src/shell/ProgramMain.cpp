@@ -8,16 +8,20 @@
 #include "data/CaseDescFrm.h"
 #include "data/CaseDescriptor.h"
 #include "data/DataModule.h"
+#include "data/SimpleQueryFrm.h"
+#include "engine/TextFilterFrm.h"
 #include "services/FindFrm.h"
 #include "services/Folders.h"
 #include "services/Messages.h"
 #include "services/Probability.h"
 #include "services/ProgressFrm.h"
+#include "services/QueryFrm.h"
 #include "services/UserInteraction.h"
 #include "shell/DataPageFrm.h"
 #include "shell/CrosstabWiring.h"
 #include "shell/FormRegistry.h"
 #include "shell/Introscr.h"
+#include "shell/MainCommands.h"
 #include "shell/MainLifecycle.h"
 #include "shell/SettingsFrm.h"
 #include "shell/Verbole2.h"
@@ -38,6 +42,9 @@ void RegisterProgramForms() {
   RegisterCrosstabWindow();
   RegisterFormFactory("TCaseDescDlg",
                       [](QWidget* main) { return new TCaseDescDlg(caseDescriptor(), main); });
+  RegisterFormFactory("TTextFilterDlg", [](QWidget* main) { return new TTextFilterDlg(main); });
+  RegisterFormFactory("TMyQuery", [](QWidget* main) { return new TMyQuery(main); });
+  RegisterFormFactory("TSimpleQuery", [](QWidget* main) { return new TSimpleQuery(main); });
   InstallDataPage();
 }
 
@@ -68,6 +75,9 @@ bool VerbolexProgram::start(const QStringList& arguments) {
 
   StartupTrace("DM");
   DM().f();
+
+  // What the main window lends to the project and the run, before anything opens.
+  InstallMainWindowServices();
 
   StartupTrace("Form1");
   auto* main = new TForm1;

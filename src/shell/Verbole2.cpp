@@ -38,28 +38,29 @@
 #include "data/ProjectState.h"
 #include "dictionaries/CategorizationModel.h"
 #include "platform/IniFile.h"
-#include "shell/ColorSchemes.h"
-#include "shell/ColorSchemesFrm.h"
-#include "shell/CommandLine.h"
 #include "services/FindFrm.h"
 #include "services/Folders.h"
-#include "shell/FormRegistry.h"
-#include "shell/FrequencyPageFrm.h"
-#include "shell/FrequencyResults.h"
 #include "services/GridHelpers.h"
-#include "shell/HandedOverData.h"
-#include "shell/MainLifecycle.h"
-#include "shell/MainStatusBar.h"
 #include "services/MessageFrm.h"
 #include "services/Messages.h"
-#include "shell/ProgramSettings.h"
 #include "services/ProgramState.h"
 #include "services/Progress.h"
 #include "services/ProgressFrm.h"
 #include "services/Settings.h"
+#include "services/UserInteraction.h"
+#include "shell/ColorSchemes.h"
+#include "shell/ColorSchemesFrm.h"
+#include "shell/CommandLine.h"
+#include "shell/FormRegistry.h"
+#include "shell/FrequencyPageFrm.h"
+#include "shell/FrequencyResults.h"
+#include "shell/HandedOverData.h"
+#include "shell/MainCommandsFrm.h"
+#include "shell/MainLifecycle.h"
+#include "shell/MainStatusBar.h"
+#include "shell/ProgramSettings.h"
 #include "shell/SettingsFrm.h"
 #include "shell/TextProcessingOptions.h"
-#include "services/UserInteraction.h"
 #include "shell/WordGridFrm.h"
 
 namespace vx {
@@ -198,6 +199,8 @@ void TForm1::connectServices() {
   };
 
   // Services of the Text Processing options the start-up calls.
+  commands->connectServices();
+
   MainWindowHooks& h = mainWindowHooks();
   if (!h.ForceEnglishStemmer)
     h.ForceEnglishStemmer = [] { vx::ForceEnglishStemmer(mainState().StemmerLanguages); };
@@ -225,6 +228,7 @@ void TForm1::connectServices() {
 }
 
 void TForm1::disconnectServices() {
+  commands->disconnectServices();
   setStatusBarSink({});
   ProgramSettingsHooks& settings = programSettingsHooks();
   settings.applyPlacement = nullptr;
@@ -240,10 +244,8 @@ void TForm1::disconnectServices() {
 // Building
 
 void TForm1::buildMenus() {
-  QMenu* file = menuBar()->addMenu(tr("&File"));
-  QAction* exit = file->addAction(tr("Exit"));
-  exit->setObjectName("CloseBtn");
-  connect(exit, &QAction::triggered, this, &QWidget::close);
+  commands = new TMainCommands(this);
+  commands->buildFileMenu(menuBar());
 
   QMenu* view = menuBar()->addMenu(tr("&View"));
   auto* modes = new QActionGroup(this);
@@ -488,16 +490,24 @@ void TForm1::buildTextProcessingPage(QWidget* page) {
   auto boundText = [this](QWidget* parent, const QString& name, QString* value) {
     auto* combo = new QComboBox(parent);
     combo->setObjectName(name);
+    // An entry may stand for a value other than its text ("None": no weighting).
+    constexpr int valueRole = Qt::UserRole + 1;
     refreshers_.push_back([combo, value] {
       const QSignalBlocker block(combo);
-      const int i = combo->findText(*value);
-      if (i < 0 && !value->isEmpty()) combo->addItem(*value);
-      combo->setCurrentIndex(value->isEmpty() ? -1 : combo->findText(*value));
+      int i = combo->findData(*value, valueRole);
+      if (i < 0) i = combo->findText(*value);
+      if (i < 0 && !value->isEmpty()) {
+        combo->addItem(*value);
+        i = combo->count() - 1;
+      }
+      combo->setCurrentIndex(i);
     });
-    connect(combo, &QComboBox::currentTextChanged, this, [this, name, value](const QString& text) {
-      *value = text;
-      optionChanged(name);
-    });
+    connect(combo, &QComboBox::currentTextChanged, this,
+            [this, combo, name, value](const QString& text) {
+              const QVariant own = combo->currentData(valueRole);
+              *value = own.isValid() ? own.toString() : text;
+              optionChanged(name);
+            });
     return combo;
   };
   auto boundIndex = [this](QWidget* parent, const QString& name, const QStringList& items,
@@ -897,6 +907,7 @@ void TForm1::firstActivation() {
   ForceDeleteFile(f.WorkFolder + "VERBOLEX.CL1");
   ForceDeleteFile(f.WorkFolder + "VERBOLEX.CL2");
   s.ChosenTextVariableCount = FindLastArgumentSeparator() - 3;
+  CallHook(h.LoadPreprocessinglist);
   CallHook(h.LoadThemeSettings);
   // The colour scheme in force colours this window and, through the page
   // colour, every dialog; a scheme change later re-colours it.
@@ -909,6 +920,7 @@ void TForm1::firstActivation() {
 
   // Window geometry and the start-up options.
   restoreGeometry();
+  CallHook(h.RestoreDropPanelWidths);
   ProgramSettingsDialogValues& dialog = windowSettings().dialog;
   const StartupOptions options = ReadStartupOptions(dialog.DisableInternet);
   dialog.DisableInternet = options.disableInternet;

@@ -27,6 +27,7 @@ class QTreeWidget;
 namespace vx {
 
 class TFrequencyPage;
+class TMainCommands;
 class TWordGrid;
 
 class TForm1 : public QMainWindow {
@@ -118,6 +119,7 @@ class TForm1 : public QMainWindow {
   QLabel* StatusPanels[3] = {nullptr, nullptr, nullptr};
   QProgressBar* Gauge1 = nullptr;
   QPushButton* StopButton = nullptr;
+  TMainCommands* commands = nullptr;  // the File menu and the window's services
 
  protected:
   void showEvent(QShowEvent* event) override;

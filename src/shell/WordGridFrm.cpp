@@ -8,11 +8,11 @@
 #include <QMenu>
 #include <QStyledItemDelegate>
 
+#include "services/ProgramState.h"
 #include "shell/FrequencyResults.h"
 #include "shell/GridOutput.h"
 #include "shell/GridOutputFrm.h"
 #include "shell/MainHelpers.h"
-#include "services/ProgramState.h"
 
 namespace vx {
 namespace {
@@ -100,12 +100,18 @@ QStringList TWordGrid::selectedWords() const {
 void TWordGrid::buildMenu() {
   PopupMenu1 = new QMenu(this);
   PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-  auto item = [this](QMenu* menu, QAction*& action, const char* name, const char* caption) {
+  // Items the grid's owner connects itself (Find, Append to report, Dictionary
+  // panel) are not routed through context.actions.
+  auto item = [this](QMenu* menu, QAction*& action, const char* name, const char* caption,
+                     bool routed = true) {
     action = menu->addAction(tr(caption));
     action->setObjectName(QLatin1String(name));
     const QString key = QLatin1String(name);
+    if (!routed) return;
+    routed_.emplace_back(key, action);
     connect(action, &QAction::triggered, this, [this, key] {
-      if (context.action) context.action(key);
+      const auto it = context.actions.find(key);
+      if (it != context.actions.end() && it->second) it->second();
     });
   };
   item(PopupMenu1, ToSubstitutionList, "ToSubstitutionList", "To categorization dictionary...");
@@ -140,10 +146,18 @@ void TWordGrid::buildMenu() {
   connect(Dictionaryorder1, &QAction::triggered, this, [this] { Dictionaryorder1Click(); });
   connect(Wordending1, &QAction::triggered, this, [this] { Wordending1Click(); });
 
-  item(PopupMenu1, Find1, "Find1", "Find...");
-  item(PopupMenu1, Keep1, "Keep1", "Append to report");
-  item(PopupMenu1, Dictionarypanel1, "Dictionarypanel1", "Dictionary panel");
+  item(PopupMenu1, Find1, "Find1", "Find...", false);
+  item(PopupMenu1, Keep1, "Keep1", "Append to report", false);
+  item(PopupMenu1, Dictionarypanel1, "Dictionarypanel1", "Dictionary panel", false);
   Dictionarypanel1->setCheckable(true);
+  // However the menu is opened (heading button, right click), its items are current.
+  connect(PopupMenu1, &QMenu::aboutToShow, this, &TWordGrid::PopupMenu1Popup);
+}
+
+QStringList TWordGrid::routedItemNames() const {
+  QStringList names;
+  for (const auto& entry : routed_) names << entry.first;
+  return names;
 }
 
 void TWordGrid::PopupMenu1Popup() {
@@ -177,6 +191,11 @@ void TWordGrid::PopupMenu1Popup() {
   ToRemoveList->setEnabled(m.ToRemoveList);
   Cooccurrence1->setEnabled(m.Cooccurrence1);
   Exportdata1->setEnabled(m.Exportdata1);
+  // A command whose window is not there yet is never offered.
+  for (const auto& [key, action] : routed_) {
+    const auto it = context.actions.find(key);
+    if (it == context.actions.end() || !it->second) action->setEnabled(false);
+  }
 }
 
 void TWordGrid::contextMenuEvent(QContextMenuEvent* event) {

@@ -4,6 +4,8 @@
 #include <QElapsedTimer>
 #include <QTableView>
 #include <functional>
+#include <map>
+#include <vector>
 
 #include "shell/WordGrid.h"
 
@@ -72,10 +74,12 @@ class TWordGrid : public QTableView {
     std::function<void()> sorted;                            // SortWordList font grey
     // After a handled selection change (comparisons, suggestions, definition).
     std::function<void(const QStringList& words)> selectionHandled;
-    // Word-grid popup commands; each left empty stays without action.
-    std::function<void(const QString& item)> action;
+    // Word-grid popup commands by item name; an item without one is disabled.
+    std::map<QString, std::function<void()>> actions;
   };
   Context context;
+  // Names of the popup items whose command comes from context.actions.
+  QStringList routedItemNames() const;
 
  Q_SIGNALS:
   void selectionHandled(const QStringList& words);
@@ -88,6 +92,7 @@ class TWordGrid : public QTableView {
 
  private:
   void buildMenu();
+  std::vector<std::pair<QString, QAction*>> routed_;  // items whose command comes from context
   int lastClickedRow_ = -1;
   bool selectionRunning_ = false;
   bool sorting_ = false;

@@ -1,15 +1,18 @@
 #include "MainTestSupport.h"
 
 #include <QFile>
+#include <QProcess>
 
+#include "TestEnv.h"
 #include "data/DataModule.h"
 #include "data/ProjectState.h"
 #include "platform/Dbf.h"
 #include "platform/XbaseTable.h"
-#include "shell/FormRegistry.h"
-#include "shell/MainLifecycle.h"
+#include "platform/Zip.h"
 #include "services/ProgramState.h"
 #include "services/Settings.h"
+#include "shell/FormRegistry.h"
+#include "shell/MainLifecycle.h"
 
 namespace vx::test {
 
@@ -56,6 +59,19 @@ void WriteCaseTable(const QString& path, const std::vector<TestField>& fields,
     table.post();
   }
   table.close();
+}
+
+QString MakeSampleProject() {
+  const QString root = freshFolder("sample");
+  const QString archive = root + "/Verbolex Data.ZIP";
+  QProcess tool;
+  tool.start(binaryDir() + "/../tools/vx_make_sample", {fixture("sample/mini.tsv"), archive});
+  if (!tool.waitForFinished(60000) || tool.exitStatus() != QProcess::NormalExit ||
+      tool.exitCode() != 0)
+    return {};
+  if (!ExtractZip(archive, root, QString(), ZipOverwrite::Always, true).ok) return {};
+  QFile::copy(root + "/Models/Jane Austen.vmodel", root + "/Jane Austen.vmodel");
+  return root + "/Jane Austen.tprj";
 }
 
 void WriteIdxHeader(const QString& path, const QByteArray& key, const QByteArray& forCondition) {

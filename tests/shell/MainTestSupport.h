@@ -38,6 +38,11 @@ struct TestField {
 // Creates a table with the fields and rows (values as text, one per field).
 void WriteCaseTable(const QString& path, const std::vector<TestField>& fields,
                     const std::vector<QStringList>& rows);
+// The sample tool's project from a few chapters ("Jane Austen.tprj" in a fresh
+// folder), with its model beside it so that opening the project loads the
+// model. Empty when the tool failed.
+QString MakeSampleProject();
+
 // A FoxPro single-index file header with the key and FOR expressions.
 void WriteIdxHeader(const QString& path, const QByteArray& key, const QByteArray& forCondition);
 

@@ -134,8 +134,9 @@ TEST_F(MainWindowTest, StartsAndStopsInOrder) {
     previous = at;
   }
   EXPECT_EQ(CreatedFormVariables(),
-            (QStringList{"Form1", "Intro", "ProgramSettingsDlg", "DataDlg", "Progress2",
-                         "CrosstabDlg", "ProgressDlg", "FindDialog", "CaseDescDlg"}));
+            (QStringList{"Form1", "Intro", "TextFilterDlg", "ProgramSettingsDlg", "DataDlg",
+                         "Progress2", "CrosstabDlg", "ProgressDlg", "MyQuery", "FindDialog",
+                         "CaseDescDlg", "SimpleQuery"}));
   auto* splash = FormAs<TIntro>("Intro");
   ASSERT_NE(splash, nullptr);
   EXPECT_FALSE(splash->isVisible());

@@ -5,7 +5,13 @@ vx_test(test_mainwindow SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/MainLifecycleTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MainWindowTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MainTestSupport.cpp
-  LIBS vx_mainwindow_forms Qt6::Test
+  ${CMAKE_CURRENT_LIST_DIR}/MainCommandsTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/HookGuardTest.cpp
+  LIBS vx_mainwindow_forms ZLIB::ZLIB Qt6::Test
   GUI
 )
-add_dependencies(test_mainwindow TW_Common)
+# The hook guard's allow-list: one hook per line with the reason it may stay empty.
+target_compile_definitions(test_mainwindow PRIVATE
+  VX_HOOK_ALLOWLIST="${CMAKE_CURRENT_LIST_DIR}/hook-allowlist.txt")
+# The commands run on the sample tool's project with the text engine.
+add_dependencies(test_mainwindow vx_make_sample TW_Common)

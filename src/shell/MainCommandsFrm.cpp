@@ -1,0 +1,231 @@
+#include "shell/MainCommandsFrm.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalBlocker>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include "data/DataModule.h"
+#include "data/ProjectState.h"
+#include "run/RunState.h"
+#include "services/ControlLayoutFrm.h"
+#include "services/Folders.h"
+#include "services/Messages.h"
+#include "services/ProgramState.h"
+#include "services/Progress.h"
+#include "services/Settings.h"
+#include "services/TextUtilities.h"
+#include "services/UserInteraction.h"
+#include "shell/FormRegistry.h"
+#include "shell/FrequencyPageFrm.h"
+#include "shell/MainCommands.h"
+#include "shell/MainLifecycle.h"
+#include "shell/ProcessOptions.h"
+#include "shell/ProgramSettings.h"
+#include "shell/SettingsFrm.h"
+#include "shell/TextProcessingOptionsFrm.h"
+#include "shell/Verbole2.h"
+
+namespace vx {
+namespace {
+
+// The value an entry of a settings-bound combo box stands for, when it is not
+// its text ("None" of the weight list stands for no weighting).
+constexpr int kSettingsValueRole = Qt::UserRole + 1;
+
+}  // namespace
+
+void FillPreprocessingRoutineBox(QComboBox* box) {
+  if (!box) return;
+  const QSignalBlocker block(box);
+  box->clear();
+  for (const PreprocessingRoutineEntry& entry : ListPreprocessingRoutines())
+    box->addItem(entry.fileName, entry.image);
+}
+
+TMainCommands::TMainCommands(TForm1* window) : QObject(window), window_(window) {}
+
+TMainCommands::~TMainCommands() = default;
+
+void TMainCommands::buildFileMenu(QMenuBar* bar) {
+  FileMenu = bar->addMenu(tr("&File"));
+  FileMenu->setObjectName("FileMenu");
+  auto add = [this](QMenu* menu, const char* name, const QString& caption, auto handler) {
+    QAction* action = menu->addAction(caption);
+    action->setObjectName(QLatin1String(name));
+    connect(action, &QAction::triggered, this, handler);
+    return action;
+  };
+  FilterCases =
+      add(FileMenu, "FilterCases", tr("Filter Cases..."), &TMainCommands::FilterButtonClick);
+  Editcasedescriptor1 = add(FileMenu, "Editcasedescriptor1", tr("Edit Case Descriptors"),
+                            &TMainCommands::CaseDescBtnClick);
+  Reportdesk1 = FileMenu->addMenu(tr("Reportdesk"));
+  Reportdesk1->setObjectName("Reportdesk1");
+  CurrentSessionMnu = add(Reportdesk1, "CurrentSessionMnu", tr("Current session..."),
+                          &TMainCommands::CurrentSessionMnuClick);
+  FileMenu->addSeparator();
+  ImportSettings1 = add(FileMenu, "ImportSettings1", tr("Import Settings..."),
+                        &TMainCommands::ImportSettings1Click);
+  Programsettings1 = add(FileMenu, "Programsettings1", tr("Program Settings..."),
+                         &TMainCommands::Programsettings1Click);
+  FileMenu->addSeparator();
+  CloseBtn = add(FileMenu, "CloseBtn", tr("Exit"), &TMainCommands::CloseBtnClick);
+  connect(FileMenu, &QMenu::aboutToShow, this, &TMainCommands::FileMenuAboutToShow);
+  FileMenuAboutToShow();
+}
+
+void TMainCommands::FileMenuAboutToShow() {
+  const bool open = ProjectIsOpen();
+  FilterCases->setEnabled(open);
+  Editcasedescriptor1->setEnabled(open);
+  Reportdesk1->setEnabled(open);
+  // The report program is the maker's own; without it there is nothing to open.
+  CurrentSessionMnu->setEnabled(open && !ReportProgramFile().isEmpty() &&
+                                QFileInfo::exists(DM().SessionFileName));
+}
+
+void TMainCommands::connectServices() {
+  RunHooks& run = runHooks();
+  run.applyRunOutcome = [this](const RunOutcome& outcome) { applyRunOutcome(outcome); };
+
+  MainWindowHooks& h = mainWindowHooks();
+  h.GetWeightVarList = [this] { GetWeightVarList(); };
+  h.LoadPreprocessinglist = [this] { LoadPreprocessinglist(QString()); };
+  h.RestoreDropPanelWidths = [this] { RestoreDropPanelWidths(); };
+
+  StatusBarSink sink = statusBarSink();
+  sink.HideRecomputeButtons = [this] {
+    if (!window_->FrequencyBar) return;
+    window_->FrequencyBar->Recount->hide();
+    window_->FrequencyBar->InfoBtn->hide();
+  };
+  sink.ShowRecomputeButtons = [this] {
+    if (window_->FrequencyBar) {
+      window_->FrequencyBar->Recount->show();
+      window_->FrequencyBar->InfoBtn->show();
+    }
+    interaction().processEvents();
+    SetStatusText(QString());
+  };
+  setStatusBarSink(sink);
+}
+
+void TMainCommands::disconnectServices() {
+  RunHooks& run = runHooks();
+  run.applyRunOutcome = nullptr;
+  MainWindowHooks& h = mainWindowHooks();
+  h.GetWeightVarList = nullptr;
+  h.LoadPreprocessinglist = nullptr;
+  h.RestoreDropPanelWidths = nullptr;
+}
+
+// --- Commands -------------------------------------------------------------------
+
+void TMainCommands::ImportSettings1Click() {
+  if (vx::ImportSettings1Click()) window_->RefreshOptionControls();
+}
+
+void TMainCommands::Programsettings1Click() {
+  if (auto* dialog = FormAs<TProgramSettingsDlg>("ProgramSettingsDlg")) {
+    vx::Programsettings1Click(*dialog);
+  } else {
+    TProgramSettingsDlg own(window_);
+    vx::Programsettings1Click(own);
+  }
+}
+
+void TMainCommands::FilterButtonClick() {
+  if (!ProjectIsOpen()) return;
+  vx::FilterButtonClick(window_, window_->activePage());
+}
+
+void TMainCommands::CaseDescBtnClick() {
+  if (!ProjectIsOpen()) return;
+  vx::CaseDescBtnClick(window_);
+}
+
+void TMainCommands::CurrentSessionMnuClick() { vx::CurrentSessionMnuClick(); }
+
+void TMainCommands::CloseBtnClick() {
+  try {
+    PrepareExit();
+  } catch (const std::exception& e) {
+    // The settings could not be written; the user may still leave.
+    ShowErrorMessage(QString::fromUtf8(e.what()));
+  }
+  window_->close();
+}
+
+// --- Services -------------------------------------------------------------------
+
+void TMainCommands::applyRunOutcome(const RunOutcome& outcome) {
+  TForm1* w = window_;
+  if (outcome.nothingIncluded && w->Notebook) w->Notebook->setCurrentIndex(1);
+  if (outcome.leaveDendroPage && w->activePage() == PageDendro) w->setActivePage(PageFrequency);
+  if (w->MainNotebook) {
+    w->MainNotebook->setTabEnabled(PageDendro, outcome.dendroTabEnabled);
+    w->MainNotebook->setTabEnabled(PageClassification, outcome.classificationTabEnabled);
+  }
+  if (w->FrequencyBar) {
+    w->FrequencyBar->setEnabled(true);
+    w->FrequencyBar->update();
+  }
+}
+
+void TMainCommands::GetWeightVarList() {
+  auto* list = window_->control<QComboBox>("WeightVarList");
+  if (!list) return;
+  {
+    const QSignalBlocker block(list);
+    list->clear();
+    list->addItem(tr("None"));
+    list->setItemData(0, QString(), kSettingsValueRole);
+    for (const QString& name : WeightVariableNames()) {
+      list->addItem(name);
+      list->setItemData(list->count() - 1, GetVariableLabel(name, true), Qt::ToolTipRole);
+    }
+    list->setCurrentIndex(0);
+  }
+  // "None" is chosen: the cases are not weighted.
+  textSettings().WeightVarList.clear();
+}
+
+void TMainCommands::LoadPreprocessinglist(const QString& name) {
+  auto* list = window_->control<QComboBox>("PreprocessingList");
+  auto* active = window_->control<QCheckBox>("PreprocessingActive");
+  if (!list) return;
+  FillPreprocessingRoutineBox(list);
+  TextProcessingSettings& t = textSettings();
+  if (list->count() == 0) {
+    t.PreprocessingActive = false;
+    t.PreprocessingList.clear();
+    if (active) active->setEnabled(false);
+  } else {
+    const int found = list->findText(name);
+    t.PreprocessingList = list->itemText(found >= 0 ? found : 0);
+    if (active) active->setEnabled(true);
+  }
+  window_->RefreshOptionControls();
+}
+
+void TMainCommands::RestoreDropPanelWidths() {
+  const DropPanelWidths widths = ReadDropPanelWidths();
+  QSplitter* splitter = window_->FrequencySplitter;
+  if (!splitter || !window_->DropPanel) return;
+  QList<int> sizes = splitter->sizes();
+  if (sizes.size() < 2) return;
+  const int width = std::max(widths.frequency, kCollapsedPanelWidth);
+  sizes[1] = std::max(0, sizes[1] + sizes[0] - width);
+  sizes[0] = width;
+  splitter->setSizes(sizes);
+  FixDropPanelWidth(window_->DropPanel, splitter);
+}
+
+}  // namespace vx

@@ -1,0 +1,465 @@
+// The main window's commands driven from its menus and controls, offscreen, on
+// a small sample project: each row goes from the command to what it leaves
+// behind (a question, a dialog, a list, a settings key, a package member).
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QUuid>
+#include <QtEndian>
+
+#include "MainTestSupport.h"
+#include "ScriptedInteraction.h"
+#include "TestEnv.h"
+#include "data/ProjectPackage.h"
+#include "data/ProjectState.h"
+#include "data/Variables.h"
+#include "platform/IniFile.h"
+#include "run/RunState.h"
+#include "services/ControlLayoutFrm.h"
+#include "services/Folders.h"
+#include "services/ProgramState.h"
+#include "services/Progress.h"
+#include "services/Settings.h"
+#include "services/TextUtilities.h"
+#include "services/WorkFolder.h"
+#include "shell/FormRegistry.h"
+#include "shell/FrequencyPageFrm.h"
+#include "shell/MainCommands.h"
+#include "shell/MainCommandsFrm.h"
+#include "shell/MainLifecycle.h"
+#include "shell/ProgramMain.h"
+#include "shell/ProgramSettings.h"
+#include "shell/Verbole2.h"
+#include "shell/WordGridFrm.h"
+
+namespace vx {
+namespace {
+
+using test::waitFor;
+
+// A member of a zip archive read without the program's zip code: the central
+// directory is walked by hand and the data inflated with zlib.
+QByteArray readZipMember(const QString& archive, const QString& member) {
+  QFile file(archive);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  const QByteArray zip = file.readAll();
+  const auto u16 = [&zip](qsizetype at) {
+    return qFromLittleEndian<quint16>(zip.constData() + at);
+  };
+  const auto u32 = [&zip](qsizetype at) {
+    return qFromLittleEndian<quint32>(zip.constData() + at);
+  };
+  const qsizetype end = zip.lastIndexOf(QByteArray("PK\x05\x06", 4));
+  if (end < 0) return {};
+  qsizetype at = u32(end + 16);
+  for (int n = u16(end + 10); n > 0; --n) {
+    const int method = u16(at + 10);
+    const quint32 packed = u32(at + 20), size = u32(at + 24);
+    const int nameLength = u16(at + 28), extra = u16(at + 30), comment = u16(at + 32);
+    const quint32 local = u32(at + 42);
+    const QString name = QString::fromUtf8(zip.mid(at + 46, nameLength));
+    at += 46 + nameLength + extra + comment;
+    if (name.compare(member, Qt::CaseInsensitive) != 0) continue;
+    const qsizetype data = local + 30 + u16(local + 26) + u16(local + 28);
+    if (method == 0) return zip.mid(data, size);
+    QByteArray out(qsizetype(size), '\0');
+    z_stream z{};
+    inflateInit2(&z, -MAX_WBITS);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zip.constData() + data));
+    z.avail_in = packed;
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = size;
+    const int result = inflate(&z, Z_FINISH);
+    inflateEnd(&z);
+    return result == Z_STREAM_END ? out : QByteArray();
+  }
+  return {};
+}
+
+QString programFile() { return QCoreApplication::applicationFilePath(); }
+
+class MainCommandsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::ResetProgramWideState();
+    runHooks().pause = [](int) {};
+    runHooks().progressIntervalMs = 0;
+    name_ = "VerbolexCommands-" + QUuid::createUuid().toString(QUuid::Id128).left(12);
+  }
+  void TearDown() override {
+    if (program_) program_->shutdown();
+    program_.reset();
+    CloseThefile();
+    test::ResetProgramWideState();
+  }
+
+  TForm1* start(const QStringList& arguments) {
+    program_ = std::make_unique<VerbolexProgram>(ProgramStartOptions{name_, false});
+    if (!program_->start(QStringList{programFile()} + arguments)) return nullptr;
+    if (!waitFor([] { return mainState().FirstActivationDone && !programState().StartingUp; }))
+      return nullptr;
+    return program_->mainWindow();
+  }
+  TForm1* startOnSample() {
+    package_ = test::MakeSampleProject();
+    if (package_.isEmpty()) return nullptr;
+    TForm1* w = start({package_});
+    return w && ProjectIsOpen() ? w : nullptr;
+  }
+
+  static QAction* action(TForm1* w, const char* name) {
+    return w->findChild<QAction*>(QLatin1String(name));
+  }
+  // The class of the modal window `trigger` opens; it is closed at once.
+  static QString modalOpenedBy(const std::function<void()>& trigger) {
+    QString shown;
+    QTimer::singleShot(0, [&shown] {
+      if (QWidget* modal = QApplication::activeModalWidget()) {
+        shown = QString::fromLatin1(modal->metaObject()->className());
+        modal->close();
+      }
+    });
+    trigger();
+    return shown;
+  }
+
+  test::ScopedInteraction script_;
+  std::unique_ptr<VerbolexProgram> program_;
+  QString name_;
+  QString package_;
+};
+
+TEST_F(MainCommandsTest, ExitAsksOnlyWhatIsLeftToAsk) {
+  TForm1* w = startOnSample();
+  ASSERT_NE(w, nullptr);
+  ASSERT_FALSE(programState().CurrentModelFile.isEmpty());
+  auto* caseSensitive = w->findChild<QCheckBox*>("CaseSensitive");
+  ASSERT_NE(caseSensitive, nullptr);
+  caseSensitive->click();
+  EXPECT_TRUE(programState().ModelChanged);
+
+  w->findChild<QCheckBox*>("isRemoveURL")->click();
+  // The options file as the project is closed, after "Save ini".
+  QByteArray options;
+  mainWindowHooks().CloseThefile = [&options] {
+    QFile f(OptionsFileName());
+    if (f.open(QIODevice::ReadOnly)) options = f.readAll();
+    CloseThefile();
+  };
+  script_->answers.push_back(mrNo);  // the model is not saved
+  action(w, "CloseBtn")->trigger();
+  EXPECT_TRUE(programState().QuitConfirmed);
+  EXPECT_FALSE(w->isVisible());
+  // No quit question; the changed model is offered once.
+  EXPECT_EQ(script_->texts("question"),
+            QStringList{"Do you want to save changes to the categorization model "
+                        "Jane Austen.vmodel"});
+  EXPECT_FALSE(programState().ModelChanged);
+  // "Save ini": the analysis settings are in the project's options file.
+  EXPECT_TRUE(options.contains("Remove URL=1"));
+  EXPECT_TRUE(script_->statusTexts.contains("2:Save ini"));
+}
+
+TEST_F(MainCommandsTest, ProgramSettingsShowsTheDialogAndKeepsItsChoices) {
+  TForm1* w = start({});
+  ASSERT_NE(w, nullptr);
+  windowSettings().dialog.DisplayStartup = false;
+  const QString shown = modalOpenedBy([w] { action(w, "Programsettings1")->trigger(); });
+  EXPECT_EQ(shown, "vx::TProgramSettingsDlg");
+  const TIniFile ini(programFolders().ProgramIniFile);
+  EXPECT_EQ(ini.ReadString("OPTIONS", "Display Startup", ""), "0");
+  EXPECT_EQ(ini.ReadString("OPTIONS", "Default temporary", ""), "1");
+  EXPECT_TRUE(script_->texts("message").isEmpty());  // the temporary folder did not change
+}
+
+TEST_F(MainCommandsTest, ImportSettingsFromAnOptionsFileAndFromAPackage) {
+  TForm1* w = start({});
+  ASSERT_NE(w, nullptr);
+  const QString folder = test::freshFolder("import");
+  QFile options(folder + "/other.vpj");
+  ASSERT_TRUE(options.open(QIODevice::WriteOnly));
+  options.write("[Verbolex]\r\nRemove URL=1\r\n");
+  options.close();
+  script_->files.push_back(options.fileName());
+  action(w, "ImportSettings1")->trigger();
+  EXPECT_TRUE(textSettings().isRemoveURL);
+  EXPECT_TRUE(w->findChild<QCheckBox*>("isRemoveURL")->isChecked());
+
+  // A package brings its own options member.
+  textSettings().ForceInclude = 0;
+  const QString package = test::MakeSampleProject();
+  ASSERT_FALSE(package.isEmpty());
+  script_->files.push_back(package);
+  action(w, "ImportSettings1")->trigger();
+  EXPECT_EQ(textSettings().ForceInclude, 1);  // "Add frequent words=1" of the sample
+
+  script_->files.push_back(QString());  // cancelled: nothing changes
+  textSettings().isRemoveURL = false;
+  action(w, "ImportSettings1")->trigger();
+  EXPECT_FALSE(textSettings().isRemoveURL);
+}
+
+TEST_F(MainCommandsTest, ProjectListsFillTheWeightAndRoutineLists) {
+  // Two routines of the shared folder: a Python function and a program.
+  const QString proof = GetPublicDir() + "/Tarnwick Research/Proof/";
+  QDir().mkpath(proof);
+  for (const auto& [name, text] : {std::pair{"Upper.exp", "[PYTHON]\r\ndef f(x): return x\r\n"},
+                                   std::pair{"Clean.exp", "[ROUTINE]\r\nProgram=clean\r\n"}}) {
+    QFile f(proof + name);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+  }
+  TForm1* w = startOnSample();
+  ASSERT_NE(w, nullptr);
+
+  auto* weights = w->findChild<QComboBox*>("WeightVarList");
+  QStringList items;
+  for (int i = 0; i < weights->count(); ++i) items << weights->itemText(i);
+  EXPECT_EQ(items, (QStringList{"None", "CHAPTER", "YEAR"}));
+  EXPECT_EQ(weights->itemData(2, Qt::ToolTipRole).toString(), "YEAR - Year of publication");
+  EXPECT_TRUE(textSettings().WeightVarList.isEmpty());
+  weights->setCurrentIndex(2);
+  EXPECT_EQ(textSettings().WeightVarList, "YEAR");
+  weights->setCurrentIndex(0);  // "None" stands for no weighting
+  EXPECT_TRUE(textSettings().WeightVarList.isEmpty());
+
+  auto* routines = w->findChild<QComboBox*>("PreprocessingList");
+  items.clear();
+  for (int i = 0; i < routines->count(); ++i) items << routines->itemText(i);
+  EXPECT_TRUE(items.contains("Upper.exp"));
+  EXPECT_TRUE(items.contains("Clean.exp"));
+  EXPECT_EQ(routines->itemData(routines->findText("Upper.exp")).toInt(), 103);
+  EXPECT_EQ(routines->itemData(routines->findText("Clean.exp")).toInt(), 184);
+  EXPECT_TRUE(w->findChild<QCheckBox*>("PreprocessingActive")->isEnabled());
+  QFile::remove(proof + "Upper.exp");
+  QFile::remove(proof + "Clean.exp");
+}
+
+TEST_F(MainCommandsTest, RunWithNothingIncludedShowsTheLeftoverWords) {
+  TForm1* w = startOnSample();
+  ASSERT_NE(w, nullptr);
+  TextProcessingSettings& t = textSettings();
+  t.CategorizationActive = false;
+  t.ForceInclude = 0;
+  w->RefreshOptionControls();
+  w->Notebook->setCurrentIndex(0);
+  w->findChild<QCheckBox*>("isRemoveURL")->click();  // results out of date
+  ASSERT_TRUE(w->setActivePage(PageFrequency));
+  ASSERT_TRUE(waitFor([] { return !runState().PipelineBusy; }));
+  w->Notebook->setCurrentIndex(0);
+  w->FrequencyBar->Recount->click();
+  ASSERT_TRUE(waitFor([] { return !runState().PipelineBusy; }));
+  EXPECT_TRUE(script_->texts("plain").contains("No word matches all selection criteria"));
+  EXPECT_EQ(w->Notebook->currentIndex(), 1);
+  EXPECT_FALSE(w->MainNotebook->isTabEnabled(PageDendro));
+  EXPECT_TRUE(w->MainNotebook->isTabEnabled(PageClassification));  // more than two cases
+}
+
+TEST_F(MainCommandsTest, SaveWritesTheAnalysisSettingsIntoThePackage) {
+  TForm1* w = startOnSample();
+  ASSERT_NE(w, nullptr);
+  w->findChild<QCheckBox*>("isRemoveURL")->click();
+  ASSERT_TRUE(textSettings().isRemoveURL);
+  ASSERT_TRUE(SaveDataFile(projectState().ProjectFileName, true));
+  const QByteArray options = readZipMember(package_, "HLDProj.VPJ");
+  ASSERT_FALSE(options.isEmpty());
+  EXPECT_TRUE(options.contains("Remove URL=1"));
+}
+
+TEST_F(MainCommandsTest, ProjectCommandsNeedAProject) {
+  TForm1* w = start({});
+  ASSERT_NE(w, nullptr);
+  TMainCommands* c = w->commands;
+  c->FileMenu->aboutToShow();
+  for (QAction* a : {c->FilterCases, c->Editcasedescriptor1, c->CurrentSessionMnu})
+    EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+  EXPECT_TRUE(c->Programsettings1->isEnabled());
+  EXPECT_TRUE(c->ImportSettings1->isEnabled());
+}
+
+TEST_F(MainCommandsTest, ProjectCommandsOpenTheirDialogs) {
+  TForm1* w = startOnSample();
+  ASSERT_NE(w, nullptr);
+  TMainCommands* c = w->commands;
+  c->FileMenu->aboutToShow();
+  EXPECT_TRUE(c->FilterCases->isEnabled());
+  EXPECT_TRUE(c->Editcasedescriptor1->isEnabled());
+  // The maker's report program is not installed here.
+  EXPECT_FALSE(c->CurrentSessionMnu->isEnabled());
+  EXPECT_EQ(modalOpenedBy([c] { c->FilterCases->trigger(); }), "vx::TSimpleQuery");
+  EXPECT_EQ(modalOpenedBy([c] { c->Editcasedescriptor1->trigger(); }), "vx::TCaseDescDlg");
+}
+
+TEST_F(MainCommandsTest, WordGridOffersOnlyBuiltCommands) {
+  TForm1* w = start({});
+  ASSERT_NE(w, nullptr);
+  TWordGrid* grid = w->WordGrid;
+  grid->PopupMenu1->aboutToShow();
+  for (QAction* a : {grid->ToSubstitutionList, grid->KeyWordInContext1, grid->Cooccurrence1,
+                     grid->Coderetrieval1, grid->Exportdata1, grid->Lemmatizeto1})
+    EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+  EXPECT_TRUE(grid->Find1->isEnabled());
+  EXPECT_TRUE(grid->Dictionarypanel1->isEnabled());
+  EXPECT_TRUE(grid->able2->isEnabled());
+
+  // A command that lands later reaches its window.
+  int calls = 0;
+  grid->context.actions["Exportdata1"] = [&calls] { ++calls; };
+  grid->Exportdata1->setEnabled(true);
+  grid->Exportdata1->trigger();
+  EXPECT_EQ(calls, 1);
+}
+
+// --- Routines of the main window's units ----------------------------------------------------
+
+TEST(MainRoutines, VariableLabelsAndWeightVariables) {
+  VariableList& list = variableList();
+  VariableList kept = std::move(list);
+  list = VariableList();
+  for (const char* name : {"R3C_N0", "AGE", "NAME", "SCORE"}) list.append(QString(name));
+  list[1].FieldType = 3;
+  list[1].ShortDesc = "Age in years";
+  list[2].FieldType = 1;
+  list[3].FieldType = 6;
+  list[0].FieldType = 1;
+  const struct {
+    const char* name;
+    bool withName;
+    const char* label;
+  } rows[] = {{"AGE", false, "Age in years"},
+              {"AGE", true, "AGE - Age in years"},
+              {"age", true, ""},  // names are compared exactly
+              {"SCORE", true, ""},
+              {"NONE", false, ""}};
+  for (const auto& r : rows)
+    EXPECT_EQ(GetVariableLabel(r.name, r.withName), QString(r.label)) << r.name;
+  EXPECT_EQ(WeightVariableNames(), (QStringList{"AGE", "SCORE"}));
+  list = std::move(kept);
+}
+
+TEST(MainRoutines, DropPanelWidthsAreReadOnlyWhenRemembered) {
+  test::ResetProgramWideState();
+  const QString ini = test::freshFolder("drop") + "/verbolex.ini";
+  programFolders().ProgramIniFile = ini;
+  QFile f(ini);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("[DROP PANEL]\r\nFREQUENCY=180\r\nTOPICS=90\r\n");
+  f.close();
+  DropPanelWidths w = ReadDropPanelWidths();
+  EXPECT_FALSE(w.remember);
+  EXPECT_EQ(w.frequency, 25);
+  TIniFile(ini).WriteString("DROP PANEL", "KEEP", "1");
+  w = ReadDropPanelWidths();
+  EXPECT_TRUE(w.remember);
+  EXPECT_TRUE(windowSettings().dialog.IsRememberPanelSizes);
+  EXPECT_EQ(w.frequency, 180);
+  EXPECT_EQ(w.topics, 90);
+  EXPECT_EQ(w.phrases, 25);
+}
+
+TEST(MainRoutines, CheckTreeFromTabIndentedLines) {
+  const QString file = test::freshFolder("tree") + "/tree.txt";
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("\xEF\xBB\xBFPEOPLE\r\n\tMOTHER\r\n\tFATHER\r\n\t\tDAD\r\n\r\nPLACES\r\n\tBATH\r\n");
+  f.close();
+  QTreeWidget tree;
+  QString journal;
+  LoadCheckTreeFromText(&tree, file, [&journal](const QString& name) { journal = name; });
+  ASSERT_EQ(tree.topLevelItemCount(), 2);
+  EXPECT_EQ(tree.topLevelItem(0)->text(0), "PEOPLE");
+  EXPECT_EQ(tree.topLevelItem(0)->childCount(), 2);
+  EXPECT_EQ(tree.topLevelItem(0)->child(1)->child(0)->text(0), "DAD");
+  EXPECT_EQ(tree.topLevelItem(1)->child(0)->text(0), "BATH");
+  EXPECT_EQ(tree.topLevelItem(0)->child(0)->checkState(0), Qt::Unchecked);
+  EXPECT_TRUE(tree.topLevelItem(0)->flags() & Qt::ItemIsUserCheckable);
+  EXPECT_EQ(tree.currentItem(), tree.topLevelItem(0));
+  EXPECT_EQ(journal, file);
+  EXPECT_THROW(LoadCheckTreeFromText(&tree, file + ".missing"), std::exception);
+}
+
+TEST(MainRoutines, ControlsPlacedAfterTheirCaptions) {
+  QWidget form;
+  QLabel label("Percent decimal places:", &form);
+  label.move(10, 0);
+  const int text = label.fontMetrics().horizontalAdvance(label.text());
+  EXPECT_EQ(ControlTextRight(&label), 10 + text + 4);
+  QRadioButton radio("Windows default", &form);
+  radio.move(5, 0);
+  EXPECT_EQ(ControlTextRight(&radio),
+            5 + radio.fontMetrics().horizontalAdvance("Windows default") + 25);
+  QComboBox combo(&form);
+  combo.setGeometry(20, 0, 100, 20);
+  EXPECT_EQ(ControlTextRight(&combo), 124);
+  QCheckBox box("&Flat tables", &form);
+  box.move(0, 0);
+  EXPECT_EQ(ControlTextRight(&box), box.fontMetrics().horizontalAdvance("Flat tables") + 22);
+
+  QPushButton button("A rather long caption", &form);
+  button.resize(20, 20);
+  const int needed = button.fontMetrics().horizontalAdvance(button.text()) + 10;
+  EXPECT_EQ(FitControlToCaption(&button, false), needed);
+  button.resize(needed + 40, 20);
+  EXPECT_EQ(FitControlToCaption(&button, false), needed + 40);  // wide enough already
+  EXPECT_EQ(FitControlToCaption(&button, true), needed);
+  combo.addItems({"a", "a much longer entry"});
+  EXPECT_EQ(FitControlToCaption(&combo, true),
+            combo.fontMetrics().horizontalAdvance("a much longer entry") + 30);
+}
+
+TEST(MainRoutines, NarrowDropPanelKeepsItsSplitterOnTheRight) {
+  QSplitter splitter;
+  splitter.resize(600, 300);
+  auto* grid = new QWidget;
+  auto* panel = new QWidget;
+  splitter.addWidget(grid);
+  splitter.addWidget(panel);
+  splitter.setSizes({520, 80});
+  splitter.show();
+  const int narrow = panel->width();
+  ASSERT_LE(narrow, 100);
+  FixDropPanelWidth(panel, &splitter);
+  EXPECT_EQ(splitter.indexOf(panel), 0);
+  EXPECT_EQ(panel->width(), narrow);
+  splitter.setSizes({300, 300});
+  const QList<int> wide = splitter.sizes();
+  FixDropPanelWidth(splitter.widget(1), &splitter);  // a wide panel is left alone
+  EXPECT_EQ(splitter.sizes(), wide);
+  EXPECT_EQ(splitter.indexOf(panel), 0);
+}
+
+TEST(MainRoutines, RecomputeButtonsHiddenDuringLongWork) {
+  int hidden = 0;
+  test::ScopedInteraction script;
+  StatusBarSink sink;
+  sink.HideRecomputeButtons = [&hidden] { ++hidden; };
+  setStatusBarSink(sink);
+  HideRecomputeButtons();
+  EXPECT_EQ(hidden, 1);
+  EXPECT_EQ(script->statusTexts.value(0), "0: ");
+  setStatusBarSink({});
+
+  QStringList list;
+  SetListFromDelimitedRef(&list, "a;b;c", u';');
+  EXPECT_EQ(list, (QStringList{"a", "b", "c"}));
+  SetListFromDelimitedRef(nullptr, "a;b", u';');  // nothing to fill
+}
+
+}  // namespace
+}  // namespace vx
