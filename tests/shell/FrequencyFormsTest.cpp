@@ -288,6 +288,8 @@ TEST_F(WordGridForms, CtrlDelRemovesFromTheIncludedListOnly) {
 }
 
 TEST_F(WordGridForms, PopupMenuEnabling) {
+  // Every command is there: the enabling rule alone decides.
+  for (const QString& item : grid->routedItemNames()) grid->context.actions[item] = [] {};
   textSettings().CategorizationActive = true;
   grid->PopupMenu1Popup();
   EXPECT_FALSE(grid->Selectedrows1->isEnabled());
