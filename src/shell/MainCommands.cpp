@@ -34,17 +34,6 @@ bool isNumericField(int type) { return type == 2 || type == 3 || type == 6; }
 
 }  // namespace
 
-QString GetVariableLabel(const QString& name, bool withName) {
-  const VariableList& list = variableList();
-  for (int i = 0; i < list.size(); ++i) {
-    const VariableInfo& v = list[i];
-    if (v.Name != name) continue;
-    if (withName && !v.ShortDesc.isEmpty()) return name + QStringLiteral(" - ") + v.ShortDesc;
-    return v.ShortDesc;
-  }
-  return QString();
-}
-
 QStringList WeightVariableNames() {
   QStringList names;
   const VariableList& list = variableList();

@@ -7,10 +7,6 @@
 
 namespace vx {
 
-// The label of the first variable named exactly `name`; with `withName` and a
-// label: name + " - " + label. Empty when no variable has that name.
-QString GetVariableLabel(const QString& name, bool withName);
-
 // The numeric variables a case can be weighted by, in field order.
 QStringList WeightVariableNames();
 

@@ -13,6 +13,7 @@
 
 #include "data/DataModule.h"
 #include "data/ProjectState.h"
+#include "data/Variables.h"
 #include "run/RunState.h"
 #include "services/ControlLayoutFrm.h"
 #include "services/Folders.h"
