@@ -1,5 +1,6 @@
 # The categorization model: tree item syntax, model information, the ".vmodel"
-# file, the active model handed to the text engine, and the list of overlaps.
+# file, the active model handed to the text engine, the list of overlaps, the
+# change journal, and the model files and archives of the model bar.
 vx_core_library(vx_dictionaries SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ItemSyntax.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CategoryTree.cpp
@@ -9,5 +10,8 @@ vx_core_library(vx_dictionaries SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ProcessFile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ActiveModel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Overlaps.cpp
-  DEPS vx_lists vx_shellutil vx_services vx_state vx_platform
+  ${CMAKE_CURRENT_LIST_DIR}/ChangeJournal.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ModelArchive.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ModelFiles.cpp
+  DEPS vx_lists vx_shellutil vx_services vx_state vx_platform vx_package ZLIB::ZLIB
 )

@@ -8,8 +8,11 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStorageInfo>
+#include <QUuid>
 #include <algorithm>
+#include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 namespace vx {
@@ -276,6 +279,99 @@ bool ZipFiles(const QString& archive, const QString& mask) {
     return false;
   }
   return true;
+}
+
+void WriteZipArchive(const QString& archive, const std::vector<ZipMemberFile>& members,
+                     const ZipWriteOptions& options) {
+  auto fail = [&](const QString& why) {
+    throw std::runtime_error(QStringLiteral("Cannot write %1: %2")
+                                 .arg(QDir::toNativeSeparators(archive), why)
+                                 .toStdString());
+  };
+  if (!options.aesPassword.isEmpty() && !zip_encryption_method_supported(ZIP_EM_AES_256, 1))
+    fail(QStringLiteral("AES encryption is not available"));
+  // Our own name beside the target: the rename at the end is the only moment
+  // the target changes.
+  const QString part =
+      archive + QStringLiteral(".part-") + QUuid::createUuid().toString(QUuid::Id128).left(12);
+  int code = 0;
+  zip_t* za = zip_open(QFile::encodeName(part).constData(), ZIP_CREATE | ZIP_EXCL, &code);
+  if (!za) fail(QStringLiteral("the folder refuses new files"));
+  auto abandon = [&](const QString& why) {
+    zip_discard(za);
+    QFile::remove(part);
+    fail(why);
+  };
+  for (const ZipMemberFile& member : members) {
+    if (!QFileInfo(member.file).isFile()) abandon(QStringLiteral("%1 is missing").arg(member.file));
+    zip_source_t* src = zip_source_file(za, QFile::encodeName(member.file).constData(), 0, -1);
+    if (!src) abandon(QStringLiteral("cannot read %1").arg(member.file));
+    const QByteArray name = member.name.toUtf8();
+    const zip_int64_t index = zip_file_add(za, name.constData(), src, ZIP_FL_ENC_UTF_8);
+    if (index < 0) {
+      zip_source_free(src);
+      abandon(QString::fromUtf8(zip_strerror(za)));
+    }
+    zip_set_file_compression(za, index, ZIP_CM_DEFLATE, options.level);
+    if (!options.aesPassword.isEmpty() &&
+        zip_file_set_encryption(za, index, ZIP_EM_AES_256, options.aesPassword.constData()) != 0)
+      abandon(QString::fromUtf8(zip_strerror(za)));
+  }
+  if (!options.comment.isEmpty() &&
+      zip_set_archive_comment(za, options.comment.constData(),
+                              static_cast<zip_uint16_t>(options.comment.size())) != 0)
+    abandon(QString::fromUtf8(zip_strerror(za)));
+  if (zip_close(za) != 0) abandon(QString::fromUtf8(zip_strerror(za)));
+  std::error_code error;
+  std::filesystem::rename(QFile::encodeName(part).constData(),
+                          QFile::encodeName(archive).constData(), error);
+  if (error) {
+    QFile::remove(part);
+    fail(QString::fromStdString(error.message()));
+  }
+}
+
+ZipMemberData ReadZipMember(const QString& archive, const QString& name,
+                            const QByteArray& password) {
+  ZipMemberData result;
+  Archive za = openForReading(archive, &result.error);
+  if (!za) return result;
+  const zip_int64_t count = zip_get_num_entries(za.get(), 0);
+  zip_int64_t index = -1;
+  for (zip_int64_t i = 0; i < count && index < 0; ++i) {
+    const char* stored = zip_get_name(za.get(), i, 0);
+    if (stored &&
+        QString::fromUtf8(stored).section('/', -1).compare(name, Qt::CaseInsensitive) == 0)
+      index = i;
+  }
+  if (index < 0) {
+    result.status = ZipReadStatus::Missing;
+    result.error = QStringLiteral("no member %1").arg(name);
+    return result;
+  }
+  std::unique_ptr<zip_file_t, FileCloser> member(
+      password.isEmpty() ? zip_fopen_index(za.get(), index, 0)
+                         : zip_fopen_index_encrypted(za.get(), index, 0, password.constData()));
+  auto failed = [&](int code) {
+    result.status = code == ZIP_ER_WRONGPASSWD || code == ZIP_ER_NOPASSWD
+                        ? ZipReadStatus::WrongPassword
+                        : ZipReadStatus::Damaged;
+    zip_error_t ze;
+    zip_error_init_with_code(&ze, code);
+    result.error = QString::fromUtf8(zip_error_strerror(&ze));
+    zip_error_fini(&ze);
+    return result;
+  };
+  if (!member) return failed(zip_error_code_zip(zip_get_error(za.get())));
+  char buffer[64 * 1024];
+  for (;;) {
+    const zip_int64_t n = zip_fread(member.get(), buffer, sizeof buffer);
+    if (n < 0) return failed(zip_error_code_zip(zip_file_get_error(member.get())));
+    if (n == 0) break;
+    result.data.append(buffer, n);
+  }
+  result.status = ZipReadStatus::Ok;
+  return result;
 }
 
 int ZipFileCount(const QString& archive) {

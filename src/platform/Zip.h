@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <vector>
 
 namespace vx {
 
@@ -62,6 +63,40 @@ bool UnzipResource(const QString& archive, const QString& folder, const QString&
 // compression, replacing members of the same name. True when every file was
 // stored and the archive written.
 bool ZipFiles(const QString& archive, const QString& mask);
+
+// One member of a new archive: the name it is stored under and the file it comes from.
+struct ZipMemberFile {
+  QString name;
+  QString file;
+};
+
+struct ZipWriteOptions {
+  // Non-empty: every member is encrypted with AES-256 (WinZip scheme) under it.
+  QByteArray aesPassword;
+  QByteArray comment;  // archive comment, stored as given
+  int level = 6;       // deflate level
+};
+
+// Writes a new archive holding the members in the given order. The archive is
+// written beside the target and renamed over it, so a failure leaves the old
+// file (or none) and never half an archive. Throws std::runtime_error naming
+// the file that failed.
+void WriteZipArchive(const QString& archive, const std::vector<ZipMemberFile>& members,
+                     const ZipWriteOptions& options = {});
+
+enum class ZipReadStatus { Ok, NotAnArchive, Missing, WrongPassword, Damaged };
+
+struct ZipMemberData {
+  ZipReadStatus status = ZipReadStatus::NotAnArchive;
+  QByteArray data;
+  QString error;
+};
+
+// The bytes of the first member whose file name (folders ignored) equals
+// `name` without regard to case. An empty password opens unencrypted members
+// only.
+ZipMemberData ReadZipMember(const QString& archive, const QString& name,
+                            const QByteArray& password = {});
 
 // File members (folders not counted); -1 when the file is not a readable zip archive.
 int ZipFileCount(const QString& archive);

@@ -41,6 +41,7 @@
 #include "services/FindFrm.h"
 #include "services/Folders.h"
 #include "services/GridHelpers.h"
+#include "shell/ModelBarFrm.h"
 #include "services/MessageFrm.h"
 #include "services/Messages.h"
 #include "services/ProgramState.h"
@@ -693,9 +694,7 @@ void TForm1::buildTextProcessingPage(QWidget* page) {
   QWidget* categorization = tab("PageCategorization", "Categorization");
   auto* catLayout = new QHBoxLayout(categorization);
   auto* treeSide = new QVBoxLayout;
-  CategorizationList = new QComboBox(categorization);
-  CategorizationList->setObjectName("CategorizationList");
-  treeSide->addWidget(CategorizationList);
+  InstallModelBar(this, page, categorization, treeSide);
   ListBox = new QTreeWidget(categorization);
   ListBox->setObjectName("ListBox");
   ListBox->setHeaderHidden(true);

@@ -6,5 +6,7 @@ vx_test(test_dictionaries SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ProcessFileTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ActiveModelTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/OverlapsTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ModelArchiveTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ModelFilesTest.cpp
   LIBS vx_dictionaries
 )

@@ -21,6 +21,8 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
 #include <QUuid>
 
 #include "MainTestSupport.h"
@@ -30,6 +32,8 @@
 #include "data/DataDlgFrm.h"
 #include "dictionaries/CategorizationModel.h"
 #include "data/DataModule.h"
+#include "dictionaries/ModelArchive.h"
+#include "dictionaries/ProcessFile.h"
 #include "data/ProjectPackage.h"
 #include "data/ProjectState.h"
 #include "platform/XbaseTable.h"
@@ -576,6 +580,44 @@ TEST_F(MainWindowTest, SavedPositionOffEveryScreenComesBack) {
   const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
   EXPECT_TRUE(screen.intersects(w->geometry()));
   EXPECT_TRUE(screen.contains(w->geometry().center()));
+}
+
+TEST_F(MainWindowTest, ModelBarCommandsFromTheWindow) {
+  TForm1* w = start({});
+  ASSERT_NE(w, nullptr);
+  const QString folder = test::freshFolder("bar-models") + "/";
+  TextProcessingSettings s;
+  TCategorizationModel model{s};
+  model.tree.fromTabLines({"A", "\tx (1)"});
+  SaveCategorizationProcess(model, folder + "alpha.vmodel", false);
+  model.tree.fromTabLines({"B", "\ty (1)", "\tz (1)"});
+  SaveCategorizationProcess(model, folder + "beta.vmodel", false);
+
+  mainWindowHooks().FillCategorizationList(folder + "alpha.vmodel");
+  auto* list = w->control<QComboBox>("CategorizationList");
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->count(), 2);
+  EXPECT_EQ(list->currentText(), "alpha.vmodel");
+  list->setCurrentIndex(1);
+  Q_EMIT list->activated(1);
+  EXPECT_EQ(programState().CurrentModelFile, folder + "beta.vmodel");
+  ASSERT_EQ(w->ListBox->topLevelItemCount(), 1);
+  EXPECT_EQ(w->ListBox->topLevelItem(0)->childCount(), 2);
+
+  script_->files = {folder + "gamma"};
+  w->control<QToolButton>("SaveCategorizationAsBtn")->click();
+  EXPECT_TRUE(QFile::exists(folder + "gamma.vmodel"));
+  EXPECT_EQ(list->currentText(), "gamma.vmodel");
+
+  textSettings().CategorizationActive = true;
+  script_->files = {folder + "published"};
+  w->findChild<QAction*>("Exportmodel1")->trigger();
+  EXPECT_GE(UnZipStringList(folder + "published.vcat").size(), 4);
+
+  script_->answers = {mrYes};
+  w->control<QToolButton>("DeleteCategorizationDlg")->click();
+  EXPECT_FALSE(QFile::exists(folder + "gamma.vmodel"));
+  EXPECT_EQ(list->count(), 2);
 }
 
 }  // namespace

@@ -1,0 +1,203 @@
+#include "shell/ModelBarFrm.h"
+
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include "dictionaries/CategorizationModel.h"
+#include "dictionaries/ModelArchive.h"
+#include "dictionaries/ModelFiles.h"
+#include "run/RunState.h"
+#include "services/Folders.h"
+#include "shell/GridOutput.h"
+#include "shell/MainHelpers.h"
+#include "shell/MainLifecycle.h"
+#include "shell/ProcessOptions.h"
+#include "shell/ProgramSettings.h"
+#include "shell/Verbole2.h"
+
+namespace vx {
+namespace {
+
+QToolButton* button(QWidget* parent, QBoxLayout* layout, const char* name, const QString& caption,
+                    const QString& hint) {
+  auto* b = new QToolButton(parent);
+  b->setObjectName(name);
+  b->setText(caption);
+  b->setToolTip(hint);
+  b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  layout->addWidget(b);
+  return b;
+}
+
+void addTreeItems(QTreeWidgetItem* parent, QTreeWidget* tree, const CategoryItem& item) {
+  auto* shown =
+      parent ? new QTreeWidgetItem(parent, {item.text}) : new QTreeWidgetItem(tree, {item.text});
+  shown->setToolTip(0, item.hint);
+  for (const auto& child : item.children()) addTreeItems(shown, tree, *child);
+  shown->setExpanded(item.expanded);
+}
+
+}  // namespace
+
+TModelBar::TModelBar(TForm1* main, QWidget* parent) : QWidget(parent), main_(main) {
+  setObjectName("DictionaryBar");
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 0, 0);
+  CategorizationList = new QComboBox(this);
+  CategorizationList->setObjectName("CategorizationList");
+  CategorizationList->setMinimumContentsLength(24);
+  row->addWidget(CategorizationList, 1);
+  OpenCategorizationBtn =
+      button(this, row, "OpenCategorizationBtn", tr("Open"), tr("Open a categorization model"));
+  MRU2 = new QMenu(OpenCategorizationBtn);
+  MRU2->setObjectName("MRU2");
+  OpenCategorizationBtn->setMenu(MRU2);
+  OpenCategorizationBtn->setPopupMode(QToolButton::MenuButtonPopup);
+  SaveCategorizationDlg =
+      button(this, row, "SaveCategorizationDlg", tr("Save"), tr("Save the categorization model"));
+  SaveCategorizationAsBtn = button(this, row, "SaveCategorizationAsBtn", tr("Save as"),
+                                   tr("Save the categorization model under another name"));
+  NewCategorizationBtn =
+      button(this, row, "NewCategorizationBtn", tr("New"), tr("Start a new categorization model"));
+  DeleteCategorizationDlg = button(this, row, "DeleteCategorizationDlg", tr("Delete"),
+                                   tr("Delete the categorization model"));
+  PublishBtn = button(this, row, "PublishBtn", tr("Publish"),
+                      tr("Publish the categorization model as a model archive"));
+
+  connect(CategorizationList, &QComboBox::activated, this, [this](int index) {
+    modelFileState().selected = index;
+    CategorizationListChange();
+  });
+  connect(OpenCategorizationBtn, &QToolButton::clicked, this, [] { OpenCategorizationBtnClick(); });
+  connect(MRU2, &QMenu::aboutToShow, this, [this] { rebuildRecentMenu(); });
+  connect(SaveCategorizationDlg, &QToolButton::clicked, this, [] { SaveCategorizationDlgClick(); });
+  connect(SaveCategorizationAsBtn, &QToolButton::clicked, this,
+          [] { SaveCategorizationAsBtnClick(); });
+  connect(NewCategorizationBtn, &QToolButton::clicked, this, [] { NewCategorizationBtnClick(); });
+  connect(DeleteCategorizationDlg, &QToolButton::clicked, this,
+          [] { DeleteCategorizationDlgClick(); });
+  connect(PublishBtn, &QToolButton::clicked, this, [] { ContentAnalysisModel1Click(); });
+  rebuildRecentMenu();
+}
+
+void TModelBar::rebuildRecentMenu() {
+  MRU2->clear();
+  for (const QString& file : RecentModels()) {
+    if (file.isEmpty()) continue;
+    QAction* a = MRU2->addAction(QFileInfo(file).fileName());
+    a->setToolTip(file);
+    connect(a, &QAction::triggered, this, [file] { OpenModelFile(file); });
+  }
+  if (!MRU2->isEmpty()) MRU2->addSeparator();
+  QAction* models = MRU2->addAction(tr("Browse the models folder..."));
+  models->setObjectName("MRU2Models");
+  connect(models, &QAction::triggered, this,
+          [] { OpenCategorizationBtnClick(modelFileState().InitialDictionariesFolder); });
+  QAction* project = MRU2->addAction(tr("Browse the project's folder..."));
+  project->setObjectName("MRU2Project");
+  connect(project, &QAction::triggered, this, [] {
+    const QString shown = mainState().DataDisplayName;
+    OpenCategorizationBtnClick(shown.isEmpty() ? modelFileState().InitialDictionariesFolder
+                                               : QFileInfo(shown).absolutePath());
+  });
+}
+
+void TModelBar::showList() {
+  const ModelFileState& s = modelFileState();
+  const QSignalBlocker block(CategorizationList);
+  CategorizationList->clear();
+  CategorizationList->addItems(s.models);
+  CategorizationList->setCurrentIndex(s.selected);
+  CategorizationList->setToolTip(programState().CurrentModelFile);
+}
+
+void TModelBar::showModel() {
+  const TCategorizationModel& model = currentModel();
+  if (QTreeWidget* tree = main_->ListBox) {
+    tree->clear();
+    for (const auto& item : model.tree.topItems()) addTreeItems(nullptr, tree, *item);
+  }
+  if (QListWidget* list = main_->EListBox) {
+    list->clear();
+    list->addItems(model.exclusionList);
+  }
+  if (QTableWidget* grid = main_->SubGrid) {
+    grid->setRowCount(static_cast<int>(model.substitutions.size()));
+    for (int r = 0; r < grid->rowCount(); ++r) {
+      grid->setItem(r, 0, new QTableWidgetItem(model.substitutions[r].word));
+      grid->setItem(r, 1, new QTableWidgetItem(model.substitutions[r].replacement));
+    }
+  }
+  showList();
+  main_->RefreshOptionControls();
+  CallHook(mainWindowHooks().RefreshButtons);
+}
+
+TModelBar* InstallModelBar(TForm1* main, QWidget* page, QWidget* categorizationTab,
+                           QBoxLayout* treeSide) {
+  auto* bar = new TModelBar(main, page);
+  static_cast<QBoxLayout*>(page->layout())->insertWidget(0, bar);
+  main->CategorizationList = bar->CategorizationList;
+
+  auto* mergeRow = new QHBoxLayout;
+  auto* merge = button(categorizationTab, mergeRow, "MergeBtn", QObject::tr("Merge"),
+                       QObject::tr("Merge another model, dictionary or codebook"));
+  auto* import = button(categorizationTab, mergeRow, "ImportCatBtn", QObject::tr("Import"),
+                        QObject::tr("Import a dictionary"));
+  mergeRow->addStretch();
+  treeSide->insertLayout(0, mergeRow);
+  QObject::connect(merge, &QToolButton::clicked, bar, [] { MergeBtnClick(); });
+  QObject::connect(import, &QToolButton::clicked, bar, [] { MergeBtnClick(); });
+
+  if (QMenu* file =
+          main->menuBar()->actions().value(0) ? main->menuBar()->actions()[0]->menu() : nullptr) {
+    auto* publish = new QAction(QObject::tr("Publish categorization model..."), main);
+    publish->setObjectName("Exportmodel1");
+    file->insertAction(file->actions().value(0), publish);
+    QObject::connect(publish, &QAction::triggered, bar, [] { ContentAnalysisModel1Click(); });
+  }
+
+  ModelFileState& s = modelFileState();
+  s.InitialDictionariesFolder = programFolders().DictionariesFolder;
+  s.LexiconFolder = programFolders().DictionariesFolder;
+
+  ModelFileHooks& h = modelFileHooks();
+  h.listChanged = [bar] { bar->showList(); };
+  h.modelShown = [bar] { bar->showModel(); };
+  h.addToRecent = [] { AddModelToRecentList(); };
+  h.exportAllowed = [] { return ExportAllowed(); };
+  h.processDocuments = [] { CallHook(mainWindowHooks().ProcessDocumentsForAnalysis); };
+  h.runFigures = [](CategorizationInfoInput& in) {
+    const RunState& run = runState();
+    in.lastCaseCount = run.ProcessedCaseCount;
+    in.processedTokens = run.Counters.Tokens;
+    for (int i = 0; i < run.IncludedItems.Count(); ++i)
+      in.includedItems.emplace_back(run.IncludedItems[i],
+                                    static_cast<int>(run.IncludedItems.GetValue(i, 2)));
+  };
+  h.settingsSignature = [] { return GetSettingString(runState().Counters.Tokens); };
+  h.settingsDescription = [] { return GetSettingString2(runState().Counters.Tokens); };
+
+  MainWindowHooks& mw = mainWindowHooks();
+  mw.FillCategorizationList = [](const QString& file) { FillCategorizationList(file); };
+  mw.CategorizationListChange = [bar] {
+    modelFileState().selected = bar->CategorizationList->currentIndex();
+    CategorizationListChange();
+  };
+  ProgramSettingsHooks& ps = programSettingsHooks();
+  ps.FillCategorizationList = mw.FillCategorizationList;
+  ps.CategorizationListChange = [] { CategorizationListChange(); };
+  ps.MergeCategorizationFiles = [](const QString& file) { MergeCategorizationFiles(file, true); };
+  ps.SaveCategorizationDlgClick = [] { SaveCategorizationDlgClick(); };
+  return bar;
+}
+
+}  // namespace vx
