@@ -13,5 +13,7 @@ vx_core_library(vx_dictionaries SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ChangeJournal.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ModelArchive.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ModelFiles.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TreeEdits.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CategoryTreeModel.cpp
   DEPS vx_lists vx_shellutil vx_services vx_state vx_platform vx_package ZLIB::ZLIB
 )

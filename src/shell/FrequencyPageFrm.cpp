@@ -18,7 +18,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include "data/ProjectPackage.h"
 #include "data/ProjectState.h"
@@ -122,21 +122,26 @@ void FindDialog1Find(const TFindDialog* dialog) {
         break;
       }
       case FindTargetKind::Tree: {
-        auto* tree = programControl<QTreeWidget>(target.control);
-        if (!tree) return;
-        QList<QTreeWidgetItem*> items;
+        auto* tree = programControl<QTreeView>(target.control);
+        if (!tree || !tree->model()) return;
+        QList<QModelIndex> items;
         QStringList texts;
-        for (QTreeWidgetItemIterator it(tree); *it; ++it) {
-          items << *it;
-          texts << (*it)->text(0);
-        }
+        std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
+          for (int r = 0; r < tree->model()->rowCount(parent); ++r) {
+            const QModelIndex i = tree->model()->index(r, 0, parent);
+            items << i;
+            texts << i.data().toString();
+            walk(i);
+          }
+        };
+        walk({});
         const int found =
-            FindNextInTexts(text, texts, int(items.indexOf(tree->currentItem())), caseSensitive);
+            FindNextInTexts(text, texts, int(items.indexOf(tree->currentIndex())), caseSensitive);
         if (found < 0) return;
         tree->clearSelection();
-        tree->setCurrentItem(items[found]);
-        items[found]->setSelected(true);
-        tree->scrollToItem(items[found]);
+        tree->setCurrentIndex(items[found]);
+        tree->selectionModel()->select(items[found], QItemSelectionModel::Select);
+        tree->scrollTo(items[found]);
         break;
       }
       case FindTargetKind::ListBox: {

@@ -9,13 +9,13 @@
 #include <QMenuBar>
 #include <QTableWidget>
 #include <QToolButton>
-#include <QTreeWidget>
 
 #include "dictionaries/CategorizationModel.h"
 #include "dictionaries/ModelArchive.h"
 #include "dictionaries/ModelFiles.h"
 #include "run/RunState.h"
 #include "services/Folders.h"
+#include "shell/CategoryTreeFrm.h"
 #include "shell/GridOutput.h"
 #include "shell/MainHelpers.h"
 #include "shell/MainLifecycle.h"
@@ -37,13 +37,6 @@ QToolButton* button(QWidget* parent, QBoxLayout* layout, const char* name, const
   return b;
 }
 
-void addTreeItems(QTreeWidgetItem* parent, QTreeWidget* tree, const CategoryItem& item) {
-  auto* shown =
-      parent ? new QTreeWidgetItem(parent, {item.text}) : new QTreeWidgetItem(tree, {item.text});
-  shown->setToolTip(0, item.hint);
-  for (const auto& child : item.children()) addTreeItems(shown, tree, *child);
-  shown->setExpanded(item.expanded);
-}
 
 }  // namespace
 
@@ -121,10 +114,7 @@ void TModelBar::showList() {
 
 void TModelBar::showModel() {
   const TCategorizationModel& model = currentModel();
-  if (QTreeWidget* tree = main_->ListBox) {
-    tree->clear();
-    for (const auto& item : model.tree.topItems()) addTreeItems(nullptr, tree, *item);
-  }
+  if (auto* tree = qobject_cast<TCategoryTreeView*>(main_->ListBox)) tree->reload();
   if (QListWidget* list = main_->EListBox) {
     list->clear();
     list->addItems(model.exclusionList);

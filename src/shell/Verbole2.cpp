@@ -41,6 +41,7 @@
 #include "services/FindFrm.h"
 #include "services/Folders.h"
 #include "services/GridHelpers.h"
+#include "shell/CategoryTreeFrm.h"
 #include "shell/ModelBarFrm.h"
 #include "services/MessageFrm.h"
 #include "services/Messages.h"
@@ -695,10 +696,7 @@ void TForm1::buildTextProcessingPage(QWidget* page) {
   auto* catLayout = new QHBoxLayout(categorization);
   auto* treeSide = new QVBoxLayout;
   InstallModelBar(this, page, categorization, treeSide);
-  ListBox = new QTreeWidget(categorization);
-  ListBox->setObjectName("ListBox");
-  ListBox->setHeaderHidden(true);
-  treeSide->addWidget(ListBox);
+  ListBox = InstallCategoryTree(this, categorization, treeSide);
   catLayout->addLayout(treeSide, 1);
   auto* catOptions = new QVBoxLayout;
   CanSelect = boundCheck(categorization, "CanSelect", tr("Select items"), &t.CanSelect);
@@ -874,7 +872,7 @@ void TForm1::FormActivate() {
   tips.setColor(QPalette::ToolTipBase, kHintColor);
   QToolTip::setPalette(tips);
   applyPageColours();
-  if (ListBox->topLevelItemCount() == 0 && textSettings().AsShown != 0) {
+  if (ListBox->model()->rowCount() == 0 && textSettings().AsShown != 0) {
     textSettings().AsShown = 0;
     RefreshOptionControls();
   }

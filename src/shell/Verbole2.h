@@ -22,7 +22,7 @@ class QSpinBox;
 class QSplitter;
 class QTabWidget;
 class QTableWidget;
-class QTreeWidget;
+class QTreeView;
 
 namespace vx {
 
@@ -102,7 +102,7 @@ class TForm1 : public QMainWindow {
   QSplitter* FrequencySplitter = nullptr;
   QPushButton* ExpertBtn = nullptr;
   QWidget* MatchWordsPanel = nullptr;  // the stemming preview docks here
-  QTreeWidget* ListBox = nullptr;      // category tree
+  QTreeView* ListBox = nullptr;        // category tree
   QListWidget* EListBox = nullptr;     // exclusion list
   QTableWidget* SubGrid = nullptr;     // substitutions
   QComboBox* CategorizationList = nullptr;

@@ -8,5 +8,6 @@ vx_test(test_dictionaries SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/OverlapsTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ModelArchiveTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ModelFilesTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TreeEditsTest.cpp
   LIBS vx_dictionaries
 )

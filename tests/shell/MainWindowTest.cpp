@@ -22,7 +22,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QUuid>
 
 #include "MainTestSupport.h"
@@ -32,6 +32,7 @@
 #include "data/DataDlgFrm.h"
 #include "dictionaries/CategorizationModel.h"
 #include "data/DataModule.h"
+#include "dictionaries/ChangeJournal.h"
 #include "dictionaries/ModelArchive.h"
 #include "dictionaries/ProcessFile.h"
 #include "data/ProjectPackage.h"
@@ -41,6 +42,7 @@
 #include "services/MessageFrm.h"
 #include "services/ProgramState.h"
 #include "services/Settings.h"
+#include "shell/CategoryTreeFrm.h"
 #include "shell/ColorSchemes.h"
 #include "shell/ColorSchemesFrm.h"
 #include "shell/FormRegistry.h"
@@ -601,8 +603,8 @@ TEST_F(MainWindowTest, ModelBarCommandsFromTheWindow) {
   list->setCurrentIndex(1);
   Q_EMIT list->activated(1);
   EXPECT_EQ(programState().CurrentModelFile, folder + "beta.vmodel");
-  ASSERT_EQ(w->ListBox->topLevelItemCount(), 1);
-  EXPECT_EQ(w->ListBox->topLevelItem(0)->childCount(), 2);
+  ASSERT_EQ(w->ListBox->model()->rowCount(), 1);
+  EXPECT_EQ(w->ListBox->model()->rowCount(w->ListBox->model()->index(0, 0)), 2);
 
   script_->files = {folder + "gamma"};
   w->control<QToolButton>("SaveCategorizationAsBtn")->click();
@@ -618,6 +620,37 @@ TEST_F(MainWindowTest, ModelBarCommandsFromTheWindow) {
   w->control<QToolButton>("DeleteCategorizationDlg")->click();
   EXPECT_FALSE(QFile::exists(folder + "gamma.vmodel"));
   EXPECT_EQ(list->count(), 2);
+}
+
+TEST_F(MainWindowTest, CategoryTreeEditsFromTheWindow) {
+  TForm1* w = start({});
+  ASSERT_NE(w, nullptr);
+  auto* view = qobject_cast<TCategoryTreeView*>(w->ListBox);
+  ASSERT_NE(view, nullptr);
+  currentModel().tree.fromTabLines({"A", "\tx (1)", "B", "\ty (1)"});
+  view->reload();
+  ASSERT_EQ(view->model()->rowCount(), 2);
+
+  // Alt held: x (absolute index 1) dropped on y (index 3) goes beside it, in B.
+  view->expandAll();
+  view->setCurrentIndex(QModelIndex());
+  const QRect from = view->visualRect(view->model()->index(0, 0, view->model()->index(0, 0)));
+  const QModelIndex yIndex = view->model()->index(0, 0, view->model()->index(1, 0));
+  view->scrollTo(yIndex);
+  const QRect to = view->visualRect(yIndex);
+  view->startDragAt(from.center(), Qt::AltModifier);
+  view->dropAt(to.center(), Qt::AltModifier);
+  EXPECT_EQ(currentModel().tree.toTabLines(), QStringList({"A", "B", "\tx (1)", "\ty (1)"}));
+  ASSERT_FALSE(changeJournal().isEmpty());
+  EXPECT_EQ(changeJournal().entries().back().code, "MA");
+
+  // Remove from the popup.
+  view->setCurrentIndex(view->model()->index(0, 0));
+  view->selectionModel()->select(view->model()->index(0, 0), QItemSelectionModel::ClearAndSelect);
+  view->ExpandPopupPopup();
+  view->Remove1->setEnabled(true);
+  view->Remove1->trigger();
+  EXPECT_EQ(currentModel().tree.toTabLines(), QStringList({"B", "\tx (1)", "\ty (1)"}));
 }
 
 }  // namespace
