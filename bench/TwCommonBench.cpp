@@ -53,8 +53,8 @@ void configure(Instance& e, bool dictionary, bool stemming, const Corpus& c = co
 
 // One run as the program makes it: configure, process every document, then
 // read the categories, the leftover words and their frequencies and cases.
-// The hit locations of leftover words are indexed after EndUpdate, in the
-// background; `indexed` waits for that too.
+// Every hit location is indexed by the time EndUpdate returns; `indexed`
+// also calls the program's wait for indexing.
 // state.range(0): worker threads of the batch (1: the calling thread only).
 void run(benchmark::State& state, bool dictionary, bool stemming, bool indexed,
          const Corpus& c = corpus()) {

@@ -2,7 +2,7 @@
 // hit locations back afterwards. The corpus (English-like prose over 100,000
 // types) is generated document by document and never held; it runs through
 // one instance with a 1,000-entry dictionary and a 100-word stop list in one
-// batch, then the leftover words are indexed.
+// batch.
 //
 // Run: build/rel/bin/bench_twcommon_memory [megabytes=1024] [threads=engine default]
 // Environment: TWCOMMON_MEMORY_MB sets the memory budget.

@@ -110,6 +110,55 @@ TEST(Parallel, ThreadedBatchEqualsASequentialRun) {
   }
 }
 
+// Every leftover word's locations: the workers' documents are indexed as the
+// batch is merged, on several threads, also when the lists go to the work file.
+std::string leftoverLocations(Instance& e) {
+  std::string out;
+  for (const U16& word : e.leftovers())
+    out += u8(word) + ":" + render(e.locations(word, u"W", 0, 0, LocationKind::Leftover, false)) +
+           "\n";
+  return out;
+}
+
+TEST(Parallel, LeftoverLocationsEqualASequentialRunMidBatchAndAfter) {
+  std::mt19937 rng(5);
+  std::vector<Doc> docs = randomBatch(rng);
+  for (const Doc& d : randomBatch(rng)) docs.push_back(d);  // enough for the indexer's spills
+  const size_t half = docs.size() / 2;
+  auto feed = [&](Instance& e, size_t from, size_t to) {
+    for (size_t k = from; k < to; ++k) e.processText(docs[k].text, docs[k].rec, docs[k].doc);
+  };
+  std::string expected[2];
+  {
+    Instance e(1);
+    e.setWorkerThreads(1);
+    e.setDictionary(kDictionary);
+    e.beginUpdate();
+    feed(e, 0, half);
+    expected[0] = leftoverLocations(e);
+    feed(e, half, docs.size());
+    e.endUpdate();
+    expected[1] = leftoverLocations(e);
+  }
+  ASSERT_NE(expected[0], expected[1]);
+  for (size_t budget : {size_t(0), size_t(8) << 10, size_t(1) << 40}) {
+    SCOPED_TRACE("budget " + std::to_string(budget));
+    Instance e(1);
+    e.setWorkerThreads(3);
+    e.setMemoryBudget(budget);
+    e.setDictionary(kDictionary);
+    e.beginUpdate();
+    feed(e, 0, half);
+    EXPECT_EQ(leftoverLocations(e), expected[0]);
+    EXPECT_TRUE(e.indexingFinished());
+    feed(e, half, docs.size());
+    e.endUpdate();
+    EXPECT_TRUE(e.indexingFinished());
+    EXPECT_EQ(leftoverLocations(e), expected[1]);
+    EXPECT_EQ(e.workFileBytes() > 0, budget < (size_t(1) << 40));
+  }
+}
+
 TEST(Parallel, ResultsRequestedDuringABatchSeeEverythingBefore) {
   Instance e(1);
   e.setWorkerThreads(3);

@@ -261,6 +261,12 @@ void Instance::commitDocument(uint32_t rec, uint8_t doc, double recWeight) {
         ++s.records;
         s.lastRecord = rec;
       }
+      // Indexed while the token is at hand; workers of a batch leave it to
+      // the indexing of the merged batch, on all cores (a list per worker and
+      // word would cost more memory than the hits).
+      if (id_ >= 0)
+        postingBytes_ += postingsFor(s).add(
+            HitRecord{rec, doc, tok.para, tok.sent, uint32_t(i + 1), tok.start + 1, tok.end, 0});
     }
     uint8_t* const start = forward_.reserve(48);
     uint8_t* w = start;
@@ -282,7 +288,10 @@ void Instance::commitDocument(uint32_t rec, uint8_t doc, double recWeight) {
   ref.size = uint32_t(forward_.size() - ref.offset);
   recordDocs_[rec].push_back(uint32_t(docs_.size()));
   docs_.push_back(ref);
-  if (id_ < 0) docSeq_.push_back(nextSeq_);
+  if (id_ < 0)
+    docSeq_.push_back(nextSeq_);
+  else
+    indexedDocs_ = docs_.size();
   ++generation_;
   if (docs_.size() % 64 == 0) maybeSpill();
 }
@@ -349,16 +358,12 @@ void Instance::flushRecord() {
 
 void Instance::settle() {
   drainBatch();
-  if (model_ && buffer_.active) {
-    joinIndexer();  // the indexer may be creating posting lists
-    flushRecord();
-  }
+  if (model_ && buffer_.active) flushRecord();
 }
 
 bool Instance::processText(U16View text, uint32_t rec, uint8_t doc) {
   std::lock_guard<std::mutex> lock(mutex_);
   joinJob();
-  joinIndexer();
   ensureModel();
   if (inUpdate_ && workerThreads_ > 1) {
     enqueue(text, rec, doc);
@@ -389,14 +394,12 @@ void Instance::endUpdate() {
   joinJob();
   settle();
   inUpdate_ = false;
-  startIndexer();
 }
 
 void Instance::clear() {
   std::lock_guard<std::mutex> lock(mutex_);
   joinJob();
   drainBatch();
-  joinIndexer();
   raws_.clear();
   forms_.clear();
   types_.clear();
@@ -418,10 +421,10 @@ void Instance::clear() {
   lastRecordSeen_ = kNone;
   recordWeights_.clear();
   forward_.clear();
+  indexedDocs_ = 0;
   segments_.clear();
   docs_.clear();
   dropWorkFile();
-  indexedDocs_ = 0;
   recordDocs_.clear();
   lastDocRaws_.clear();
   recordTableExists_ = false;

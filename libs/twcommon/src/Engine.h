@@ -377,9 +377,10 @@ class Instance {
   void createFrequencyMatrix(U16View items, double* const* matrix, U16View unit, int32_t window);
   bool frequencyMatrixFinished() const { return finished_[kJobFrequency]; }
   void waitForJobs();
-  // The leftover postings of the last batch are built in the background.
-  bool indexingFinished() const { return !indexing_; }
-  double indexingSecondsLeft() const;
+  // Hit locations are indexed while documents are processed, or on all cores
+  // as a batch is merged: nothing is left to do after a batch.
+  bool indexingFinished() const { return true; }
+  double indexingSecondsLeft() const { return 0.0; }
 
   // Worker threads for the documents of a batch (between BeginUpdate and
   // EndUpdate); 1 processes them on the calling thread. The default is the
@@ -526,16 +527,9 @@ class Instance {
   std::vector<DocRef> docs_;
   std::unordered_map<uint32_t, std::vector<uint32_t>> recordDocs_;
   std::vector<uint32_t> lastDocRaws_;
+  // Documents before it have their leftover words' hits in the posting lists.
   size_t indexedDocs_ = 0;
-  std::thread indexer_;
-  std::atomic<bool> indexing_{false};
-  std::atomic<size_t> indexProgress_{0};
-  size_t indexFrom_ = 0, indexTo_ = 0;
-  std::chrono::steady_clock::time_point indexStart_;
-  void indexDocuments(size_t from, size_t to);
-  void startIndexer();
-  void joinIndexer();
-  void ensureIndexed();
+  void indexMergedDocuments();
   template <class F>
   void decodeDocument(const DocRef& ref, F f) const;
 
@@ -547,7 +541,7 @@ class Instance {
   size_t postingBytes_ = 0;    // in-memory bytes of the posting lists
   size_t segmentBytes_ = 0;    // in-memory bytes of merged workers' logs
   size_t firstMemoryDoc_ = 0;  // documents before it are all in the work file
-  size_t indexBudget_ = 0;     // the budget while the indexer runs
+  size_t keptAfterSpill_ = 0;  // bytes the last spill left in memory
   size_t budget() const;
   SpillFile& spillFile();
   void shareWorkFile(Instance& worker);
@@ -557,7 +551,6 @@ class Instance {
   void returnFreedMemory();
   void spillTo(size_t target);
   void spillForward(SpillFile& file);
-  void spillLeftovers(size_t target);
   void spillBeforeMerge(const std::vector<std::unique_ptr<Instance>>& workers);
   void dropWorkFile();
 

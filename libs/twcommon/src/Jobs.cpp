@@ -35,7 +35,6 @@ void Instance::joinJob() {
 void Instance::waitForJobs() {
   std::lock_guard<std::mutex> lock(mutex_);
   joinJob();
-  ensureIndexed();
 }
 
 // ---- Leftover words into categories -------------------------------------------
@@ -44,7 +43,6 @@ void Instance::convertLeftoversToCategories(U16View words) {
   std::lock_guard<std::mutex> lock(mutex_);
   joinJob();
   settle();
-  ensureIndexed();
   std::vector<U16> list;
   for (U16View w : splitLines(words))
     if (!trim(w).empty()) list.emplace_back(trim(w));
@@ -72,7 +70,6 @@ void Instance::createRecordCategoryTable(U16View items) {
   std::lock_guard<std::mutex> lock(mutex_);
   joinJob();
   settle();
-  ensureIndexed();
   std::vector<U16> names;
   for (U16View line : splitLines(items)) names.emplace_back(line);
   recordTable_.clear();
@@ -207,7 +204,6 @@ void Instance::createOccurrenceMatrix(U16View items, uint32_t* const* matrix, U1
   std::lock_guard<std::mutex> lock(mutex_);
   joinJob();
   settle();
-  ensureIndexed();
   std::vector<U16View> lines = splitLines(items);
   MatrixView<uint32_t> m = viewMatrix(matrix, uint32_t(lines.size()));
   if (m.n < lines.size())
@@ -313,7 +309,6 @@ void Instance::createFrequencyMatrix(U16View items, double* const* matrix, U16Vi
   std::lock_guard<std::mutex> lock(mutex_);
   joinJob();
   settle();
-  ensureIndexed();
   std::vector<U16View> lines = splitLines(items);
   MatrixView<double> m = viewMatrix(matrix, uint32_t(lines.size()));
   char16_t u = trim(unit).empty() ? u'R' : trim(unit)[0];

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
+#include <exception>
 #include <mutex>
 
 #ifdef __GLIBC__
@@ -74,7 +75,6 @@ Instance::Instance(int32_t id) : id_(id) {
 Instance::~Instance() {
   joinJob();
   drainBatch();
-  joinIndexer();
 }
 
 void Instance::setWorkerThreads(int n) {
@@ -170,7 +170,6 @@ void Instance::drainBatch() {
   }
   b.work.notify_all();
   for (std::thread& t : b.threads) t.join();
-  joinIndexer();
   spillBeforeMerge(b.workers);
   const uint64_t tokens = counters_.tokens, inDocument = counters_.tokensInDocument;
   std::vector<std::vector<uint32_t>> formMaps(b.workers.size());
@@ -214,6 +213,7 @@ void Instance::drainBatch() {
   }
   ++generation_;
   recountHeldBytes();
+  indexMergedDocuments();
   maybeSpill();
 }
 
@@ -308,6 +308,64 @@ void Instance::mergeWorker(Instance& w, std::vector<uint32_t>& formMap) {
   });
 
   if (leftovers_.size() < forms_.size()) leftovers_.resize(forms_.size());
+}
+
+// The leftover words' hits of the merged documents, read from the forward
+// log. Each thread takes the words whose form id falls in its share, so that
+// no two threads touch one list, and reads every document; a thread whose
+// lists outgrow its part of the budget moves its largest ones to the work file.
+void Instance::indexMergedDocuments() {
+  const size_t from = indexedDocs_, to = docs_.size();
+  indexedDocs_ = to;
+  if (from >= to) return;
+  if (leftovers_.size() < forms_.size()) leftovers_.resize(forms_.size());
+  // Lists are made here: the threads must not grow the table of lists.
+  for (ItemStats& s : leftovers_)
+    if (s.hits) postingsFor(s);
+  const size_t limit = budget();
+  if (heldBytes() > limit / 2) spillTo(limit / 2);
+  const uint32_t threads = uint32_t(std::max(1, workerThreads_));
+  const size_t share = limit / 2 / threads;
+  SpillFile* const file = &spillFile();
+  std::vector<std::exception_ptr> failed(threads);
+  auto indexShare = [&](uint32_t k) {
+    size_t held = 0, kept = 0;
+    std::vector<std::pair<size_t, uint32_t>> lists;
+    for (size_t d = from; d < to; ++d) {
+      const DocRef& ref = docs_[d];
+      decodeDocument(ref, [&](const ForwardToken& t) {
+        if (t.kind != kLeftoverToken || t.form % threads != k) return;
+        held += postingLists_[leftovers_[t.form].postings].add(
+            HitRecord{ref.rec, ref.doc, t.para, t.sent, t.tok, t.start + 1, t.end, 0});
+      });
+      if ((d + 1 - from) % 64 || held <= std::max(share, kept + share / 2) || file->failed())
+        continue;
+      lists.clear();
+      for (uint32_t f = k; f < leftovers_.size(); f += threads)
+        if (const uint32_t p = leftovers_[f].postings; p != kNone)
+          if (const size_t b = postingLists_[p].bytes(); b >= 1024) lists.emplace_back(b, p);
+      std::sort(lists.begin(), lists.end(), std::greater<>());
+      for (const auto& [b, p] : lists) {
+        if (held <= share / 2 || file->failed()) break;
+        held -= std::min(held, postingLists_[p].spill(*file));
+      }
+      kept = held;
+    }
+  };
+  auto index = [&](uint32_t k) {
+    try {
+      indexShare(k);
+    } catch (...) {
+      failed[k] = std::current_exception();
+    }
+  };
+  std::vector<std::thread> pool;
+  for (uint32_t k = 1; k < threads; ++k) pool.emplace_back(index, k);
+  index(0);
+  for (std::thread& t : pool) t.join();
+  recountHeldBytes();
+  for (const std::exception_ptr& e : failed)
+    if (e) std::rethrow_exception(e);
 }
 
 }  // namespace vx::twc

@@ -93,7 +93,12 @@ class PostingList {
   // Returns the bytes the list had to allocate for the hit (mostly none).
   size_t add(const HitRecord& h) {
     const size_t capacity = data_.capacity();
-    uint8_t* const start = data_.reserve(kMaxHitBytes);
+    // Near the end of the buffer the hit is encoded aside and copied, so that
+    // a list of a few hits (most words) takes a few bytes, not the room of
+    // the largest hit.
+    uint8_t aside[kMaxHitBytes];
+    const bool inPlace = capacity - data_.size() >= kMaxHitBytes;
+    uint8_t* const start = inPlace ? data_.reserve(kMaxHitBytes) : aside;
     uint8_t* w = start;
     auto put = [&](uint64_t v) { w = putVar(w, v); };
     bool sameDoc = count_ && h.rec == prev_.rec && h.doc == prev_.doc;
@@ -113,7 +118,9 @@ class PostingList {
     }
     put(h.end - h.start);
     put(h.weight);
-    data_.commit(size_t(w - start));
+    const size_t n = size_t(w - start);
+    if (!inPlace) std::memcpy(data_.reserve(n), start, n);
+    data_.commit(n);
     prev_ = h;
     ++count_;
     return data_.capacity() - capacity;

@@ -387,7 +387,6 @@ std::vector<double> Instance::frequencies(U16View items, uint32_t rec, uint8_t d
   std::lock_guard<std::mutex> lock(mutex_);
   joinJob();
   settle();
-  if (rec || doc) ensureIndexed();
   std::vector<double> out;
   for (U16View line : itemLines(items)) {
     const ItemStats* s = itemFor(line, leftover);
@@ -417,7 +416,6 @@ std::vector<uint32_t> Instance::numberOfRecords(U16View items, bool leftover) {
   std::lock_guard<std::mutex> lock(mutex_);
   joinJob();
   settle();
-  if (recordsReentered_) ensureIndexed();
   std::vector<uint32_t> out;
   for (U16View line : itemLines(items)) {
     const ItemStats* s = itemFor(line, leftover);
@@ -503,7 +501,6 @@ std::vector<twExpressionLocation> Instance::locations(U16View items, U16View uni
     setLastError(u"Unknown unit: " + U16(unit));
     return {};
   }
-  ensureIndexed();
   std::vector<U16View> names;
   if (sum)
     names = itemLines(items);
@@ -548,7 +545,6 @@ std::vector<twExpressionLocation> Instance::locationOfCategories(U16View unit, u
 size_t Instance::memoryBytes() {
   std::lock_guard<std::mutex> lock(mutex_);
   joinJob();
-  ensureIndexed();
   size_t total = raws_.memoryBytes() + forms_.memoryBytes() + forward_.capacity();
   for (const ForwardSegment& seg : segments_)
     total += seg.bytes.capacity() + seg.forms.capacity() * 4;

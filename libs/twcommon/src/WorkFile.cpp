@@ -1,8 +1,5 @@
-// The indexer: leftover words' postings built from the forward log, in the
-// background after a batch, or on demand before a query that reads them.
-// Also the memory budget: what outgrows it moves to the work file.
+// The memory budget: what outgrows it moves to the work file.
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 
 #ifdef __GLIBC__
@@ -16,75 +13,8 @@ namespace vx::twc {
 namespace {
 constexpr size_t kDefaultBudget = size_t(128) << 20;
 constexpr size_t kWorkOnDiskBudget = size_t(16) << 20;
-constexpr size_t kDocsPerBudgetCheck = 256;
+constexpr size_t kSmallestSpilledList = 1024;
 }  // namespace
-
-void Instance::indexDocuments(size_t from, size_t to) {
-  for (size_t d = from; d < to; ++d) {
-    const DocRef& ref = docs_[d];
-    decodeDocument(ref, [&](const ForwardToken& t) {
-      if (t.kind != kLeftoverToken) return;
-      postingBytes_ +=
-          postingsFor(leftovers_[t.form])
-              .add(HitRecord{ref.rec, ref.doc, t.para, t.sent, t.tok, t.start + 1, t.end, 0});
-    });
-    indexProgress_ = d + 1;
-    if ((d + 1 - from) % kDocsPerBudgetCheck == 0 && heldBytes() > indexBudget_)
-      spillLeftovers(indexBudget_ / 2);
-  }
-}
-
-void Instance::startIndexer() {
-  joinIndexer();
-  if (indexedDocs_ >= docs_.size()) return;
-  // Indexing adds leftover hits only; it starts from half the budget so that
-  // each of its spills frees much of it.
-  indexBudget_ = budget();
-  spillFile();
-  if (heldBytes() > indexBudget_ / 2) spillTo(indexBudget_ / 2);
-  const size_t from = indexedDocs_, to = docs_.size();
-  indexedDocs_ = to;
-  indexProgress_ = from;
-  indexFrom_ = from;
-  indexTo_ = to;
-  indexStart_ = std::chrono::steady_clock::now();
-  indexing_ = true;
-  indexer_ = std::thread([this, from, to]() {
-    try {
-      indexDocuments(from, to);
-    } catch (const std::exception& e) {
-      setLastError(fromUtf8(e.what()));
-    }
-    indexing_ = false;
-  });
-}
-
-void Instance::joinIndexer() {
-  if (indexer_.joinable()) indexer_.join();
-  indexing_ = false;
-}
-
-void Instance::ensureIndexed() {
-  joinIndexer();
-  if (indexedDocs_ < docs_.size()) {
-    indexBudget_ = budget();
-    spillFile();
-    if (heldBytes() > indexBudget_ / 2) spillTo(indexBudget_ / 2);
-    indexDocuments(indexedDocs_, docs_.size());
-    indexedDocs_ = docs_.size();
-  }
-}
-
-double Instance::indexingSecondsLeft() const {
-  if (!indexing_) return 0.0;
-  const double done = double(indexProgress_ - indexFrom_), total = double(indexTo_ - indexFrom_);
-  const double elapsed =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - indexStart_).count();
-  if (done <= 0) return 1.0;
-  return elapsed * (total - done) / done;
-}
-
-// ---- Memory budget and work file ------------------------------------------------
 
 void Instance::setMemoryBudget(size_t bytes) {
   std::lock_guard<std::mutex> lock(mutex_);
@@ -130,6 +60,7 @@ void Instance::dropWorkFile() {
   spill_.reset();
   postingBytes_ = segmentBytes_ = 0;
   firstMemoryDoc_ = 0;
+  keptAfterSpill_ = 0;
 }
 
 void Instance::recountHeldBytes() {
@@ -141,7 +72,9 @@ void Instance::recountHeldBytes() {
 
 void Instance::maybeSpill() {
   const size_t limit = budget();
-  if (heldBytes() > limit) spillTo(limit / 2);
+  // What a spill had to leave in memory (small lists) waits for another half
+  // budget, so that a spill is never repeated at every check.
+  if (heldBytes() > std::max(limit, keptAfterSpill_ + limit / 2)) spillTo(limit / 2);
 }
 
 // The forward log goes first and whole; then hit lists, largest first, until
@@ -159,9 +92,11 @@ void Instance::spillTo(size_t target) {
   }
   std::sort(lists.begin(), lists.end(), std::greater<>());
   for (const auto& [b, i] : lists) {
-    if (heldBytes() <= target || file.failed()) break;
+    // Small lists stay: writing them would cost a write and a segment each.
+    if (heldBytes() <= target || b < kSmallestSpilledList || file.failed()) break;
     postingBytes_ -= postingLists_[i].spill(file);
   }
+  keptAfterSpill_ = heldBytes();
   returnFreedMemory();
 }
 
@@ -202,23 +137,6 @@ void Instance::spillBeforeMerge(const std::vector<std::unique_ptr<Instance>>& wo
     std::lock_guard<std::mutex> lock(w->mutex_);
     w->spillTo(share);
   }
-}
-
-// On the indexer's thread: only the leftover words' lists, which nothing
-// else reads while it runs.
-void Instance::spillLeftovers(size_t target) {
-  SpillFile& file = *spill_;
-  if (file.failed()) return;
-  std::vector<std::pair<size_t, uint32_t>> lists;
-  for (const ItemStats& s : leftovers_)
-    if (s.postings != kNone)
-      if (const size_t b = postingLists_[s.postings].bytes()) lists.emplace_back(b, s.postings);
-  std::sort(lists.begin(), lists.end(), std::greater<>());
-  for (const auto& [b, i] : lists) {
-    if (heldBytes() <= target || file.failed()) break;
-    postingBytes_ -= std::min(postingBytes_, postingLists_[i].spill(file));
-  }
-  returnFreedMemory();
 }
 
 // What moved to the work file was mostly on the heap, which would keep it for
