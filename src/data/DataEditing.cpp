@@ -4,7 +4,9 @@
 
 #include "data/DataModule.h"
 #include "data/Variables.h"
+#include "platform/AnsiCodec.h"
 #include "platform/Dbf.h"
+#include "platform/RichText.h"
 #include "services/DocumentText.h"
 
 namespace vx {
@@ -67,6 +69,11 @@ EditableDocument ReadDocumentForEditing(const QString& name) {
   // A blob holds RTF, or plain text as ASCII or as UTF-8 after a byte-order mark.
   document.richText = stored.startsWith(QStringLiteral("{\\rtf"));
   document.text = DocumentToPlainText(stored);
+  if (document.richText) {
+    // The field's bytes came in as ANSI, which gives every byte back unchanged.
+    document.rtf = toAnsi(stored);
+    document.cannotHold = RtfContentEditorCannotHold(document.rtf);
+  }
   return document;
 }
 
@@ -100,6 +107,12 @@ QString StoreEditedValue(const QString& name, const QString& text, bool fromList
       dm.SetFieldAsString(name, value);
   });
   return shown;
+}
+
+void StoreEditedRichDocument(const QString& name, const QTextDocument& document) {
+  // The RTF written is ASCII, which the document form stores byte for byte.
+  const QString rtf = QString::fromLatin1(TextDocumentToRtf(document));
+  editCurrentCase([&](TDM& dm) { dm.SetFieldAsDocument(name, rtf); });
 }
 
 void StoreEditedDocument(const QString& name, const QString& text) {

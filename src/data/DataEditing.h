@@ -2,8 +2,11 @@
 // Editing one value of the current case (the data editing dialog and its caller): which mode
 // a variable is edited in, reading a document for the editor, and writing the result back
 // through the data module.
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
+
+class QTextDocument;
 
 namespace vx {
 
@@ -21,7 +24,9 @@ bool& UserMayEditData();
 
 struct EditableDocument {
   QString text;
-  bool richText = false;  // the stored document is RTF; the editor holds its plain text
+  bool richText = false;   // the stored document is RTF
+  QByteArray rtf;          // RTF documents: the bytes as stored
+  QStringList cannotHold;  // RTF documents: what the editor cannot keep (RichText.h)
 };
 // The named document or text field of the current case.
 EditableDocument ReadDocumentForEditing(const QString& name);
@@ -41,5 +46,7 @@ QString StoreEditedValue(const QString& name, const QString& text, bool fromList
 // Writes an edited document or text into the current case (blobs keep the program's document
 // form); the edit is cancelled when the write fails.
 void StoreEditedDocument(const QString& name, const QString& text);
+// Writes an edited rich-text document into the current case as RTF.
+void StoreEditedRichDocument(const QString& name, const QTextDocument& document);
 
 }  // namespace vx

@@ -3,12 +3,15 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <exception>
+#include <memory>
 
 #include "data/DataEdDlg.h"
 #include "data/DataEditing.h"
 #include "data/DataModule.h"
+#include "platform/RichText.h"
 #include "services/Messages.h"
 
 namespace vx {
@@ -45,6 +48,7 @@ bool EditVar(const QString& name, const QString& currentValue, QString& result, 
   if (!UserMayEditData()) return false;
   try {
     AlignmentForEdit alignment(name);
+    std::unique_ptr<QTextDocument> rich;  // outlives the dialog's editor, which shows it
     TDataEdit dialog(parent);
     dialog.Label1->setText(name + QLatin1Char(':'));
     const int type = DM().GetFieldType(name);
@@ -53,7 +57,12 @@ bool EditVar(const QString& name, const QString& currentValue, QString& result, 
     if (document) {
       original = ReadDocumentForEditing(name);
       dialog.setDocumentMode(true);
-      dialog.dbMemo->setPlainText(original.text);
+      if (original.richText) {
+        rich = RtfToTextDocument(original.rtf);
+        dialog.dbMemo->setDocument(rich.get());
+      } else {
+        dialog.dbMemo->setPlainText(original.text);
+      }
       dialog.dbMemo->document()->setModified(false);
     } else {
       dialog.setDocumentMode(false);
@@ -74,12 +83,20 @@ bool EditVar(const QString& name, const QString& currentValue, QString& result, 
     if (answer != QDialog::Accepted) return false;
 
     if (document) {
+      // Only what changed is stored: an untouched document keeps its bytes.
       const QString text = dialog.dbMemo->toPlainText();
-      if (!dialog.dbMemo->document()->isModified() || text == original.text) return false;
-      if (original.richText &&
-          !AskYesNo(QObject::tr("This document is formatted. Stored from here it keeps its text "
-                                "but loses its formatting.\r\n\r\nStore the changes?")))
-        return false;
+      if (!dialog.dbMemo->document()->isModified()) return false;
+      if (original.richText) {
+        if (!original.cannotHold.isEmpty() &&
+            !AskYesNo(QObject::tr("This document holds %1, which the editor cannot keep. Stored "
+                                  "from here it loses them.\r\n\r\nStore the changes?")
+                          .arg(original.cannotHold.join(QStringLiteral(", ")))))
+          return false;
+        StoreEditedRichDocument(name, *dialog.dbMemo->document());
+        result = text;
+        return true;
+      }
+      if (text == original.text) return false;
       StoreEditedDocument(name, text);
       result = text;
       return true;

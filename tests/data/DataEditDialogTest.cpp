@@ -7,6 +7,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 
 #include "ProjectTable.h"
@@ -16,6 +19,8 @@
 #include "data/FieldEditor.h"
 #include "data/ProjectState.h"
 #include "data/Variables.h"
+#include "platform/RichText.h"
+#include "platform/RtfReader.h"
 
 inline void PrintTo(const QString& text, std::ostream* os) {
   *os << '"' << text.toStdString() << '"';
@@ -145,20 +150,67 @@ TEST_F(DataEditDialog, CancelAfterTypingLeavesTheDocumentUnchanged) {
   EXPECT_EQ(DM().GetFieldAsString("NOTE"), "note 3");
 }
 
-TEST_F(DataEditDialog, FormattedDocumentAsksBeforeLosingItsFormatting) {
+// An RTF document is edited as rich text: the edit keeps its formatting, and a
+// document opened and confirmed without an edit keeps its bytes.
+TEST_F(DataEditDialog, FormattedDocumentKeepsItsFormatting) {
   test::ScopedInteraction script;
   DM().GoToRecord(4);
-  const QByteArray rtf = DM().Table1.asBytes(DM().Table1.fieldIndexOrThrow(u"DOC"));
+  const int field = DM().Table1.fieldIndexOrThrow(u"DOC");
+  const QByteArray rtf = DM().Table1.asBytes(field);
+  QString result;
+  EXPECT_FALSE(EditVar("DOC", "", result, nullptr, drive([](TDataEdit&) {}, true)));
+  EXPECT_EQ(DM().Table1.asBytes(field), rtf);
+
+  bool boldShown = false;
+  EXPECT_TRUE(EditVar("DOC", "", result, nullptr,
+                      drive(
+                          [&](TDataEdit& d) {
+                            QTextCursor c(d.dbMemo->document());
+                            c.setPosition(7);  // inside "bold"
+                            boldShown = c.charFormat().fontWeight() >= QFont::Bold;
+                            d.dbMemo->setTextCursor(c);
+                            QTest::keyClicks(d.dbMemo, "er");
+                            d.dbMemo->moveCursor(QTextCursor::Start);
+                            QTest::keyClicks(d.dbMemo, "x");
+                          },
+                          true)));
+  EXPECT_TRUE(boldShown);
+  EXPECT_EQ(script->texts("question").size(), 0);
+  EXPECT_EQ(result, "xPlain boerld end");
+  const EditableDocument stored = ReadDocumentForEditing("DOC");
+  EXPECT_TRUE(stored.richText);
+  EXPECT_EQ(stored.text, "xPlain boerld end");
+  // The bold run is still there, grown by the letters typed inside it.
+  const RtfPlainDocument plain = RtfToPlainDocument(stored.rtf);
+  EXPECT_EQ(plain.text, "xPlain boerld end");
+  const auto doc = RtfToTextDocument(stored.rtf);
+  QString bold;
+  for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+    for (auto it = b.begin(); !it.atEnd(); ++it)
+      if (it.fragment().charFormat().fontWeight() >= QFont::Bold) bold += it.fragment().text();
+  EXPECT_EQ(bold, "boerld");
+}
+
+TEST_F(DataEditDialog, ContentTheEditorCannotKeepIsNamedBeforeStoring) {
+  test::ScopedInteraction script;
+  DM().GoToRecord(4);
+  DM().EditRecord();
+  DM().SetFieldAsDocument("DOC", "{\\rtf1\\ansi Text{\\footnote a note} and {\\b more}.}");
+  DM().PostRecord();
+  const int field = DM().Table1.fieldIndexOrThrow(u"DOC");
+  const QByteArray rtf = DM().Table1.asBytes(field);
   auto typeSomething = drive([](TDataEdit& d) { QTest::keyClicks(d.dbMemo, "x"); }, true);
   QString result;
   script->answers.push_back(mrNo);
   EXPECT_FALSE(EditVar("DOC", "", result, nullptr, typeSomething));
-  EXPECT_EQ(script->texts("question").size(), 1);
-  EXPECT_EQ(DM().Table1.asBytes(DM().Table1.fieldIndexOrThrow(u"DOC")), rtf);
+  ASSERT_EQ(script->texts("question").size(), 1);
+  EXPECT_TRUE(script->texts("question")[0].contains("footnotes"));
+  EXPECT_EQ(DM().Table1.asBytes(field), rtf);
 
   script->answers.push_back(mrYes);
   EXPECT_TRUE(EditVar("DOC", "", result, nullptr, typeSomething));
-  EXPECT_EQ(ReadDocumentForEditing("DOC").text, "xPlain bold end");
+  EXPECT_EQ(ReadDocumentForEditing("DOC").text, "xText and more.");
+  EXPECT_EQ(ReadDocumentForEditing("DOC").cannotHold, QStringList());
 }
 
 TEST_F(DataEditDialog, EachModeOpensAtItsRememberedSize) {

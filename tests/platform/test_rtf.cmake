@@ -1,5 +1,6 @@
 vx_test(test_rtf SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/RtfReaderTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RichTextTest.cpp
   LIBS vx_rtf
 )
 
