@@ -166,7 +166,7 @@ TEST_F(DataEditDialog, FormattedDocumentKeepsItsFormatting) {
                       drive(
                           [&](TDataEdit& d) {
                             QTextCursor c(d.dbMemo->document());
-                            c.setPosition(7);  // inside "bold"
+                            c.setPosition(7);  // after the "b" of "bold"
                             boldShown = c.charFormat().fontWeight() >= QFont::Bold;
                             d.dbMemo->setTextCursor(c);
                             QTest::keyClicks(d.dbMemo, "er");
@@ -176,19 +176,19 @@ TEST_F(DataEditDialog, FormattedDocumentKeepsItsFormatting) {
                           true)));
   EXPECT_TRUE(boldShown);
   EXPECT_EQ(script->texts("question").size(), 0);
-  EXPECT_EQ(result, "xPlain boerld end");
+  EXPECT_EQ(result, "xPlain berold end");
   const EditableDocument stored = ReadDocumentForEditing("DOC");
   EXPECT_TRUE(stored.richText);
-  EXPECT_EQ(stored.text, "xPlain boerld end");
+  EXPECT_EQ(stored.text, "xPlain berold end");
   // The bold run is still there, grown by the letters typed inside it.
   const RtfPlainDocument plain = RtfToPlainDocument(stored.rtf);
-  EXPECT_EQ(plain.text, "xPlain boerld end");
+  EXPECT_EQ(plain.text, "xPlain berold end");
   const auto doc = RtfToTextDocument(stored.rtf);
   QString bold;
   for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
     for (auto it = b.begin(); !it.atEnd(); ++it)
       if (it.fragment().charFormat().fontWeight() >= QFont::Bold) bold += it.fragment().text();
-  EXPECT_EQ(bold, "boerld");
+  EXPECT_EQ(bold, "berold");
 }
 
 TEST_F(DataEditDialog, ContentTheEditorCannotKeepIsNamedBeforeStoring) {
