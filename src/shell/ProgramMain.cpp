@@ -22,6 +22,7 @@
 #include "shell/FormRegistry.h"
 #include "shell/Introscr.h"
 #include "shell/MainCommands.h"
+#include "shell/KwicWiring.h"
 #include "shell/MainLifecycle.h"
 #include "shell/SettingsFrm.h"
 #include "shell/Verbole2.h"
@@ -46,6 +47,7 @@ void RegisterProgramForms() {
   RegisterFormFactory("TMyQuery", [](QWidget* main) { return new TMyQuery(main); });
   RegisterFormFactory("TSimpleQuery", [](QWidget* main) { return new TSimpleQuery(main); });
   InstallDataPage();
+  RegisterKwicForms();
 }
 
 VerbolexProgram::VerbolexProgram(ProgramStartOptions options)

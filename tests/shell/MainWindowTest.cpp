@@ -37,6 +37,7 @@
 #include "dictionaries/ProcessFile.h"
 #include "data/ProjectPackage.h"
 #include "data/ProjectState.h"
+#include "kwic/KwicFrm.h"
 #include "platform/XbaseTable.h"
 #include "services/Folders.h"
 #include "services/MessageFrm.h"
@@ -141,8 +142,8 @@ TEST_F(MainWindowTest, StartsAndStopsInOrder) {
   }
   EXPECT_EQ(CreatedFormVariables(),
             (QStringList{"Form1", "Intro", "TextFilterDlg", "ProgramSettingsDlg", "DataDlg",
-                         "Progress2", "CrosstabDlg", "ProgressDlg", "MyQuery", "FindDialog",
-                         "CaseDescDlg", "SimpleQuery"}));
+                         "Progress2", "CrosstabDlg", "ProgressDlg", "KwicDlg", "KWICwindow",
+                         "MyQuery", "FindDialog", "CaseDescDlg", "SimpleQuery"}));
   auto* splash = FormAs<TIntro>("Intro");
   ASSERT_NE(splash, nullptr);
   EXPECT_FALSE(splash->isVisible());
@@ -651,6 +652,26 @@ TEST_F(MainWindowTest, CategoryTreeEditsFromTheWindow) {
   view->Remove1->setEnabled(true);
   view->Remove1->trigger();
   EXPECT_EQ(currentModel().tree.toTabLines(), QStringList({"B", "\tx (1)", "\ty (1)"}));
+}
+
+TEST_F(MainWindowTest, KeywordInContextWindowDocksOnItsPage) {
+  const QString data = writeSurvey(test::freshFolder("kwic"));
+  TForm1* w = start({data, "TEXT1", "/", "GROUP"});
+  ASSERT_NE(w, nullptr);
+  auto* kwic = FormAs<TKwicDlg>("KwicDlg");
+  ASSERT_NE(kwic, nullptr);
+  EXPECT_NE(FormVariable("KWICwindow"), nullptr);
+  EXPECT_TRUE(kwic->docked());
+  EXPECT_EQ(kwic->parentWidget(), w->page(PageKWIC));
+  EXPECT_EQ(kwic->table().layout.variables, QStringList({"GROUP"}));
+  // Floating, then closed by its system button: back on its page, the tab shown again.
+  kwic->Detach();
+  EXPECT_FALSE(kwic->docked());
+  EXPECT_FALSE(w->isPageVisible(PageKWIC));
+  kwic->close();
+  EXPECT_TRUE(kwic->docked());
+  EXPECT_EQ(kwic->parentWidget(), w->page(PageKWIC));
+  EXPECT_TRUE(w->isPageVisible(PageKWIC));
 }
 
 }  // namespace

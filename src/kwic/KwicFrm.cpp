@@ -1,0 +1,548 @@
+#include "kwic/KwicFrm.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <exception>
+
+#include "data/DataModule.h"
+#include "data/ReportStore.h"
+#include "dictionaries/CategorizationModel.h"
+#include "kwic/KwicFilterFrm.h"
+#include "kwic/KwicSearch.h"
+#include "kwic/KwicWin.h"
+#include "platform/HtmlCellDelegate.h"
+#include "platform/KeywordMemo.h"
+#include "run/Pipeline.h"
+#include "run/RunState.h"
+#include "services/GridHelpers.h"
+#include "services/Messages.h"
+#include "services/ProgramState.h"
+#include "services/Progress.h"
+#include "services/UserInteraction.h"
+
+namespace vx {
+namespace {
+
+bool call(const std::function<bool()>& f, bool fallback = false) { return f ? f() : fallback; }
+
+// Makes a stay-on-top floating window a normal one while a modal dialog shows.
+class NormalWhileModal {
+ public:
+  explicit NormalWhileModal(QWidget* w)
+      : w_(w), onTop_(w->windowFlags() & Qt::WindowStaysOnTopHint) {
+    if (onTop_) setOnTop(false);
+  }
+  ~NormalWhileModal() {
+    if (onTop_) setOnTop(true);
+  }
+
+ private:
+  void setOnTop(bool on) {
+    const bool visible = w_->isVisible();
+    w_->setWindowFlag(Qt::WindowStaysOnTopHint, on);
+    if (visible) w_->show();
+  }
+  QWidget* w_;
+  bool onTop_;
+};
+
+}  // namespace
+
+KwicHost& kwicHost() {
+  static KwicHost host;
+  return host;
+}
+
+TKwicDlg::TKwicDlg(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("KwicDlg"));
+  setWindowTitle(tr("Keyword-in-Context"));
+  model_ = new KwicTableModel(this);
+  rows_ = new KwicRowFilter(model_, this);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(2, 2, 2, 2);
+  buildBar();
+  layout->addWidget(KwicBar);
+
+  Splitter = new QSplitter(Qt::Vertical, this);
+  KwicGrid = new QTableView(Splitter);
+  KwicGrid->setObjectName(QStringLiteral("KwicGrid"));
+  KwicGrid->setModel(rows_);
+  KwicGrid->setItemDelegate(new HtmlCellDelegate(KwicGrid, KwicHtmlRole));
+  KwicGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+  KwicGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  KwicGrid->setWordWrap(false);
+  KwicGrid->verticalHeader()->setVisible(false);
+  KwicGrid->verticalHeader()->setDefaultSectionSize(KwicGrid->fontMetrics().height() + 6);
+  KwicGrid->horizontalHeader()->setStretchLastSection(false);
+  KwicMemo = new KeywordMemo(Splitter);
+  KwicMemo->setObjectName(QStringLiteral("KwicMemo"));
+  KwicMemo->setReadOnly(true);
+  Splitter->addWidget(KwicGrid);
+  Splitter->addWidget(KwicMemo);
+  Splitter->setStretchFactor(0, 1);
+  Splitter->setSizes({400, 75});
+  layout->addWidget(Splitter, 1);
+
+  KwicMemoPopup = new QMenu(this);
+  KwicMemoPopup->setObjectName(QStringLiteral("KwicMemoPopup"));
+  QAction* cut = KwicMemoPopup->addAction(tr("Cu&t"), KwicMemo, &QPlainTextEdit::copy);
+  cut->setObjectName(QStringLiteral("Cut1"));
+  QAction* copy = KwicMemoPopup->addAction(tr("&Copy"), KwicMemo, &QPlainTextEdit::copy);
+  copy->setObjectName(QStringLiteral("Copy1"));
+  QAction* paste = KwicMemoPopup->addAction(tr("&Paste"), KwicMemo, &QPlainTextEdit::paste);
+  paste->setObjectName(QStringLiteral("Paste1"));
+  KwicMemo->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(KwicMemo, &QWidget::customContextMenuRequested, this, [this, cut, copy, paste](QPoint p) {
+    const bool selection = KwicMemo->textCursor().hasSelection();
+    cut->setEnabled(selection);
+    copy->setEnabled(selection);
+    paste->setEnabled(!KwicMemo->isReadOnly());
+    KwicMemoPopup->popup(KwicMemo->mapToGlobal(p));
+  });
+
+  KWICList->setCurrentIndex(0);
+  ContextDelimitor->setCurrentIndex(ContextParagraph);
+  AdjustKwicGridAndList();
+  KWICSort->setCurrentIndex(1);
+  KWICListChange();
+  AttachBtn->setVisible(true);
+  DetachBtn->setVisible(false);
+  CheckIfButtonsAvailable();
+}
+
+TKwicDlg::~TKwicDlg() = default;
+
+void TKwicDlg::buildBar() {
+  KwicBar = new QWidget(this);
+  KwicBar->setObjectName(QStringLiteral("KwicBar"));
+  auto* bar = new QHBoxLayout(KwicBar);
+  bar->setContentsMargins(0, 0, 0, 0);
+  const auto button = [this, bar](const char* name, const QString& text, const QString& hint,
+                                  bool toggle = false) {
+    auto* b = new QPushButton(text, KwicBar);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setToolTip(hint);
+    b->setCheckable(toggle);
+    bar->addWidget(b);
+    return b;
+  };
+  KWICList = new QComboBox(KwicBar);
+  KWICList->setObjectName(QStringLiteral("KWICList"));
+  KWICList->addItems({tr("Included"), tr("Leftover"), tr("User defined")});
+  bar->addWidget(KWICList);
+  Label12 = new QLabel(tr("Key&word:"), KwicBar);
+  Label12->setObjectName(QStringLiteral("Label12"));
+  bar->addWidget(Label12);
+  KWICWord = new QComboBox(KwicBar);
+  KWICWord->setObjectName(QStringLiteral("KWICWord"));
+  KWICWord->setEditable(true);
+  KWICWord->setMinimumWidth(160);
+  KWICWord->setInsertPolicy(QComboBox::NoInsert);
+  bar->addWidget(KWICWord);
+  Label12->setBuddy(KWICWord);
+  KwicUserWord = new QLineEdit(KwicBar);
+  KwicUserWord->setObjectName(QStringLiteral("KwicUserWord"));
+  KwicUserWord->setMinimumWidth(160);
+  bar->addWidget(KwicUserWord);
+  GetKwic = button("GetKwic", tr("Search"), tr("Search text for keywords"));
+  KWICSort = new QComboBox(KwicBar);
+  KWICSort->setObjectName(QStringLiteral("KWICSort"));
+  bar->addWidget(KWICSort);
+  ContextDelimitor = new QComboBox(KwicBar);
+  ContextDelimitor->setObjectName(QStringLiteral("ContextDelimitor"));
+  ContextDelimitor->addItems(
+      {tr("None"), tr("Paragraph"), tr("Sentences"), tr("Window of n words")});
+  bar->addWidget(ContextDelimitor);
+  HilightBtn = button("HilightBtn", tr("Highlight"), tr("Highlight words and phrases"), true);
+  FilterKwicBtn = button("FilterKwicBtn", tr("Filter"), tr("Filter rows"), true);
+  bar->addStretch();
+  CopyBtn = button("CopyBtn", tr("Copy"), tr("Copy to clipboard"));
+  CopyPopup = new QMenu(this);
+  CopyPopup->setObjectName(QStringLiteral("CopyPopup"));
+  const auto copyItem = [this](const QString& text, const char* name, int kind) {
+    CopyPopup
+        ->addAction(text, this,
+                    [this, kind] {
+                      if (!kwicHost().copyGrid) return;
+                      try {
+                        kwicHost().copyGrid(KwicGrid, kind);
+                      } catch (const std::exception& e) {
+                        ShowErrorMessage(QString::fromUtf8(e.what()));
+                      }
+                    })
+        ->setObjectName(QString::fromLatin1(name));
+  };
+  copyItem(tr("Table as text"), "TableAsText1", 0);
+  copyItem(tr("Table as HTML"), "TableAsHtml1", 1);
+  copyItem(tr("Table as bitmap"), "TableAsBitmap1", 2);
+  CopyBtn->setMenu(CopyPopup);
+  SaveKWICBtn = button("SaveKWICBtn", tr("Save"), tr("Save KWIC list"));
+  PrintKwicBtn = button("PrintKwicBtn", tr("Print"), tr("Print KWIC list"));
+  Keep1 = button("Keep1", tr("Keep"), tr("Append to report"));
+  AttachBtn = button("AttachBtn", tr("Dock"), tr("Dock the window"));
+  DetachBtn = button("DetachBtn", tr("Float"), tr("Float the window"));
+
+  connect(KWICList, &QComboBox::activated, this, [this](int) { KWICListChange(); });
+  connect(KWICWord, &QComboBox::activated, this, [this](int) { KWICWordChange(); });
+  connect(KWICWord->lineEdit(), &QLineEdit::returnPressed, this, [this] { GetKwicClick(); });
+  connect(KwicUserWord, &QLineEdit::returnPressed, this, [this] { GetKwicClick(); });
+  connect(KwicUserWord, &QLineEdit::textEdited, this, [this](const QString& text) {
+    // A typed blank joins the words of a phrase; typed words follow the dictionaries' case.
+    QString shown = QString(text).replace(u' ', u'_');
+    if (!textSettings().CaseSensitive) shown = shown.toUpper();
+    if (shown == text) return;
+    const int at = KwicUserWord->cursorPosition();
+    KwicUserWord->setText(shown);
+    KwicUserWord->setCursorPosition(at);
+  });
+  connect(GetKwic, &QPushButton::clicked, this, [this] { GetKwicClick(); });
+  connect(KWICSort, &QComboBox::activated, this, [this](int) { KWICSortChange(); });
+  connect(ContextDelimitor, &QComboBox::activated, this, [this](int) { ContextDelimitorChange(); });
+  connect(HilightBtn, &QPushButton::clicked, this, [this] { HilightBtnClick(true); });
+  connect(FilterKwicBtn, &QPushButton::clicked, this, [this] { FilterKwicBtnClick(); });
+  connect(SaveKWICBtn, &QPushButton::clicked, this, [this] {
+    if (kwicHost().saveGrid) kwicHost().saveGrid(KwicGrid, tr("Save KWIC list"));
+  });
+  connect(PrintKwicBtn, &QPushButton::clicked, this, [this] {
+    if (kwicHost().printGrid)
+      kwicHost().printGrid(KwicGrid, tr("KWIC List - ") + KWICWord->currentText());
+  });
+  connect(Keep1, &QPushButton::clicked, this, [this] {
+    const int columns = rows_->columnCount();
+    ReportGrid page(columns, rows_->rowCount() + 1);
+    for (int c = 0; c < columns; ++c) {
+      page.setColumnWidth(c, KwicGrid->columnWidth(c));
+      ReportGridCell& heading = page.cell(c, 0);
+      heading.text = rows_->headerData(c, Qt::Horizontal).toString();
+      heading.alignment = 2;
+      heading.bold = true;
+      for (int r = 0; r < rows_->rowCount(); ++r) {
+        ReportGridCell& cell = page.cell(c, r + 1);
+        cell.text = rows_->index(r, c).data().toString();
+        cell.alignment = c == 1 ? 1 : c == 3 ? 0 : 2;
+      }
+    }
+    try {
+      reportStores().AddGridPage(tr("KWIC List - ") + KWICWord->currentText(), QString(), false,
+                                 page);
+    } catch (const std::exception& e) {
+      ShowErrorMessage(QString::fromUtf8(e.what()));
+    }
+  });
+  connect(AttachBtn, &QPushButton::clicked, this, [this] { Attach(); });
+  connect(DetachBtn, &QPushButton::clicked, this, [this] { Detach(); });
+}
+
+KwicContextOptions TKwicDlg::contextOptions() const {
+  KwicContextOptions o;
+  o.mode = ContextDelimitor->currentIndex();
+  const KwicWindowOptions& w = kwicWindowOptions();
+  o.nWords = w.nWords;
+  o.withinSentence = w.withinSentence;
+  o.sameSegment = w.sameSegment;
+  o.paragraphMarks = call(kwicHost().paragraphMarks);
+  o.caseSensitive = textSettings().CaseSensitive;
+  return o;
+}
+
+void TKwicDlg::setBarEnabled(bool on) { KwicBar->setEnabled(on); }
+
+void TKwicDlg::GetKwicClick() {
+  rows_->setFilterOn(false);
+  FilterKwicBtn->setChecked(false);
+  searching_ = true;
+  HilightBtn->setChecked(false);
+  model_->setHighlightItems({});
+  struct Finish {
+    TKwicDlg* dlg;
+    ~Finish() {
+      dlg->searching_ = false;
+      dlg->quiet = false;
+      dlg->setBarEnabled(true);
+      dlg->CheckIfButtonsAvailable();
+      interaction().setBusyCursor(false);
+    }
+  } finish{this};
+  try {
+    if (programState().ResultsOutOfDate) ProcessDocumentsForAnalysis();
+  } catch (const std::exception& e) {
+    ShowErrorMessage(QString::fromUtf8(e.what()));
+    return;
+  }
+  for (KwicRow& r : table().rows) r.hidden = false;
+  rows_->refresh();
+  const int list = KWICList->currentIndex();
+  if (list == 2 && KwicUserWord->text().trimmed().isEmpty()) {
+    ShowMessageText(tr("The word pattern to search cannot be blank."));
+    return;
+  }
+  KwicSearchRequest request;
+  request.listKind = list;
+  request.keyword = KWICWord->currentText();
+  request.userWords = KwicUserWord->text();
+  request.context = contextOptions();
+  request.showProgress = true;
+  request.quiet = quiet || call(kwicHost().topicsPageShown);
+  setBarEnabled(false);
+  interaction().setBusyCursor(true);
+  KwicSearchResult result;
+  model_->beginChange();
+  try {
+    result = RunKwicSearch(request, table());
+  } catch (const std::exception& e) {
+    model_->endChange();
+    ShowErrorMessage(QString::fromUtf8(e.what()));
+    return;
+  }
+  model_->endChange();
+  if (!result.noHit && !result.skipped) SortKwicTable();
+  sizeColumns();
+  SetProgressText(tr("Number of items: %1").arg(rows_->rowCount()));
+  if (rows_->rowCount() > 0) KwicGrid->selectRow(0);
+  if (list == 0)
+    KwicHighlightList() = KwicKeywordList(
+        table(), [](const QString& w) { return currentModel().ApplyCaseSensitivity(w); });
+}
+
+void TKwicDlg::KWICListChange() {
+  const int list = KWICList->currentIndex();
+  Label12->setText(list == 0 ? tr("Key&word:") : tr("&Word:"));
+  KWICWord->setVisible(list != 2);
+  KwicUserWord->setVisible(list == 2);
+  Label12->setBuddy(list == 2 ? static_cast<QWidget*>(KwicUserWord) : KWICWord);
+  const QString previous = KWICWord->currentText();
+  KWICWord->clear();
+  if (list != 2) {
+    const FastStringList& source = list == 0 ? runState().IncludedItems : runState().LeftoverWords;
+    QStringList words;
+    words.reserve(source.Count());
+    for (int i = 0; i < source.Count(); ++i) words << source[i];
+    words.sort();
+    KWICWord->addItems(words);
+    KWICWord->setCurrentIndex(words.isEmpty() ? -1 : 0);
+    if (words.isEmpty()) KWICWord->setEditText(previous);
+  }
+  CheckIfButtonsAvailable();
+}
+
+void TKwicDlg::KWICWordChange() { GetKwicClick(); }
+
+void TKwicDlg::KWICSortChange() {
+  SortKwicTable();
+  KwicGrid->setFocus();
+}
+
+void TKwicDlg::ContextDelimitorChange() {
+  if (ContextDelimitor->currentIndex() == ContextWindow) {
+    TKWICwindow dialog(this);
+    KwicWindowOptions& w = kwicWindowOptions();
+    dialog.NbWords->setValue(w.nWords);
+    dialog.WithinSentence->setChecked(w.withinSentence);
+    dialog.isSegment->setChecked(w.sameSegment);
+    NormalWhileModal normal(window());
+    dialog.exec();
+    w.nWords = dialog.NbWords->value();
+    w.withinSentence = dialog.WithinSentence->isChecked();
+    w.sameSegment = dialog.isSegment->isChecked();
+  }
+  CheckIfButtonsAvailable();
+}
+
+void TKwicDlg::AdjustKwicGridAndList() {
+  const ProgramState& state = programState();
+  const int sort = KWICSort->currentIndex();
+  model_->beginChange();
+  table().rows.clear();
+  table().layout.variables = state.ChosenIndependentVariables;
+  table().layout.sourceColumn = state.ChosenTextVariables.size() > 1;
+  model_->endChange();
+  const QStringList items = KwicSortItems(table().layout);
+  KWICSort->clear();
+  KWICSort->addItems(items);
+  KWICSort->setCurrentIndex(sort >= 0 && sort < items.size() ? sort : 1);
+  for (int c = 4; c < rows_->columnCount(); ++c)
+    KwicGrid->setColumnWidth(c, c == table().sourceColumnIndex() ? 57 : 45);
+}
+
+void TKwicDlg::SortKwicTable() {
+  if (table().rows.empty()) return;
+  const bool filtered = rows_->filterOn();
+  interaction().setBusyCursor(true);
+  if (table().rows.size() > 200) interaction().showProgress(tr("Sorting (wait)"), false, 0);
+  model_->beginChange();
+  try {
+    SortKwicRows(table(), std::max(0, KWICSort->currentIndex()));
+  } catch (const std::exception& e) {
+    ShowErrorMessage(QString::fromUtf8(e.what()));
+  }
+  model_->endChange();
+  rows_->setFilterOn(filtered);
+  if (table().rows.size() > 200) interaction().showProgress(QString(), false, 0);
+  interaction().setBusyCursor(false);
+  KwicGridResize();
+}
+
+void TKwicDlg::FilterKwicBtnClick() {
+  if (FilterKwicBtn->isChecked()) {
+    bool applied = false;
+    {
+      NormalWhileModal normal(window());
+      TKwicFilterDlg dialog(table(), this);
+      applied = dialog.exec() == QDialog::Accepted;
+    }
+    FilterKwicBtn->setChecked(applied);
+    if (applied) ApplyTheCurrentFilter();
+  } else {
+    rows_->setFilterOn(false);
+  }
+  SetProgressText(tr("Number of items: %1").arg(rows_->rowCount()));
+}
+
+void TKwicDlg::ApplyTheCurrentFilter() {
+  rows_->setFilterOn(false);
+  const KwicFilterState& state = kwicFilterState();
+  ApplyKwicFilter(table(), state.rows, state.matchAll);
+  model_->rowsMarksChanged();
+  rows_->setFilterOn(true);
+  rows_->refresh();
+}
+
+void TKwicDlg::HilightBtnClick(bool fromButton) {
+  if (!HilightBtn->isChecked()) {
+    model_->setHighlightItems({});
+    return;
+  }
+  if (fromButton) {
+    QStringList items;
+    for (const QString& part : KwicHighlightList().split(u';')) {
+      const QString item = part.trimmed();
+      if (!item.isEmpty()) items << item;
+    }
+    QString text = items.join(u'\n');
+    NormalWhileModal normal(window());
+    if (interaction().inputQuery(tr("Words and phrases to highlight"), tr("Items to hilight"), text,
+                                 true, 10)) {
+      QStringList edited;
+      for (const QString& line : text.split(u'\n'))
+        if (!line.trimmed().isEmpty()) edited << line.trimmed();
+      KwicHighlightList() = edited.join(u';');
+    }
+  }
+  interaction().setBusyCursor(true);
+  model_->setHighlightItems(KwicHighlightItems(KwicHighlightList()));
+  interaction().setBusyCursor(false);
+}
+
+void TKwicDlg::Attach() {
+  if (docked_) return;
+  QWidget* page = kwicHost().dockPage ? kwicHost().dockPage() : nullptr;
+  if (!page) return;
+  adjusting_ = true;
+  hide();
+  floatingGeometry_ = geometry();
+  setParent(page, Qt::Widget);
+  if (page->layout()) page->layout()->addWidget(this);
+  show();
+  AttachBtn->setVisible(false);
+  DetachBtn->setVisible(true);
+  if (kwicHost().setPageTabVisible) kwicHost().setPageTabVisible(true);
+  docked_ = true;
+  adjusting_ = false;
+  CheckIfButtonsAvailable();
+}
+
+void TKwicDlg::Detach() {
+  if (docked_) {
+    adjusting_ = true;
+    if (call(kwicHost().pageIsActive) && kwicHost().showFrequencyPage)
+      kwicHost().showFrequencyPage();
+    if (parentWidget() && parentWidget()->layout()) parentWidget()->layout()->removeWidget(this);
+    QWidget* main = MainForm();
+    setParent(nullptr, Qt::Window);
+    if (floatingGeometry_.isValid()) setGeometry(floatingGeometry_);
+    if (main) resize(width(), std::max(300, main->height() - 50));
+    PlaceFormOnScreen(this, true);
+    show();
+    AttachBtn->setVisible(true);
+    DetachBtn->setVisible(false);
+    if (kwicHost().setPageTabVisible) kwicHost().setPageTabVisible(false);
+    docked_ = false;
+    if (KWICSort->currentIndex() < 0) KWICSort->setCurrentIndex(1);
+    adjusting_ = false;
+  }
+  KWICListChange();
+  CheckIfButtonsAvailable();
+}
+
+void TKwicDlg::CheckIfButtonsAvailable() {
+  const bool rows = !table().rows.empty();
+  const KwicHost& host = kwicHost();
+  SaveKWICBtn->setVisible(bool(host.saveGrid));
+  PrintKwicBtn->setVisible(bool(host.printGrid));
+  CopyBtn->setVisible(bool(host.copyGrid));
+  SaveKWICBtn->setEnabled(rows);
+  PrintKwicBtn->setEnabled(rows);
+  CopyBtn->setEnabled(rows);
+  Keep1->setEnabled(rows);
+  Keep1->setVisible(DM().ReportStoreOpen);
+}
+
+void TKwicDlg::sizeColumns() {
+  if (rows_->rowCount() == 0) return;
+  AutoSizeGridColumn(KwicGrid, 0, 4, 0);
+  AutoSizeGridColumn(KwicGrid, 2, 4, 0);
+  KwicGrid->setColumnWidth(2, KwicGrid->columnWidth(2) + 4);
+  for (int c = 4; c < 4 + table().variableCount(); ++c) AutoSizeGridColumn(KwicGrid, c, 4, 200);
+  KwicGridResize();
+}
+
+void TKwicDlg::KwicGridResize() {
+  if (adjusting_ || !KwicGrid) return;
+  const int scroll = KwicGrid->verticalScrollBar()->isVisible() ? 18 : 0;
+  int rest = KwicGrid->viewport()->width() + scroll -
+             (KwicGrid->columnWidth(0) + KwicGrid->columnWidth(2) + 4 + scroll);
+  for (int c = 4; c < rows_->columnCount(); ++c) rest -= KwicGrid->columnWidth(c) + 2;
+  const int half = std::max(60, rest / 2);
+  KwicGrid->setColumnWidth(1, half);
+  KwicGrid->setColumnWidth(3, half);
+}
+
+void TKwicDlg::closeEvent(QCloseEvent* event) {
+  // The floating window goes back to its page instead of closing.
+  if (!docked_ && kwicHost().dockPage && kwicHost().dockPage()) {
+    event->ignore();
+    Attach();
+    return;
+  }
+  QWidget::closeEvent(event);
+}
+
+void TKwicDlg::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  KwicGridResize();
+}
+
+void TKwicDlg::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  Keep1->setVisible(DM().ReportStoreOpen);
+  if (!docked_) {
+    if (QWidget* main = MainForm(); main && x() < main->x() + 10) move(main->x() + 10, y());
+  }
+}
+
+}  // namespace vx

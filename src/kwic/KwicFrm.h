@@ -1,0 +1,125 @@
+#pragma once
+// "Keyword-in-Context": every occurrence of an item of the last analysis, or of
+// the user's own words, one row per hit with its contexts; docked in the main
+// window's Keyword-In-Context page or floating.
+//
+// Other windows show an item in context through GetKwicClick:
+//   dlg->KWICList->setCurrentIndex(0);          // 0 Included, 1 Leftover, 2 User defined
+//   dlg->Detach();
+//   dlg->move(callerPos + QPoint(20, 20));       // optional
+//   dlg->KWICWord->setCurrentIndex(dlg->KWICWord->findText(word));  // lists 0 and 1
+//   dlg->KwicUserWord->setText("red car;blue*");                    // list 2
+//   KwicHighlightList() = "...";                 // optional
+//   dlg->quiet = true;                           // optional: no "No hit"
+//   dlg->GetKwicClick();
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+#include "kwic/KwicModel.h"
+#include "kwic/KwicSearch.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QSplitter;
+class QTableView;
+
+namespace vx {
+
+class KeywordMemo;
+
+// What the window needs of the main window; the main window fills it in.
+struct KwicHost {
+  std::function<QWidget*()> dockPage;  // the Keyword-In-Context page
+  std::function<void(bool)> setPageTabVisible;
+  std::function<bool()> pageIsActive;
+  std::function<void()> showFrequencyPage;
+  std::function<bool()> topicsPageShown;
+  std::function<bool()> paragraphMarks;  // program setting "Show paragraph marks as ¶"
+  std::function<bool()> flatGrid;        // program setting "Flat tables"
+  // The program's grid output; a command whose service is missing stays hidden.
+  std::function<void(QTableView* grid, int kind)> copyGrid;  // 0 text, 1 HTML, 2 bitmap
+  std::function<void(QTableView* grid, const QString& title)> saveGrid;
+  std::function<void(QTableView* grid, const QString& title)> printGrid;
+};
+KwicHost& kwicHost();
+
+class TKwicDlg : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TKwicDlg(QWidget* parent = nullptr);
+  ~TKwicDlg() override;
+
+  // --- Components ---
+  QWidget* KwicBar = nullptr;
+  QComboBox* KWICList = nullptr;
+  QLabel* Label12 = nullptr;
+  QComboBox* KWICWord = nullptr;
+  QLineEdit* KwicUserWord = nullptr;
+  QComboBox* KWICSort = nullptr;
+  QComboBox* ContextDelimitor = nullptr;
+  QPushButton* GetKwic = nullptr;
+  QPushButton* HilightBtn = nullptr;
+  QPushButton* FilterKwicBtn = nullptr;
+  QPushButton* CopyBtn = nullptr;
+  QPushButton* SaveKWICBtn = nullptr;
+  QPushButton* PrintKwicBtn = nullptr;
+  QPushButton* Keep1 = nullptr;
+  QPushButton* AttachBtn = nullptr;
+  QPushButton* DetachBtn = nullptr;
+  QSplitter* Splitter = nullptr;
+  QTableView* KwicGrid = nullptr;
+  KeywordMemo* KwicMemo = nullptr;
+  QMenu* CopyPopup = nullptr;
+  QMenu* KwicMemoPopup = nullptr;
+
+  KwicTableModel* model() const { return model_; }
+  KwicRowFilter* rows() const { return rows_; }
+  KwicTable& table() const { return model_->table(); }
+
+  // Set by a caller that wants no "No hit" message; cleared after each search.
+  bool quiet = false;
+  bool docked() const { return docked_; }
+  bool searching() const { return searching_; }
+
+  // --- Operations ---
+  void GetKwicClick();
+  void KWICListChange();
+  void KWICWordChange();
+  void KWICSortChange();
+  void ContextDelimitorChange();
+  void AdjustKwicGridAndList();
+  void SortKwicTable();
+  void FilterKwicBtnClick();
+  void ApplyTheCurrentFilter();
+  // fromButton: the button itself was pressed (the list is offered for editing).
+  void HilightBtnClick(bool fromButton);
+  void Attach();
+  void Detach();
+  void CheckIfButtonsAvailable();
+  void KwicGridResize();
+  // The context options of the next search from the window and the settings.
+  KwicContextOptions contextOptions() const;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void buildBar();
+  void sizeColumns();
+  void setBarEnabled(bool on);
+
+  KwicTableModel* model_ = nullptr;
+  KwicRowFilter* rows_ = nullptr;
+  bool docked_ = false;
+  bool searching_ = false;
+  bool adjusting_ = false;
+  QRect floatingGeometry_;
+};
+
+}  // namespace vx

@@ -1,0 +1,155 @@
+#include "shell/KwicWiring.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSplitter>
+#include <QTableView>
+
+#include "kwic/KwicFrm.h"
+#include "kwic/KwicSearch.h"
+#include "kwic/KwicWin.h"
+#include "services/Messages.h"
+#include "services/UserInteraction.h"
+#include "shell/FormRegistry.h"
+#include "shell/FrequencyResults.h"
+#include "shell/GridOutput.h"
+#include "shell/GridOutputFrm.h"
+#include "shell/MainLifecycle.h"
+#include "shell/ProgramSettings.h"
+#include "shell/Verbole2.h"
+#include "shell/WordGridFrm.h"
+
+namespace vx {
+namespace {
+
+TKwicDlg* kwicWindow() { return FormAs<TKwicDlg>("KwicDlg"); }
+
+// The window's settings live in the program settings with the other windows'.
+void settingsToWindow() {
+  TKwicDlg* dlg = kwicWindow();
+  const KwicValues& k = windowSettings().kwic;
+  KwicWindowOptions& w = kwicWindowOptions();
+  w.nWords = std::clamp(k.NbWords, 1, 50);
+  w.withinSentence = k.WithinSentence;
+  if (!dlg) return;
+  if (k.ContextDelimitor >= 0 && k.ContextDelimitor < dlg->ContextDelimitor->count())
+    dlg->ContextDelimitor->setCurrentIndex(k.ContextDelimitor);
+  if (k.KWICList >= 0 && k.KWICList < dlg->KWICList->count())
+    dlg->KWICList->setCurrentIndex(k.KWICList);
+  if (k.KWICSort >= 0 && k.KWICSort < dlg->KWICSort->count())
+    dlg->KWICSort->setCurrentIndex(k.KWICSort);
+  dlg->KwicUserWord->setText(k.KwicUserWord);
+  const QList<int> sizes = dlg->Splitter->sizes();
+  if (sizes.size() == 2 && k.KwicMemo > 0)
+    dlg->Splitter->setSizes({std::max(50, sizes[0] + sizes[1] - k.KwicMemo), k.KwicMemo});
+  dlg->KWICListChange();
+}
+
+void windowToSettings() {
+  KwicValues& k = windowSettings().kwic;
+  const KwicWindowOptions& w = kwicWindowOptions();
+  k.NbWords = w.nWords;
+  k.WithinSentence = w.withinSentence;
+  TKwicDlg* dlg = kwicWindow();
+  if (!dlg) return;
+  k.ContextDelimitor = dlg->ContextDelimitor->currentIndex();
+  k.KWICList = dlg->KWICList->currentIndex();
+  k.KWICSort = dlg->KWICSort->currentIndex();
+  k.KwicUserWord = dlg->KwicUserWord->text();
+  const QList<int> sizes = dlg->Splitter->sizes();
+  if (sizes.size() == 2 && sizes[1] > 0) k.KwicMemo = sizes[1];
+}
+
+template <class F>
+void chain(std::function<void()>& hook, F added) {
+  std::function<void()> previous = hook;
+  hook = [previous, added] {
+    if (previous) previous();
+    added();
+  };
+}
+
+}  // namespace
+
+void ShowWordsInContext(QWidget* mainWindow) {
+  TKwicDlg* dlg = kwicWindow();
+  auto* main = qobject_cast<TForm1*>(mainWindow);
+  if (!dlg || !main || !main->WordGrid) return;
+  const QStringList words = main->WordGrid->selectedWords();
+  if (words.isEmpty()) return;
+  const QString joined = words.join(u';');
+  int list = frequencyPage().shownList == ShowLeftover ? 1 : 0;
+  dlg->KWICList->setCurrentIndex(list);
+  dlg->Detach();
+  if (joined.contains(u';')) {
+    list = 2;
+    dlg->KWICList->setCurrentIndex(2);
+    dlg->KWICListChange();
+  }
+  if (list == 2) {
+    dlg->KwicUserWord->setText(joined);
+  } else {
+    const int index = dlg->KWICWord->findText(joined, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    dlg->KWICWord->setCurrentIndex(index);
+    if (index < 0) dlg->KWICWord->setEditText(joined);
+  }
+  dlg->GetKwicClick();
+}
+
+void RegisterKwicForms() {
+  RegisterFormFactory("TKwicDlg", [](QWidget*) { return new TKwicDlg; });
+  RegisterFormFactory("TKWICwindow", [](QWidget* main) { return new TKWICwindow(main); });
+
+  KwicHost& host = kwicHost();
+  host.dockPage = [] { return Form1() ? Form1()->page(PageKWIC) : nullptr; };
+  host.setPageTabVisible = [](bool visible) {
+    if (Form1()) Form1()->setPageVisible(PageKWIC, visible);
+  };
+  host.pageIsActive = [] { return Form1() && Form1()->activePage() == PageKWIC; };
+  host.showFrequencyPage = [] {
+    if (Form1()) Form1()->setActivePage(PageFrequency);
+  };
+  host.topicsPageShown = [] { return Form1() && Form1()->activePage() == PageExploreTopics; };
+  host.paragraphMarks = [] { return windowSettings().dialog.ParagraphMarks; };
+  host.flatGrid = [] { return windowSettings().dialog.MirrorFlatGrid; };
+  host.copyGrid = [](QTableView* grid, int kind) {
+    if (!ExportAllowed()) return;
+    if (kind == 0) CopyGridAsText(grid);
+    if (kind == 1) CopyGridAsHtml(grid);
+    if (kind == 2) CopyGridAsBitmap(grid);
+  };
+  host.saveGrid = [](QTableView* grid, const QString& title) {
+    if (!ExportAllowed()) return;
+    const QString file = interaction().chooseSaveFile(title, QString(), TableFileFilter());
+    if (file.isEmpty()) return;
+    try {
+      SaveTableToFile(*grid->model(), file, PictureLayoutOf(grid));
+    } catch (const std::exception& e) {
+      ShowErrorMessage(QString::fromUtf8(e.what()));
+    }
+  };
+  host.printGrid = [](QTableView* grid, const QString& title) {
+    if (ExportAllowed()) PrintGridWithTitle(title, grid);
+  };
+
+  mainWindowHooks().Attach["KwicDlg"] = [] {
+    if (TKwicDlg* dlg = kwicWindow()) {
+      dlg->Attach();
+      dlg->AdjustKwicGridAndList();
+    }
+  };
+  if (TForm1* main = Form1(); main && main->WordGrid) {
+    auto previous = main->WordGrid->context.action;
+    main->WordGrid->context.action = [previous, main](const QString& key) {
+      if (key == QLatin1String("KeyWordInContext1"))
+        ShowWordsInContext(main);
+      else if (previous)
+        previous(key);
+    };
+  }
+  ProgramSettingsHooks& settings = programSettingsHooks();
+  chain(settings.settingsLoaded, settingsToWindow);
+  chain(settings.beforeSave, windowToSettings);
+}
+
+}  // namespace vx

@@ -1,0 +1,334 @@
+// The "Keyword-in-Context" window offscreen over a real analysis of a small
+// project: a caller's search through GetKwicClick on each list, the refusal of
+// a blank pattern, docking, the filter dialog and its stored rows, and the
+// highlight list. The engine is the real one.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <set>
+
+#include "ScriptedInteraction.h"
+#include "TestEnv.h"
+#include "data/DataModule.h"
+#include "data/ProjectState.h"
+#include "data/Varorder.h"
+#include "dictionaries/CategorizationModel.h"
+#include "engine/TW_Common_Interface.h"
+#include "kwic/KwicFilterFrm.h"
+#include "kwic/KwicFrm.h"
+#include "kwic/KwicSearch.h"
+#include "run/Pipeline.h"
+#include "run/RunState.h"
+#include "services/Folders.h"
+#include "services/ProgramState.h"
+
+inline void PrintTo(const QString& text, std::ostream* os) {
+  *os << '"' << text.toStdString() << '"';
+}
+
+namespace vx {
+namespace {
+
+struct Case {
+  QString region;
+  QString body;
+};
+
+const std::vector<Case> kCases = {
+    {"North", "The red car is fast. A blue bike."},
+    {"South", "No car here.\r\nRed car again."},
+    {"North", "Blue sky."},
+};
+
+class KwicWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    savedFolders_ = programFolders();
+    programFolders().WorkFolder = test::freshFolder("work") + "/VXDir_1/";
+    QDir().mkpath(programFolders().WorkFolder);
+    textSettings() = TextProcessingSettings{};
+    textSettings().MaxItems = false;
+    textSettings().MinStat = 1;
+    textSettings().MinStat2 = 1;
+    ProgramState& state = programState();
+    state.ChosenTextVariables = QStringList({"BODY"});
+    state.ChosenIndependentVariables = QStringList({"REGION"});
+    state.LastWorkTableSignature.clear();
+    state.ResultsOutOfDate = true;
+    currentModel().clearLists();
+    currentModel().tree.clear();
+    currentModel().tree.fromTabLines({"VEHICLE", "\tcar (1)", "\tbike (1)"});
+    runHooks() = RunHooks{};
+    runHooks().DisplayFrequencyResults = nullptr;
+    runHooks().pause = [](int) {};
+    kwicFilterState() = KwicFilterState{};
+    KwicHighlightList().clear();
+
+    const QString path = test::freshFolder("project") + "/HLDProj.DBF";
+    ClearFieldList();
+    PendingFieldList() = "R3C_N0,C,12;REGION,NVARCHAR,20,0,NULL;BODY,NVARCHAR,200,0,NULL;";
+    XbaseTable scratch;
+    ASSERT_TRUE(CreateDataTable(scratch, path, false));
+    XbaseTable t;
+    t.tableName = path;
+    t.open();
+    for (size_t i = 0; i < kCases.size(); ++i) {
+      t.append();
+      t.setString(0, QStringLiteral("ID%1").arg(i + 1, 10, 10, QLatin1Char('0')));
+      t.setString(1, kCases[i].region);
+      t.setString(2, kCases[i].body);
+      t.post();
+    }
+    t.close();
+    TDM& dm = DM();
+    dm.Table1.close();
+    dm.TempTable.close();
+    dm.DataBackend = 1;
+    projectState().DataFileName = path;
+    dm.OpenDataFile(path);
+
+    page_ = std::make_unique<QWidget>();
+    new QVBoxLayout(page_.get());
+    kwicHost() = KwicHost{};
+    kwicHost().dockPage = [this] { return page_.get(); };
+    dlg_ = new TKwicDlg;
+    dlg_->Attach();
+  }
+  void TearDown() override {
+    delete dlg_;
+    page_.reset();
+    kwicHost() = KwicHost{};
+    DM().Table1.close();
+    DM().TempTable.close();
+    twCommon_ContentAnalysis_Clear(0);
+    runHooks() = RunHooks{};
+    programFolders() = savedFolders_;
+  }
+
+  // (case, keyword) of every row.
+  std::multiset<std::pair<QString, QString>> hits() const {
+    std::multiset<std::pair<QString, QString>> found;
+    for (const KwicRow& r : dlg_->table().rows) found.insert({r.caseText, r.keyword});
+    return found;
+  }
+
+  // What another window does to show its word in context.
+  void callerSearch(int list, const QString& word) {
+    dlg_->KWICList->setCurrentIndex(list);
+    dlg_->Detach();
+    if (list == 2)
+      dlg_->KwicUserWord->setText(word);
+    else
+      dlg_->KWICWord->setCurrentIndex(dlg_->KWICWord->findText(word));
+    dlg_->GetKwicClick();
+  }
+
+  test::ScopedInteraction script;
+  ProgramFolders savedFolders_;
+  std::unique_ptr<QWidget> page_;
+  TKwicDlg* dlg_ = nullptr;
+};
+
+TEST_F(KwicWindowTest, CallerSearchesUserDefinedWords) {
+  callerSearch(2, "red car;blue*");
+  EXPECT_FALSE(programState().ResultsOutOfDate);  // the analysis ran first
+  const std::multiset<std::pair<QString, QString>> expected = {
+      {"1", "red car"}, {"2", "Red car"}, {"1", "blue"}, {"3", "Blue"}};
+  EXPECT_EQ(hits(), expected);
+  EXPECT_FALSE(dlg_->docked());
+  EXPECT_TRUE(script->texts("message").isEmpty());
+  // Paragraph context: the left context of case 2 starts after its line break.
+  for (const KwicRow& r : dlg_->table().rows)
+    if (r.caseText == "2") {
+      EXPECT_EQ(r.left, "");
+      EXPECT_EQ(r.right, "again.");
+      EXPECT_EQ(r.values, QStringList({"South"}));
+    }
+  EXPECT_EQ(dlg_->KwicGrid->model()->rowCount(), 4);
+  EXPECT_EQ(dlg_->KwicGrid->model()->columnCount(), 5);  // the flag column stays hidden
+}
+
+TEST_F(KwicWindowTest, CallerSearchesAnIncludedCategoryAndALeftoverWord) {
+  ProcessDocumentsForAnalysis();
+  callerSearch(0, "VEHICLE");
+  const std::multiset<std::pair<QString, QString>> vehicles = {
+      {"1", "car"}, {"1", "bike"}, {"2", "car"}, {"2", "car"}};
+  EXPECT_EQ(hits(), vehicles);
+  EXPECT_EQ(KwicHighlightList(), "BIKE;CAR");
+  // Sorted "Keyword & Before": bike, then car after "no", "red", "red".
+  EXPECT_EQ(dlg_->table().rows[0].keyword, "bike");
+
+  callerSearch(1, "BLUE");
+  const std::multiset<std::pair<QString, QString>> blue = {{"1", "blue"}, {"3", "Blue"}};
+  EXPECT_EQ(hits(), blue);
+  EXPECT_EQ(KwicHighlightList(), "BIKE;CAR");  // only a search of the included items sets it
+}
+
+TEST_F(KwicWindowTest, BlankPatternAndNoHit) {
+  dlg_->KWICList->setCurrentIndex(2);
+  dlg_->KWICListChange();
+  dlg_->KwicUserWord->setText("   ");
+  dlg_->GetKwicClick();
+  EXPECT_EQ(script->texts("message"), QStringList({"The word pattern to search cannot be blank."}));
+  script->clear();
+  dlg_->KwicUserWord->setText("zebra");
+  dlg_->GetKwicClick();
+  EXPECT_EQ(script->texts("message"), QStringList({"No hit"}));
+  script->clear();
+  dlg_->quiet = true;
+  dlg_->GetKwicClick();
+  EXPECT_TRUE(script->texts("message").isEmpty());
+  EXPECT_FALSE(dlg_->quiet);  // for one search only
+}
+
+TEST_F(KwicWindowTest, ClosedFloatingWindowDocksAgainWithItsRows) {
+  callerSearch(2, "blue*");
+  ASSERT_FALSE(dlg_->docked());
+  EXPECT_TRUE(dlg_->isWindow());
+  EXPECT_TRUE(dlg_->AttachBtn->isVisible() || !dlg_->isVisible());
+  dlg_->close();
+  EXPECT_TRUE(dlg_->docked());
+  EXPECT_EQ(dlg_->parentWidget(), page_.get());
+  EXPECT_EQ(dlg_->table().rows.size(), 2u);
+  EXPECT_EQ(dlg_->KwicGrid->model()->rowCount(), 2);
+}
+
+TEST_F(KwicWindowTest, FilterRowsAndHighlights) {
+  callerSearch(2, "red car;blue*");
+  kwicFilterState().rows[0] = "REGION\t0\t[North]";
+  kwicFilterState().rows[1] = "After\t1\tsky";
+  kwicFilterState().matchAll = true;
+  dlg_->FilterKwicBtn->setChecked(true);
+  dlg_->ApplyTheCurrentFilter();
+  QAbstractItemModel* shown = dlg_->KwicGrid->model();
+  ASSERT_EQ(shown->rowCount(), 2);  // case 1's two hits; case 3 ("Blue sky") is dropped
+  for (int r = 0; r < 2; ++r) EXPECT_EQ(shown->index(r, 0).data().toString(), "1");
+  // A new search switches the filter off.
+  dlg_->GetKwicClick();
+  EXPECT_EQ(shown->rowCount(), 4);
+  EXPECT_FALSE(dlg_->FilterKwicBtn->isChecked());
+
+  // The highlight button offers the list for editing, then marks whole words.
+  KwicHighlightList() = "car";
+  script->inputs.push_back("fast\nsky");
+  dlg_->HilightBtn->click();
+  EXPECT_EQ(KwicHighlightList(), "fast;sky");
+  bool marked = false;
+  for (int r = 0; r < shown->rowCount(); ++r) {
+    const QString html = shown->index(r, 3).data(KwicHtmlRole).toString();
+    if (html.contains("<HI>")) marked = true;
+    if (shown->index(r, 3).data().toString() == "is fast.") {
+      EXPECT_EQ(html, "is <HI>fast</HI>.");
+    }
+  }
+  EXPECT_TRUE(marked);
+  dlg_->HilightBtn->click();
+  for (int r = 0; r < shown->rowCount(); ++r)
+    EXPECT_FALSE(shown->index(r, 3).data(KwicHtmlRole).isValid());
+}
+
+// --- The filter dialog ------------------------------------------------------------------------
+
+class KwicFilterDialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    kwicFilterState() = KwicFilterState{};
+    table.layout.variables = {"REGION"};
+    for (const char* region : {"A", "B", "A", "New York"}) {
+      KwicRow r;
+      r.caseText = "1";
+      r.values = {region};
+      table.rows.push_back(r);
+    }
+  }
+  static QStringList items(const QListWidget* list) {
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i) texts << list->item(i)->text();
+    return texts;
+  }
+  static void check(QListWidget* list, const QString& text) {
+    for (int i = 0; i < list->count(); ++i)
+      if (list->item(i)->text() == text) list->item(i)->setCheckState(Qt::Checked);
+  }
+  KwicTable table;
+};
+
+TEST_F(KwicFilterDialogTest, StoresRowsAndRestoresThem) {
+  {
+    TKwicFilterDlg d(table);
+    EXPECT_EQ(d.Column[0]->count(), 5);  // <none>, three contexts, REGION
+    EXPECT_FALSE(d.ApplyBtn->isEnabled() && d.Column[0]->currentIndex() != 0);
+    d.Column[0]->setCurrentIndex(4);
+    d.Column1Click(0);
+    EXPECT_EQ(items(d.CriteriaList[0]), QStringList({"A", "B", "New York"}));
+    EXPECT_EQ(d.Operator[0]->itemText(1), "does not equal");
+    EXPECT_FALSE(d.ApplyBtn->isEnabled());  // nothing checked yet
+    check(d.CriteriaList[0], "A");
+    check(d.CriteriaList[0], "New York");
+    d.Operator[0]->setCurrentIndex(1);
+    d.Column[1]->setCurrentIndex(1);
+    d.Column1Click(1);
+    d.Edit[1]->setText("red");
+    EXPECT_TRUE(d.ApplyBtn->isEnabled());
+    d.MatchAny->setChecked(true);
+    d.ApplyBtnClick();
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+  }
+  const KwicFilterState& s = kwicFilterState();
+  EXPECT_EQ(s.rows[0], "REGION\t1\t[A,\"New York\"]");
+  EXPECT_EQ(s.rows[1], "Before\t0\tred");
+  EXPECT_EQ(s.rows[2], "");
+  EXPECT_FALSE(s.matchAll);
+
+  TKwicFilterDlg again(table);
+  EXPECT_EQ(again.Column[0]->currentText(), "REGION");
+  EXPECT_EQ(again.Operator[0]->currentIndex(), 1);
+  EXPECT_EQ(again.CriteriaList[0]->item(0)->checkState(), Qt::Checked);
+  EXPECT_EQ(again.CriteriaList[0]->item(1)->checkState(), Qt::Unchecked);
+  EXPECT_EQ(again.CriteriaList[0]->item(2)->checkState(), Qt::Checked);
+  EXPECT_EQ(again.Column[1]->currentText(), "Before");
+  EXPECT_EQ(again.Edit[1]->text(), "red");
+  EXPECT_TRUE(again.MatchAll->isChecked());  // every opening starts with "Match all"
+}
+
+TEST_F(KwicFilterDialogTest, NoneChainAndCancelledApply) {
+  kwicFilterState().rows[0] = "After\t0\tx";
+  TKwicFilterDlg d(table);
+  d.Column[1]->setCurrentIndex(2);
+  d.Column1Click(1);
+  d.Edit[1]->setText("y");
+  // Row 1 back to "<none>": rows 2 and 3 follow.
+  d.Column[0]->setCurrentIndex(0);
+  d.Column1Click(0);
+  EXPECT_EQ(d.Column[1]->currentIndex(), 0);
+  EXPECT_EQ(d.Column[2]->currentIndex(), 0);
+  EXPECT_FALSE(d.Edit[1]->isEnabled());
+  d.ApplyBtnClick();
+  EXPECT_EQ(d.result(), QDialog::Rejected);
+  for (const QString& row : kwicFilterState().rows) EXPECT_TRUE(row.isEmpty());
+}
+
+TEST_F(KwicFilterDialogTest, ClearEmptiesEverything) {
+  kwicFilterState().rows[0] = "Before\t1\tx";
+  kwicFilterState().rows[1] = "REGION\t0\t[B]";
+  TKwicFilterDlg d(table);
+  EXPECT_EQ(d.Column[1]->currentText(), "REGION");
+  d.BitBtn1Click();
+  for (int r = 0; r < 3; ++r) {
+    EXPECT_EQ(d.Column[r]->currentIndex(), 0);
+    EXPECT_TRUE(d.Edit[r]->text().isEmpty());
+    EXPECT_EQ(d.CriteriaList[r]->count(), 0);
+    EXPECT_TRUE(kwicFilterState().rows[r].isEmpty());
+  }
+}
+
+}  // namespace
+}  // namespace vx
