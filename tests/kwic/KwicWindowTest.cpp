@@ -56,8 +56,6 @@ class KwicWindowTest : public ::testing::Test {
     QDir().mkpath(programFolders().WorkFolder);
     textSettings() = TextProcessingSettings{};
     textSettings().MaxItems = false;
-    textSettings().MinStat = 1;
-    textSettings().MinStat2 = 1;
     ProgramState& state = programState();
     state.ChosenTextVariables = QStringList({"BODY"});
     state.ChosenIndependentVariables = QStringList({"REGION"});
