@@ -5,6 +5,7 @@
 #include <QSplitter>
 #include <QTableView>
 
+#include "kwic/KeywordRetrieveFrm.h"
 #include "kwic/KwicFrm.h"
 #include "kwic/KwicSearch.h"
 #include "kwic/KwicWin.h"
@@ -96,9 +97,23 @@ void ShowWordsInContext(QWidget* mainWindow) {
   dlg->GetKwicClick();
 }
 
+void RetrieveWordsOfTheGrid(QWidget* mainWindow) {
+  auto* main = qobject_cast<TForm1*>(mainWindow);
+  if (!main || !main->WordGrid || !KeywordRetrieveDlg()) return;
+  const QStringList words = main->WordGrid->selectedWords();
+  if (words.isEmpty()) return;
+  const QChar us(31);
+  RetrieveCodes(us + words.join(us) + us, -1, 1, QString(), 0);
+}
+
 void RegisterKwicForms() {
   RegisterFormFactory("TKwicDlg", [](QWidget*) { return new TKwicDlg; });
   RegisterFormFactory("TKWICwindow", [](QWidget* main) { return new TKWICwindow(main); });
+  RegisterFormFactory("TKeywordRetrieveDlg", [](QWidget* main) {
+    auto* dlg = new TKeywordRetrieveDlg(main);
+    SetKeywordRetrieveDlg(dlg);
+    return dlg;
+  });
 
   KwicHost& host = kwicHost();
   host.dockPage = [] { return Form1() ? Form1()->page(PageKWIC) : nullptr; };
@@ -143,6 +158,8 @@ void RegisterKwicForms() {
     main->WordGrid->context.action = [previous, main](const QString& key) {
       if (key == QLatin1String("KeyWordInContext1"))
         ShowWordsInContext(main);
+      else if (key == QLatin1String("Coderetrieval1"))
+        RetrieveWordsOfTheGrid(main);
       else if (previous)
         previous(key);
     };

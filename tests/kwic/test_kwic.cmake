@@ -1,8 +1,10 @@
-# Keyword-in-context: the core without the engine, then the window offscreen
-# over a real analysis.
+# Keyword-in-context and keyword retrieval: the cores without the engine, then
+# the windows offscreen over a real analysis.
 vx_test(test_kwic GUI SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/KwicCoreTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/KwicWindowTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/KeywordRetrievalTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/KeywordRetrieveWindowTest.cpp
   LIBS vx_kwic_forms
 )
 add_dependencies(test_kwic TW_Common)

@@ -143,7 +143,8 @@ TEST_F(MainWindowTest, StartsAndStopsInOrder) {
   EXPECT_EQ(CreatedFormVariables(),
             (QStringList{"Form1", "Intro", "TextFilterDlg", "ProgramSettingsDlg", "DataDlg",
                          "Progress2", "CrosstabDlg", "ProgressDlg", "KwicDlg", "KWICwindow",
-                         "MyQuery", "FindDialog", "CaseDescDlg", "SimpleQuery"}));
+                         "KeywordRetrieveDlg", "MyQuery", "FindDialog", "CaseDescDlg",
+                         "SimpleQuery"}));
   auto* splash = FormAs<TIntro>("Intro");
   ASSERT_NE(splash, nullptr);
   EXPECT_FALSE(splash->isVisible());

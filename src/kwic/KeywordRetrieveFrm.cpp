@@ -1,0 +1,615 @@
+#include "kwic/KeywordRetrieveFrm.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDesktopServices>
+#include <QElapsedTimer>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTableView>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <exception>
+
+#include "data/DataModule.h"
+#include "data/ReportStore.h"
+#include "data/Variables.h"
+#include "kwic/KwicFrm.h"
+#include "platform/Dbf.h"
+#include "platform/HtmlCellDelegate.h"
+#include "platform/KeywordMemo.h"
+#include "run/RunState.h"
+#include "services/GridHelpers.h"
+#include "services/Messages.h"
+#include "services/ProgramState.h"
+#include "services/Progress.h"
+#include "services/UserInteraction.h"
+
+namespace vx {
+namespace {
+
+QPointer<TKeywordRetrieveDlg>& instance() {
+  static QPointer<TKeywordRetrieveDlg> dlg;
+  return dlg;
+}
+
+QListWidgetItem* checkItem(QListWidget* list, const QString& text) {
+  auto* item = new QListWidgetItem(text, list);
+  item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+  item->setCheckState(Qt::Unchecked);
+  return item;
+}
+
+bool isDateType(int type) { return type == ftDate || type == ftTime || type == ftDateTime; }
+
+}  // namespace
+
+TKeywordRetrieveDlg* KeywordRetrieveDlg() { return instance(); }
+void SetKeywordRetrieveDlg(TKeywordRetrieveDlg* dlg) { instance() = dlg; }
+
+TKeywordRetrieveDlg::TKeywordRetrieveDlg(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("KeywordRetrieveDlg"));
+  setWindowTitle(tr("Keyword Retrieval"));
+  setSizeGripEnabled(true);
+  model_ = new RetrievalTableModel(this);
+  auto* layout = new QVBoxLayout(this);
+  PageControl = new QTabWidget(this);
+  PageControl->setObjectName(QStringLiteral("PageControl"));
+  layout->addWidget(PageControl);
+  buildCriteria();
+  buildResults();
+  PageControl->setTabEnabled(1, false);
+  CheckButtons();
+}
+
+void TKeywordRetrieveDlg::buildCriteria() {
+  Criterion = new QWidget(PageControl);
+  Criterion->setObjectName(QStringLiteral("Criterion"));
+  PageControl->addTab(Criterion, tr("Criteria"));
+  auto* grid = new QGridLayout(Criterion);
+  const auto named = [](auto* w, const char* name) {
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+  };
+  RetrieveWhat = named(new QComboBox(Criterion), "RetrieveWhat");
+  RetrieveWhat->addItems({tr("Documents"), tr("Paragraphs"), tr("Sentences")});
+  RetrieveWhat->setCurrentIndex(UnitParagraphs);
+  RetrieveIf = named(new QComboBox(Criterion), "RetrieveIf");
+  RetrieveIf->addItems({tr("Include at least"), tr("No keyword")});
+  SpinNbCat = named(new QSpinBox(Criterion), "SpinNbCat");
+  SpinNbCat->setRange(1, 9);
+  NbCatLabel = new QLabel(tr("of these keywords:"), Criterion);
+  KeywordList = named(new QListWidget(Criterion), "KeywordList");
+  MoreBtn = named(new QPushButton(tr("More \u00BB"), Criterion), "MoreBtn");
+  TheBoolean = named(new QComboBox(Criterion), "TheBoolean");
+  TheBoolean->addItems({tr("And "), tr("Or"), tr("Not")});
+  SpinNbCat2 = named(new QSpinBox(Criterion), "SpinNbCat2");
+  SpinNbCat2->setRange(1, 9);
+  KeywordList2 = named(new QListWidget(Criterion), "KeywordList2");
+  grid->addWidget(new QLabel(tr("Retrieve:"), Criterion), 0, 0);
+  grid->addWidget(RetrieveWhat, 0, 1);
+  grid->addWidget(RetrieveIf, 1, 0);
+  grid->addWidget(SpinNbCat, 1, 1);
+  grid->addWidget(NbCatLabel, 1, 2);
+  grid->addWidget(KeywordList, 2, 0, 1, 3);
+  grid->addWidget(MoreBtn, 3, 0);
+  grid->addWidget(TheBoolean, 3, 1);
+  grid->addWidget(SpinNbCat2, 3, 2);
+  grid->addWidget(KeywordList2, 4, 0, 1, 3);
+  for (int r = 0; r < 2; ++r) {
+    const QString n = QString::number(r + 1);
+    Var[r] = new QComboBox(Criterion);
+    Var[r]->setObjectName("Var" + n);
+    Operator[r] = new QComboBox(Criterion);
+    Operator[r]->setObjectName("Operator" + n);
+    Criteria[r] = new QComboBox(Criterion);
+    Criteria[r]->setObjectName("Criteria" + n);
+    Criteria[r]->setEditable(true);
+    Date[r] = new QDateEdit(QDate::currentDate(), Criterion);
+    Date[r]->setObjectName("Date" + n);
+    Date[r]->setCalendarPopup(true);
+    ValueList[r] = new QListWidget(Criterion);
+    ValueList[r]->setObjectName("ValueList" + n);
+    ValueList[r]->setMaximumHeight(80);
+    auto* row = new QHBoxLayout;
+    if (r == 1) {
+      Bool2 = named(new QComboBox(Criterion), "Bool2");
+      Bool2->addItems({QStringLiteral("AND"), QStringLiteral("OR")});
+      row->addWidget(Bool2);
+    }
+    row->addWidget(Var[r]);
+    row->addWidget(Operator[r]);
+    row->addWidget(Criteria[r], 1);
+    row->addWidget(Date[r]);
+    row->addWidget(ValueList[r], 1);
+    grid->addLayout(row, 5 + r, 0, 1, 3);
+    connect(Var[r], &QComboBox::activated, this, [this, r](int) { Var1Change(r); });
+    connect(Operator[r], &QComboBox::activated, this, [this, r](int) { Operator1Change(r); });
+    connect(Date[r], &QDateEdit::dateChanged, this, [this, r](const QDate& d) {
+      Criteria[r]->setEditText(DateCriteriaText(d, FilterBackend::Table));
+      CheckButtons();
+    });
+    connect(ValueList[r], &QListWidget::itemChanged, this, [this, r](QListWidgetItem*) {
+      Criteria[r]->setEditText(checked(ValueList[r]).join(u','));
+      CheckButtons();
+    });
+    connect(Criteria[r], &QComboBox::editTextChanged, this,
+            [this](const QString&) { CheckButtons(); });
+  }
+  VarList = named(new QListWidget(Criterion), "VarList");
+  VarList->setMaximumHeight(90);
+  isWordCount = named(new QCheckBox(tr("Word count"), Criterion), "isWordCount");
+  isWordCount->setChecked(true);
+  grid->addWidget(new QLabel(tr("Add variables:"), Criterion), 7, 0);
+  grid->addWidget(VarList, 7, 1, 1, 2);
+  grid->addWidget(isWordCount, 8, 0);
+  RetrieveBtn = named(new QPushButton(tr("Search"), Criterion), "RetrieveBtn");
+  grid->addWidget(RetrieveBtn, 8, 2);
+
+  connect(RetrieveIf, &QComboBox::activated, this, [this](int) { CheckButtons(); });
+  connect(KeywordList, &QListWidget::itemChanged, this,
+          [this](QListWidgetItem*) { CheckButtons(); });
+  connect(KeywordList2, &QListWidget::itemChanged, this,
+          [this](QListWidgetItem*) { CheckButtons(); });
+  connect(MoreBtn, &QPushButton::clicked, this, [this] { MoreBtnClick(); });
+  connect(RetrieveBtn, &QPushButton::clicked, this, [this] { RetrieveBtnClick(); });
+}
+
+void TKeywordRetrieveDlg::buildResults() {
+  Results = new QWidget(PageControl);
+  Results->setObjectName(QStringLiteral("Results"));
+  PageControl->addTab(Results, tr("Results"));
+  auto* layout = new QVBoxLayout(Results);
+  auto* bar = new QHBoxLayout;
+  const auto button = [this, bar](const char* name, const QString& text, bool toggle = false) {
+    auto* b = new QPushButton(text, Results);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setCheckable(toggle);
+    bar->addWidget(b);
+    return b;
+  };
+  HilightBtn = button("HilightBtn", tr("Highlight specific words"), true);
+  DeleteBtn = button("DeleteBtn", tr("Delete hit from the list"));
+  PrintBtn = button("PrintBtn", tr("Print table"));
+  SaveBtn = button("SaveBtn", tr("Save table to disk"));
+  KeepBtn = button("KeepBtn", tr("Append table to report"));
+  MultiLine = new QCheckBox(tr("Multilines grid"), Results);
+  MultiLine->setObjectName(QStringLiteral("MultiLine"));
+  bar->addWidget(MultiLine);
+  bar->addStretch();
+  layout->addLayout(bar);
+  auto* splitter = new QSplitter(Qt::Vertical, Results);
+  HitGrid = new QTableView(splitter);
+  HitGrid->setObjectName(QStringLiteral("HitGrid"));
+  HitGrid->setModel(model_);
+  HitGrid->setItemDelegate(new HtmlCellDelegate(HitGrid, RetrievalHtmlRole));
+  HitGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+  HitGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  HitGrid->setSortingEnabled(false);
+  HitGrid->verticalHeader()->setVisible(false);
+  HitGrid->horizontalHeader()->setSectionsClickable(true);
+  RecMemo = new KeywordMemo(splitter);
+  RecMemo->setObjectName(QStringLiteral("RecMemo"));
+  RecMemo->setReadOnly(true);
+  QFont font = RecMemo->font();
+  font.setPointSize(fontSize_);
+  RecMemo->setFont(font);
+  splitter->addWidget(HitGrid);
+  splitter->addWidget(RecMemo);
+  layout->addWidget(splitter, 1);
+
+  auto* popup = new QMenu(this);
+  popup->setObjectName(QStringLiteral("GridPopup"));
+  popup->addAction(tr("Sort in Natural Order"), this, [this] { model_->sortNatural(); })
+      ->setObjectName(QStringLiteral("NaturalOrder1"));
+  popup->addAction(tr("Sort by Relevance"), this, [this] { model_->sortByRelevance(); })
+      ->setObjectName(QStringLiteral("Relevance1"));
+  HitGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(HitGrid, &QWidget::customContextMenuRequested, this,
+          [this, popup](QPoint p) { popup->popup(HitGrid->viewport()->mapToGlobal(p)); });
+  connect(HitGrid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+    interaction().setBusyCursor(true);
+    const Qt::SortOrder order =
+        HitGrid->horizontalHeader()->sortIndicatorSection() == column &&
+                HitGrid->horizontalHeader()->sortIndicatorOrder() == Qt::AscendingOrder
+            ? Qt::DescendingOrder
+            : Qt::AscendingOrder;
+    HitGrid->horizontalHeader()->setSortIndicator(column, order);
+    model_->sort(column, order);
+    interaction().setBusyCursor(false);
+  });
+  connect(HitGrid, &QTableView::clicked, this, [this](const QModelIndex& index) {
+    HitGridSelect(index.row());
+    const QString cell = index.data().toString();
+    if ((QApplication::keyboardModifiers() & Qt::ControlModifier) && IsOpenableUrl(cell))
+      QDesktopServices::openUrl(QUrl(cell.trimmed(), QUrl::StrictMode));
+  });
+  connect(HilightBtn, &QPushButton::clicked, this, [this](bool on) {
+    QStringList words;
+    if (on)
+      for (const MemoKeyword& k : RecMemo->keywords()) words << k.text;
+    model_->setHighlightWords(words);
+  });
+  connect(DeleteBtn, &QPushButton::clicked, this, [this] {
+    QList<int> rows;
+    for (const QModelIndex& i : HitGrid->selectionModel()->selectedRows()) rows << i.row();
+    model_->deleteRows(rows, HitGrid->currentIndex().row());
+  });
+  connect(PrintBtn, &QPushButton::clicked, this, [this] {
+    if (kwicHost().printGrid) kwicHost().printGrid(HitGrid, tr("Keyword Retrieval hits"));
+  });
+  connect(SaveBtn, &QPushButton::clicked, this, [this] {
+    if (kwicHost().saveGrid) kwicHost().saveGrid(HitGrid, tr("Keyword retrieval table"));
+  });
+  connect(KeepBtn, &QPushButton::clicked, this, [this] {
+    ReportGrid page(model_->columnCount(), model_->rowCount() + 1);
+    for (int c = 0; c < model_->columnCount(); ++c) {
+      page.setColumnWidth(c, HitGrid->columnWidth(c));
+      page.cell(c, 0).text = model_->headerData(c, Qt::Horizontal).toString();
+      page.cell(c, 0).bold = true;
+      for (int r = 0; r < model_->rowCount(); ++r)
+        page.cell(c, r + 1).text = model_->cellText(r, c);
+    }
+    try {
+      reportStores().AddGridPage(tr("Keyword retrieval"), QString(), false, page);
+    } catch (const std::exception& e) {
+      ShowErrorMessage(QString::fromUtf8(e.what()));
+    }
+  });
+  connect(MultiLine, &QCheckBox::toggled, this, [this](bool on) {
+    HitGrid->setWordWrap(on);
+    if (on)
+      HitGrid->resizeRowsToContents();
+    else
+      for (int r = 0; r < model_->rowCount(); ++r) HitGrid->setRowHeight(r, 19);
+  });
+}
+
+QStringList TKeywordRetrieveDlg::checked(const QListWidget* list) const {
+  QStringList items;
+  for (int i = 0; i < list->count(); ++i)
+    if (list->item(i)->checkState() == Qt::Checked) items << list->item(i)->text();
+  return items;
+}
+
+void TKeywordRetrieveDlg::GetCodes() {
+  for (QListWidget* list : {KeywordList, KeywordList2}) {
+    const QStringList before = checked(list);
+    QSignalBlocker block(list);
+    list->clear();
+    const FastStringList& items = runState().IncludedItems;
+    for (int i = 0; i < items.Count(); ++i)
+      checkItem(list, items[i])
+          ->setCheckState(before.contains(items[i]) ? Qt::Checked : Qt::Unchecked);
+  }
+}
+
+void TKeywordRetrieveDlg::FillVariableLists() {
+  const QStringList added = checked(VarList);
+  QStringList names;
+  TDM& dm = DM();
+  for (int i = 0; i < dm.GetFieldCount(); ++i) {
+    const QString name = dm.GetFieldName(i);
+    const int type = dm.GetFieldTypeByIndex(i);
+    if (name.compare(QLatin1String("R3C_N0"), Qt::CaseInsensitive) == 0 || type == ftMemo ||
+        type == ftBlob || type == ftGraphic)
+      continue;
+    names << name;
+  }
+  for (int r = 0; r < 2; ++r) {
+    Var[r]->clear();
+    Var[r]->addItem(tr("<none>"));
+    Var[r]->addItems(names);
+    Var1Change(r);
+  }
+  QSignalBlocker block(VarList);
+  VarList->clear();
+  for (const QString& n : names)
+    checkItem(VarList, n)->setCheckState(added.contains(n) ? Qt::Checked : Qt::Unchecked);
+  Bool2->setCurrentIndex(0);
+}
+
+void TKeywordRetrieveDlg::Var1Change(int r) {
+  Operator[r]->clear();
+  Criteria[r]->clearEditText();
+  ValueList[r]->clear();
+  const QString name = Var[r]->currentIndex() > 0 ? Var[r]->currentText() : QString();
+  Operator[r]->setEnabled(!name.isEmpty());
+  if (!name.isEmpty()) {
+    const int type = DM().GetFieldType(name);
+    const bool labels = VarHasLabels(FindVariableIndex(name));
+    QStringList ops = FilterOperatorsFor(type, labels);
+    if (isDateType(type)) ops << QStringLiteral("is empty") << QStringLiteral("is not empty");
+    for (const QString& op : ops) Operator[r]->addItem(tr(op.toUtf8().constData()), op);
+    Operator[r]->setCurrentIndex(-1);
+    if (labels && !isDateType(type) && type != ftString && type != ftWideString &&
+        type != ftBoolean) {
+      QStringList list;
+      GetValueLabelList(name, list, true);
+      QSignalBlocker block(ValueList[r]);
+      for (const QString& label : list) checkItem(ValueList[r], label);
+    }
+  }
+  ShowCriteria();
+  CheckButtons();
+}
+
+void TKeywordRetrieveDlg::Operator1Change(int r) {
+  const QString op = Operator[r]->currentData().toString();
+  if (op == u"is true" || op == u"is false") Criteria[r]->setEditText(op);
+  ShowCriteria();
+  CheckButtons();
+}
+
+FilterRow TKeywordRetrieveDlg::conditionRow(int r) const {
+  FilterRow row;
+  row.variable = Var[r]->currentIndex() > 0 ? Var[r]->currentText() : QString();
+  row.fieldType = row.variable.isEmpty() ? 0 : DM().GetFieldType(row.variable);
+  row.op = Operator[r]->currentData().toString();
+  row.criteria = Criteria[r]->currentText();
+  row.date = Date[r]->date();
+  row.valueListVisible = !ValueList[r]->isHidden();
+  row.checkedLabels = checked(ValueList[r]);
+  row.joiner = r == 1 ? Bool2->currentText() : QString();
+  return row;
+}
+
+bool TKeywordRetrieveDlg::rowComplete(int r) const {
+  const FilterRow row = conditionRow(r);
+  if (row.variable.isEmpty()) return false;
+  if (row.valueListVisible) return !row.checkedLabels.isEmpty() && !row.op.isEmpty();
+  return IsRowComplete(row, !Date[r]->isHidden(), true);
+}
+
+void TKeywordRetrieveDlg::ShowCriteria() {
+  for (int r = 0; r < 2; ++r) {
+    Criteria[r]->setVisible(false);
+    Date[r]->setVisible(false);
+    ValueList[r]->setVisible(false);
+    if (Var[r]->currentIndex() <= 0) {
+      Criteria[r]->setVisible(true);
+      continue;
+    }
+    const int type = DM().GetFieldType(Var[r]->currentText());
+    const bool empty = Operator[r]->currentData().toString().contains(QStringLiteral("empty"));
+    if (type == ftBoolean || empty) continue;
+    if (isDateType(type))
+      Date[r]->setVisible(true);
+    else if (ValueList[r]->count() > 0)
+      ValueList[r]->setVisible(true);
+    else
+      Criteria[r]->setVisible(true);
+  }
+}
+
+void TKeywordRetrieveDlg::MoreBtnClick() {
+  second_ = !second_;
+  CheckButtons();
+}
+
+void TKeywordRetrieveDlg::CheckButtons() {
+  const bool keywordMode = RetrieveIf->currentIndex() <= 0;
+  if (!keywordMode) second_ = false;
+  SpinNbCat->setVisible(keywordMode);
+  NbCatLabel->setVisible(keywordMode);
+  KeywordList->setVisible(keywordMode);
+  MoreBtn->setVisible(keywordMode);
+  MoreBtn->setText(second_ ? tr("\u00AB Less") : tr("More \u00BB"));
+  TheBoolean->setVisible(second_);
+  SpinNbCat2->setVisible(second_);
+  KeywordList2->setVisible(second_);
+  TheBoolean->setEnabled(keywordMode);
+  const int first = int(checked(KeywordList).size());
+  const int secondCount = int(checked(KeywordList2).size());
+  SpinNbCat->setMaximum(std::clamp(first, 1, 9));
+  SpinNbCat2->setMaximum(std::clamp(secondCount, 1, 9));
+  bool search = !keywordMode || first > 0;
+  if (keywordMode && second_ && secondCount == 0) search = false;
+  RetrieveBtn->setEnabled(search);
+  const bool row2 = rowComplete(0);
+  for (QWidget* w : {static_cast<QWidget*>(Var[1]), static_cast<QWidget*>(Operator[1]),
+                     static_cast<QWidget*>(Criteria[1]), static_cast<QWidget*>(Date[1]),
+                     static_cast<QWidget*>(ValueList[1]), static_cast<QWidget*>(Bool2)})
+    w->setEnabled(row2);
+  Operator[0]->setEnabled(Var[0]->currentIndex() > 0);
+  if (row2) Operator[1]->setEnabled(Var[1]->currentIndex() > 0);
+}
+
+QString TKeywordRetrieveDlg::GetKWFilterString() const {
+  const FilterBackend backend = DM().DataBackend == 2 ? FilterBackend::Stata : FilterBackend::Table;
+  const QString project = savedFiltered_ ? savedFilter_ : QString();
+  return vx::GetKWFilterString(conditionRow(0), !Date[0]->isHidden(), conditionRow(1),
+                               !Date[1]->isHidden() && rowComplete(0), backend, project);
+}
+
+void TKeywordRetrieveDlg::RetrieveBtnClick() {
+  QElapsedTimer clock;
+  clock.start();
+  RetrievalRequest r;
+  r.unit = std::max(0, RetrieveWhat->currentIndex());
+  r.noKeyword = RetrieveIf->currentIndex() == 1;
+  r.keywords = checked(KeywordList);
+  r.threshold = SpinNbCat->value();
+  r.second = second_;
+  r.keywords2 = checked(KeywordList2);
+  r.threshold2 = SpinNbCat2->value();
+  r.boolean = TheBoolean->currentIndex();
+  r.addedVariables = checked(VarList);
+  r.textOptions.ignoreBrackets = textSettings().IgnoreBracket;
+  r.textOptions.ignoreBraces = textSettings().InBraces;
+  RetrievalResult result;
+  interaction().setBusyCursor(true);
+  try {
+    r.filterExpression = GetKWFilterString();
+    DM().DisableDataControls();
+    auto source = WorkTableRetrievalSource(r.addedVariables);
+    result = RunKeywordRetrieval(r, *source, EngineRetrievalLocator());
+  } catch (const std::exception& e) {
+    DM().EnableDataControls();
+    interaction().setBusyCursor(false);
+    ShowErrorMessage(QString::fromUtf8(e.what()));
+    return;
+  }
+  DM().EnableDataControls();
+  interaction().setBusyCursor(false);
+  RecMemo->clearKeywords();
+  for (const QString& word : result.highlightWords) {
+    MemoKeyword k;
+    k.text = word;
+    RecMemo->addKeyword(k);
+  }
+  const int rows = int(result.rows.size());
+  model_->setResult(std::move(result.rows), r.unit, !r.noKeyword, r.addedVariables,
+                    isWordCount->isChecked());
+  SetProgressText(QStringLiteral("\u00A0\u00A0%1 %2 (%3s)")
+                      .arg(rows)
+                      .arg(RetrieveWhat->currentText())
+                      .arg(double(clock.elapsed()) / 1000.0, 0, 'f', 1));
+  if (rows == 0) {
+    ShowMessageText(tr("No hit!"));
+    return;
+  }
+  PageControl->setTabEnabled(1, true);
+  PageControl->setCurrentIndex(1);
+  if (CallerMode != 4) {
+    HitGrid->setColumnWidth(1, r.unit == UnitDocuments ? 120 : 400);
+    for (int c = 0; c < model_->columnCount(); ++c)
+      if (c != 1) AutoSizeGridColumn(HitGrid, c, 6, 200);
+  }
+  if (HilightBtn->isChecked()) model_->setHighlightWords(result.highlightWords);
+  HitGridSelect(0);
+}
+
+void TKeywordRetrieveDlg::HitGridSelect(int row) {
+  RecMemo->clear();
+  if (row < 0 || row >= model_->rowCount()) return;
+  const RetrievalRow& r = model_->rows()[size_t(row)];
+  QString text = r.text;
+  if (model_->unit() == UnitDocuments && r.caseNo) {
+    try {
+      auto source = WorkTableRetrievalSource({});
+      source->goToCase(r.caseNo);
+      const int d = int(source->documentVariables().indexOf(r.variable)) + 1;
+      text = source->documentText(d);
+      text.remove(QRegularExpression(QStringLiteral("[\\x00-\\x09]")));
+    } catch (...) {
+      text.clear();
+    }
+  }
+  RecMemo->setPlainText(text);
+  RecMemo->applyKeywords();
+}
+
+void TKeywordRetrieveDlg::ZoomMemo(int step) {
+  fontSize_ = ZoomedFontSize(fontSize_, step);
+  QFont font = RecMemo->font();
+  font.setPointSize(fontSize_);
+  RecMemo->setFont(font);
+}
+
+void TKeywordRetrieveDlg::keyPressEvent(QKeyEvent* event) {
+  if (PageControl->currentIndex() == 1 && (event->modifiers() & Qt::ControlModifier)) {
+    if (event->key() == Qt::Key_Plus) return ZoomMemo(2);
+    if (event->key() == Qt::Key_Minus) return ZoomMemo(-2);
+  }
+  if (event->key() == Qt::Key_Alt) InvalidateFormControls(this);
+  QDialog::keyPressEvent(event);
+}
+
+void TKeywordRetrieveDlg::applyPresetCondition(int r, const QString& condition) {
+  const QString name = condition.section(u'\t', 0, 0);
+  const QString value = condition.section(u'\t', 1, 1);
+  const int index = Var[r]->findText(name);
+  if (index <= 0) return;
+  Var[r]->setCurrentIndex(index);
+  Var1Change(r);
+  Operator[r]->setCurrentIndex(0);
+  Operator1Change(r);
+  if (!Date[r]->isHidden()) {
+    const QDate date = QDate::fromString(value, DM().ShortDateFormat);
+    if (date.isValid()) Date[r]->setDate(date);
+  } else if (!ValueList[r]->isHidden()) {
+    const QStringList parts = value.split(u';');
+    for (int i = 0; i < ValueList[r]->count(); ++i) {
+      QListWidgetItem* item = ValueList[r]->item(i);
+      if (item->text() == value || parts.contains(item->text())) item->setCheckState(Qt::Checked);
+    }
+  } else {
+    Criteria[r]->setEditText(value);
+  }
+}
+
+void TKeywordRetrieveDlg::ApplyPreset(const QString& items, int unit, int minimum,
+                                      const QString& condition, int callerMode) {
+  GetCodes();
+  const QStringList wanted = items.split(QChar(31), Qt::SkipEmptyParts);
+  {
+    QSignalBlocker block(KeywordList);
+    for (int i = 0; i < KeywordList->count(); ++i)
+      KeywordList->item(i)->setCheckState(
+          wanted.contains(KeywordList->item(i)->text()) ? Qt::Checked : Qt::Unchecked);
+  }
+  RetrieveIf->setCurrentIndex(0);
+  if (unit >= 0 && unit <= 2) RetrieveWhat->setCurrentIndex(unit);
+  CheckButtons();
+  SpinNbCat->setValue(std::max(1, minimum));
+  CallerMode = callerMode;
+  FillVariableLists();
+  QStringList fields = condition.split(u'\t');
+  PresetCondition1 = fields.size() >= 2 ? fields[0] + u'\t' + fields[1] : QString();
+  PresetCondition2 = fields.size() >= 4 ? fields[2] + u'\t' + fields[3] : QString();
+  if (!PresetCondition1.isEmpty()) applyPresetCondition(0, PresetCondition1);
+  CheckButtons();
+  if (!PresetCondition2.isEmpty()) applyPresetCondition(1, PresetCondition2);
+  CheckButtons();
+}
+
+void TKeywordRetrieveDlg::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  savedFilter_ = DM().DataBackend == 1 ? DM().Table1.filter() : QString();
+  savedFiltered_ = DM().IsFiltered();
+  KeepBtn->setVisible(DM().ReportStoreOpen);
+  PrintBtn->setVisible(bool(kwicHost().printGrid));
+  SaveBtn->setVisible(bool(kwicHost().saveGrid));
+}
+
+void TKeywordRetrieveDlg::closeEvent(QCloseEvent* event) {
+  for (int r = 0; r < 2; ++r) {
+    Var[r]->setCurrentIndex(0);
+    Var1Change(r);
+  }
+  PageControl->setCurrentIndex(0);
+  CallerMode = 0;
+  RecMemo->clear();
+  QDialog::closeEvent(event);
+}
+
+void RetrieveCodes(const QString& items, int unit, int minimum, const QString& condition,
+                   int callerMode) {
+  TKeywordRetrieveDlg* dlg = KeywordRetrieveDlg();
+  if (!dlg) return;
+  dlg->ApplyPreset(items, unit, minimum, condition, callerMode);
+  if (callerMode == 4) {
+    dlg->show();
+    dlg->close();
+    return;
+  }
+  dlg->exec();
+}
+
+}  // namespace vx

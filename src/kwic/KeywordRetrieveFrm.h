@@ -1,0 +1,115 @@
+#pragma once
+// "Keyword Retrieval": the criteria page (unit, keyword lists, two variable
+// conditions, added variables) and the results page (hit table and text pane).
+// Other windows open it preset through RetrieveCodes.
+#include <QDialog>
+
+#include "kwic/RetrievalModel.h"
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QSpinBox;
+class QTabWidget;
+class QTableView;
+
+namespace vx {
+
+class KeywordMemo;
+
+class TKeywordRetrieveDlg : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TKeywordRetrieveDlg(QWidget* parent = nullptr);
+
+  // --- Criteria page ---
+  QTabWidget* PageControl = nullptr;
+  QWidget* Criterion = nullptr;
+  QWidget* Results = nullptr;
+  QComboBox* RetrieveWhat = nullptr;
+  QComboBox* RetrieveIf = nullptr;
+  QSpinBox* SpinNbCat = nullptr;
+  QLabel* NbCatLabel = nullptr;
+  QListWidget* KeywordList = nullptr;
+  QPushButton* MoreBtn = nullptr;
+  QComboBox* TheBoolean = nullptr;
+  QSpinBox* SpinNbCat2 = nullptr;
+  QListWidget* KeywordList2 = nullptr;
+  QComboBox* Var[2] = {nullptr, nullptr};
+  QComboBox* Operator[2] = {nullptr, nullptr};
+  QComboBox* Criteria[2] = {nullptr, nullptr};
+  QDateEdit* Date[2] = {nullptr, nullptr};
+  QListWidget* ValueList[2] = {nullptr, nullptr};
+  QComboBox* Bool2 = nullptr;
+  QListWidget* VarList = nullptr;
+  QCheckBox* isWordCount = nullptr;
+  QPushButton* RetrieveBtn = nullptr;
+  // --- Results page ---
+  QTableView* HitGrid = nullptr;
+  KeywordMemo* RecMemo = nullptr;
+  QPushButton* HilightBtn = nullptr;
+  QPushButton* DeleteBtn = nullptr;
+  QPushButton* PrintBtn = nullptr;
+  QPushButton* SaveBtn = nullptr;
+  QPushButton* KeepBtn = nullptr;
+  QCheckBox* MultiLine = nullptr;
+
+  RetrievalTableModel* model() const { return model_; }
+  bool secondShown() const { return second_; }
+  int memoFontSize() const { return fontSize_; }
+
+  // Opening request (caller modes 0, 3 sort by relevance after the search, 4 no layout pass).
+  QString PresetCondition1, PresetCondition2;
+  bool AutoSearch = false;
+  int CallerMode = 0;
+
+  void GetCodes();
+  void FillVariableLists();
+  void Var1Change(int row);
+  void Operator1Change(int row);
+  void ShowCriteria();
+  void CheckButtons();
+  void MoreBtnClick();
+  // The rows of the conditions as the case filter's builder takes them.
+  FilterRow conditionRow(int row) const;
+  bool rowComplete(int row) const;
+  QString GetKWFilterString() const;
+  void RetrieveBtnClick();
+  void HitGridSelect(int row);
+  void ZoomMemo(int step);
+  // Applies an opening request: checked keywords (char-31 list), unit, minimum, conditions.
+  void ApplyPreset(const QString& items, int unit, int minimum, const QString& condition,
+                   int callerMode);
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void buildCriteria();
+  void buildResults();
+  void applyPresetCondition(int row, const QString& condition);
+  QStringList checked(const QListWidget* list) const;
+
+  RetrievalTableModel* model_ = nullptr;
+  bool second_ = false;
+  int fontSize_ = 9;
+  QString savedFilter_;
+  bool savedFiltered_ = false;
+};
+
+// The program's one retrieval window, when the main window made it.
+TKeywordRetrieveDlg* KeywordRetrieveDlg();
+void SetKeywordRetrieveDlg(TKeywordRetrieveDlg* dlg);
+
+// Opens the window preset (items joined by character 31; unit 0..2 or -1 to keep the choice;
+// the condition "variable TAB value [TAB variable TAB value]"); modal, or in caller mode 4
+// shown and closed at once.
+void RetrieveCodes(const QString& items, int unit, int minimum, const QString& condition,
+                   int callerMode);
+
+}  // namespace vx

@@ -1,0 +1,182 @@
+#include "kwic/RetrievalModel.h"
+
+#include <QColor>
+#include <QCoreApplication>
+#include <QUrl>
+#include <algorithm>
+
+#include "kwic/KwicTable.h"
+
+namespace vx {
+namespace {
+
+QString tr(const char* text) { return QCoreApplication::translate("TKeywordRetrieveDlg", text); }
+
+}  // namespace
+
+RetrievalTableModel::RetrievalTableModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void RetrievalTableModel::setResult(std::vector<RetrievalRow> rows, int unit, bool keywordMode,
+                                    const QStringList& addedVariables, bool wordCount) {
+  beginResetModel();
+  rows_ = std::move(rows);
+  unit_ = unit;
+  keywordMode_ = keywordMode;
+  added_ = addedVariables;
+  wordCount_ = wordCount;
+  endResetModel();
+}
+
+int RetrievalTableModel::wordCountColumn() const {
+  if (!wordCount_) return -1;
+  return variableColumn() + 1 + (unit_ >= UnitParagraphs ? 1 : 0) +
+         (unit_ == UnitSentences ? 1 : 0);
+}
+
+int RetrievalTableModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : int(rows_.size());
+}
+
+int RetrievalTableModel::columnCount(const QModelIndex& parent) const {
+  if (parent.isValid()) return 0;
+  const int w = wordCountColumn();
+  return w >= 0 ? w + 1
+                : variableColumn() + 1 + (unit_ >= UnitParagraphs) + (unit_ == UnitSentences);
+}
+
+QString RetrievalTableModel::cellText(int row, int c) const {
+  const RetrievalRow& r = rows_[size_t(row)];
+  if (c == 0) return r.caseNo ? QString::number(r.caseNo) : QString();
+  if (c == 1) return r.text;
+  if (c == matchingColumn()) return r.matching;
+  if (c == frequencyColumn()) return r.caseNo ? QString::number(r.frequency, 'f', 0) : QString();
+  if (c == descriptorColumn()) return r.descriptor;
+  if (c > descriptorColumn() && c < variableColumn())
+    return r.values.value(c - descriptorColumn() - 1);
+  if (c == variableColumn()) return r.variable;
+  if (c == paragraphColumn()) return r.paragraph;
+  if (c == sentenceColumn()) return r.sentence;
+  if (c == wordCountColumn()) return r.caseNo ? QString::number(r.wordCount) : QString();
+  return QString();
+}
+
+QVariant RetrievalTableModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= rowCount()) return {};
+  switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+      return cellText(index.row(), index.column());
+    case RetrievalHtmlRole:
+      if (index.column() == 1 && !highlight_.isEmpty()) {
+        const QString& text = rows_[size_t(index.row())].text;
+        if (!KwicWholeWordHits(text, highlight_).empty())
+          return MarkRetrievalText(text, highlight_);
+      }
+      return {};
+    case Qt::ForegroundRole:
+      if (cellText(index.row(), index.column())
+              .startsWith(QLatin1String("http"), Qt::CaseInsensitive))
+        return QColor(Qt::blue);
+      return {};
+    case Qt::TextAlignmentRole:
+      return index.column() == 1 ? int(Qt::AlignLeft | Qt::AlignVCenter) : int(Qt::AlignCenter);
+    default:
+      return {};
+  }
+}
+
+QVariant RetrievalTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+    return QAbstractTableModel::headerData(section, orientation, role);
+  if (section == 0) return tr("Case #");
+  if (section == 1) return tr("Text");
+  if (section == matchingColumn()) return tr("Matching");
+  if (section == frequencyColumn()) return tr(" frequency");
+  if (section == descriptorColumn()) return tr("Case");
+  if (section > descriptorColumn() && section < variableColumn())
+    return added_.value(section - descriptorColumn() - 1);
+  if (section == variableColumn()) return tr("Variable");
+  if (section == paragraphColumn()) return tr("Paragraph");
+  if (section == sentenceColumn()) return tr("Sentence");
+  if (section == wordCountColumn()) return tr("Word Count");
+  return {};
+}
+
+void RetrievalTableModel::setHighlightWords(const QStringList& words) {
+  highlight_ = words;
+  if (!rows_.empty()) Q_EMIT dataChanged(index(0, 1), index(rowCount() - 1, 1));
+}
+
+void RetrievalTableModel::deleteRows(QList<int> selected, int current) {
+  beginResetModel();
+  if (selected.size() < 2) selected = {current};
+  std::sort(selected.begin(), selected.end(), std::greater<int>());
+  for (int r : selected) {
+    if (r < 0 || r >= int(rows_.size())) continue;
+    if (rows_.size() == 1)
+      rows_[0] = RetrievalRow{};
+    else
+      rows_.erase(rows_.begin() + r);
+  }
+  endResetModel();
+}
+
+void RetrievalTableModel::sortNatural() {
+  beginResetModel();
+  std::stable_sort(rows_.begin(), rows_.end(), NaturalOrderLess);
+  endResetModel();
+}
+
+void RetrievalTableModel::sortByRelevance() {
+  beginResetModel();
+  std::stable_sort(rows_.begin(), rows_.end(), [](const RetrievalRow& a, const RetrievalRow& b) {
+    return RelevanceValue(a) > RelevanceValue(b);
+  });
+  endResetModel();
+}
+
+void RetrievalTableModel::sort(int column, Qt::SortOrder order) {
+  beginResetModel();
+  // Compare through the cell texts, numbers as numbers.
+  std::vector<int> order_(rows_.size());
+  for (size_t i = 0; i < order_.size(); ++i) order_[i] = int(i);
+  std::stable_sort(order_.begin(), order_.end(), [&](int a, int b) {
+    const QString x = cellText(a, column), y = cellText(b, column);
+    bool okx = false, oky = false;
+    const double nx = x.trimmed().toDouble(&okx), ny = y.trimmed().toDouble(&oky);
+    const int c = okx && oky ? (nx < ny ? -1 : nx > ny ? 1 : 0) : x.compare(y, Qt::CaseInsensitive);
+    return order == Qt::AscendingOrder ? c < 0 : c > 0;
+  });
+  std::vector<RetrievalRow> sorted;
+  sorted.reserve(rows_.size());
+  for (int i : order_) sorted.push_back(rows_[size_t(i)]);
+  rows_ = std::move(sorted);
+  endResetModel();
+}
+
+QString MarkRetrievalText(const QString& text, const QStringList& words) {
+  QString out;
+  qsizetype at = 0;
+  for (const auto& [start, length] : KwicWholeWordHits(text, words)) {
+    out += text.mid(at, start - at).toHtmlEscaped();
+    out += QStringLiteral("<HI><B>") + text.mid(start, length).toHtmlEscaped() +
+           QStringLiteral("</B></HI>");
+    at = start + length;
+  }
+  return out + text.mid(at).toHtmlEscaped();
+}
+
+bool IsOpenableUrl(const QString& cell) {
+  const QString text = cell.trimmed();
+  if (!text.startsWith(QLatin1String("http"), Qt::CaseInsensitive)) return false;
+  const QUrl url(text, QUrl::StrictMode);
+  const QString scheme = url.scheme().toLower();
+  return url.isValid() && (scheme == u"http" || scheme == u"https") && !url.host().isEmpty();
+}
+
+int ZoomedFontSize(int size, int step) {
+  if (step < 0 && size <= 6) return size;
+  return size + step;
+}
+
+}  // namespace vx

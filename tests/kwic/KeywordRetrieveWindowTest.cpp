@@ -1,0 +1,183 @@
+// The "Keyword Retrieval" window offscreen over a real analysis: the enabling
+// rules of the criteria page, a preset opening in caller modes 3 and 4, a
+// search by paragraphs with a variable condition, and the results page.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDir>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableView>
+
+#include "ScriptedInteraction.h"
+#include "TestEnv.h"
+#include "data/DataModule.h"
+#include "data/ProjectState.h"
+#include "data/Varorder.h"
+#include "dictionaries/CategorizationModel.h"
+#include "engine/TW_Common_Interface.h"
+#include "kwic/KeywordRetrieveFrm.h"
+#include "platform/KeywordMemo.h"
+#include "run/Pipeline.h"
+#include "run/RunState.h"
+#include "services/Folders.h"
+#include "services/ProgramState.h"
+
+inline void PrintTo(const QString& text, std::ostream* os) {
+  *os << '"' << text.toStdString() << '"';
+}
+
+namespace vx {
+namespace {
+
+class KeywordRetrieveWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    savedFolders_ = programFolders();
+    programFolders().WorkFolder = test::freshFolder("work") + "/VXDir_1/";
+    QDir().mkpath(programFolders().WorkFolder);
+    textSettings() = TextProcessingSettings{};
+    textSettings().MaxItems = false;
+    ProgramState& state = programState();
+    state.ChosenTextVariables = QStringList({"BODY"});
+    state.ChosenIndependentVariables = QStringList({"REGION"});
+    state.LastWorkTableSignature.clear();
+    currentModel().clearLists();
+    currentModel().tree.clear();
+    currentModel().tree.fromTabLines(
+        {"VEHICLE", "\tcar (1)", "\tbike (1)", "COLOUR", "\tred (1)", "\tblue (1)"});
+    runHooks() = RunHooks{};
+    runHooks().DisplayFrequencyResults = nullptr;
+    runHooks().pause = [](int) {};
+
+    const QString path = test::freshFolder("project") + "/HLDProj.DBF";
+    ClearFieldList();
+    PendingFieldList() = "R3C_N0,C,12;REGION,NVARCHAR,20,0,NULL;BODY,NVARCHAR,200,0,NULL;";
+    XbaseTable scratch;
+    ASSERT_TRUE(CreateDataTable(scratch, path, false));
+    XbaseTable t;
+    t.tableName = path;
+    t.open();
+    const QStringList regions{"North", "South", "North"};
+    const QStringList bodies{"The red car.\r\nA blue bike here.", "No car.\r\nRed car again.",
+                             "Blue sky.\r\nNothing else."};
+    for (int i = 0; i < 3; ++i) {
+      t.append();
+      t.setString(0, QStringLiteral("ID%1").arg(i + 1, 10, 10, QLatin1Char('0')));
+      t.setString(1, regions[i]);
+      t.setString(2, bodies[i]);
+      t.post();
+    }
+    t.close();
+    DM().Table1.close();
+    DM().TempTable.close();
+    DM().DataBackend = 1;
+    projectState().DataFileName = path;
+    DM().OpenDataFile(path);
+    ProcessDocumentsForAnalysis();
+    dlg_ = new TKeywordRetrieveDlg;
+    SetKeywordRetrieveDlg(dlg_);
+  }
+  void TearDown() override {
+    SetKeywordRetrieveDlg(nullptr);
+    delete dlg_;
+    DM().Table1.close();
+    DM().TempTable.close();
+    twCommon_ContentAnalysis_Clear(0);
+    runHooks() = RunHooks{};
+    programFolders() = savedFolders_;
+  }
+  void check(QListWidget* list, const QString& text) {
+    for (int i = 0; i < list->count(); ++i)
+      if (list->item(i)->text() == text) list->item(i)->setCheckState(Qt::Checked);
+  }
+  QStringList column(int c) const {
+    QStringList cells;
+    for (int r = 0; r < dlg_->model()->rowCount(); ++r) cells << dlg_->model()->cellText(r, c);
+    return cells;
+  }
+
+  test::ScopedInteraction script;
+  ProgramFolders savedFolders_;
+  TKeywordRetrieveDlg* dlg_ = nullptr;
+};
+
+TEST_F(KeywordRetrieveWindowTest, CheckButtonsEnabling) {
+  dlg_->GetCodes();
+  dlg_->FillVariableLists();
+  dlg_->CheckButtons();
+  EXPECT_FALSE(dlg_->RetrieveBtn->isEnabled());  // nothing checked
+  check(dlg_->KeywordList, "VEHICLE");
+  EXPECT_TRUE(dlg_->RetrieveBtn->isEnabled());
+  EXPECT_EQ(dlg_->SpinNbCat->maximum(), 1);
+  check(dlg_->KeywordList, "COLOUR");
+  EXPECT_EQ(dlg_->SpinNbCat->maximum(), 2);
+  dlg_->MoreBtn->click();
+  EXPECT_TRUE(dlg_->secondShown());
+  EXPECT_FALSE(dlg_->RetrieveBtn->isEnabled());  // the second list has nothing checked
+  EXPECT_EQ(dlg_->MoreBtn->text(), "\u00AB Less");
+  // "No keyword": the keyword lists go, the search is possible.
+  dlg_->RetrieveIf->setCurrentIndex(1);
+  dlg_->CheckButtons();
+  EXPECT_TRUE(dlg_->RetrieveBtn->isEnabled());
+  EXPECT_TRUE(dlg_->KeywordList->isHidden());
+  // Row 2 waits for a complete row 1.
+  EXPECT_FALSE(dlg_->Var[1]->isEnabled());
+  dlg_->Var[0]->setCurrentIndex(dlg_->Var[0]->findText("REGION"));
+  dlg_->Var1Change(0);
+  dlg_->Operator[0]->setCurrentIndex(0);  // contains
+  dlg_->Operator1Change(0);
+  EXPECT_FALSE(dlg_->Var[1]->isEnabled());
+  dlg_->Criteria[0]->setEditText("Nor");
+  EXPECT_TRUE(dlg_->Var[1]->isEnabled());
+}
+
+TEST_F(KeywordRetrieveWindowTest, PresetSearchByParagraphsWithACondition) {
+  // Caller mode 4: shown and closed at once; the preset stays in the controls until closed.
+  dlg_->ApplyPreset(QString(QChar(31)) + "VEHICLE" + QChar(31), UnitParagraphs, 1, "REGION\tNorth",
+                    3);
+  EXPECT_EQ(dlg_->CallerMode, 3);
+  EXPECT_EQ(dlg_->RetrieveWhat->currentIndex(), int(UnitParagraphs));
+  EXPECT_EQ(dlg_->Var[0]->currentText(), "REGION");
+  EXPECT_EQ(dlg_->Criteria[0]->currentText(), "North");
+  EXPECT_EQ(dlg_->GetKWFilterString(), "  ('North' $ TRIM(REGION))");
+  dlg_->RetrieveBtnClick();
+  // Case 1 only (North); its two paragraphs hold a vehicle.
+  EXPECT_EQ(column(0), QStringList({"1", "1"}));
+  EXPECT_EQ(column(1), QStringList({"The red car.", "A blue bike here."}));
+  EXPECT_EQ(column(2), QStringList({"VEHICLE", "VEHICLE"}));
+  EXPECT_TRUE(dlg_->PageControl->isTabEnabled(1));
+  EXPECT_EQ(dlg_->model()->headerData(3, Qt::Horizontal).toString(), " frequency");
+  // The text pane shows the row with the category's words as keywords.
+  EXPECT_EQ(dlg_->RecMemo->toPlainText(), "The red car.");
+  EXPECT_EQ(dlg_->RecMemo->keywords().size(), 2u);
+
+  RetrieveCodes(QString(QChar(31)) + "COLOUR" + QChar(31), UnitSentences, 1, QString(), 4);
+  EXPECT_EQ(dlg_->CallerMode, 0);  // closed at once
+  EXPECT_EQ(dlg_->Var[0]->currentIndex(), 0);
+}
+
+TEST_F(KeywordRetrieveWindowTest, NoKeywordByParagraphsAndTheFontZoom) {
+  dlg_->GetCodes();
+  dlg_->FillVariableLists();
+  dlg_->RetrieveIf->setCurrentIndex(1);
+  dlg_->RetrieveWhat->setCurrentIndex(UnitParagraphs);
+  dlg_->CheckButtons();
+  dlg_->RetrieveBtnClick();
+  // Paragraphs without any category hit, also of cases with hits elsewhere.
+  EXPECT_EQ(column(1), QStringList({"Nothing else."}));
+  EXPECT_EQ(dlg_->model()->headerData(2, Qt::Horizontal).toString(), " frequency");
+  EXPECT_FALSE(DM().IsFiltered());
+  EXPECT_EQ(dlg_->memoFontSize(), 9);
+  dlg_->ZoomMemo(2);
+  EXPECT_EQ(dlg_->memoFontSize(), 11);
+  // Smaller only while above 6: 8 gives 6, 6 stays.
+  EXPECT_EQ(ZoomedFontSize(8, -2), 6);
+  EXPECT_EQ(ZoomedFontSize(6, -2), 6);
+  EXPECT_EQ(ZoomedFontSize(7, -2), 5);
+}
+
+}  // namespace
+}  // namespace vx
