@@ -9,5 +9,7 @@ vx_core_library(vx_cooccurrence SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/DendrogramLayout.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WorkFiles.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CooccurrenceMatrix.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/StatisticsTables.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DendrogramWindow.cpp
   DEPS vx_runconfig vx_twcommon vx_data vx_lists vx_progress vx_services Eigen3::Eigen
 )

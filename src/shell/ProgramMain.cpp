@@ -19,6 +19,7 @@
 #include "services/UserInteraction.h"
 #include "shell/DataPageFrm.h"
 #include "shell/CrosstabWiring.h"
+#include "shell/CooccurrenceWiring.h"
 #include "shell/FormRegistry.h"
 #include "shell/Introscr.h"
 #include "shell/MainCommands.h"
@@ -48,6 +49,7 @@ void RegisterProgramForms() {
   RegisterFormFactory("TSimpleQuery", [](QWidget* main) { return new TSimpleQuery(main); });
   InstallDataPage();
   RegisterKwicForms();
+  WireCooccurrenceWindow();
 }
 
 VerbolexProgram::VerbolexProgram(ProgramStartOptions options)

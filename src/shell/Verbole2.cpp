@@ -1298,6 +1298,7 @@ void TForm1::MainNotebookChange(int previous) {
           break;
         case PageDendro: {
           recount();
+          attach("Dendrogram");
           const int items = h.IncludedItemCount ? h.IncludedItemCount() : 0;
           if (items <= 1) jumpTo = PageFrequency;
           break;

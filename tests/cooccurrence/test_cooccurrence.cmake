@@ -6,7 +6,9 @@ vx_test(test_cooccurrence SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ClusteringTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MatrixTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EngineCorpusTest.cpp
-  LIBS vx_cooccurrence
+  ${CMAKE_CURRENT_LIST_DIR}/WindowTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DendrogramFrmTest.cpp
+  LIBS vx_cooccurrence_forms
   GUI
 )
 add_dependencies(test_cooccurrence TW_Common)

@@ -143,8 +143,8 @@ TEST_F(MainWindowTest, StartsAndStopsInOrder) {
   EXPECT_EQ(CreatedFormVariables(),
             (QStringList{"Form1", "Intro", "TextFilterDlg", "ProgramSettingsDlg", "DataDlg",
                          "Progress2", "CrosstabDlg", "ProgressDlg", "KwicDlg", "KWICwindow",
-                         "KeywordRetrieveDlg", "MyQuery", "FindDialog", "CaseDescDlg",
-                         "SimpleQuery"}));
+                         "KeywordRetrieveDlg", "Dendrogram", "MyQuery", "FindDialog",
+                         "CaseDescDlg", "SimpleQuery"}));
   auto* splash = FormAs<TIntro>("Intro");
   ASSERT_NE(splash, nullptr);
   EXPECT_FALSE(splash->isVisible());

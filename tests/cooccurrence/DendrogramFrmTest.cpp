@@ -1,0 +1,225 @@
+// The "Cooccurrences" window offscreen on the five-document corpus: the options,
+// the dendrogram page with a cluster click, the statistics sheets, docking and
+// floating, and the two cluster dialogs.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QThread>
+#include <QToolButton>
+
+#include "ScriptedInteraction.h"
+#include "TestEnv.h"
+#include "cooccurrence/ClusterDialogsFrm.h"
+#include "cooccurrence/Coefficients.h"
+#include "cooccurrence/DendrogramFrm.h"
+#include "cooccurrence/DendrogramWindow.h"
+#include "engine/TW_Common_Interface.h"
+#include "run/RunState.h"
+#include "services/Folders.h"
+#include "services/ProgramState.h"
+
+namespace vx {
+namespace {
+
+constexpr QChar kUnit(31);
+
+class DendrogramFrm : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    twCommon_ContentAnalysis_Clear(0);
+    twCommon_ContentAnalysis_DictionaryCustom(
+        "A\tAPPLE\t1\r\nB\tBANANA\t1\r\nC\tCHERRY\t1\r\nD\tDATE\t1\r\n", 0);
+    twCommon_ContentAnalysis_BeginUpdate(0);
+    twCommon_ContentAnalysis_ProcessTextString("Apple banana. Cherry date.\nApple.", 1, 1, 0, 0);
+    twCommon_ContentAnalysis_ProcessTextString("Banana apple. Date cherry.", 2, 1, 0, 0);
+    twCommon_ContentAnalysis_ProcessTextString("Cherry date. Apple.", 3, 1, 0, 0);
+    twCommon_ContentAnalysis_EndUpdate(0);
+    RunState& run = runState();
+    run.IncludedItems.ClearWithItems();
+    for (const char* item : {"A", "B", "C", "D"}) {
+      const int k = run.IncludedItems.Add(item);
+      run.IncludedItems.SetValue(k, 1, 3);
+      run.IncludedItems.SetValue(k, 2, 3);
+    }
+    run.ProcessedCaseCount = 3;
+    run.Counters.Sentences = 7;
+    run.Counters.Paragraphs = 4;
+    programState().ChosenTextVariables = {"TEXT"};
+    programFolders().WorkFolder = test::freshFolder("frm") + "/";
+    runHooks().pause = [](int) { QThread::msleep(1); };
+    dendrogramWindow() = DendrogramWindowState{};
+    cooccurrenceResults() = CooccurrenceResults{};
+    dendrogramHooks() = DendrogramHooks{};
+    cooccurrenceLinks() = CooccurrenceLinks{};
+  }
+  void TearDown() override {
+    twCommon_ContentAnalysis_Clear(0);
+    runState().IncludedItems.ClearWithItems();
+    runState().ProcessedCaseCount = 0;
+    runHooks() = RunHooks{};
+    dendrogramWindow() = DendrogramWindowState{};
+    cooccurrenceResults() = CooccurrenceResults{};
+    cooccurrenceLinks() = CooccurrenceLinks{};
+  }
+  test::ScopedInteraction script;
+};
+
+TEST_F(DendrogramFrm, OptionsDendrogramClickAndStatistics) {
+  QString retrieved;
+  int retrievalUnit = -1;
+  cooccurrenceLinks().retrieveCodes = [&](const QString& items, int unit) {
+    retrieved = items;
+    retrievalUnit = unit;
+  };
+  TDendrogram w;
+  w.resize(900, 600);
+  w.show();
+  w.FormActivate();
+  EXPECT_TRUE(w.ClusterWord->isEnabled());
+  EXPECT_TRUE(w.ClusterRecords->isEnabled());
+  EXPECT_FALSE(w.WindowWord->isVisible());
+  w.OccIndicator->setCurrentIndex(kWindowOfWords);
+  EXPECT_TRUE(w.WindowWord->isVisible());
+  w.OccIndicator->setCurrentIndex(kSameSentence);
+  w.Coefficient->setCurrentIndex(0);
+  EXPECT_EQ(dendrogramWindow().options.coefficientCode, kJaccard);
+
+  w.DendroNotebook->setCurrentIndex(1);
+  ASSERT_TRUE(cooccurrenceResults().MatrixComputed);
+  EXPECT_FALSE(w.treeImage().isNull());
+  EXPECT_EQ(w.NbCluster->maximum(), 3);  // n - 1 with single clusters removed
+  EXPECT_FALSE(w.SearchDendro->isEnabled());
+
+  // A click on the first leaf selects its whole cluster.
+  w.NbCluster->setValue(2);
+  const DendrogramDrawing& d = w.drawing();
+  ASSERT_GE(d.leafCount, 2);
+  const QString first = d.displayList[1];
+  w.WTreeMouseDown(d.lineHeight - 7);
+  const QString selection = dendrogramWindow().selection;
+  EXPECT_TRUE(selection.startsWith(QString(kUnit) + first + kUnit) ||
+              selection.contains(kUnit + first + kUnit));
+  EXPECT_TRUE(w.SearchDendro->isEnabled());
+  w.SearchDendroClick();
+  EXPECT_EQ(retrieved, selection);
+  EXPECT_EQ(retrievalUnit, 2);
+  w.WTreeMouseDown(d.height + 50);  // below the last leaf
+  EXPECT_TRUE(dendrogramWindow().selection.isEmpty());
+
+  // Statistics: counts and similarities of the same pairs, the agglomeration steps.
+  w.DendroNotebook->setCurrentIndex(2);
+  EXPECT_TRUE(dendrogramWindow().tablesFilled);
+  EXPECT_EQ(w.CountGrid->model()->rowCount(), 4);
+  EXPECT_EQ(w.AgglomerationGrid->model()->rowCount(), 3);
+  EXPECT_TRUE(w.StatSheets->isTabVisible(0));
+  EXPECT_EQ(w.SimilarityGrid->model()->index(1, 1).data().toString(), "1.000");
+  w.FullMatrix->setChecked(true);
+  EXPECT_EQ(w.CountGrid->model()->index(0, 1).data().toString(),
+            w.CountGrid->model()->index(1, 0).data().toString());
+  w.StatSheets->setCurrentIndex(1);
+  for (int k = 0; k < 5; ++k) w.Increase->trigger();
+  EXPECT_FALSE(w.Increase->isEnabled());
+  EXPECT_EQ(w.SimilarityGrid->model()->index(1, 1).data().toString(), "1.000000");
+  EXPECT_TRUE(w.CurrentSheetText().startsWith("\tA\tB\tC\tD\r\n"));
+
+  // The cosine has no count sheet.
+  w.DendroNotebook->setCurrentIndex(0);
+  w.Coefficient->setCurrentIndex(kCosine - 1);
+  EXPECT_FALSE(cooccurrenceResults().MatrixComputed);
+  w.DendroNotebook->setCurrentIndex(2);
+  EXPECT_FALSE(w.StatSheets->isTabVisible(0));
+  EXPECT_EQ(w.StatSheets->currentIndex(), 1);
+
+  const QString picture = test::freshFolder("pictures");
+  w.DendroNotebook->setCurrentIndex(1);
+  for (const char* name : {"/tree.png", "/tree.svg", "/tree.pdf"}) {
+    w.SavePicture(picture + name);
+    EXPECT_GT(QFileInfo(picture + name).size(), 100) << name;
+  }
+}
+
+TEST_F(DendrogramFrm, DockingAndFloating) {
+  QWidget host, main;
+  main.resize(1000, 800);
+  bool left = false;
+  cooccurrenceLinks().dockHost = [&] { return &host; };
+  cooccurrenceLinks().mainWindow = [&] { return &main; };
+  cooccurrenceLinks().leaveDockPage = [&] { left = true; };
+  auto* w = new TDendrogram;
+  w->Attach();
+  EXPECT_TRUE(w->isDocked());
+  EXPECT_EQ(w->parentWidget(), &host);
+  EXPECT_FALSE(w->StatusBar->isVisibleTo(w));
+  w->Detach();
+  EXPECT_TRUE(left);
+  EXPECT_FALSE(w->isDocked());
+  EXPECT_TRUE(w->isWindow());
+  EXPECT_EQ(w->width(), 940);
+  EXPECT_TRUE(w->StatusBar->isVisibleTo(w));
+  w->Attach();
+  EXPECT_EQ(w->parentWidget(), &host);
+  delete w;
+}
+
+TEST(ClusterDialogs, MinimumItemsAndVariableNames) {
+  test::ScopedInteraction script;
+  const QString iniBefore = programFolders().ProgramIniFile;
+  programFolders().ProgramIniFile = test::freshFolder("ini") + "/verbolex.ini";
+  // Clusters of sizes 3, 1 and 2.
+  TSaveClusterDlg clusters({1, 1, 2, 3, 1, 3}, 3);
+  EXPECT_EQ(clusters.Panel1->text(), "2 clusters out of 3");
+  clusters.MinItems->setValue(3);
+  EXPECT_EQ(clusters.Panel1->text(), "1 clusters out of 3");
+  EXPECT_TRUE(clusters.OkBtn->isEnabled());
+  clusters.MinItems->setValue(4);
+  EXPECT_EQ(clusters.Panel1->text(), "0 clusters out of 3");
+  EXPECT_FALSE(clusters.OkBtn->isEnabled());
+  clusters.MinItems->setValue(1);
+  EXPECT_TRUE(clusters.OkBtn->isEnabled());
+
+  TSaveCaseClusterDlg name;
+  EXPECT_EQ(name.VarName->text(), "CLUSTER");
+  const struct {
+    const char* typed;
+    bool accepted;
+  } names[] = {{"1ABC", false}, {"cluster", false}, {"CLUSTER", true}};
+  for (const auto& n : names) {
+    SCOPED_TRACE(n.typed);
+    script->clear();
+    name.setResult(QDialog::Rejected);
+    name.VarName->setText(n.typed);
+    name.BitBtn1Click();
+    EXPECT_EQ(name.result() == QDialog::Accepted, n.accepted);
+    EXPECT_EQ(script->texts("message").contains("Invalid var name"), !n.accepted);
+  }
+  // Blanks and "-" cannot be typed.
+  int pos = 0;
+  QString typed = "A B";
+  EXPECT_EQ(name.VarName->validator()->validate(typed, pos), QValidator::Invalid);
+  typed = "A-B";
+  EXPECT_EQ(name.VarName->validator()->validate(typed, pos), QValidator::Invalid);
+
+  TSelectCloseDlg select;
+  EXPECT_EQ(select.NbItems->value(), 30);
+  EXPECT_TRUE(select.isAcrossAll->isChecked());
+  select.NbItems->setValue(12);
+  select.isForEach->setChecked(true);
+  select.WriteSettings();
+  TSelectCloseDlg again;
+  EXPECT_EQ(again.NbItems->value(), 12);
+  EXPECT_TRUE(again.isForEach->isChecked());
+  programFolders().ProgramIniFile = iniBefore;
+}
+
+}  // namespace
+}  // namespace vx
