@@ -123,7 +123,6 @@ bool Instance::itemColumnCounts(U16View items, const int32_t* recordColumn, uint
   std::lock_guard<std::mutex> lock(mutex_);
   joinJob();
   settle();
-  ensureIndexed();
   if (columns < 0 || (!counts && columns > 0) || (!recordColumn && records > 0)) {
     setLastError(u"ItemColumnCounts: invalid arguments");
     return false;
