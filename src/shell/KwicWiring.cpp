@@ -154,15 +154,8 @@ void RegisterKwicForms() {
     }
   };
   if (TForm1* main = Form1(); main && main->WordGrid) {
-    auto previous = main->WordGrid->context.action;
-    main->WordGrid->context.action = [previous, main](const QString& key) {
-      if (key == QLatin1String("KeyWordInContext1"))
-        ShowWordsInContext(main);
-      else if (key == QLatin1String("Coderetrieval1"))
-        RetrieveWordsOfTheGrid(main);
-      else if (previous)
-        previous(key);
-    };
+    main->WordGrid->context.actions["KeyWordInContext1"] = [main] { ShowWordsInContext(main); };
+    main->WordGrid->context.actions["Coderetrieval1"] = [main] { RetrieveWordsOfTheGrid(main); };
   }
   ProgramSettingsHooks& settings = programSettingsHooks();
   chain(settings.settingsLoaded, settingsToWindow);
