@@ -280,6 +280,8 @@ void InitializeProgramServices(const QStringList& arguments) {
     f.DictionariesFolder = f.ProjectsFolder + "Dictionaries/";
     if (!isDir(f.DictionariesFolder) && isDir(f.ProjectsFolder + "Dict"))
       QDir().rename(f.ProjectsFolder + "Dict", f.ProjectsFolder + "Dictionaries");
+  // The model list reads this folder; a new user has no models yet, not a broken install.
+  ForceFolder(f.DictionariesFolder);
 
     InstallUserResources();
     f.ProgramProofFolder = f.ProgramFolder + "Proof/";

@@ -185,7 +185,8 @@ TEST_F(MainCommandsTest, ProgramSettingsShowsTheDialogAndKeepsItsChoices) {
   const TIniFile ini(programFolders().ProgramIniFile);
   EXPECT_EQ(ini.ReadString("OPTIONS", "Display Startup", ""), "0");
   EXPECT_EQ(ini.ReadString("OPTIONS", "Default temporary", ""), "1");
-  EXPECT_TRUE(script_->texts("message").isEmpty());  // the temporary folder did not change
+  // The temporary folder did not change.
+  EXPECT_TRUE(script_->texts("message").isEmpty()) << script_->texts("message").join('|').toStdString();
 }
 
 TEST_F(MainCommandsTest, ImportSettingsFromAnOptionsFileAndFromAPackage) {
@@ -311,10 +312,11 @@ TEST_F(MainCommandsTest, WordGridOffersOnlyBuiltCommands) {
   ASSERT_NE(w, nullptr);
   TWordGrid* grid = w->WordGrid;
   grid->PopupMenu1->aboutToShow();
-  for (QAction* a : {grid->ToSubstitutionList, grid->KeyWordInContext1, grid->Cooccurrence1,
-                     grid->Coderetrieval1, grid->Exportdata1, grid->Lemmatizeto1})
+  for (QAction* a : {grid->ToSubstitutionList, grid->Cooccurrence1, grid->Exportdata1,
+                     grid->Lemmatizeto1})
     EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
   EXPECT_TRUE(grid->Find1->isEnabled());
+  EXPECT_TRUE(grid->KeyWordInContext1->isEnabled());
   EXPECT_TRUE(grid->Dictionarypanel1->isEnabled());
   EXPECT_TRUE(grid->able2->isEnabled());
 

@@ -142,8 +142,8 @@ TEST_F(MainWindowTest, StartsAndStopsInOrder) {
   }
   EXPECT_EQ(CreatedFormVariables(),
             (QStringList{"Form1", "Intro", "TextFilterDlg", "ProgramSettingsDlg", "DataDlg",
-                         "Progress2", "CrosstabDlg", "ProgressDlg", "KwicDlg", "KWICwindow",
-                         "KeywordRetrieveDlg", "Dendrogram", "MyQuery", "FindDialog",
+                         "Progress2", "CrosstabDlg", "ProgressDlg", "MyQuery", "KwicDlg",
+                         "Dendrogram", "KWICwindow", "KeywordRetrieveDlg", "FindDialog",
                          "CaseDescDlg", "SimpleQuery"}));
   auto* splash = FormAs<TIntro>("Intro");
   ASSERT_NE(splash, nullptr);
