@@ -1,6 +1,7 @@
 #include "data/RetrievalExport.h"
 
 #include <QCollator>
+#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
@@ -13,6 +14,7 @@
 #include "data/Varorder.h"
 #include "platform/Dbf.h"
 #include "platform/XbaseTable.h"
+#include "platform/Zip.h"
 #include "services/Folders.h"
 #include "services/Messages.h"
 #include "services/UserInteraction.h"
@@ -237,6 +239,24 @@ RetrievalExportResult ExportRetrievalToHaldemir(const RetrievalGrid& grid, int t
     ShowMessageText(QStringLiteral("%1 texts could not be stored and were left empty.")
                         .arg(result.unstoredTexts));
   return result;
+}
+
+bool SaveRetrievalAsProject(const RetrievalGrid& grid, int textColumn, const QString& package) {
+  const RetrievalExportResult result = ExportRetrievalToHaldemir(grid, textColumn, textColumn);
+  if (!result.written) return false;
+  // Only the members this export wrote: a ".cdx" or ".str" left in "Temp/" by other work
+  // does not belong to the new project.
+  std::vector<ZipMemberFile> members;
+  const QDir folder(result.folder);
+  for (const QString& name : folder.entryList({kStem + QStringLiteral(".*")}, QDir::Files)) {
+    const QString suffix = QFileInfo(name).suffix().toLower();
+    if (suffix == u"dbf" || suffix == u"fpt" || suffix == u"vlb" || suffix == u"vpj")
+      members.push_back({name, folder.filePath(name)});
+  }
+  ZipWriteOptions options;
+  options.level = 2;
+  WriteZipArchive(package, members, options);
+  return true;
 }
 
 }  // namespace vx

@@ -37,4 +37,9 @@ QString MakeDbfFieldName(const QString& heading);
 RetrievalExportResult ExportRetrievalToHaldemir(const RetrievalGrid& grid, int textColumn1,
                                                 int textColumn2);
 
+// The export above packed into a new project package (deflate level 2, no folders, no
+// password). False when the table was refused; nothing is written then. Throws when the
+// package cannot be written, leaving an older file of that name as it was.
+bool SaveRetrievalAsProject(const RetrievalGrid& grid, int textColumn, const QString& package);
+
 }  // namespace vx

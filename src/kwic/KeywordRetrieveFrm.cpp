@@ -6,6 +6,7 @@
 #include <QDateEdit>
 #include <QDesktopServices>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -27,7 +28,9 @@
 #include <exception>
 
 #include "data/DataModule.h"
+#include "data/ProjectState.h"
 #include "data/ReportStore.h"
+#include "data/RetrievalExport.h"
 #include "data/Variables.h"
 #include "kwic/KwicFrm.h"
 #include "platform/Dbf.h"
@@ -188,6 +191,7 @@ void TKeywordRetrieveDlg::buildResults() {
   PrintBtn = button("PrintBtn", tr("Print table"));
   SaveBtn = button("SaveBtn", tr("Save table to disk"));
   KeepBtn = button("KeepBtn", tr("Append table to report"));
+  ExportProjectBtn = button("ExportProjectBtn", tr("Save as a Verbolex project"));
   MultiLine = new QCheckBox(tr("Multilines grid"), Results);
   MultiLine->setObjectName(QStringLiteral("MultiLine"));
   bar->addWidget(MultiLine);
@@ -256,6 +260,7 @@ void TKeywordRetrieveDlg::buildResults() {
   connect(SaveBtn, &QPushButton::clicked, this, [this] {
     if (kwicHost().saveGrid) kwicHost().saveGrid(HitGrid, tr("Keyword retrieval table"));
   });
+  connect(ExportProjectBtn, &QPushButton::clicked, this, [this] { SaveAsProject(); });
   connect(KeepBtn, &QPushButton::clicked, this, [this] {
     ReportGrid page(model_->columnCount(), model_->rowCount() + 1);
     for (int c = 0; c < model_->columnCount(); ++c) {
@@ -577,6 +582,30 @@ void TKeywordRetrieveDlg::ApplyPreset(const QString& items, int unit, int minimu
   CheckButtons();
   if (!PresetCondition2.isEmpty()) applyPresetCondition(1, PresetCondition2);
   CheckButtons();
+}
+
+void TKeywordRetrieveDlg::SaveAsProject() {
+  if (model_->rowCount() == 0) return;
+  const QString folder = QFileInfo(projectState().ProjectFileName).absolutePath();
+  QString file = interaction().chooseSaveFile(tr("Save as a Verbolex project"), folder,
+                                              tr("Project file (*.tprj)|*.tprj"));
+  if (file.isEmpty()) return;
+  if (QFileInfo(file).suffix().isEmpty()) file += QStringLiteral(".tprj");
+  RetrievalGrid grid;
+  for (int c = 0; c < model_->columnCount(); ++c) {
+    grid.headings << model_->headerData(c, Qt::Horizontal).toString();
+    grid.widths.push_back(HitGrid->isColumnHidden(c) ? 0 : std::max(1, HitGrid->columnWidth(c)));
+  }
+  for (int r = 0; r < model_->rowCount(); ++r) {
+    QStringList row;
+    for (int c = 0; c < model_->columnCount(); ++c) row << model_->cellText(r, c);
+    grid.rows.push_back(row);
+  }
+  try {
+    SaveRetrievalAsProject(grid, 1, file);
+  } catch (const std::exception& e) {
+    ShowErrorMessage(QString::fromUtf8(e.what()));
+  }
 }
 
 void TKeywordRetrieveDlg::showEvent(QShowEvent* event) {

@@ -55,6 +55,7 @@ class TKeywordRetrieveDlg : public QDialog {
   QPushButton* PrintBtn = nullptr;
   QPushButton* SaveBtn = nullptr;
   QPushButton* KeepBtn = nullptr;
+  QPushButton* ExportProjectBtn = nullptr;
   QCheckBox* MultiLine = nullptr;
 
   RetrievalTableModel* model() const { return model_; }
@@ -79,6 +80,8 @@ class TKeywordRetrieveDlg : public QDialog {
   QString GetKWFilterString() const;
   void RetrieveBtnClick();
   void HitGridSelect(int row);
+  // "Save as a Verbolex project": the hit table as a new project package.
+  void SaveAsProject();
   void ZoomMemo(int step);
   // Applies an opening request: checked keywords (char-31 list), unit, minimum, conditions.
   void ApplyPreset(const QString& items, int unit, int minimum, const QString& condition,

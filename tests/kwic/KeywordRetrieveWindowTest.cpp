@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
@@ -20,6 +21,8 @@
 #include "engine/TW_Common_Interface.h"
 #include "kwic/KeywordRetrieveFrm.h"
 #include "platform/KeywordMemo.h"
+#include "platform/XbaseTable.h"
+#include "platform/Zip.h"
 #include "run/Pipeline.h"
 #include "run/RunState.h"
 #include "services/Folders.h"
@@ -177,6 +180,36 @@ TEST_F(KeywordRetrieveWindowTest, NoKeywordByParagraphsAndTheFontZoom) {
   EXPECT_EQ(ZoomedFontSize(8, -2), 6);
   EXPECT_EQ(ZoomedFontSize(6, -2), 6);
   EXPECT_EQ(ZoomedFontSize(7, -2), 5);
+}
+
+TEST_F(KeywordRetrieveWindowTest, ResultsSavedAsAProjectPackage) {
+  dlg_->ApplyPreset(QString(QChar(31)) + "VEHICLE" + QChar(31), UnitParagraphs, 1, QString(), 3);
+  dlg_->RetrieveBtnClick();
+  ASSERT_EQ(column(0), QStringList({"1", "1", "2", "2"}));
+  const QString folder = test::freshFolder("saved-hits");
+  script->files = {folder + "/hits"};
+  dlg_->ExportProjectBtn->click();
+  const QString package = folder + "/hits.tprj";
+  QStringList members = ZipMemberNames(package);
+  members.sort(Qt::CaseInsensitive);
+  EXPECT_EQ(members, QStringList({"HLDProj.dbf", "HLDProj.fpt", "HLDProj.VLB", "HLDProj.vpj"}));
+  // One record per hit; the case number is a coded column with its two values labelled.
+  const QString opened = test::freshFolder("saved-hits-open");
+  ASSERT_TRUE(UnzipFiles(package, opened, QString(), QString(), true, false));
+  XbaseTable t;
+  t.tableName = opened + "/HLDProj.dbf";
+  t.open();
+  EXPECT_EQ(t.recordCount(), 4);
+  t.close();
+  QFile labels(opened + "/HLDProj.VLB");
+  ASSERT_TRUE(labels.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(QString::fromUtf8(labels.readAll()).contains("CASE_NO\t2\r\n1 = '1'\r\n2 = '2'"));
+
+  // A cancelled save dialog writes nothing.
+  script->files = {QString()};
+  QFile::remove(package);
+  dlg_->ExportProjectBtn->click();
+  EXPECT_FALSE(QFile::exists(package));
 }
 
 }  // namespace
