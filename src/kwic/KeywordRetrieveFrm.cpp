@@ -23,6 +23,7 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTextCursor>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <exception>
@@ -41,6 +42,7 @@
 #include "services/Messages.h"
 #include "services/ProgramState.h"
 #include "services/Progress.h"
+#include "services/StringRoutines.h"
 #include "services/UserInteraction.h"
 
 namespace vx {
@@ -260,6 +262,7 @@ void TKeywordRetrieveDlg::buildResults() {
   connect(SaveBtn, &QPushButton::clicked, this, [this] {
     if (kwicHost().saveGrid) kwicHost().saveGrid(HitGrid, tr("Keyword retrieval table"));
   });
+  buildTextPopup();
   connect(ExportProjectBtn, &QPushButton::clicked, this, [this] { SaveAsProject(); });
   connect(KeepBtn, &QPushButton::clicked, this, [this] {
     ReportGrid page(model_->columnCount(), model_->rowCount() + 1);
@@ -582,6 +585,54 @@ void TKeywordRetrieveDlg::ApplyPreset(const QString& items, int unit, int minimu
   CheckButtons();
   if (!PresetCondition2.isEmpty()) applyPresetCondition(1, PresetCondition2);
   CheckButtons();
+}
+
+void TKeywordRetrieveDlg::buildTextPopup() {
+  TextPopup = new QMenu(this);
+  TextPopup->setObjectName(QStringLiteral("TextPopup"));
+  const auto item = [this](const char* name, const QString& text, auto slot) {
+    QAction* a = TextPopup->addAction(text, this, slot);
+    a->setObjectName(QString::fromLatin1(name));
+    return a;
+  };
+  Cut1 = item("Cut1", tr("Cu&t"), [this] { RecMemo->cut(); });
+  Copy1 = item("Copy1", tr("&Copy"), [this] { RecMemo->copy(); });
+  Paste1 = item("Paste1", tr("&Paste"), [this] { RecMemo->paste(); });
+  TextPopup->addSeparator();
+  ToCategories1 = item("ToCategories1", tr("To &Categorization dictionary..."), [this] {
+    const QString word = SelectedWord().trimmed();
+    if (!word.isEmpty() && kwicHost().addToCategories) kwicHost().addToCategories(word);
+  });
+  ToExclusion1 = item("ToExclusion1", tr("To &Exclusion list..."), [this] {
+    const QString word = SelectedWord().trimmed();
+    if (!word.isEmpty() && kwicHost().addToExclusion) kwicHost().addToExclusion(word);
+  });
+  Kwic1 = item("Kwic1", tr("&Key-Word-In-Context"), [this] { ShowWordInContext(); });
+  connect(TextPopup, &QMenu::aboutToShow, this, [this] {
+    const KwicHost& h = kwicHost();
+    ToCategories1->setEnabled(h.addToCategories &&
+                              (!h.mayAddToCategories || h.mayAddToCategories()));
+    ToExclusion1->setEnabled(h.addToExclusion && (!h.mayAddToExclusion || h.mayAddToExclusion()));
+    Kwic1->setEnabled(bool(h.showWordInContext));
+  });
+  RecMemo->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(RecMemo, &QWidget::customContextMenuRequested, this,
+          [this](QPoint p) { TextPopup->popup(RecMemo->viewport()->mapToGlobal(p)); });
+}
+
+QString TKeywordRetrieveDlg::SelectedWord() const {
+  const QTextCursor cursor = RecMemo->textCursor();
+  return WordAtSelection(
+      RecMemo->toPlainText(), cursor.selectionStart(), cursor.selectionEnd(), [](QChar c) {
+        return IsWordChar(c) ||
+               (c.unicode() < 256 && wordCharacterSets().AcceptedChars[c.unicode()]);
+      });
+}
+
+void TKeywordRetrieveDlg::ShowWordInContext() {
+  const QString word = SelectedWord().trimmed();
+  if (!word.isEmpty() && kwicHost().showWordInContext)
+    kwicHost().showWordInContext(word, frameGeometry().topLeft() + QPoint(20, 20));
 }
 
 void TKeywordRetrieveDlg::SaveAsProject() {

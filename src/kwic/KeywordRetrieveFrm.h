@@ -6,11 +6,13 @@
 
 #include "kwic/RetrievalModel.h"
 
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QLabel;
 class QListWidget;
+class QMenu;
 class QPushButton;
 class QSpinBox;
 class QTabWidget;
@@ -56,6 +58,13 @@ class TKeywordRetrieveDlg : public QDialog {
   QPushButton* SaveBtn = nullptr;
   QPushButton* KeepBtn = nullptr;
   QPushButton* ExportProjectBtn = nullptr;
+  QMenu* TextPopup = nullptr;
+  QAction* Cut1 = nullptr;
+  QAction* Copy1 = nullptr;
+  QAction* Paste1 = nullptr;
+  QAction* ToCategories1 = nullptr;
+  QAction* ToExclusion1 = nullptr;
+  QAction* Kwic1 = nullptr;
   QCheckBox* MultiLine = nullptr;
 
   RetrievalTableModel* model() const { return model_; }
@@ -82,6 +91,10 @@ class TKeywordRetrieveDlg : public QDialog {
   void HitGridSelect(int row);
   // "Save as a Verbolex project": the hit table as a new project package.
   void SaveAsProject();
+  // The word the text-pane commands take.
+  QString SelectedWord() const;
+  // The keyword-in-context window, floating beside this one, on the text pane's word.
+  void ShowWordInContext();
   void ZoomMemo(int step);
   // Applies an opening request: checked keywords (char-31 list), unit, minimum, conditions.
   void ApplyPreset(const QString& items, int unit, int minimum, const QString& condition,
@@ -95,6 +108,7 @@ class TKeywordRetrieveDlg : public QDialog {
  private:
   void buildCriteria();
   void buildResults();
+  void buildTextPopup();
   void applyPresetCondition(int row, const QString& condition);
   QStringList checked(const QListWidget* list) const;
 

@@ -12,6 +12,7 @@
 //   KwicHighlightList() = "...";                 // optional
 //   dlg->quiet = true;                           // optional: no "No hit"
 //   dlg->GetKwicClick();
+#include <QPoint>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -44,6 +45,14 @@ struct KwicHost {
   std::function<void(QTableView* grid, int kind)> copyGrid;  // 0 text, 1 HTML, 2 bitmap
   std::function<void(QTableView* grid, const QString& title)> saveGrid;
   std::function<void(QTableView* grid, const QString& title)> printGrid;
+  // Words from a text pane into the dictionaries; unset: the command is disabled. The
+  // enabling tests hold the list locks and the user's right to edit dictionaries.
+  std::function<bool()> mayAddToCategories;
+  std::function<void(const QString& word)> addToCategories;
+  std::function<bool()> mayAddToExclusion;
+  std::function<void(const QString& word)> addToExclusion;
+  // The window on a user-defined word, floating with its corner at the given point.
+  std::function<void(const QString& word, QPoint topLeft)> showWordInContext;
 };
 KwicHost& kwicHost();
 

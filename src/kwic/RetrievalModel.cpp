@@ -179,4 +179,17 @@ int ZoomedFontSize(int size, int step) {
   return size + step;
 }
 
+QString WordAtSelection(const QString& text, int start, int end,
+                        const std::function<bool(QChar)>& isWordChar) {
+  const int n = int(text.size());
+  const int lo = std::clamp(std::min(start, end), 0, n);
+  end = std::clamp(std::max(start, end), lo, n);
+  start = lo;
+  const int reach = start == end ? 100 : 200;
+  while (start > 0 && isWordChar(text[start - 1])) --start;
+  const int limit = std::min(n, end + reach);
+  while (end < limit && isWordChar(text[end])) ++end;
+  return text.mid(start, end - start);
+}
+
 }  // namespace vx

@@ -2,6 +2,7 @@
 // The hit table of keyword retrieval as an item model: its columns by mode
 // and unit, the keyword marks of the text column, deletion and the two sorts.
 #include <QAbstractTableModel>
+#include <functional>
 
 #include "kwic/KeywordRetrieval.h"
 
@@ -59,5 +60,10 @@ QString MarkRetrievalText(const QString& text, const QStringList& words);
 bool IsOpenableUrl(const QString& cell);
 // The text pane's font size after Ctrl with "+" (step 2) or "-" (step -2, only above 6).
 int ZoomedFontSize(int size, int step);
+// The word a text-pane command takes: the selection [start, end) (start == end: the caret)
+// widened backward to the first character that is not a word character and forward over
+// word characters, at most 200 of them (100 from a caret).
+QString WordAtSelection(const QString& text, int start, int end,
+                        const std::function<bool(QChar)>& isWordChar);
 
 }  // namespace vx

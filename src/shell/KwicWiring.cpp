@@ -147,6 +147,16 @@ void RegisterKwicForms() {
     if (ExportAllowed()) PrintGridWithTitle(title, grid);
   };
 
+  host.showWordInContext = [](const QString& word, QPoint topLeft) {
+    TKwicDlg* dlg = kwicWindow();
+    if (!dlg) return;
+    dlg->KWICList->setCurrentIndex(2);
+    dlg->KWICListChange();
+    dlg->Detach();
+    dlg->move(topLeft);
+    dlg->KwicUserWord->setText(word);
+    dlg->GetKwicClick();
+  };
   mainWindowHooks().Attach["KwicDlg"] = [] {
     if (TKwicDlg* dlg = kwicWindow()) {
       dlg->Attach();

@@ -8,6 +8,7 @@
 #include "ScriptedInteraction.h"
 #include "data/Variables.h"
 #include "kwic/KeywordRetrieval.h"
+#include "kwic/RetrievalModel.h"
 
 inline void PrintTo(const QString& text, std::ostream* os) {
   *os << '"' << text.toStdString() << '"';
@@ -263,6 +264,33 @@ TEST(RetrievalSortTest, NaturalAndRelevance) {
   r.frequency = 3;
   r.text = QString(" ").repeated(9);
   EXPECT_DOUBLE_EQ(RelevanceValue(r), 2 + 3.0 / 1010);
+}
+
+TEST(RetrievalTextPaneTest, WordAtSelection) {
+  const auto letterOrDash = [](QChar c) { return c.isLetter() || c == u'-'; };
+  const QString text = "The well-known car, again";
+  struct Case {
+    int start, end;
+    QString word;
+  };
+  const Case cases[] = {
+      {6, 6, "well-known"},       // caret inside a word
+      {0, 0, "The"},              // caret at the start
+      {3, 3, "The"},              // caret just after a word: backward only
+      {5, 16, "well-known car"},  // selection widened on both sides, blank kept inside
+      {16, 5, "well-known car"},  // reversed selection
+      {18, 20, "car, again"},     // a selection touching words takes them whole
+      {19, 19, ""},               // caret between a comma and a blank
+      {25, 25, "again"},          // caret at the end
+      {-3, 99, text},             // out-of-range positions clamp
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(WordAtSelection(text, c.start, c.end, letterOrDash), c.word)
+        << c.start << "," << c.end;
+  // Forward at most 100 characters from a caret, 200 from a selection.
+  const QString longWord = QString(300, u'a');
+  EXPECT_EQ(WordAtSelection(longWord, 0, 0, letterOrDash).size(), 100);
+  EXPECT_EQ(WordAtSelection(longWord, 0, 1, letterOrDash).size(), 201);
 }
 
 }  // namespace

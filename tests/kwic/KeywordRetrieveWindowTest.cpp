@@ -3,14 +3,17 @@
 // search by paragraphs with a variable condition, and the results page.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTextCursor>
 
 #include "ScriptedInteraction.h"
 #include "TestEnv.h"
@@ -20,6 +23,7 @@
 #include "dictionaries/CategorizationModel.h"
 #include "engine/TW_Common_Interface.h"
 #include "kwic/KeywordRetrieveFrm.h"
+#include "kwic/KwicFrm.h"
 #include "platform/KeywordMemo.h"
 #include "platform/XbaseTable.h"
 #include "platform/Zip.h"
@@ -210,6 +214,36 @@ TEST_F(KeywordRetrieveWindowTest, ResultsSavedAsAProjectPackage) {
   QFile::remove(package);
   dlg_->ExportProjectBtn->click();
   EXPECT_FALSE(QFile::exists(package));
+}
+
+TEST_F(KeywordRetrieveWindowTest, TextPaneCommandsTakeTheWordUnderTheCaret) {
+  dlg_->ApplyPreset(QString(QChar(31)) + "VEHICLE" + QChar(31), UnitParagraphs, 1, QString(), 3);
+  dlg_->RetrieveBtnClick();
+  ASSERT_EQ(dlg_->RecMemo->toPlainText(), "The red car.");
+  QTextCursor cursor = dlg_->RecMemo->textCursor();
+  cursor.setPosition(5);
+  dlg_->RecMemo->setTextCursor(cursor);
+
+  const KwicHost saved = kwicHost();
+  QStringList excluded;
+  std::pair<QString, QPoint> shown;
+  kwicHost().addToCategories = nullptr;
+  kwicHost().addToExclusion = [&](const QString& w) { excluded << w; };
+  kwicHost().mayAddToExclusion = [] { return true; };
+  kwicHost().showWordInContext = [&](const QString& w, QPoint p) { shown = {w, p}; };
+  Q_EMIT dlg_->TextPopup->aboutToShow();
+  EXPECT_FALSE(dlg_->ToCategories1->isEnabled());  // no dictionary service
+  ASSERT_TRUE(dlg_->ToExclusion1->isEnabled());
+  dlg_->ToExclusion1->trigger();
+  EXPECT_EQ(excluded, QStringList{"red"});
+  dlg_->Kwic1->trigger();
+  EXPECT_EQ(shown.first, "red");
+  EXPECT_EQ(shown.second, dlg_->frameGeometry().topLeft() + QPoint(20, 20));
+  // A locked list disables its command.
+  kwicHost().mayAddToExclusion = [] { return false; };
+  Q_EMIT dlg_->TextPopup->aboutToShow();
+  EXPECT_FALSE(dlg_->ToExclusion1->isEnabled());
+  kwicHost() = saved;
 }
 
 }  // namespace
