@@ -64,30 +64,43 @@ RetrievalLocator EngineRetrievalLocator() {
 
 std::vector<HitUnit> GroupKeywordHits(const QStringList& keywords, int unit, int threshold,
                                       const RetrievalLocator& locate) {
+  // Plain numbers sort fast; the keyword names are attached once per unit afterwards.
   struct Entry {
-    HitUnit key;
+    quint32 caseNo, document, paragraph, sentence;
     int keyword;
     double frequency;
+    auto key() const { return std::tie(caseNo, document, paragraph, sentence); }
   };
   std::vector<Entry> entries;
   const QString letter = RetrievalUnitLetter(unit);
-  for (int k = 0; k < keywords.size(); ++k)
-    for (const TtwExpressionLocation& l : locate(keywords[k], letter))
-      entries.push_back({unitOf(l, unit), k, l.Frequency});
+  for (int k = 0; k < keywords.size(); ++k) {
+    const TtwArrayOfExpressionLocation found = locate(keywords[k], letter);
+    entries.reserve(entries.size() + found.size());
+    for (const TtwExpressionLocation& l : found) {
+      const HitUnit u = unitOf(l, unit);
+      entries.push_back({u.caseNo, u.document, u.paragraph, u.sentence, k, l.Frequency});
+    }
+  }
   std::stable_sort(entries.begin(), entries.end(),
-                   [](const Entry& a, const Entry& b) { return a.key < b.key; });
+                   [](const Entry& a, const Entry& b) { return a.key() < b.key(); });
   std::vector<HitUnit> units;
   for (size_t i = 0; i < entries.size();) {
     size_t j = i;
-    HitUnit u = entries[i].key;
-    while (j < entries.size() && entries[j].key.sameUnit(u)) {
-      ++u.count;
-      u.frequency += entries[j].frequency;
-      const QString& name = keywords[entries[j].keyword];
-      if (!u.keywords.contains(name)) u.keywords << name;
-      ++j;
+    while (j < entries.size() && entries[j].key() == entries[i].key()) ++j;
+    if (int(j - i) >= std::max(1, threshold)) {
+      HitUnit u;
+      u.caseNo = entries[i].caseNo;
+      u.document = entries[i].document;
+      u.paragraph = entries[i].paragraph;
+      u.sentence = entries[i].sentence;
+      u.count = int(j - i);
+      for (size_t e = i; e < j; ++e) {
+        u.frequency += entries[e].frequency;
+        const QString& name = keywords[entries[e].keyword];
+        if (!u.keywords.contains(name)) u.keywords << name;
+      }
+      units.push_back(std::move(u));
     }
-    if (u.count >= std::max(1, threshold)) units.push_back(std::move(u));
     i = j;
   }
   return units;
@@ -125,7 +138,12 @@ void CombineHitLists(std::vector<HitUnit>& first, const std::vector<HitUnit>& se
 }
 
 void KeepCasesPassing(std::vector<HitUnit>& units, const std::set<quint32>& cases) {
-  std::erase_if(units, [&cases](const HitUnit& u) { return !cases.count(u.caseNo); });
+  // Both in case order: one walk instead of a tree search per unit.
+  auto next = cases.begin();
+  std::erase_if(units, [&](const HitUnit& u) {
+    while (next != cases.end() && *next < u.caseNo) ++next;
+    return next == cases.end() || *next != u.caseNo;
+  });
 }
 
 QString GetKWFilterString(const FilterRow& row1, bool row1DateShown, const FilterRow& row2,

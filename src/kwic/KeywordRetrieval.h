@@ -57,7 +57,7 @@ enum RetrievalBoolean { BooleanAnd = 0, BooleanOr = 1, BooleanNot = 2 };
 // found in the second. Both lists in unit order; the result too.
 void CombineHitLists(std::vector<HitUnit>& first, const std::vector<HitUnit>& second, int boolean);
 
-// Drops the units whose case is not among `cases`.
+// Drops the units whose case is not among `cases`; the units are in unit order.
 void KeepCasesPassing(std::vector<HitUnit>& units, const std::set<quint32>& cases);
 
 // --- Variable conditions -------------------------------------------------------------------
