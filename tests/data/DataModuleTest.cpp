@@ -2,6 +2,8 @@
 // changes, record ids, name translation, date formats and the Stata seam.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -129,8 +131,9 @@ TEST_F(DataModuleTest, CursorAndFieldsByNameAndIndex) {
 
 TEST_F(DataModuleTest, PostsMarkTheProjectAndResults) {
   TDM& dm = DM();
-  unsigned seen = 0;
-  dm.addObserver([&](unsigned changes) { seen |= changes; });
+  // The data module keeps its observers for the whole run: nothing of this test's frame.
+  auto seen = std::make_shared<unsigned>(0);
+  dm.addObserver([seen](unsigned changes) { *seen |= changes; });
   programState().ProjectModified = false;
   programState().ResultsOutOfDate = false;
   dm.GoToRecord(2);
@@ -139,7 +142,7 @@ TEST_F(DataModuleTest, PostsMarkTheProjectAndResults) {
   dm.PostRecord();
   EXPECT_TRUE(programState().ProjectModified);
   EXPECT_TRUE(programState().ResultsOutOfDate);
-  EXPECT_TRUE(seen & TDM::DataPosted);
+  EXPECT_TRUE(*seen & TDM::DataPosted);
 }
 
 TEST_F(DataModuleTest, FilteredCountKeepsTheCallersCountingMode) {
@@ -431,12 +434,17 @@ TEST_F(DataModuleTest, ImageFieldsAreToldFromDocuments) {
 
 TEST_F(DataModuleTest, DataControlsAndTheCurrentCaseDisplay) {
   TDM& dm = DM();
-  unsigned seen = 0;
-  int moves = 0;
-  dm.addObserver([&](unsigned changes) {
-    seen |= changes;
-    if (changes & TDM::RecordPositionChanged) ++moves;
+  struct Seen {
+    unsigned changes = 0;
+    int moves = 0;
+  };
+  auto seen_ = std::make_shared<Seen>();  // observers outlive the test
+  dm.addObserver([seen_](unsigned changes) {
+    seen_->changes |= changes;
+    if (changes & TDM::RecordPositionChanged) ++seen_->moves;
   });
+  const int& moves = seen_->moves;
+  const unsigned& seen = seen_->changes;
   dm.LastRefreshTime = QDateTime();
   dm.GoToRecord(2);  // the first move refreshes the display
   EXPECT_EQ(moves, 1);
