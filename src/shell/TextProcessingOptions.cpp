@@ -5,21 +5,22 @@
 #include <QHash>
 #include <QSet>
 
+#include "data/CaseCountStatus.h"
 #include "data/DataModule.h"
+#include "data/ProjectState.h"
 #include "dictionaries/ActiveModel.h"
 #include "dictionaries/CategorizationModel.h"
 #include "engine/Preprocess.h"
 #include "run/RunState.h"
-#include "shell/MainHelpers.h"
-#include "shell/MainPages.h"
 #include "services/Messages.h"
-#include "data/CaseCountStatus.h"
-#include "services/Progress.h"
-#include "shell/ProcessOptions.h"
-#include "shell/ProgramSettings.h"
 #include "services/ProgramState.h"
+#include "services/Progress.h"
 #include "services/Settings.h"
 #include "services/StringRoutines.h"
+#include "shell/MainHelpers.h"
+#include "shell/MainPages.h"
+#include "shell/ProcessOptions.h"
+#include "shell/ProgramSettings.h"
 
 namespace vx {
 namespace {
@@ -236,10 +237,23 @@ void TextOptionChanged(const QString& control) {
   static const QSet<QString> notOfTheModel = {"isTextFilter",   "TextFilterLbl",
                                               "WeightVarList",  "NewIncludeMissing",
                                               "DictionaryList", "ViewDef"};
+  // The project's options file keeps these too and is read after the model at the next
+  // opening: unless the project is saved as well, its old value would win.
+  static const QSet<QString> ofTheProject = {
+      "InBraces",      "InBracket",          "isConvertEmojis", "RemoveDuplicates",
+      "isRemoveURL",   "isRemoveSpeechTurn", "IgnoreBracket",   "SkipSize",
+      "SampleOnly",    "NewIncludeMissing",  "MinStat",         "MinStatF",
+      "MinStatR",      "ForceInclude",       "MinStat2",        "MinStatF2",
+      "MinStatR2",     "ForceExclude",       "ExcludeCName",    "MaxPct",
+      "ForceExclude2", "MaxItems",           "NMaxItem",        "MaxItemCriteria",
+      "Overlap"};
   const ProgramState& ps = programState();
-  const bool marks = !ps.LoadingModel && !ps.StartingUp && !notOfTheModel.contains(control);
+  const bool byUser = !ps.LoadingModel && !ps.StartingUp;
+  const bool marks = byUser && !notOfTheModel.contains(control);
   (*it)();
   if (marks) programState().ModelChanged = true;
+  if (byUser && ofTheProject.contains(control) && ProjectIsOpen())
+    programState().ProjectModified = true;
 }
 
 void ValidCharKeyPress(QChar& key, const QString& otherField) {

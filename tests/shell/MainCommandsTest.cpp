@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTimer>
@@ -162,18 +163,51 @@ TEST_F(MainCommandsTest, ExitAsksOnlyWhatIsLeftToAsk) {
     if (f.open(QIODevice::ReadOnly)) options = f.readAll();
     CloseThefile();
   };
-  script_->answers.push_back(mrNo);  // the model is not saved
+  script_->answers = {mrNo, mrNo};  // neither the model nor the project is saved
   action(w, "CloseBtn")->trigger();
   EXPECT_TRUE(programState().QuitConfirmed);
   EXPECT_FALSE(w->isVisible());
-  // No quit question; the changed model is offered once.
+  // No quit question; the changed model is offered once, then the project, whose options
+  // file keeps "Remove URL".
   EXPECT_EQ(script_->texts("question"),
-            QStringList{"Do you want to save changes to the categorization model "
-                        "Jane Austen.vmodel"});
+            (QStringList{"Do you want to save changes to the categorization model "
+                         "Jane Austen.vmodel",
+                         "Do you want to save changes to your project file Jane Austen.tprj?"}));
   EXPECT_FALSE(programState().ModelChanged);
   // "Save ini": the analysis settings are in the project's options file.
   EXPECT_TRUE(options.contains("Remove URL=1"));
   EXPECT_TRUE(script_->statusTexts.contains("2:Save ini"));
+}
+
+// What the user saves at exit is what the next start shows.
+TEST_F(MainCommandsTest, SavedOptionsComeBackAtTheNextStart) {
+  TForm1* w = startOnSample();
+  ASSERT_NE(w, nullptr);
+  auto* stemming = w->findChild<QCheckBox*>("StemmingActive");
+  auto* keep = w->findChild<QCheckBox*>("MaxItems");
+  auto* maximum = w->findChild<QSpinBox*>("NMaxItem");
+  ASSERT_TRUE(stemming && keep && maximum);
+  ASSERT_FALSE(stemming->isChecked());
+  stemming->click();
+  if (!keep->isChecked()) keep->click();
+  maximum->setValue(maximum->value() == 77 ? 78 : 77);
+  const int wanted = maximum->value();
+  ASSERT_TRUE(programState().ModelChanged);
+  script_->answers = {mrYes, mrYes};  // save the model, then the project
+  action(w, "CloseBtn")->trigger();
+  ASSERT_TRUE(programState().QuitConfirmed);
+  ASSERT_EQ(script_->texts("question").size(), 2)
+      << script_->texts("question").join('|').toStdString();
+
+  program_->shutdown();
+  program_.reset();
+  CloseThefile();
+  test::ResetProgramWideState();
+  w = start({package_});
+  ASSERT_TRUE(w && ProjectIsOpen());
+  EXPECT_TRUE(w->findChild<QCheckBox*>("StemmingActive")->isChecked());
+  EXPECT_TRUE(w->findChild<QCheckBox*>("MaxItems")->isChecked());
+  EXPECT_EQ(w->findChild<QSpinBox*>("NMaxItem")->value(), wanted);
 }
 
 TEST_F(MainCommandsTest, ProgramSettingsShowsTheDialogAndKeepsItsChoices) {
@@ -186,7 +220,8 @@ TEST_F(MainCommandsTest, ProgramSettingsShowsTheDialogAndKeepsItsChoices) {
   EXPECT_EQ(ini.ReadString("OPTIONS", "Display Startup", ""), "0");
   EXPECT_EQ(ini.ReadString("OPTIONS", "Default temporary", ""), "1");
   // The temporary folder did not change.
-  EXPECT_TRUE(script_->texts("message").isEmpty()) << script_->texts("message").join('|').toStdString();
+  EXPECT_TRUE(script_->texts("message").isEmpty())
+      << script_->texts("message").join('|').toStdString();
 }
 
 TEST_F(MainCommandsTest, ImportSettingsFromAnOptionsFileAndFromAPackage) {
@@ -312,8 +347,8 @@ TEST_F(MainCommandsTest, WordGridOffersOnlyBuiltCommands) {
   ASSERT_NE(w, nullptr);
   TWordGrid* grid = w->WordGrid;
   grid->PopupMenu1->aboutToShow();
-  for (QAction* a : {grid->ToSubstitutionList, grid->Cooccurrence1, grid->Exportdata1,
-                     grid->Lemmatizeto1})
+  for (QAction* a :
+       {grid->ToSubstitutionList, grid->Cooccurrence1, grid->Exportdata1, grid->Lemmatizeto1})
     EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
   EXPECT_TRUE(grid->Find1->isEnabled());
   EXPECT_TRUE(grid->KeyWordInContext1->isEnabled());
