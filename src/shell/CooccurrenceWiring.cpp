@@ -10,6 +10,8 @@
 
 #include "cooccurrence/DendrogramFrm.h"
 #include "cooccurrence/DendrogramWindow.h"
+#include "kwic/KeywordRetrieveFrm.h"
+#include "kwic/KwicFrm.h"
 #include "run/ResultLists.h"
 #include "services/ProgramState.h"
 #include "shell/FormRegistry.h"
@@ -37,6 +39,13 @@ void WireCooccurrenceWindow() {
   CooccurrenceLinks& links = cooccurrenceLinks();
   links.dockHost = []() -> QWidget* { return Form1() ? Form1()->page(PageDendro) : nullptr; };
   links.mainWindow = []() -> QWidget* { return Form1(); };
+  links.keywordInContext = [](const QString& words) {
+    if (kwicHost().showWordInContext && Form1())
+      kwicHost().showWordInContext(words, Form1()->frameGeometry().topLeft() + QPoint(20, 20));
+  };
+  links.retrieveCodes = [](const QString& items, int unit) {
+    RetrieveCodes(items, unit, 1, QString(), 0);
+  };
   links.leaveDockPage = [] {
     if (Form1() && Form1()->activePage() == PageDendro) Form1()->setActivePage(PageFrequency);
   };

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
@@ -28,15 +29,16 @@
 #include "MainTestSupport.h"
 #include "ScriptedInteraction.h"
 #include "TestEnv.h"
+#include "cooccurrence/DendrogramFrm.h"
 #include "crosstab/CrosstabFrm.h"
 #include "data/DataDlgFrm.h"
-#include "dictionaries/CategorizationModel.h"
 #include "data/DataModule.h"
+#include "data/ProjectPackage.h"
+#include "data/ProjectState.h"
+#include "dictionaries/CategorizationModel.h"
 #include "dictionaries/ChangeJournal.h"
 #include "dictionaries/ModelArchive.h"
 #include "dictionaries/ProcessFile.h"
-#include "data/ProjectPackage.h"
-#include "data/ProjectState.h"
 #include "kwic/KwicFrm.h"
 #include "platform/XbaseTable.h"
 #include "services/Folders.h"
@@ -140,11 +142,11 @@ TEST_F(MainWindowTest, StartsAndStopsInOrder) {
     EXPECT_GT(at, previous);
     previous = at;
   }
-  EXPECT_EQ(CreatedFormVariables(),
-            (QStringList{"Form1", "Intro", "TextFilterDlg", "ProgramSettingsDlg", "DataDlg",
-                         "Progress2", "CrosstabDlg", "ProgressDlg", "MyQuery", "KwicDlg",
-                         "Dendrogram", "KWICwindow", "KeywordRetrieveDlg", "FindDialog",
-                         "CaseDescDlg", "SimpleQuery"}));
+  EXPECT_EQ(
+      CreatedFormVariables(),
+      (QStringList{"Form1", "Intro", "TextFilterDlg", "ProgramSettingsDlg", "DataDlg", "Progress2",
+                   "CrosstabDlg", "ProgressDlg", "MyQuery", "KwicDlg", "Dendrogram", "KWICwindow",
+                   "KeywordRetrieveDlg", "FindDialog", "CaseDescDlg", "SimpleQuery"}));
   auto* splash = FormAs<TIntro>("Intro");
   ASSERT_NE(splash, nullptr);
   EXPECT_FALSE(splash->isVisible());
@@ -673,6 +675,21 @@ TEST_F(MainWindowTest, KeywordInContextWindowDocksOnItsPage) {
   EXPECT_TRUE(kwic->docked());
   EXPECT_EQ(kwic->parentWidget(), w->page(PageKWIC));
   EXPECT_TRUE(w->isPageVisible(PageKWIC));
+}
+
+TEST_F(MainWindowTest, ClusterWordsReachTheKeywordInContextWindow) {
+  const QString data = writeSurvey(test::freshFolder("cluster-kwic"));
+  TForm1* w = start({data, "TEXT1", "/", "GROUP"});
+  ASSERT_NE(w, nullptr);
+  auto* kwic = FormAs<TKwicDlg>("KwicDlg");
+  ASSERT_NE(kwic, nullptr);
+  ASSERT_TRUE(cooccurrenceLinks().keywordInContext);
+  ASSERT_TRUE(cooccurrenceLinks().retrieveCodes);
+  cooccurrenceLinks().keywordInContext("APPLE;PEAR");
+  EXPECT_FALSE(kwic->docked());
+  EXPECT_EQ(kwic->KWICList->currentIndex(), 2);  // "User defined"
+  EXPECT_EQ(kwic->KwicUserWord->text(), "APPLE;PEAR");
+  kwic->close();
 }
 
 }  // namespace
