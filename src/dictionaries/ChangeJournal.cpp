@@ -65,6 +65,24 @@ void ChangeJournal::PurgeJournalEntries(QChar letter) {
   notify();
 }
 
+void ChangeJournal::markUndone(int index) {
+  if (index < 0 || index >= size()) return;
+  entries_[static_cast<size_t>(index)].code = QStringLiteral("*");
+  entries_[static_cast<size_t>(index)].fields.clear();
+  notify();
+}
+
+void ChangeJournal::removeAt(int index) {
+  if (index < 0 || index >= size()) return;
+  entries_.erase(entries_.begin() + index);
+  notify();
+}
+
+void ChangeJournal::removeUndone() {
+  std::erase_if(entries_, [](const JournalEntry& e) { return e.code == u"*"; });
+  notify();
+}
+
 QStringList ChangeJournal::lines() const {
   QStringList out;
   out.reserve(size());

@@ -45,6 +45,11 @@ class ChangeJournal {
   // Drops every entry whose code's second letter is `letter`.
   void PurgeJournalEntries(QChar letter);
   void clear() { entries_.clear(); }
+  // An entry undone while the list of changes is shown keeps its place as
+  // "*" until the list closes; removeUndone() then drops those.
+  void markUndone(int index);
+  void removeAt(int index);
+  void removeUndone();
 
   QStringList lines() const;
   void setLines(const QStringList& lines);

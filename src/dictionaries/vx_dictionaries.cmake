@@ -15,5 +15,11 @@ vx_core_library(vx_dictionaries SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ModelFiles.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TreeEdits.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CategoryTreeModel.cpp
-  DEPS vx_lists vx_shellutil vx_services vx_state vx_platform vx_package ZLIB::ZLIB
+  ${CMAKE_CURRENT_LIST_DIR}/ExclusionEdits.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SubstitutionEdits.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/WarningsCheck.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PanelControls.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Undo.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/EntryDialogs.cpp
+  DEPS vx_twcommon vx_lists vx_shellutil vx_services vx_state vx_platform vx_package ZLIB::ZLIB
 )

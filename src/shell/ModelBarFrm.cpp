@@ -17,6 +17,7 @@
 #include "services/Folders.h"
 #include "shell/CategoryTreeFrm.h"
 #include "shell/GridOutput.h"
+#include "shell/ListEditingFrm.h"
 #include "shell/MainHelpers.h"
 #include "shell/MainLifecycle.h"
 #include "shell/ProcessOptions.h"
@@ -36,7 +37,6 @@ QToolButton* button(QWidget* parent, QBoxLayout* layout, const char* name, const
   layout->addWidget(b);
   return b;
 }
-
 
 }  // namespace
 
@@ -113,19 +113,8 @@ void TModelBar::showList() {
 }
 
 void TModelBar::showModel() {
-  const TCategorizationModel& model = currentModel();
   if (auto* tree = qobject_cast<TCategoryTreeView*>(main_->ListBox)) tree->reload();
-  if (QListWidget* list = main_->EListBox) {
-    list->clear();
-    list->addItems(model.exclusionList);
-  }
-  if (QTableWidget* grid = main_->SubGrid) {
-    grid->setRowCount(static_cast<int>(model.substitutions.size()));
-    for (int r = 0; r < grid->rowCount(); ++r) {
-      grid->setItem(r, 0, new QTableWidgetItem(model.substitutions[r].word));
-      grid->setItem(r, 1, new QTableWidgetItem(model.substitutions[r].replacement));
-    }
-  }
+  ShowDictionaryLists(main_);
   showList();
   main_->RefreshOptionControls();
   CallHook(mainWindowHooks().RefreshButtons);

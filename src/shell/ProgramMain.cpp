@@ -17,13 +17,14 @@
 #include "services/ProgressFrm.h"
 #include "services/QueryFrm.h"
 #include "services/UserInteraction.h"
-#include "shell/DataPageFrm.h"
-#include "shell/CrosstabWiring.h"
 #include "shell/CooccurrenceWiring.h"
+#include "shell/CrosstabWiring.h"
+#include "shell/DataPageFrm.h"
 #include "shell/FormRegistry.h"
 #include "shell/Introscr.h"
-#include "shell/MainCommands.h"
 #include "shell/KwicWiring.h"
+#include "shell/ListEditingFrm.h"
+#include "shell/MainCommands.h"
 #include "shell/MainLifecycle.h"
 #include "shell/SettingsFrm.h"
 #include "shell/Verbole2.h"
@@ -49,6 +50,7 @@ void RegisterProgramForms() {
   RegisterFormFactory("TSimpleQuery", [](QWidget* main) { return new TSimpleQuery(main); });
   InstallDataPage();
   RegisterKwicForms();
+  RegisterListEditingForms();
   WireCooccurrenceWindow();
 }
 

@@ -10,6 +10,9 @@ vx_forms_library(vx_mainwindow_forms SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/MainCommandsFrm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ModelBarFrm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CategoryTreeFrm.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ListEditingFrm.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/EntryDialogsFrm.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UndoFrm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/KwicWiring.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CooccurrenceWiring.cpp
   DEPS vx_mainwindow vx_shell_forms vx_progress_forms vx_programsettings_forms vx_project_forms

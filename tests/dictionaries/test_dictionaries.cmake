@@ -9,5 +9,8 @@ vx_test(test_dictionaries SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ModelArchiveTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ModelFilesTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TreeEditsTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ListEditsTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/WarningsCheckTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UndoTest.cpp
   LIBS vx_dictionaries
 )

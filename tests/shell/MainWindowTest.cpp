@@ -142,11 +142,11 @@ TEST_F(MainWindowTest, StartsAndStopsInOrder) {
     EXPECT_GT(at, previous);
     previous = at;
   }
-  EXPECT_EQ(
-      CreatedFormVariables(),
-      (QStringList{"Form1", "Intro", "TextFilterDlg", "ProgramSettingsDlg", "DataDlg", "Progress2",
-                   "CrosstabDlg", "ProgressDlg", "MyQuery", "KwicDlg", "Dendrogram", "KWICwindow",
-                   "KeywordRetrieveDlg", "FindDialog", "CaseDescDlg", "SimpleQuery"}));
+  EXPECT_EQ(CreatedFormVariables(),
+            (QStringList{"Form1", "Intro", "TextFilterDlg", "ProgramSettingsDlg", "DataDlg",
+                         "Progress2", "CrosstabDlg", "ProgressDlg", "AddSubstitutionDlg", "MyQuery",
+                         "KwicDlg", "NewWord", "Dendrogram", "KWICwindow", "KeywordRetrieveDlg",
+                         "FindDialog", "CaseDescDlg", "SimpleQuery", "UndoDlg"}));
   auto* splash = FormAs<TIntro>("Intro");
   ASSERT_NE(splash, nullptr);
   EXPECT_FALSE(splash->isVisible());
