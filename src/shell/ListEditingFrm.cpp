@@ -27,6 +27,7 @@
 #include "dictionaries/TreeEdits.h"
 #include "dictionaries/Undo.h"
 #include "dictionaries/WarningsCheck.h"
+#include "kwic/KwicFrm.h"
 #include "services/Messages.h"
 #include "services/ProgramState.h"
 #include "services/UserInteraction.h"
@@ -552,6 +553,14 @@ TListEditing* InstallListEditing(TForm1* main) {
     words->context.actions["Lemmatizeto1"] = [edit] { edit->Lemmatizeto1Click(); };
     words->context.mayModifyModel = [] { return mayModify(); };
   }
+
+  // Other windows add single words (no journal entry of their own).
+  kwicHost().mayAddToExclusion = [] { return mayModify(); };
+  kwicHost().addToExclusion = [main = QPointer<TForm1>(main)](const QString& word) {
+    if (!exclusionEditor().AddToExclusionList(word)) return;
+    currentModel().NotifyDictionaryChanged();
+    if (main) ShowDictionaryLists(main);
+  };
 
   // The rules of the controls around the tree.
   TextOptionHooks& t = textOptionHooks();

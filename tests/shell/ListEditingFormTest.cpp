@@ -20,6 +20,7 @@
 #include "dictionaries/CategorizationModel.h"
 #include "dictionaries/ChangeJournal.h"
 #include "dictionaries/ExclusionEdits.h"
+#include "kwic/KwicFrm.h"
 #include "services/ProgramState.h"
 #include "shell/EntryDialogsFrm.h"
 #include "shell/ListEditingFrm.h"
@@ -117,6 +118,13 @@ TEST_F(ListEditingFormTest, ExclusionTab) {
   script_->files = {folder + "out.stop"};
   button("ExportExclusionBtn")->click();
   EXPECT_TRUE(QFile::exists(folder + "out.stop"));
+
+  SCOPED_TRACE("a word from another window: listed at once, no journal entry of its own");
+  const int entries = changeJournal().size();
+  ASSERT_TRUE(kwicHost().addToExclusion);
+  kwicHost().addToExclusion("ZULU");
+  EXPECT_EQ(w->EListBox->findItems("ZULU", Qt::MatchExactly).size(), 1);
+  EXPECT_EQ(changeJournal().size(), entries);
 }
 
 TEST_F(ListEditingFormTest, SubstitutionTab) {
