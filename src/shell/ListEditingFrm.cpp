@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -409,7 +410,28 @@ void TListEditing::UndoClick(const QString& processFilter) {
   afterEdit();
 }
 
+void TListEditing::AdvPanel4DblClick(Qt::KeyboardModifiers modifiers) {
+  if (!DebugMode()) return;
+  TCategorizationModel& model = currentModel();
+  if (modifiers & Qt::AltModifier) {
+    if (!AskYesNo(tr("Cut every top-level category to its first 10 items and set every weight "
+                     "to 1?")))
+      return;
+    TrimTreeForTesting(model.tree);
+    treeEditor().UpdateExistingWords();
+    SetModelChanged(true);
+    model.NotifyDictionaryChanged();
+    if (auto* view = qobject_cast<TCategoryTreeView*>(main_->ListBox)) view->reload();
+  } else if (modifiers & Qt::ControlModifier) {
+    ShowMessageText(TopLevelEntriesText(model.tree));
+  }
+}
+
 bool TListEditing::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonDblClick && watched->objectName() == u"AdvPanel4") {
+    AdvPanel4DblClick(static_cast<QMouseEvent*>(event)->modifiers());
+    return true;
+  }
   if (event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     const bool ctrl = key->modifiers() == Qt::ControlModifier;
@@ -520,7 +542,11 @@ TListEditing* InstallListEditing(TForm1* main) {
   // Categorization tab: sort, search, the warnings check and Undo.
   QWidget* categorization = notebook->widget(PageCategorization);
   if (auto* treeSide = qobject_cast<QBoxLayout*>(categorization->layout()->itemAt(0)->layout())) {
-    auto* row = new QHBoxLayout;
+    auto* panel = new QWidget(categorization);
+    panel->setObjectName("AdvPanel4");
+    panel->installEventFilter(edit);
+    auto* row = new QHBoxLayout(panel);
+    row->setContentsMargins(0, 0, 0, 0);
     auto* search = new QLineEdit(categorization);
     search->setObjectName("SearchCode");
     search->setPlaceholderText(QObject::tr("Search"));
@@ -531,7 +557,7 @@ TListEditing* InstallListEditing(TForm1* main) {
     addStateObserver([warnings = QPointer<QToolButton>(warnings)] {
       if (warnings) warnings->setVisible(textSettings().isShowWarnings);
     });
-    treeSide->insertLayout(1, row);
+    treeSide->insertWidget(1, panel);
     QObject::connect(search, &QLineEdit::textChanged, edit, &TListEditing::SearchCodeChange);
     QObject::connect(sort, &QToolButton::clicked, edit, [edit] { edit->SortBtnClick(true); });
     QObject::connect(warnings, &QToolButton::clicked, edit, &TListEditing::CheckWarningsClick);

@@ -45,6 +45,9 @@ class TListEditing : public QObject {
   void SearchCodeChange(const QString& text);
   void CheckWarningsClick();
   void UndoClick(const QString& processFilter);
+  // Development commands (debug mode only): Alt cuts the tree down for
+  // testing after a confirmation, Ctrl lists the top-level entries.
+  void AdvPanel4DblClick(Qt::KeyboardModifiers modifiers);
 
   // The lists show the model again.
   void showLists();

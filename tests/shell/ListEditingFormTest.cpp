@@ -21,6 +21,7 @@
 #include "dictionaries/ChangeJournal.h"
 #include "dictionaries/ExclusionEdits.h"
 #include "kwic/KwicFrm.h"
+#include "services/Messages.h"
 #include "services/ProgramState.h"
 #include "shell/EntryDialogsFrm.h"
 #include "shell/ListEditingFrm.h"
@@ -174,6 +175,21 @@ TEST_F(ListEditingFormTest, ControlsAroundTheTree) {
   EXPECT_EQ(currentModel().tree.toTabLines().first(), "A");
 
   w->findChild<QLineEdit*>("SearchCode")->setText("good");
+
+  SCOPED_TRACE("development commands only in debug mode, the cut after a confirmation");
+  auto* edit = w->findChild<TListEditing*>("ListEditing");
+  ASSERT_NE(edit, nullptr);
+  DebugMode() = false;
+  edit->AdvPanel4DblClick(Qt::ControlModifier);
+  EXPECT_TRUE(script_->texts("message").last().startsWith("day"));
+  DebugMode() = true;
+  script_->answers = {mrYes};
+  currentModel().tree.fromTabLines({"A", "\tw (3)"});
+  edit->AdvPanel4DblClick(Qt::AltModifier);
+  EXPECT_EQ(currentModel().tree.toTabLines(), QStringList({"A", "\tw (1)"}));
+  edit->AdvPanel4DblClick(Qt::ControlModifier);
+  EXPECT_EQ(script_->texts("message").last(), "w (1)");
+  DebugMode() = false;
 
   SCOPED_TRACE("a predictive criterion forces the minimum, with its message on Postprocessing");
   TextProcessingSettings& s = textSettings();
