@@ -536,7 +536,7 @@ TListEditing* InstallListEditing(TForm1* main) {
   QObject::connect(exportSub, &QToolButton::clicked, edit,
                    &TListEditing::ExportSubstitutionBtnClick);
   QObject::connect(printSub, &QToolButton::clicked, edit, &TListEditing::PrintSubBtnClick);
-  QObject::connect(undoSub, &QToolButton::clicked, edit, [edit] { edit->UndoClick("S"); });
+  QObject::connect(undoSub, &QToolButton::clicked, edit, [edit] { edit->UndoClick(QString()); });
   QObject::connect(grid, &QTableWidget::itemSelectionChanged, edit, &TListEditing::CheckSubButtons);
 
   // Categorization tab: sort, search, the warnings check and Undo.
