@@ -1,4 +1,5 @@
 vx_test(test_platform SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/AnsiCodecTest.cpp
-  LIBS vx_platform
+  ${CMAKE_CURRENT_LIST_DIR}/TablesTest.cpp
+  LIBS vx_platform vx_tables PkgConfig::VX_LIBZIP
 )
