@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QMenu>
 #include <QScreen>
 
 #include "data/CaseDescFrm.h"
@@ -10,6 +11,7 @@
 #include "data/DataModule.h"
 #include "data/SimpleQueryFrm.h"
 #include "engine/TextFilterFrm.h"
+#include "import/ImportWindows.h"
 #include "services/FindFrm.h"
 #include "services/Folders.h"
 #include "services/Messages.h"
@@ -49,6 +51,7 @@ void RegisterProgramForms() {
   RegisterFormFactory("TMyQuery", [](QWidget* main) { return new TMyQuery(main); });
   RegisterFormFactory("TSimpleQuery", [](QWidget* main) { return new TSimpleQuery(main); });
   InstallDataPage();
+  InstallImportWindows(Form1(), Form1() ? Form1()->findChild<QMenu*>("FileMenu") : nullptr);
   RegisterKwicForms();
   RegisterListEditingForms();
   WireCooccurrenceWindow();

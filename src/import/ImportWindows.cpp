@@ -1,0 +1,64 @@
+#include "import/ImportWindows.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QPointer>
+
+#include "data/DataDlgFrm.h"
+#include "data/ProjectPackage.h"
+#include "import/DocumentListFrm.h"
+#include "import/DocumentProjects.h"
+#include "import/ImportOptionsFrm.h"
+#include "import/ImportSpreadsheetFrm.h"
+#include "import/NewFrm.h"
+#include "import/NewProject.h"
+#include "import/SelectVarFrm.h"
+#include "services/Messages.h"
+
+namespace vx {
+
+void InstallImportWindows(QWidget* mainWindow, QMenu* fileMenu) {
+  InstallDocumentChooser(mainWindow);
+  // The options dialog lives for the run and keeps its ticks between uses.
+  QPointer<TImportOptionsDlg> options = new TImportOptionsDlg(mainWindow);
+  DocumentProjectHooks& d = documentProjectHooks();
+  d.ImportOptions = [options](const QStringList& documents, DocumentProjectChoice& choice) {
+    return options && options->Execute(documents, choice);
+  };
+  d.SelectVariables = [mainWindow](DocumentTargets& targets) {
+    TSelectVarDlg dialog(mainWindow);
+    return dialog.Execute(targets);
+  };
+  importHooks().ChooseSpreadsheetBlock = [mainWindow](const QString& workbook,
+                                                      const QString& tabFile) {
+    TImportSpreadsheetDlg dialog(mainWindow);
+    dialog.OutputFile = tabFile;
+    try {
+      return dialog.LoadSpreadsheet(workbook);
+    } catch (const std::exception& e) {
+      ShowErrorMessage(QString::fromUtf8(e.what()));
+      return false;
+    }
+  };
+  projectPackageHooks().ShowNewProjectDialog = [mainWindow] {
+    TNewDlg dialog(mainWindow);
+    dialog.exec();
+  };
+  dataWindowCommands().AddDocuments = [] { return AddDocumentsToProject(); };
+  if (TDataDlg* data = DataDlg()) data->RefreshButtons();
+
+  if (fileMenu) {
+    auto* action = new QAction(QObject::tr("New Project..."), fileMenu);
+    action->setObjectName("NewProject1");
+    fileMenu->insertAction(fileMenu->actions().value(0), action);
+    QObject::connect(action, &QAction::triggered, fileMenu, [] {
+      try {
+        NewFileClick();
+      } catch (const std::exception& e) {
+        ShowErrorMessage(QString::fromUtf8(e.what()));
+      }
+    });
+  }
+}
+
+}  // namespace vx

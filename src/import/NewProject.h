@@ -1,0 +1,52 @@
+#pragma once
+// A new project from a data file: the file is chosen, the project's name asked, the importer
+// chosen from the file's name and content builds the case table in the import folder, and the
+// folder is packed into the new project, which is then opened. A failed or cancelled import
+// leaves no project behind and nothing in the import folder.
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace vx {
+
+// Sources of the new-project dialog's menu, by the number each menu entry carries.
+enum ImportSourceKind {
+  ImportKindNone = 0,
+  ImportKindExcel = 2,
+  ImportKindCsv = 3,
+  ImportKindTab = 4,
+};
+
+struct NewProjectState {
+  int ImportKind = ImportKindNone;  // the menu entry last chosen
+  bool ImportResult = false;        // the last importer's result
+  QString DataFileBase;             // import folder + "HLDProj"
+  QString ProjectBaseName;          // the chosen project file without extension
+  QString PackageExtension = QStringLiteral(".tprj");
+  bool TabSeparatedChosen = false;
+  int XmlKind = 0;
+  QString ImportFolder;  // folder of the last chosen data file ([OPTIONS] "Import folder")
+};
+NewProjectState& newProjectState();
+
+// What the dialogs of the import give the core.
+struct ImportHooks {
+  // The spreadsheet dialog: the user picks a sheet and range of `workbook`, which are written as
+  // a tab-separated file to `tabFile`; true when it was written.
+  std::function<bool(const QString& workbook, const QString& tabFile)> ChooseSpreadsheetBlock;
+};
+ImportHooks& importHooks();
+
+// The file filter of the open dialog for a source kind.
+QString ImportFilter(int kind);
+// Kind of an XML data file by its content: 1 Transana, 2 Triple-S, 3 Atlas.ti, 4 the sibling
+// program's own XML (also every XML file chosen through the generic XML entry), else 0.
+int DetectXmlImportKind(const QString& fileName, int lastKind);
+
+// TNewDlg.ImportFile: with an empty name the file and the project's name are asked and a new
+// project is created and opened; with the name of an existing file only the case table is built
+// at DataFileBase + ".DBF" (for appending or joining). True when the table (and, without a
+// given name, the project) was made.
+bool ImportDataFile(const QString& fileName, bool closeCurrent);
+
+}  // namespace vx

@@ -1,0 +1,16 @@
+# Document and data import: the document loader, projects from documents, delimited text and
+# spreadsheet import, and the new-project dispatch.
+if(NOT TARGET PkgConfig::VX_POPPLER_CPP)
+  pkg_check_modules(VX_POPPLER_CPP REQUIRED IMPORTED_TARGET GLOBAL poppler-cpp)
+endif()
+
+vx_core_library(vx_import SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/DocumentLoader.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DocumentProjects.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ImportLibrary.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/NewProject.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SpreadsheetImport.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TextTableImport.cpp
+  DEPS vx_package vx_project vx_data vx_tables vx_rtf vx_shellutil vx_services vx_state
+       PkgConfig::VX_PUGIXML PkgConfig::VX_POPPLER_CPP
+)

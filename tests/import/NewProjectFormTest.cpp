@@ -1,0 +1,158 @@
+// File > New Project... from the running program, offscreen: a project from a CSV file, from an
+// XLSX sheet and from a folder of the six document kinds; each package opens again with its cases.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+#include <QUuid>
+
+#include "../shell/MainTestSupport.h"
+#include "ScriptedInteraction.h"
+#include "TestEnv.h"
+#include "data/DataDlgFrm.h"
+#include "data/DataModule.h"
+#include "data/ProjectPackage.h"
+#include "data/ProjectState.h"
+#include "import/DocumentProjects.h"
+#include "import/ImportLibrary.h"
+#include "import/ImportOptionsFrm.h"
+#include "import/ImportSpreadsheetFrm.h"
+#include "import/NewFrm.h"
+#include "import/SelectVarFrm.h"
+#include "platform/XbaseTable.h"
+#include "services/Folders.h"
+#include "shell/MainLifecycle.h"
+#include "shell/ProgramMain.h"
+#include "shell/Verbole2.h"
+
+namespace vx {
+namespace {
+
+class FakeLibrary final : public ImportLibrary {
+ public:
+  explicit FakeLibrary(QStringList files) : files_(std::move(files)) {}
+  QStringList twData_GetListOfDocuments() override { return files_; }
+
+ private:
+  QStringList files_;
+};
+
+// Acts once on the first modal dialog of type T that shows up.
+template <class T>
+void onModal(std::function<void(T*)> act) {
+  auto* poll = new QTimer(qApp);
+  QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
+    if (auto* d = qobject_cast<T*>(QApplication::activeModalWidget())) {
+      poll->stop();
+      poll->deleteLater();
+      act(d);
+    }
+  });
+  poll->start(5);
+}
+
+QStringList caseColumn(const QString& field) {
+  QStringList out;
+  XbaseTable& t = DM().Table1;
+  const int i = t.fieldIndexOrThrow(field);
+  for (t.first(); !t.eof(); t.next()) out << t.asString(i).trimmed();
+  return out;
+}
+
+class NewProjectFromMenu : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::ResetProgramWideState();
+    program_ = std::make_unique<VerbolexProgram>(ProgramStartOptions{
+        "VerbolexImport-" + QUuid::createUuid().toString(QUuid::Id128).left(12), false});
+    ASSERT_TRUE(program_->start({QCoreApplication::applicationFilePath()}));
+    ASSERT_TRUE(test::waitFor([] { return mainState().FirstActivationDone; }));
+    documentProjectState().RetryDelayMs = 0;
+    root_ = test::freshFolder("new-project");
+  }
+  void TearDown() override {
+    installImportLibrary(nullptr);
+    if (program_) program_->shutdown();
+    program_.reset();
+    test::ResetProgramWideState();
+  }
+  // Runs File > New Project... with the dialog driven by `act`.
+  void newProject(std::function<void(TNewDlg*)> act) {
+    QAction* item = program_->mainWindow()->findChild<QAction*>("NewProject1");
+    ASSERT_NE(item, nullptr);
+    onModal<TNewDlg>(std::move(act));
+    item->trigger();
+  }
+  void reopen(const QString& package) {
+    CloseThefile();
+    ASSERT_TRUE(OpenTheFile(package, false));
+  }
+
+  test::ScopedInteraction script_;
+  std::unique_ptr<VerbolexProgram> program_;
+  QString root_;
+};
+
+TEST_F(NewProjectFromMenu, FromACsvFile) {
+  test::writeAll(root_ + "/people.csv", "Name,Age\r\nAnn,34\r\n\"Bob, Jr.\",7\r\n");
+  script_->files = {root_ + "/people.csv", root_ + "/people.tprj"};
+  newProject(
+      [](TNewDlg* d) { d->PopupMenu1->findChild<QAction*>("CommaSeparatedValue1")->trigger(); });
+  ASSERT_EQ(projectState().ProjectFileName, root_ + "/people.tprj")
+      << script_->texts("error").join('|').toStdString();
+  reopen(root_ + "/people.tprj");
+  EXPECT_EQ(caseColumn("NAME"), (QStringList{"Ann", "Bob, Jr."}));
+  EXPECT_EQ(caseColumn("AGE"), (QStringList{"34", "7"}));
+}
+
+TEST_F(NewProjectFromMenu, FromAnXlsxSheet) {
+  script_->files = {test::fixture("tables/book.xlsx"), root_ + "/book.tprj"};
+  newProject([](TNewDlg* d) {
+    onModal<TImportSpreadsheetDlg>([](TImportSpreadsheetDlg* s) { s->OkBtn->click(); });
+    d->PopupMenu1->findChild<QAction*>("MSExcel1")->trigger();
+  });
+  ASSERT_EQ(projectState().ProjectFileName, root_ + "/book.tprj")
+      << script_->texts("error").join('|').toStdString();
+  reopen(root_ + "/book.tprj");
+  EXPECT_EQ(caseColumn("NAME"), (QStringList{"Ann", "Bob", "Zo\u00eb", "", ""}));
+  EXPECT_EQ(caseColumn("NOTE").value(0), "two\r\nlines");
+}
+
+TEST_F(NewProjectFromMenu, FromAFolderOfTheSixKinds) {
+  const QString docs = root_ + "/docs";
+  QDir().mkpath(docs);
+  test::writeAll(docs + "/a.txt", "plain text");
+  test::writeAll(docs + "/b.rtf", "{\\rtf1\\ansi rich {\\b text}}");
+  test::writeAll(docs + "/c.html", "<html><body><p>web page</p></body></html>");
+  QFile::copy(test::fixture("documents/letter.docx"), docs + "/d.docx");
+  QFile::copy(test::fixture("documents/letter.odt"), docs + "/e.odt");
+  QFile::copy(test::fixture("pdf/sample.pdf"), docs + "/f.pdf");
+  installImportLibrary(std::make_unique<FakeLibrary>(ListDocumentsInFolder(docs)));
+  script_->files = {root_ + "/docs.tprj"};
+  newProject([](TNewDlg* d) {
+    onModal<TImportOptionsDlg>([](TImportOptionsDlg* o) { o->BitBtn1->click(); });
+    d->CreateFromDocuments->click();
+  });
+  ASSERT_EQ(projectState().ProjectFileName, root_ + "/docs.tprj")
+      << script_->texts("message").join('|').toStdString();
+  reopen(root_ + "/docs.tprj");
+  EXPECT_EQ(caseColumn("FILE"), (QStringList{"a", "b", "c", "d", "e", "f"}));
+  EXPECT_TRUE(script_->texts("message").isEmpty())
+      << script_->texts("message").join('|').toStdString();
+
+  // The project window's Append > Documents... adds one more.
+  test::writeAll(root_ + "/g.txt", "one more");
+  installImportLibrary(std::make_unique<FakeLibrary>(QStringList{root_ + "/g.txt"}));
+  QAction* append = DataDlg()->findChild<QAction*>("Documents1");
+  ASSERT_NE(append, nullptr);
+  ASSERT_TRUE(append->isVisible());
+  onModal<TSelectVarDlg>([](TSelectVarDlg* s) { s->OkBtn->click(); });
+  append->trigger();
+  EXPECT_EQ(caseColumn("FILE"), (QStringList{"a", "b", "c", "d", "e", "f", "g"}));
+}
+
+}  // namespace
+}  // namespace vx

@@ -1,0 +1,15 @@
+find_package(Qt6 REQUIRED COMPONENTS Test)
+# Document loader, projects from documents, delimited and spreadsheet import, the new-project
+# dispatch, and File > New Project... in the running program, offscreen.
+vx_test(test_import SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/TextTableImportTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SpreadsheetImportTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DocumentLoaderTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DocumentProjectsTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/NewProjectTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/NewProjectFormTest.cpp
+  ${PROJECT_SOURCE_DIR}/tests/shell/MainTestSupport.cpp
+  LIBS vx_import_forms vx_mainwindow_forms PkgConfig::VX_LIBZIP Qt6::Test
+  GUI
+)
+add_dependencies(test_import TW_Common)
