@@ -6,6 +6,7 @@
 
 #include "data/DataDlgFrm.h"
 #include "data/ProjectPackage.h"
+#include "dictionaries/SubstitutionEdits.h"
 #include "import/DocumentListFrm.h"
 #include "import/DocumentProjects.h"
 #include "import/ImportOptionsFrm.h"
@@ -13,6 +14,8 @@
 #include "import/NewFrm.h"
 #include "import/NewProject.h"
 #include "import/SelectVarFrm.h"
+#include "platform/CsvReader.h"
+#include "platform/Spreadsheet.h"
 #include "services/Messages.h"
 
 namespace vx {
@@ -45,6 +48,10 @@ void InstallImportWindows(QWidget* mainWindow, QMenu* fileMenu) {
     dialog.exec();
   };
   dataWindowCommands().AddDocuments = [] { return AddDocumentsToProject(); };
+  // The substitution list imports read tables through the same readers.
+  SubstitutionFileReaders& readers = substitutionFileReaders();
+  readers.csv = [](const QString& file) { return ReadDelimitedFile(file); };
+  readers.xlsx = [](const QString& file) { return ReadFirstWorksheet(file); };
   if (TDataDlg* data = DataDlg()) data->RefreshButtons();
 
   if (fileMenu) {

@@ -6,5 +6,5 @@ vx_forms_library(vx_import_forms SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ImportWindows.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NewFrm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SelectVarFrm.cpp
-  DEPS vx_import vx_datawindow_forms
+  DEPS vx_import vx_datawindow_forms vx_dictionaries
 )

@@ -16,6 +16,7 @@
 #include "data/DataModule.h"
 #include "data/ProjectPackage.h"
 #include "data/ProjectState.h"
+#include "dictionaries/SubstitutionEdits.h"
 #include "import/DocumentProjects.h"
 #include "import/ImportLibrary.h"
 #include "import/ImportOptionsFrm.h"
@@ -106,6 +107,15 @@ TEST_F(NewProjectFromMenu, FromACsvFile) {
   reopen(root_ + "/people.tprj");
   EXPECT_EQ(caseColumn("NAME"), (QStringList{"Ann", "Bob, Jr."}));
   EXPECT_EQ(caseColumn("AGE"), (QStringList{"34", "7"}));
+
+  // The substitution list's import reads CSV and XLSX files through the same readers.
+  test::writeAll(root_ + "/pairs.csv", "colour,color\r\n\"grey, dark\",gray\r\n");
+  EXPECT_EQ(ReadSubstitutionFile(root_ + "/pairs.csv"),
+            (std::vector<SubstitutionPair>{{"colour", "color"}, {"grey, dark", "gray"}}));
+  const std::vector<SubstitutionPair> book =
+      ReadSubstitutionFile(test::fixture("tables/book.xlsx"));
+  ASSERT_GE(book.size(), 2u);
+  EXPECT_EQ(book[1], (SubstitutionPair{"Ann", "34"}));
 }
 
 TEST_F(NewProjectFromMenu, FromAnXlsxSheet) {
