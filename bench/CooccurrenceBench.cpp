@@ -1,14 +1,22 @@
-// Co-occurrence: the pure pass (coefficients and files) and the clustering on
-// generated count matrices, and the dendrogram layout of 2,000 items.
-// Targets: clustering 2,000 items under 1 s and 7,000 under 10 s on one thread;
-// the rest of a 2,000-item run under 5 s; the dendrogram drawn under 1 s.
+// Co-occurrence: the engine's matrix jobs over 1,000,000 generated documents
+// (VX_BENCH_CASES) for the 2,000 most frequent words, the pure pass (coefficients
+// and files) and the clustering on generated count matrices, and the dendrogram
+// layout of 2,000 items.
+// Targets: occurrence matrix by document under 20 s and by sentence under 15 s on
+// 8 cores, the squared cosines (frequency matrix option 1) under 30 s, each with a
+// memory growth under 300 MB (the caller's matrix included); clustering 2,000 items
+// under 1 s and 7,000 under 10 s on one thread; the rest of a 2,000-item run under
+// 5 s; the dendrogram drawn under 1 s.
 #include <benchmark/benchmark.h>
 
 #include <QDir>
 #include <QGuiApplication>
+#include <chrono>
 #include <random>
+#include <thread>
 
 #include "BenchSupport.h"
+#include "EngineBenchCorpus.h"
 #include "cooccurrence/Clustering.h"
 #include "cooccurrence/CooccurrenceMatrix.h"
 #include "cooccurrence/DendrogramLayout.h"
@@ -48,6 +56,51 @@ PairMatrix similarities(int n) {
   }
   return m;
 }
+
+// range(0): 0 occurrences by document, 1 occurrences by sentence, 2 squared
+// cosines by document (frequency matrix option 1).
+void BM_EngineMatrix(benchmark::State& state) {
+  const bench::EngineBenchCorpus& c = bench::engineBenchCorpus();
+  twc::Instance& e = *c.engine;
+  const std::u16string items = c.itemLines(2000);
+  const uint32_t n = uint32_t(std::min<size_t>(2000, c.words.size()));
+  const int kind = int(state.range(0));
+  double growth = 0, cpu = 0;
+  for (auto _ : state) {
+    const double cpuBefore = bench::cpuSeconds();
+    const double before = bench::residentMB();
+    double peak = before;
+    bench::EngineRowMatrix<uint32_t> counts(kind == 2 ? 0 : n);
+    bench::EngineRowMatrix<double> cosines(kind == 2 ? n : 0);
+    if (kind == 2) {
+      e.createFrequencyMatrix(items, cosines.untyped(), u"D", 0, 1);
+      while (!e.frequencyMatrixFinished()) {
+        peak = std::max(peak, bench::residentMB());
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+    } else {
+      e.createOccurrenceMatrix(items, counts.data(), kind == 0 ? u"D" : u"S", 0, u"");
+      while (!e.occurrenceMatrixFinished()) {
+        peak = std::max(peak, bench::residentMB());
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+    }
+    e.waitForJobs();
+    growth = peak - before;
+    cpu = bench::cpuSeconds() - cpuBefore;
+  }
+  state.counters["cpu s"] = cpu;
+  state.counters["documents"] = c.documents;
+  state.counters["tokens"] = double(c.tokens);
+  state.counters["growth MB"] = growth;
+}
+BENCHMARK(BM_EngineMatrix)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 void BM_Clustering(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));

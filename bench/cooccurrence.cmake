@@ -1,4 +1,6 @@
-# Co-occurrence: the pure pass and the clustering on generated matrices, and the
-# dendrogram of 2,000 items.
-vx_bench(bench_cooccurrence SOURCES ${CMAKE_CURRENT_LIST_DIR}/CooccurrenceBench.cpp
-  LIBS vx_cooccurrence)
+# Co-occurrence: the engine's matrix jobs over generated documents, the pure pass
+# and the clustering on generated matrices, and the dendrogram of 2,000 items.
+vx_bench(bench_cooccurrence
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/CooccurrenceBench.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/EngineBenchCorpus.cpp ${CMAKE_CURRENT_LIST_DIR}/CorpusGenerator.cpp
+  LIBS vx_cooccurrence twcommon_core)

@@ -161,7 +161,7 @@ WordCountInput GatherWordCounts(const CooccurrenceOptions& options) {
   WaitForOccurrenceMatrix();
   if (options.coefficientCode == kCosine) {
     if (!twCommon_ContentAnalysis_CreateFrequencyMatrix(text, in.squaredCosine, UnitLetter(options),
-                                                        EngineWindowSize(options), 1))
+                                                        EngineWindowSize(options)))
       throw std::runtime_error(twCommon_ErrorMessage().toStdString());
     while (!twCommon_ContentAnalysis_FrequencyMatrixIsFinished(0)) pauseMs(100);
   }

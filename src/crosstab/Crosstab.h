@@ -58,8 +58,8 @@ class CrosstabSource {
   };
   // One entry per record ('R') or per document of a record ('D') holding the item.
   virtual std::vector<Hit> itemHits(const QString& item, char unit) = 0;
-  // n x n row-major over `items`: units holding both (occurrence) or the
-  // squared cosine of their frequency vectors. Unit 'R', 'D', 'P' or 'S'.
+  // n x n row-major over `items`: [i][j] = units holding both (occurrence), or
+  // item j's frequency summed over the units holding item i. Unit 'R', 'D', 'P' or 'S'.
   virtual std::vector<double> keywordMatrix(const QStringList& items, char unit,
                                             bool occurrence) = 0;
 };

@@ -72,19 +72,18 @@ std::vector<double> EngineCrosstabSource::keywordMatrix(const QStringList& items
   const QString text = items.join(QStringLiteral("\r\n"));
   const QString u = QString(QLatin1Char(unit));
   std::vector<double> out(std::size_t(n) * n, 0.0);
+  // Total frequency: the engine's co-occurrence counts, [key][item] = the item's
+  // frequency summed over the units holding the key.
+  TtwArrayOfArrayOfLongWord matrix(n, n);
   if (occurrence) {
-    TtwArrayOfArrayOfLongWord matrix(n, n);
     twCommon_ContentAnalysis_CreateOccurrenceMatrix(text, matrix, u);
     WaitForOccurrenceMatrix();
-    for (int i = 0; i < n; ++i)
-      for (int j = 0; j < n; ++j) out[std::size_t(i) * n + j] = matrix.at(i, j);
   } else {
-    TtwArrayOfArrayOfDouble matrix(n, n);
     twCommon_ContentAnalysis_CreateFrequencyMatrix(text, matrix, u);
     while (!twCommon_ContentAnalysis_FrequencyMatrixIsFinished(0)) interaction().processEvents();
-    for (int i = 0; i < n; ++i)
-      for (int j = 0; j < n; ++j) out[std::size_t(i) * n + j] = matrix.at(i, j);
   }
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) out[std::size_t(i) * n + j] = matrix.at(i, j);
   return out;
 }
 

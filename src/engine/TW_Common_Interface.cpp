@@ -642,13 +642,28 @@ int twCommon_ContentAnalysis_OccurrenceMatrixProgress(int id) {
   return ep().twCommon_ContentAnalysis_OccurrenceMatrixProgress(id);
 }
 
+namespace {
+template <class Matrix>
+void createFrequencyMatrix(const QString& items, Matrix& matrix, const QString& unit,
+                           qint32 windowSize, qint32 option) {
+  prepareMatrix(matrix, items, binding().frequencyMatrices);
+  ep().twCommon_ContentAnalysis_CreateFrequencyMatrix(
+      in(items), reinterpret_cast<void* const*>(matrix.exchangeData()), in(unit), windowSize,
+      option);
+}
+}  // namespace
+
+bool twCommon_ContentAnalysis_CreateFrequencyMatrix(const QString& items,
+                                                    TtwArrayOfArrayOfLongWord& matrix,
+                                                    const QString& unit, qint32 windowSize) {
+  createFrequencyMatrix(items, matrix, unit, windowSize, 0);
+  return true;
+}
+
 bool twCommon_ContentAnalysis_CreateFrequencyMatrix(const QString& items,
                                                     TtwArrayOfArrayOfDouble& matrix,
-                                                    const QString& unit, qint32 windowSize,
-                                                    qint32 option) {
-  prepareMatrix(matrix, items, binding().frequencyMatrices);
-  ep().twCommon_ContentAnalysis_CreateFrequencyMatrix(in(items), matrix.exchangeData(), in(unit),
-                                                      windowSize, option);
+                                                    const QString& unit, qint32 windowSize) {
+  createFrequencyMatrix(items, matrix, unit, windowSize, 1);
   return true;
 }
 

@@ -210,12 +210,17 @@ bool twCommon_ContentAnalysis_CreateOccurrenceMatrixRowsCols(
     const QString& unit, qint32 windowSize = 0, qint32 option = 0);
 bool twCommon_ContentAnalysis_OccurrenceMatrixIsFinished(int id);
 int twCommon_ContentAnalysis_OccurrenceMatrixProgress(int id);
-// Frequency matrix: entry (i, j) is the squared cosine of the items' frequency
-// vectors over the units (its square root is the cosine); doubles, n x n.
+// Frequency matrices, n x n, filled in the background; the row type gives the
+// engine's option. Counts (option 0): [i][j] = frequency of item j summed over
+// the units holding item i, rounded half to even; [i][i] = frequency of item i.
+bool twCommon_ContentAnalysis_CreateFrequencyMatrix(const QString& items,
+                                                    TtwArrayOfArrayOfLongWord& matrix,
+                                                    const QString& unit, qint32 windowSize = 0);
+// Squared cosines (option 1): entry (i, j) is the squared cosine of the items'
+// frequency vectors over the units (its square root is the cosine).
 bool twCommon_ContentAnalysis_CreateFrequencyMatrix(const QString& items,
                                                     TtwArrayOfArrayOfDouble& matrix,
-                                                    const QString& unit, qint32 windowSize = 0,
-                                                    qint32 option = 0);
+                                                    const QString& unit, qint32 windowSize = 0);
 bool twCommon_ContentAnalysis_FrequencyMatrixIsFinished(int id);
 
 // ---- Lemmatizer and RegEx ----------------------------------------------------------------------

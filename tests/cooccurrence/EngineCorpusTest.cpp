@@ -49,17 +49,61 @@ class EngineCorpus : public ::testing::Test {
   test::ScopedInteraction script;
 };
 
-TEST_F(EngineCorpus, CountsAndSquaredCosinesByUnit) {
+// Occurrences, the frequency matrix's co-occurrence counts (option 0, rows A, B, C:
+// item j's frequency summed over the units holding item i) and its squared cosines
+// (option 1), counted by hand and by matrix_expected.py.
+TEST_F(EngineCorpus, CountsAndFrequencyMatricesByUnit) {
   struct Row {
     const char* unit;
     quint32 a, b, c, ab, ac, bc;
+    quint32 beside[3][3];
     double cosAB, cosAC, cosBC;
   };
   const Row rows[] = {
-      {"R", 3, 3, 3, 2, 3, 2, 0.462962962963, 0.907407407407, 0.694444444444},
-      {"D", 3, 4, 4, 2, 3, 3, 0.250000000000, 0.694444444444, 0.562500000000},
-      {"P", 4, 4, 4, 2, 3, 3, 0.142857142857, 0.571428571429, 0.562500000000},
-      {"S", 5, 4, 4, 2, 2, 2, 0.200000000000, 0.200000000000, 0.250000000000},
+      {"R",
+       3,
+       3,
+       3,
+       2,
+       3,
+       2,
+       {{5, 3, 4}, {3, 4, 3}, {5, 3, 4}},
+       0.462962962963,
+       0.907407407407,
+       0.694444444444},
+      {"D",
+       3,
+       4,
+       4,
+       2,
+       3,
+       3,
+       {{5, 2, 3}, {3, 4, 3}, {5, 3, 4}},
+       0.250000000000,
+       0.694444444444,
+       0.562500000000},
+      {"P",
+       4,
+       4,
+       4,
+       2,
+       3,
+       3,
+       {{5, 2, 3}, {2, 4, 3}, {4, 3, 4}},
+       0.142857142857,
+       0.571428571429,
+       0.562500000000},
+      {"S",
+       5,
+       4,
+       4,
+       2,
+       2,
+       2,
+       {{5, 2, 2}, {2, 4, 2}, {2, 2, 4}},
+       0.200000000000,
+       0.200000000000,
+       0.250000000000},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.unit);
@@ -72,9 +116,13 @@ TEST_F(EngineCorpus, CountsAndSquaredCosinesByUnit) {
     EXPECT_EQ(counts.at(0, 1), r.ab);
     EXPECT_EQ(counts.at(0, 2), r.ac);
     EXPECT_EQ(counts.at(1, 2), r.bc);
+    TtwArrayOfArrayOfLongWord beside;
+    ASSERT_TRUE(twCommon_ContentAnalysis_CreateFrequencyMatrix("A\r\nB\r\nC", beside, r.unit));
+    while (!twCommon_ContentAnalysis_FrequencyMatrixIsFinished(0)) QThread::msleep(1);
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) EXPECT_EQ(beside.at(i, j), r.beside[i][j]) << i << "," << j;
     TtwArrayOfArrayOfDouble cosines;
-    ASSERT_TRUE(
-        twCommon_ContentAnalysis_CreateFrequencyMatrix("A\r\nB\r\nC", cosines, r.unit, 0, 1));
+    ASSERT_TRUE(twCommon_ContentAnalysis_CreateFrequencyMatrix("A\r\nB\r\nC", cosines, r.unit));
     while (!twCommon_ContentAnalysis_FrequencyMatrixIsFinished(0)) QThread::msleep(1);
     EXPECT_NEAR(cosines.at(0, 1), r.cosAB, 1e-9);
     EXPECT_NEAR(cosines.at(0, 2), r.cosAC, 1e-9);

@@ -49,3 +49,11 @@ for unit, v in vectors.items():
     v = np.array(v, dtype=float)
     c = lambda a, b: (v[a] @ v[b]) ** 2 / ((v[a] @ v[a]) * (v[b] @ v[b]))
     print('    {"%s", %.12f, %.12f, %.12f},' % (unit, c(0, 1), c(0, 2), c(1, 2)))
+
+# 4. The same vectors, the engine's frequency matrix option 0: [i][j] = frequency of
+#    item j summed over the units holding item i, rounded half to even.
+print("// option 0 rows A, B, C")
+for unit, v in vectors.items():
+    v = np.array(v, dtype=float)
+    m = np.rint((v > 0).astype(float) @ v.T).astype(int)
+    print('    {"%s", {%s}},' % (unit, ", ".join(str(x) for x in m.flatten())))

@@ -16,8 +16,8 @@ class CrosstabEngine : public ::testing::Test {
  protected:
   void SetUp() override {
     twCommon_ContentAnalysis_Clear(0);
-    twCommon_ContentAnalysis_DictionaryCustom(QStringLiteral("FRUIT\tAPPLE\t1\r\nFRUIT\tPEAR\t1\r\n"),
-                                              0);
+    twCommon_ContentAnalysis_DictionaryCustom(
+        QStringLiteral("FRUIT\tAPPLE\t1\r\nFRUIT\tPEAR\t1\r\n"), 0);
     twCommon_ContentAnalysis_SetDictionaryIsActive(true, 0);
     // Record, document, text; GROUP of records 1..4: 1, 2, 1, 2.
     const struct {
@@ -94,6 +94,13 @@ TEST_F(CrosstabEngine, CasesAndOtherKeywords) {
   EXPECT_EQ(x.grid[0], QStringList({"", "FRUIT", "KIWI"}));
   EXPECT_EQ(x.grid[1], QStringList({"FRUIT", "3.0", "2.0"}));
   EXPECT_EQ(x.grid[2], QStringList({"KIWI", "2.0", "3.0"}));
+  // Under total frequency: the row item's frequency summed over the records holding
+  // the column's keyword. FRUIT in records 1, 3, 4 (3 + 2 + 1), KIWI in 1, 2, 4 (1 + 2 + 1):
+  // FRUIT beside KIWI = 3 + 1, KIWI beside FRUIT = 1 + 1.
+  c.crossWhat = 0;
+  x.run(engineCrosstabSource(), c);
+  EXPECT_EQ(x.grid[1], QStringList({"FRUIT", "6.0", "4.0"}));
+  EXPECT_EQ(x.grid[2], QStringList({"KIWI", "2.0", "4.0"}));
 }
 
 }  // namespace

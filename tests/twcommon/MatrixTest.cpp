@@ -28,6 +28,7 @@ class EngineMatrix {
     }
   }
   T* const* data() { return pointers(); }
+  void* const* untyped() { return reinterpret_cast<void* const*>(pointers()); }
   T at(uint32_t i, uint32_t j) { return pointers()[i][j]; }
 
  private:
@@ -97,14 +98,14 @@ TEST_F(SmallCorpus, MatrixSmallerThanTheItemsIsNeverOverrun) {
   EXPECT_EQ(renderMatrix(m, 2), "3,2 / 2,3");
 }
 
-TEST_F(SmallCorpus, FrequencyMatrixHoldsSquaredCosines) {
+TEST_F(SmallCorpus, FrequencyMatrixHoldsSquaredCosinesUnderOption1) {
   EngineMatrix<double> m(2, 2);
-  e.createFrequencyMatrix(u"A\r\nB\r\n", m.data(), u"R", 0);
+  ASSERT_TRUE(e.createFrequencyMatrix(u"A\r\nB\r\n", m.untyped(), u"R", 0, 1));
   e.waitForJobs();
   // Record vectors: A = (3, 0), B = (3, 0): cosine 1.
   EXPECT_DOUBLE_EQ(m.at(0, 1), 1.0);
   EngineMatrix<double> s(3, 3);
-  e.createFrequencyMatrix(u"A\r\nB\r\nPEAR\r\n", s.data(), u"D", 0);
+  ASSERT_TRUE(e.createFrequencyMatrix(u"A\r\nB\r\nPEAR\r\n", s.untyped(), u"D", 0, 1));
   e.waitForJobs();
   // Documents (1.1, 1.2, 2.1): A = (2,1,0), B = (2,1,0), PEAR = (1,0,1).
   // cos(A, PEAR) = 2 / (sqrt 5 * sqrt 2); squared 0.4.
@@ -112,6 +113,17 @@ TEST_F(SmallCorpus, FrequencyMatrixHoldsSquaredCosines) {
   EXPECT_NEAR(s.at(0, 1), 1.0, 1e-12);
   EXPECT_NEAR(s.at(0, 2), 0.4, 1e-12);
   EXPECT_NEAR(s.at(2, 1), 0.4, 1e-12);
+}
+
+TEST_F(SmallCorpus, FrequencyMatrixRefusesOtherOptions) {
+  EngineMatrix<uint32_t> m(2, 2);
+  for (int32_t option : {-1, 2, 7}) {
+    clearLastError();
+    EXPECT_FALSE(e.createFrequencyMatrix(u"A\r\nB\r\n", m.untyped(), u"R", 0, option));
+    EXPECT_TRUE(e.frequencyMatrixFinished());
+    EXPECT_NE(u8(lastError()).find("option"), std::string::npos);
+  }
+  EXPECT_EQ(renderMatrix(m, 2), "0,0 / 0,0");
 }
 
 TEST_F(SmallCorpus, RecordByCategoryTable) {
@@ -182,49 +194,120 @@ uint64_t unitOf(const Tok& t, char unit) {
   }
 }
 
+struct Streaming {
+  const char* name;
+  int threads;
+  size_t budget;  // 0: the default
+  void apply(Instance& e) const {
+    e.setWorkerThreads(threads);
+    if (budget) e.setMemoryBudget(budget);
+  }
+};
+const Streaming kStreaming[] = {{"one thread, one pass", 1, 0},
+                                {"three threads, passes of 64 hits", 3, 1}};
+
 TEST(MatrixDifferential, OccurrencesMatchANaiveCount) {
   for (unsigned seed = 1; seed <= 20; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 rng(seed);
     Corpus c = randomCorpus(rng);
-    Instance e(1);
-    // Half the words are categories, the rest stay leftover words.
-    e.setDictionary(u"C0\tAPPLE\nC1\tBANANA\nC2\tCHERRY\nC3\tGRAPE\n");
-    for (const auto& [key, text] : c.docs) e.processText(text, key.first, uint8_t(key.second));
-    const U16 items = u"C0\r\nC1\r\nC2\r\nC3\r\nLEMON\r\nMANGO\r\nOLIVE\r\nPEACH\r\n";
-    for (char unit : {'R', 'D', 'P', 'S'})
-      for (int window : {0, 3}) {
-        if (window && unit == 'R') continue;
-        SCOPED_TRACE(std::string(1, unit) + " window " + std::to_string(window));
-        EngineMatrix<uint32_t> m(8, 8);
-        e.createOccurrenceMatrix(items, m.data(), U16(1, char16_t(unit)), window, u"");
-        e.waitForJobs();
-        uint32_t expect[8][8] = {};
-        if (!window) {
-          std::map<uint64_t, std::set<int>> units;
-          for (const Tok& t : c.tokens) units[unitOf(t, unit)].insert(t.word);
-          for (const auto& [u, words] : units)
-            for (int i : words)
-              for (int j : words) ++expect[i][j];
-        } else {
-          uint32_t near[8][8] = {};
-          for (const Tok& a : c.tokens) {
-            ++expect[a.word][a.word];
-            std::set<int> seen;
-            for (const Tok& b : c.tokens)
-              if (unitOf(a, unit) == unitOf(b, unit) && &a != &b &&
-                  uint32_t(std::abs(int(a.pos) - int(b.pos))) < uint32_t(window) &&
-                  b.word != a.word)
-                seen.insert(b.word);
-            for (int j : seen) ++near[a.word][j];
+    // One thread in one pass, or three threads over passes of a few hits (the
+    // hit lists then also live in the work file).
+    for (const Streaming& how : kStreaming) {
+      SCOPED_TRACE(how.name);
+      Instance e(1);
+      how.apply(e);
+      // Half the words are categories, the rest stay leftover words.
+      e.setDictionary(u"C0\tAPPLE\nC1\tBANANA\nC2\tCHERRY\nC3\tGRAPE\n");
+      for (const auto& [key, text] : c.docs) e.processText(text, key.first, uint8_t(key.second));
+      const U16 items = u"C0\r\nC1\r\nC2\r\nC3\r\nLEMON\r\nMANGO\r\nOLIVE\r\nPEACH\r\n";
+      for (char unit : {'R', 'D', 'P', 'S'})
+        for (int window : {0, 3}) {
+          if (window && unit == 'R') continue;
+          SCOPED_TRACE(std::string(1, unit) + " window " + std::to_string(window));
+          EngineMatrix<uint32_t> m(8, 8);
+          e.createOccurrenceMatrix(items, m.data(), U16(1, char16_t(unit)), window, u"");
+          e.waitForJobs();
+          uint32_t expect[8][8] = {};
+          if (!window) {
+            std::map<uint64_t, std::set<int>> units;
+            for (const Tok& t : c.tokens) units[unitOf(t, unit)].insert(t.word);
+            for (const auto& [u, words] : units)
+              for (int i : words)
+                for (int j : words) ++expect[i][j];
+          } else {
+            uint32_t near[8][8] = {};
+            for (const Tok& a : c.tokens) {
+              ++expect[a.word][a.word];
+              std::set<int> seen;
+              for (const Tok& b : c.tokens)
+                if (unitOf(a, unit) == unitOf(b, unit) && &a != &b &&
+                    uint32_t(std::abs(int(a.pos) - int(b.pos))) < uint32_t(window) &&
+                    b.word != a.word)
+                  seen.insert(b.word);
+              for (int j : seen) ++near[a.word][j];
+            }
+            for (int i = 0; i < 8; ++i)
+              for (int j = 0; j < 8; ++j)
+                if (i != j) expect[i][j] = std::min(near[i][j], near[j][i]);
           }
-          for (int i = 0; i < 8; ++i)
-            for (int j = 0; j < 8; ++j)
-              if (i != j) expect[i][j] = std::min(near[i][j], near[j][i]);
+          for (uint32_t i = 0; i < 8; ++i)
+            for (uint32_t j = 0; j < 8; ++j) ASSERT_EQ(m.at(i, j), expect[i][j]) << i << "," << j;
         }
-        for (uint32_t i = 0; i < 8; ++i)
-          for (uint32_t j = 0; j < 8; ++j) ASSERT_EQ(m.at(i, j), expect[i][j]) << i << "," << j;
+    }
+  }
+}
+
+// Both frequency matrices against unit frequency vectors built from the tokens:
+// weighted records (one with weight 0) and a weighted category, so that sums
+// end in halves and option 0 must round them to even.
+TEST(MatrixDifferential, FrequencyMatricesMatchANaiveCount) {
+  const double wordWeight[8] = {1, 1.5, 1, 1, 1, 1, 1, 1};
+  auto recordWeight = [](uint32_t rec) { return rec == 3 ? 0.0 : 0.5 * rec; };
+  for (unsigned seed = 1; seed <= 12; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    Corpus c = randomCorpus(rng);
+    for (const Streaming& how : kStreaming) {
+      SCOPED_TRACE(how.name);
+      Instance e(1);
+      how.apply(e);
+      e.setDictionary(u"C0\tAPPLE\nC1\tBANANA\t1.5\nC2\tCHERRY\n");
+      e.setUseRecordWeight(true);
+      for (const auto& [key, text] : c.docs) {
+        e.setRecordWeight(recordWeight(key.first));
+        e.processText(text, key.first, uint8_t(key.second));
       }
+      const U16 items = u"C0\r\nC1\r\nC2\r\nGRAPE\r\nLEMON\r\nMANGO\r\nOLIVE\r\nPEACH";
+      for (char unit : {'R', 'D', 'P', 'S'}) {
+        SCOPED_TRACE(std::string(1, unit));
+        std::map<uint64_t, std::map<int, double>> units;
+        for (const Tok& t : c.tokens)
+          units[unitOf(t, unit)][t.word] += wordWeight[t.word] * recordWeight(t.rec);
+        double beside[8][8] = {}, dot[8][8] = {};
+        for (const auto& [u, f] : units)
+          for (const auto& [i, fi] : f)
+            for (const auto& [j, fj] : f) {
+              beside[i][j] += fj;
+              dot[i][j] += fi * fj;
+            }
+        EngineMatrix<uint32_t> counts(8, 8);
+        ASSERT_TRUE(e.createFrequencyMatrix(items, counts.untyped(), U16(1, char16_t(unit)), 0, 0));
+        e.waitForJobs();
+        EngineMatrix<double> cosines(8, 8);
+        ASSERT_TRUE(
+            e.createFrequencyMatrix(items, cosines.untyped(), U16(1, char16_t(unit)), 0, 1));
+        e.waitForJobs();
+        for (int i = 0; i < 8; ++i)
+          for (int j = 0; j < 8; ++j) {
+            ASSERT_EQ(counts.at(i, j), uint32_t(std::nearbyint(beside[i][j]))) << i << "," << j;
+            const double d = dot[i][i] * dot[j][j];
+            const double expect =
+                i == j ? (dot[i][i] > 0 ? 1.0 : 0.0) : (d > 0 ? dot[i][j] * dot[i][j] / d : 0.0);
+            ASSERT_NEAR(cosines.at(i, j), expect, 1e-12) << i << "," << j;
+          }
+      }
+    }
   }
 }
 

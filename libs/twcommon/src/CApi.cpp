@@ -593,11 +593,12 @@ TW_API int32_t twCommon_ContentAnalysis_OccurrenceMatrixProgress(twInstanceId id
   });
 }
 TW_API void twCommon_ContentAnalysis_CreateFrequencyMatrix(const char16_t* items,
-                                                           double* const* matrix,
+                                                           void* const* matrix,
                                                            const char16_t* unit, int32_t windowSize,
-                                                           int32_t) {
-  guardedVoid(
-      [&] { inst(0)->createFrequencyMatrix(viewOf(items), matrix, viewOf(unit), windowSize); });
+                                                           int32_t option) {
+  guardedVoid([&] {
+    inst(0)->createFrequencyMatrix(viewOf(items), matrix, viewOf(unit), windowSize, option);
+  });
 }
 TW_API twBool twCommon_ContentAnalysis_FrequencyMatrixIsFinished(twInstanceId id) {
   return polled(twBool(1), [&] {

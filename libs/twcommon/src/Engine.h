@@ -374,7 +374,11 @@ class Instance {
                               U16View recordList);
   bool occurrenceMatrixFinished() const { return finished_[kJobOccurrence]; }
   int occurrenceMatrixProgress() const { return progress_[kJobOccurrence]; }
-  void createFrequencyMatrix(U16View items, double* const* matrix, U16View unit, int32_t window);
+  // Option 0: uint32 rows, [i][j] = frequency of item j summed over the units holding
+  // item i (rounded, halves to even). Option 1: double rows, squared cosines. Any
+  // other option is refused (false, with an error) and starts nothing.
+  bool createFrequencyMatrix(U16View items, void* const* matrix, U16View unit, int32_t window,
+                             int32_t option);
   bool frequencyMatrixFinished() const { return finished_[kJobFrequency]; }
   void waitForJobs();
   // Hit locations are indexed while documents are processed, or on all cores
@@ -460,6 +464,12 @@ class Instance {
   const std::vector<RecordFreq>& recordIndex(const ItemStats& s) const;
   uint32_t distinctRecords(const ItemStats& s) const;
   double recordWeight(uint32_t rec) const;
+
+  // Matrix jobs: the highest record number seen, the threads whose partial
+  // matrices of `partialBytes` fit in memory, and the hits one pass may hold.
+  uint32_t highestRecord() const;
+  uint32_t matrixThreads(uint64_t partialBytes) const;
+  size_t matrixPassEntries() const;
 
   void startJob(JobKind kind, std::function<void()> work);
   void joinJob();

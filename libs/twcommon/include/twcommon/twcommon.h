@@ -220,8 +220,15 @@ TW_API void twCommon_ContentAnalysis_CreateOccurrenceMatrix(const char16_t* item
                                                             const char16_t* recordList);
 TW_API twBool twCommon_ContentAnalysis_OccurrenceMatrixIsFinished(twInstanceId id);
 TW_API int32_t twCommon_ContentAnalysis_OccurrenceMatrixProgress(twInstanceId id);
+/* Frequency matrix of the items over the units "R", "D", "P" or "S" (the window size
+ * is not used). The option says what `matrix` holds and its row type:
+ *   0: rows of uint32; [i][j] = the weighted frequency of item j summed over the units
+ *      holding item i, rounded half to even ([i][i] = the frequency of item i);
+ *   1: rows of double; [i][j] = the squared cosine of the items' frequency vectors
+ *      over the units (its square root is the cosine), [i][i] = 1 for an item found.
+ * Any other option is refused with an error and leaves the matrix alone. */
 TW_API void twCommon_ContentAnalysis_CreateFrequencyMatrix(const char16_t* items,
-                                                           double* const* matrix,
+                                                           void* const* matrix,
                                                            const char16_t* unit, int32_t windowSize,
                                                            int32_t option);
 TW_API twBool twCommon_ContentAnalysis_FrequencyMatrixIsFinished(twInstanceId id);
