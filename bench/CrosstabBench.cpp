@@ -1,13 +1,17 @@
 // The crosstab at scale: 1,000,000 generated cases (VX_BENCH_CASES), 2,000 row
 // items and a 12-value variable. Targets, one thread, after the run: counts and
 // chi-square for all rows under 5 s; tau-b and Spearman for all rows under 30 s
-// each. The source is generated in memory: it stands for the engine's
+// each. That source is generated in memory: it stands for the engine's
 // per-item record lists, so the figures are the crosstab's own cost.
+// "<other keywords>" of the 200 most frequent words, under 10 s, goes through the
+// engine's matrix jobs on 1,000,000 generated documents.
 #include <benchmark/benchmark.h>
 
+#include <QString>
 #include <random>
 
 #include "BenchSupport.h"
+#include "EngineBenchCorpus.h"
 #include "crosstab/Crosstab.h"
 
 namespace vx {
@@ -84,6 +88,70 @@ class GeneratedSource : public CrosstabSource {
   std::vector<std::vector<Hit>> hits_;
   double words_ = 0;
 };
+
+// The engine corpus's most frequent words as row items; only the keyword
+// matrices are asked of it.
+class EngineKeywordSource : public CrosstabSource {
+ public:
+  explicit EngineKeywordSource(int items) {
+    const bench::EngineBenchCorpus& c = bench::engineBenchCorpus();
+    items_.SetSorted(true);
+    for (int k = 0; k < items && k < int(c.words.size()); ++k) {
+      const int at = items_.Add(QString::fromStdU16String(c.words[k]));
+      items_.SetValue(at, 1, c.frequencies[k]);
+      items_.SetValue(at, 2, c.cases[k]);
+    }
+  }
+  FastStringList& rowItems() override { return items_; }
+  const FastStringList& analysedCases() override { return analysed_; }
+  double totalWords() override { return 0; }
+  QStringList documentVariables() override { return {QStringLiteral("TEXT")}; }
+  double documentWords(int) override { return 0; }
+  const FastStringList* valueList(const QString&) override { return nullptr; }
+  bool isDateVariable(const QString&) override { return false; }
+  QString valueLabel(const QString&, const QString& value) override { return value; }
+  std::vector<double> countItemsByColumn(const QStringList&, const std::vector<int>&, int,
+                                         bool) override {
+    return {};
+  }
+  std::vector<Hit> itemHits(const QString&, char) override { return {}; }
+  std::vector<double> keywordMatrix(const QStringList& items, char unit, bool occurrence) override {
+    twc::Instance& e = *bench::engineBenchCorpus().engine;
+    const uint32_t n = uint32_t(items.size());
+    const std::u16string lines = items.join(QStringLiteral("\r\n")).toStdU16String();
+    const std::u16string u(1, char16_t(unit));
+    bench::EngineRowMatrix<uint32_t> m(n);
+    if (occurrence)
+      e.createOccurrenceMatrix(lines, m.data(), u, 0, u"");
+    else
+      e.createFrequencyMatrix(lines, m.untyped(), u, 0, 0);
+    e.waitForJobs();
+    std::vector<double> out(std::size_t(n) * n);
+    for (uint32_t i = 0; i < n; ++i)
+      for (uint32_t j = 0; j < n; ++j) out[std::size_t(i) * n + j] = m.at(i, j);
+    return out;
+  }
+
+ private:
+  FastStringList items_, analysed_;
+};
+
+// range(0): 0 total frequency, 1 case occurrence; by case.
+void BM_OtherKeywords(benchmark::State& state) {
+  static EngineKeywordSource s(200);
+  CrosstabChoices c;
+  c.withText = kOtherKeywords;
+  c.withIndex = 0;
+  c.crossWhat = int(state.range(0));
+  for (auto _ : state) {
+    Crosstab x;
+    x.run(s, c);
+    benchmark::DoNotOptimize(x.grid.size());
+  }
+  state.counters["rows"] = s.rowItems().Count();
+  state.counters["documents"] = bench::engineBenchCorpus().documents;
+}
+BENCHMARK(BM_OtherKeywords)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
 GeneratedSource& source() {
   static GeneratedSource s(bench::caseCount(1'000'000), 2000);

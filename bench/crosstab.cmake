@@ -1,2 +1,6 @@
-# The crosstab's counts and statistics over 1,000,000 generated cases.
-vx_bench(bench_crosstab SOURCES ${CMAKE_CURRENT_LIST_DIR}/CrosstabBench.cpp LIBS vx_crosstab)
+# The crosstab's counts and statistics over 1,000,000 generated cases, and the
+# other-keywords table over the engine's matrices of generated documents.
+vx_bench(bench_crosstab
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/CrosstabBench.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/EngineBenchCorpus.cpp ${CMAKE_CURRENT_LIST_DIR}/CorpusGenerator.cpp
+  LIBS vx_crosstab twcommon_core)

@@ -1,11 +1,15 @@
 #include "crosstab/CrosstabFrm.h"
 
 #include <QApplication>
+#include <QBrush>
+#include <QColor>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
@@ -75,10 +79,45 @@ QToolButton* toolButton(QWidget* parent, QLayout* layout, const char* name, cons
   return b;
 }
 
+// A list that tells its window before it drops down, and whether Ctrl was held
+// by the click or key that opened it.
+class DropDownBox : public QComboBox {
+ public:
+  using QComboBox::QComboBox;
+  std::function<void(bool ctrl)> dropDown;
+
+ protected:
+  void mousePressEvent(QMouseEvent* e) override {
+    ctrl_ = e->modifiers().testFlag(Qt::ControlModifier);
+    QComboBox::mousePressEvent(e);
+    ctrl_ = false;
+  }
+  void keyPressEvent(QKeyEvent* e) override {
+    ctrl_ = e->modifiers().testFlag(Qt::ControlModifier);
+    QComboBox::keyPressEvent(e);
+    ctrl_ = false;
+  }
+  void showPopup() override {
+    if (dropDown)
+      dropDown(ctrl_ || QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier));
+    QComboBox::showPopup();
+  }
+
+ private:
+  bool ctrl_ = false;
+};
+
+// Entries naming no variable ("<other keywords>", "<cases number>") in navy.
+void markOwnEntries(QComboBox* box) {
+  for (int i = 0; i < box->count(); ++i)
+    if (box->itemText(i).contains(QLatin1Char('<')))
+      box->setItemData(i, QBrush(QColor(0x00, 0x00, 0x80)), Qt::ForegroundRole);
+}
+
 QComboBox* comboBox(QWidget* parent, QLayout* layout, const char* name, const QString& label,
-                    QLabel** labelOut = nullptr) {
+                    QLabel** labelOut = nullptr, QComboBox* box = nullptr) {
   auto* l = new QLabel(label, parent);
-  auto* c = new QComboBox(parent);
+  auto* c = box ? box : new QComboBox(parent);
   c->setObjectName(QLatin1String(name));
   l->setBuddy(c);
   layout->addWidget(l);
@@ -117,8 +156,12 @@ TCrosstabDlg::TCrosstabDlg(QWidget* parent) : QWidget(parent) {
   MappingBtn2 = toolButton(CrosstabBar, bar, "MappingBtn2", tr("Map"), tr("Map selected items"));
   TopWordsBtn = toolButton(CrosstabBar, bar, "TopWordsBtn", tr("Deviation"), tr("Deviation Table"));
   CrossWith = comboBox(CrosstabBar, bar, "CrossWith", tr("W&ith:"));
-  DisplayStat = comboBox(CrosstabBar, bar, "DisplayStat", tr("Displ&ay:"));
-  SortTableList = comboBox(CrosstabBar, bar, "SortTableList", tr("Sort &by:"));
+  auto* displayBox = new DropDownBox(CrosstabBar);
+  displayBox->dropDown = [this](bool ctrl) { DisplayStatDropDown(ctrl); };
+  DisplayStat = comboBox(CrosstabBar, bar, "DisplayStat", tr("Displ&ay:"), nullptr, displayBox);
+  auto* sortBox = new DropDownBox(CrosstabBar);
+  sortBox->dropDown = [this](bool) { SortTableListDropDown(); };
+  SortTableList = comboBox(CrosstabBar, bar, "SortTableList", tr("Sort &by:"), nullptr, sortBox);
   StatType = comboBox(CrosstabBar, bar, "StatType", tr("&Statistic:"), &StatLabel);
   ProbabilityLabel = new QLabel(tr("Probability:"), CrosstabBar);
   bar->addWidget(ProbabilityLabel);
@@ -177,6 +220,7 @@ TCrosstabDlg::TCrosstabDlg(QWidget* parent) : QWidget(parent) {
   SortTableList->addItems(SortTableEntries(false));
   SortTableList->setCurrentIndex(1);  // "Keyword frequency"
   CrossWith->addItems({kOtherKeywords, kCasesNumber});
+  markOwnEntries(CrossWith);
   CrossWith->setCurrentIndex(1);
   ResetStatType();
 
@@ -263,6 +307,7 @@ void TCrosstabDlg::ResetIndepLists() {
   // Combining needs the Combination of Variables dialog; until it exists the entry stays out.
   entries.removeAll(kCombineVariables);
   setEntries(CrossWith, entries, DefaultCrossWithIndex(entries));
+  markOwnEntries(CrossWith);
   variablesChanged_ =
       variablesSignature_ != QLatin1String("nil") && variablesSignature_ != signature;
   variablesSignature_ = signature;

@@ -33,6 +33,28 @@ void applySettings(TCrosstabDlg& d) {
   (v.RelFreq ? d.RelFreq : d.AbsFreq)->setChecked(true);
 }
 
+// The window's choices into the settings, before they are written.
+void windowToSettings() {
+  TCrosstabDlg* d = CrosstabDlg();
+  if (!d) return;
+  CrosstabValues& v = windowSettings().crosstab;
+  v.CGrid = d->CGrid->isChecked();
+  v.CrossWhat = d->CrossWhat->currentIndex();
+  v.DisplayStat = d->DisplayStat->currentIndex();
+  v.SortTableList = d->SortTableList->currentIndex();
+  v.TwoTails = d->TwoTails->isChecked();
+  v.RelFreq = d->RelFreq->isChecked();
+}
+
+template <class F>
+void chain(std::function<void()>& hook, F added) {
+  std::function<void()> previous = hook;
+  hook = [previous, added] {
+    if (previous) previous();
+    added();
+  };
+}
+
 }  // namespace
 
 void RegisterCrosstabWindow() {
@@ -59,6 +81,11 @@ void RegisterCrosstabWindow() {
   frequencyHooks().crosstabRecount = [] {
     if (TCrosstabDlg* d = CrosstabDlg()) d->SortTableListChange();
   };
+  ProgramSettingsHooks& settings = programSettingsHooks();
+  chain(settings.settingsLoaded, [] {
+    if (TCrosstabDlg* d = CrosstabDlg()) applySettings(*d);
+  });
+  chain(settings.beforeSave, windowToSettings);
   CrosstabHooks& x = crosstabHooks();
   x.zeroCells = [] { return windowSettings().dialog.ZeroCells; };
   x.percentDecimals = [] { return windowSettings().program.PercentDecimals; };

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTest>
 
 #include "FakeCrosstabSource.h"
 #include "QStringPrinter.h"
@@ -80,6 +81,28 @@ TEST_F(CrosstabWindow, WithListFollowsTheChosenVariables) {
   // Sorted by keyword frequency: PEAR (4) before APPLE (3).
   EXPECT_EQ(window->CrossGrid->item(0, 0)->text(), "PEAR");
   EXPECT_EQ(window->CrossGrid->horizontalHeaderItem(1)->text(), "20");
+}
+
+// Ctrl held while "Display:" drops down adds the residuals; the entries of "With:"
+// that name no variable are drawn in navy.
+TEST_F(CrosstabWindow, ResidualsWithCtrlAndNavyOwnEntries) {
+  chooseVariables({"AGE"});
+  choose(window->CrossWith, "AGE");
+  QTest::mouseClick(window->DisplayStat, Qt::LeftButton);
+  window->DisplayStat->hidePopup();
+  EXPECT_LT(window->DisplayStat->findText("Adjusted Residual"), 0);
+  QTest::mouseClick(window->DisplayStat, Qt::LeftButton, Qt::ControlModifier);
+  window->DisplayStat->hidePopup();
+  EXPECT_EQ(entriesOf(window->DisplayStat).mid(window->DisplayStat->count() - 2),
+            QStringList({"Standardized Residual", "Adjusted Residual"}));
+  choose(window->DisplayStat, "Adjusted Residual");
+  ASSERT_EQ(window->CrossGrid->rowCount(), 2);
+  EXPECT_FALSE(window->CrossGrid->item(0, 1)->text().isEmpty());
+
+  const QColor navy(0x00, 0x00, 0x80);
+  EXPECT_EQ(window->CrossWith->itemData(0, Qt::ForegroundRole).value<QBrush>().color(), navy);
+  EXPECT_EQ(window->CrossWith->itemData(1, Qt::ForegroundRole).value<QBrush>().color(), navy);
+  EXPECT_FALSE(window->CrossWith->itemData(2, Qt::ForegroundRole).isValid());
 }
 
 TEST_F(CrosstabWindow, StatisticControlsByWithAndStatistic) {

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
+#include <QRadioButton>
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
@@ -53,6 +54,7 @@
 #include "shell/MainLifecycle.h"
 #include "shell/MainStatusBar.h"
 #include "shell/ProgramMain.h"
+#include "shell/ProgramSettings.h"
 #include "shell/Verbole2.h"
 #include "shell/WordGridFrm.h"
 
@@ -446,6 +448,37 @@ TEST_F(MainWindowTest, CrosstabPageTabulatesTheWordsByAVariable) {
   EXPECT_EQ(grid->item(2, 0)->text(), "TEXT");
   EXPECT_EQ(grid->item(2, 1)->text(), "2");
   EXPECT_EQ(grid->item(2, 2)->text(), "1");
+}
+
+// The crosstab's choices go into the settings file before it is written and come back
+// into the window when settings are loaded.
+TEST_F(MainWindowTest, CrosstabChoicesSurviveASaveAndALoad) {
+  TForm1* w = start({});
+  ASSERT_NE(w, nullptr);
+  TCrosstabDlg* d = CrosstabDlg();
+  ASSERT_NE(d, nullptr);
+  d->CGrid->setChecked(true);
+  d->CrossWhat->setCurrentIndex(1);
+  d->DisplayStat->setCurrentIndex(2);
+  d->SortTableList->setCurrentIndex(3);
+  d->TwoTails->setChecked(true);
+  d->AbsFreq->setChecked(true);
+  const QString file = test::freshFolder("crosstab-settings") + "/saved.ini";
+  SaveProgramSettings(file);
+
+  d->CGrid->setChecked(false);
+  d->CrossWhat->setCurrentIndex(0);
+  d->DisplayStat->setCurrentIndex(0);
+  d->SortTableList->setCurrentIndex(1);
+  d->OneTail->setChecked(true);
+  d->RelFreq->setChecked(true);
+  LoadProgramSettings(file, false);
+  EXPECT_TRUE(d->CGrid->isChecked());
+  EXPECT_EQ(d->CrossWhat->currentIndex(), 1);
+  EXPECT_EQ(d->DisplayStat->currentIndex(), 2);
+  EXPECT_EQ(d->SortTableList->currentIndex(), 3);
+  EXPECT_TRUE(d->TwoTails->isChecked());
+  EXPECT_TRUE(d->AbsFreq->isChecked());
 }
 
 TEST_F(MainWindowTest, ClosingAsksFirst) {
