@@ -109,7 +109,18 @@ namespace {
   P(twCommon_ContentAnalysis_CreateFrequencyMatrix)                    \
   F(twCommon_ContentAnalysis_FrequencyMatrixIsFinished)                \
   F(twCommon_Lemmatizer_Lemmatize)                                     \
-  F(twCommon_RegEx_Test)
+  F(twCommon_RegEx_Test)                                               \
+  F(twCommon_PhraseExtractor_Create)                                   \
+  P(twCommon_PhraseExtractor_Destroy)                                  \
+  P(twCommon_PhraseExtractor_SetHapaxIsActive)                         \
+  F(twCommon_PhraseExtractor_ExtractPhrases)                           \
+  P(twCommon_PhraseExtractor_StartPhraseAnalysis)                      \
+  P(twCommon_PhraseExtractor_StopPhraseAnalysis)                       \
+  F(twCommon_PhraseExtractor_PhraseAnalysisIsFinished)                 \
+  F(twCommon_PhraseExtractor_PhraseAnalysisStep)                       \
+  F(twCommon_PhraseExtractor_PhraseAnalysisStepProgress)               \
+  F(twCommon_PhraseExtractor_PhraseList)                               \
+  F(twCommon_PhraseExtractor_SavePhraseHits)
 
 struct EntryPoints {
 #define VX_DECLARE(name) decltype(&::name) name = nullptr;
@@ -683,6 +694,66 @@ QString twCommon_Lemmatizer_Lemmatize(const QString& text, const QString& langua
 QString twCommon_RegEx_Test(const QString& pattern, const QString& text, const QString& separator) {
   LoadTwCommonLibrary();
   return takeGeneralText(ep().twCommon_RegEx_Test(in(pattern), in(text), in(separator)));
+}
+
+// ---- PhraseExtractor ------------------------------------------------------------------------
+
+void twCommon_PhraseExtractor_Create(int minWords, int maxWords, int minFrequency, bool countCases,
+                                     int option) {
+  LoadTwCommonLibrary();
+  if (!ep().twCommon_PhraseExtractor_Create(minWords, maxWords, minFrequency, countCases ? 1 : 0,
+                                            option))
+    throw std::runtime_error(twCommon_ErrorMessage().toStdString());
+}
+
+void twCommon_PhraseExtractor_Destroy() {
+  LoadTwCommonLibrary();
+  ep().twCommon_PhraseExtractor_Destroy();
+}
+
+void twCommon_PhraseExtractor_SetHapaxIsActive(bool value) {
+  LoadTwCommonLibrary();
+  ep().twCommon_PhraseExtractor_SetHapaxIsActive(value ? 1 : 0);
+}
+
+bool twCommon_PhraseExtractor_ExtractPhrases(const QString& text, quint32 recordNo) {
+  LoadTwCommonLibrary();
+  return ep().twCommon_PhraseExtractor_ExtractPhrases(in(text), recordNo) != 0;
+}
+
+void twCommon_PhraseExtractor_StartPhraseAnalysis(int wanted) {
+  LoadTwCommonLibrary();
+  ep().twCommon_PhraseExtractor_StartPhraseAnalysis(wanted);
+}
+
+void twCommon_PhraseExtractor_StopPhraseAnalysis() {
+  LoadTwCommonLibrary();
+  ep().twCommon_PhraseExtractor_StopPhraseAnalysis();
+}
+
+bool twCommon_PhraseExtractor_PhraseAnalysisIsFinished() {
+  LoadTwCommonLibrary();
+  return ep().twCommon_PhraseExtractor_PhraseAnalysisIsFinished() != 0;
+}
+
+quint8 twCommon_PhraseExtractor_PhraseAnalysisStep() {
+  LoadTwCommonLibrary();
+  return ep().twCommon_PhraseExtractor_PhraseAnalysisStep();
+}
+
+quint8 twCommon_PhraseExtractor_PhraseAnalysisStepProgress() {
+  LoadTwCommonLibrary();
+  return ep().twCommon_PhraseExtractor_PhraseAnalysisStepProgress();
+}
+
+QString twCommon_PhraseExtractor_PhraseList() {
+  LoadTwCommonLibrary();
+  return takeGeneralText(ep().twCommon_PhraseExtractor_PhraseList());
+}
+
+bool twCommon_PhraseExtractor_SavePhraseHits(const QString& posFile, const QString& secFile) {
+  LoadTwCommonLibrary();
+  return ep().twCommon_PhraseExtractor_SavePhraseHits(in(posFile), in(secFile)) != 0;
 }
 
 // ---- twSystemUtils ---------------------------------------------------------------------------

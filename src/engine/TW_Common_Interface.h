@@ -229,6 +229,25 @@ QString twCommon_Lemmatizer_Lemmatize(const QString& text, const QString& langua
 // The matches of `pattern` in `text` joined by `separator`; empty on no match or a bad pattern.
 QString twCommon_RegEx_Test(const QString& pattern, const QString& text, const QString& separator);
 
+// ---- PhraseExtractor (one extractor in the engine) ----------------------------------------
+// Create replaces the extractor (raises on failure); it counts like the default
+// instance at that moment. StartPhraseAnalysis returns at once: poll
+// PhraseAnalysisIsFinished. PhraseList: lines of phrase, frequency, cases and
+// length separated by character 31. SavePhraseHits writes "hits.pos" and
+// "Hits.sec" layouts to the two files.
+void twCommon_PhraseExtractor_Create(int minWords, int maxWords, int minFrequency, bool countCases,
+                                     int option);
+void twCommon_PhraseExtractor_Destroy();
+void twCommon_PhraseExtractor_SetHapaxIsActive(bool value);
+bool twCommon_PhraseExtractor_ExtractPhrases(const QString& text, quint32 recordNo);
+void twCommon_PhraseExtractor_StartPhraseAnalysis(int wanted);
+void twCommon_PhraseExtractor_StopPhraseAnalysis();
+bool twCommon_PhraseExtractor_PhraseAnalysisIsFinished();
+quint8 twCommon_PhraseExtractor_PhraseAnalysisStep();
+quint8 twCommon_PhraseExtractor_PhraseAnalysisStepProgress();
+QString twCommon_PhraseExtractor_PhraseList();
+bool twCommon_PhraseExtractor_SavePhraseHits(const QString& posFile, const QString& secFile);
+
 // ---- twSystemUtils ---------------------------------------------------------------------------
 namespace twSystemUtils {
 // A new GUID as text: its first group as 8 upper-case hexadecimal digits, the

@@ -11,5 +11,8 @@ vx_test(test_twcommon SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/StemmerTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ParallelTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SpillTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PhraseTest.cpp
   LIBS twcommon_core TW_Common
 )
+target_compile_definitions(test_twcommon PRIVATE TWPHRASES_PATH="$<TARGET_FILE:twphrases>")
+add_dependencies(test_twcommon twphrases)

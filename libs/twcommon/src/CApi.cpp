@@ -6,6 +6,7 @@
 #include <new>
 
 #include "Engine.h"
+#include "Phrases.h"
 
 using namespace vx::twc;
 
@@ -164,6 +165,28 @@ std::shared_ptr<Instance> inst(int32_t id) { return reg().require(id); }
 
 const char16_t* text(int32_t id, const U16& s) { return reg().results().keepText(id, s); }
 const char16_t* lines(int32_t id, const std::vector<U16>& v) { return text(id, join(v)); }
+
+// The engine's single phrase extractor. Pollers and queries take their own
+// reference, so Destroy never frees it under a running call.
+struct PhraseSlot {
+  std::mutex mutex;
+  std::shared_ptr<PhraseExtractor> extractor;
+  std::shared_ptr<PhraseExtractor> get() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return extractor;
+  }
+  std::shared_ptr<PhraseExtractor> swap(std::shared_ptr<PhraseExtractor> next) {
+    std::lock_guard<std::mutex> lock(mutex);
+    extractor.swap(next);
+    return next;
+  }
+};
+PhraseSlot& phrases() {
+  static PhraseSlot slot;
+  return slot;
+}
+
+std::string pathOf(const char16_t* s) { return toUtf8(viewOf(s)); }
 
 double nowAsDateTime() {
   using namespace std::chrono;
@@ -649,6 +672,98 @@ TW_API const char16_t* twCommon_RegEx_Test(const char16_t* pattern, const char16
         err);
     if (!ok) setLastError(err);
     return text(kGeneralResults, out);
+  });
+}
+
+// ---- PhraseExtractor -------------------------------------------------------------
+
+TW_API twBool twCommon_PhraseExtractor_Create(int32_t minWords, int32_t maxWords,
+                                              int32_t minFrequency, twBool countCases,
+                                              int32_t option) {
+  (void)option;  // accepted and ignored
+  return guarded<twBool>(0, [&]() -> twBool {
+    PhraseOptions o;
+    o.minWords = uint32_t(std::max(minWords, 0));
+    o.maxWords = uint32_t(std::max(maxWords, 0));
+    o.minCount = uint32_t(std::max(minFrequency, 0));
+    o.countRecords = countCases != 0;
+    auto next = std::make_shared<PhraseExtractor>(inst(0)->config(), o);
+    phrases().swap(std::move(next)).reset();  // the old one stops and joins here
+    return 1;
+  });
+}
+
+TW_API void twCommon_PhraseExtractor_Destroy(void) {
+  guardedVoid([] { phrases().swap(nullptr).reset(); });
+}
+
+TW_API void twCommon_PhraseExtractor_SetHapaxIsActive(twBool value) {
+  guardedVoid([&] {
+    if (auto p = phrases().get()) p->setHapaxActive(value != 0);
+  });
+}
+
+TW_API twBool twCommon_PhraseExtractor_ExtractPhrases(const char16_t* value, uint32_t recordNo) {
+  return guarded<twBool>(0, [&]() -> twBool {
+    auto p = phrases().get();
+    if (!p) throw std::runtime_error("No phrase extractor");
+    p->add(viewOf(value), recordNo);
+    return 1;
+  });
+}
+
+TW_API void twCommon_PhraseExtractor_StartPhraseAnalysis(int32_t wanted) {
+  guardedVoid([&] {
+    auto p = phrases().get();
+    if (!p) throw std::runtime_error("No phrase extractor");
+    p->start(uint32_t(std::max(wanted, 0)));
+  });
+}
+
+TW_API void twCommon_PhraseExtractor_StopPhraseAnalysis(void) {
+  polled(0, [] {
+    if (auto p = phrases().get()) p->stop();
+    return 0;
+  });
+}
+
+TW_API twBool twCommon_PhraseExtractor_PhraseAnalysisIsFinished(void) {
+  return polled<twBool>(1, []() -> twBool {
+    auto p = phrases().get();
+    return !p || !p->started() || p->finished();
+  });
+}
+
+TW_API uint8_t twCommon_PhraseExtractor_PhraseAnalysisStep(void) {
+  return polled<uint8_t>(kPhraseIndexing, []() -> uint8_t {
+    auto p = phrases().get();
+    return p && p->started() ? uint8_t(p->step()) : uint8_t(kPhraseIndexing);
+  });
+}
+
+TW_API uint8_t twCommon_PhraseExtractor_PhraseAnalysisStepProgress(void) {
+  return polled<uint8_t>(100, []() -> uint8_t {
+    auto p = phrases().get();
+    return p && p->started() ? uint8_t(p->stepProgress()) : uint8_t(100);
+  });
+}
+
+TW_API const char16_t* twCommon_PhraseExtractor_PhraseList(void) {
+  return guarded<const char16_t*>(nullptr, []() -> const char16_t* {
+    auto p = phrases().get();
+    if (!p || !p->started()) return text(kGeneralResults, U16());
+    return text(kGeneralResults, p->phraseList());
+  });
+}
+
+TW_API twBool twCommon_PhraseExtractor_SavePhraseHits(const char16_t* posFile,
+                                                      const char16_t* secFile) {
+  return guarded<twBool>(0, [&]() -> twBool {
+    auto p = phrases().get();
+    if (!p || !p->started()) throw std::runtime_error("No phrase analysis");
+    std::string error;
+    if (!p->saveHits(pathOf(posFile), pathOf(secFile), error)) throw std::runtime_error(error);
+    return 1;
   });
 }
 

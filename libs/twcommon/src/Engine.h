@@ -342,6 +342,9 @@ class Instance {
   std::vector<U16> tokenTransformations();
   U16 lemmatize(U16View text, U16View listOrLanguage);
   bool isExcluded(U16View expression);
+  // The folded and substituted form of a token as written, and whether the
+  // exclusion list takes it: the phrase extractor's view of a word.
+  U16 substitutedForm(U16View raw, bool& excluded);
   bool renameCategory(U16View oldName, U16View newName);
 
   // Counts of the batch; counters() first settles the record in progress (hit

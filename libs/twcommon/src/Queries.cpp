@@ -311,6 +311,15 @@ U16 Instance::lemmatize(U16View text, U16View listOrLanguage) {
       [&](const Token& tok) { return stemmer.stem(text.substr(tok.start, tok.end - tok.start)); });
 }
 
+U16 Instance::substitutedForm(U16View raw, bool& excluded) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  ensureModel();
+  const uint32_t id = raws_.intern(raw);
+  const TypeInfo& t = typeInfo(id);
+  excluded = model_->exclusionActive && (t.flags & tExcluded);
+  return U16(forms_.view(t.subst));
+}
+
 bool Instance::isExcluded(U16View expression) {
   std::lock_guard<std::mutex> lock(mutex_);
   joinJob();

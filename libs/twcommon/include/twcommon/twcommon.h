@@ -239,6 +239,35 @@ TW_API const char16_t* twCommon_Lemmatizer_Lemmatize(const char16_t* text,
 TW_API const char16_t* twCommon_RegEx_Test(const char16_t* pattern, const char16_t* text,
                                            const char16_t* separator);
 
+/* ---- PhraseExtractor ----------------------------------------------------------
+ * One extractor at a time: Create replaces it (stopping a running analysis),
+ * Destroy frees it. It tokenizes, folds and substitutes like the default
+ * instance at the time of Create, without stemming or lemmatization, and takes
+ * that instance's exclusion list. Results of PhraseList are released with
+ * twCommon_ClearDLLReturnObject. Without an extractor, or before the start,
+ * the analysis reads as finished (step 4, 100 %) with an empty list. */
+TW_API twBool twCommon_PhraseExtractor_Create(int32_t minWords, int32_t maxWords,
+                                             int32_t minFrequency, twBool countCases,
+                                             int32_t option);
+TW_API void twCommon_PhraseExtractor_Destroy(void);
+TW_API void twCommon_PhraseExtractor_SetHapaxIsActive(twBool value);
+/* One document of a record; a record's documents come one after another. */
+TW_API twBool twCommon_PhraseExtractor_ExtractPhrases(const char16_t* text, uint32_t recordNo);
+/* Starts the analysis on its own thread; wanted caps the list (0: no cap). */
+TW_API void twCommon_PhraseExtractor_StartPhraseAnalysis(int32_t wanted);
+/* Ends a running analysis early: the list holds the levels counted so far. */
+TW_API void twCommon_PhraseExtractor_StopPhraseAnalysis(void);
+TW_API twBool twCommon_PhraseExtractor_PhraseAnalysisIsFinished(void);
+TW_API uint8_t twCommon_PhraseExtractor_PhraseAnalysisStep(void);
+TW_API uint8_t twCommon_PhraseExtractor_PhraseAnalysisStepProgress(void);
+/* Lines of phrase, frequency, records and length separated by character 31;
+ * waits for a running analysis. */
+TW_API const char16_t* twCommon_PhraseExtractor_PhraseList(void);
+/* Writes the records ("hits.pos") and "record.sentence" ids ("Hits.sec") of
+ * the listed phrases: TAB-separated UTF-8 lines ending in CR LF. */
+TW_API twBool twCommon_PhraseExtractor_SavePhraseHits(const char16_t* posFile,
+                                                     const char16_t* secFile);
+
 #ifdef __cplusplus
 }
 #endif
