@@ -34,7 +34,7 @@ bench: deps
 # the fuzz targets (clang) with their seed corpora in tests/fixtures.
 SANITIZE_TESTS := test_platform test_inifile test_rtf test_xbase test_twbinding test_scripts \
 	test_textprep test_twlb test_data test_package test_project test_casefilter
-FUZZ_TARGETS := fuzz_rtf fuzz_xbase fuzz_package
+FUZZ_TARGETS := fuzz_rtf fuzz_xbase fuzz_package fuzz_messenger
 
 sanitize: deps
 	@cmake --preset sanitize >/dev/null
@@ -46,11 +46,12 @@ sanitize: deps
 	done
 	@cmake --preset fuzz >/dev/null
 	@cmake --build --preset fuzz -j $(JOBS) --target $(FUZZ_TARGETS)
-	@mkdir -p build/fuzz/corpus/xbase build/fuzz/corpus/package build/fuzz/corpus/rtf
+	@mkdir -p build/fuzz/corpus/xbase build/fuzz/corpus/package build/fuzz/corpus/rtf build/fuzz/corpus/messenger
 	@# New inputs go to the first folder, never to the seeds in tests/fixtures.
 	@build/fuzz/bin/fuzz_xbase -runs=20000 build/fuzz/corpus/xbase tests/fixtures/xbase
 	@build/fuzz/bin/fuzz_package -runs=5000 build/fuzz/corpus/package tests/fixtures/package
 	@build/fuzz/bin/fuzz_rtf -runs=5000 build/fuzz/corpus/rtf tests/fixtures/rtf
+	@build/fuzz/bin/fuzz_messenger -runs=3000 build/fuzz/corpus/messenger tests/fixtures/messenger
 	@echo "Sanitizer tests and fuzz runs passed; fuzz targets are in build/fuzz/bin."
 
 clean:

@@ -146,7 +146,18 @@ TDM::TDM() {
 
 TDM::~TDM() { DataModuleDestroy(); }
 
+void TDM::StartMessenger() {
+  if (twAppMessenger1) return;
+  twAppMessenger1 = std::make_unique<TtwAppMessenger>();
+  twAppMessenger1->Id = 6677;
+  twAppMessenger1->Listen = true;
+  twAppMessenger1->twInitialize();
+  if (!twAppMessenger1->ErrorText().isEmpty())
+    interaction().showPlainMessage(twAppMessenger1->ErrorText());
+}
+
 void TDM::DataModuleDestroy() {
+  twAppMessenger1.reset();
   try {
     StataData.reset();
     StataScratch.reset();

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/AppMessenger.h"
 #include "platform/XbaseTable.h"
 
 namespace vx {
@@ -103,10 +104,14 @@ class TDM {
   void f(const QString& startupDateFormat = QString());
   // OnDestroy: frees the Stata objects; failures ignored.
   void DataModuleDestroy();
+  // Announces the program to the maker's other programs (Id 6677), beats and keeps
+  // the table of live peers until DataModuleDestroy says goodbye.
+  void StartMessenger();
 
   void addObserver(Observer observer);
 
   // --- Components -------------------------------------------------------------------------
+  std::unique_ptr<TtwAppMessenger> twAppMessenger1;
   XbaseTable Table1;               // the case table: exclusive, filter counting respected
   XbaseTable Table2;               // auxiliary table of other commands
   XbaseTable Table3;               // auxiliary table of other commands

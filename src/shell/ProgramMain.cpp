@@ -8,6 +8,7 @@
 
 #include "data/CaseDescFrm.h"
 #include "data/CaseDescriptor.h"
+#include "data/DataMessenger.h"
 #include "data/DataModule.h"
 #include "data/SimpleQueryFrm.h"
 #include "engine/TextFilterFrm.h"
@@ -84,6 +85,7 @@ bool VerbolexProgram::start(const QStringList& arguments) {
 
   StartupTrace("DM");
   DM().f();
+  StartDataModuleMessenger();
 
   // What the main window lends to the project and the run, before anything opens.
   InstallMainWindowServices();
@@ -133,6 +135,7 @@ void VerbolexProgram::shutdown() {
     DM().DataModuleDestroy();
   } catch (...) {
   }
+  StopDataModuleMessenger();
   RemoveWorkFolder();
   instance_.release();
   StartupTrace("ended");

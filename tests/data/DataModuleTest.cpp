@@ -2,14 +2,15 @@
 // changes, record ids, name translation, date formats and the Stata seam.
 #include <gtest/gtest.h>
 
-#include <memory>
-
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSignalSpy>
+#include <memory>
 
 #include "ScriptedInteraction.h"
 #include "TestEnv.h"
+#include "data/DataMessenger.h"
 #include "data/DataModule.h"
 #include "data/Variables.h"
 #include "data/Varorder.h"
@@ -644,4 +645,27 @@ TEST(DataModuleStata, RefusedWithoutAReaderThenDispatchedToIt) {
   dm.StataData.reset();
   dm.DataBackend = 1;
   setStataDataFactory(nullptr);
+}
+
+// The program announces itself at start-up and says goodbye at exit.
+TEST(DataModuleMessenger, AnnouncesAndSaysGoodbye) {
+  TtwAppMessenger::Options options;
+  auto peer = std::make_unique<TtwAppMessenger>(options);
+  peer->Listen = true;
+  peer->setHeartbeatOn(false);
+  peer->twInitialize();
+  ASSERT_NE(peer->Handle(), 0u) << peer->ErrorText().toStdString();
+  QSignalSpy hello(peer.get(), &TtwAppMessenger::OnSubscribe);
+  QSignalSpy bye(peer.get(), &TtwAppMessenger::OnUnsubscribe);
+  StartDataModuleMessenger();
+  ASSERT_TRUE(twAppMessenger1());
+  EXPECT_NE(twAppMessenger1()->Handle(), 0u);
+  EXPECT_TRUE(hello.wait(15000));
+  ASSERT_EQ(hello.count(), 1);
+  EXPECT_EQ(hello[0][0].toLongLong(), 6677);
+  StopDataModuleMessenger();
+  EXPECT_FALSE(twAppMessenger1());
+  EXPECT_TRUE(bye.wait(15000));
+  ASSERT_EQ(bye.count(), 1);
+  EXPECT_EQ(bye[0][0].toLongLong(), 6677);
 }

@@ -1,9 +1,9 @@
+find_package(Qt6 REQUIRED COMPONENTS Test)
 vx_test(test_data SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/DataModuleTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/VarorderTest.cpp
-  LIBS vx_data
+  LIBS vx_data Qt6::Test
 )
-find_package(Qt6 REQUIRED COMPONENTS Test)
 vx_test(test_data_forms SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/VarOrderFrmTest.cpp
   LIBS vx_data_forms Qt6::Test
