@@ -20,6 +20,7 @@
 #include "services/ProgressFrm.h"
 #include "services/QueryFrm.h"
 #include "services/UserInteraction.h"
+#include "shell/AIWiring.h"
 #include "shell/CooccurrenceWiring.h"
 #include "shell/CrosstabWiring.h"
 #include "shell/DataPageFrm.h"
@@ -56,6 +57,7 @@ void RegisterProgramForms() {
   RegisterKwicForms();
   RegisterListEditingForms();
   WireCooccurrenceWindow();
+  WireAIDialogs();
 }
 
 VerbolexProgram::VerbolexProgram(ProgramStartOptions options)

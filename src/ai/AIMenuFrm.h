@@ -1,0 +1,18 @@
+#pragma once
+// The project window's "AI Assistant" menu.
+#include <functional>
+
+class QMenu;
+class QWidget;
+
+namespace vx {
+
+struct AIMenuCommands {
+  std::function<void()> Engines;          // "AI engines..."
+  std::function<void()> ProjectSettings;  // "Project settings..."
+};
+
+// Items whose windows are not there yet stay disabled.
+QMenu* CreateAIMenu(QWidget* parent, AIMenuCommands commands);
+
+}  // namespace vx
