@@ -30,6 +30,7 @@
 #include "shell/ListEditingFrm.h"
 #include "shell/MainCommands.h"
 #include "shell/MainLifecycle.h"
+#include "shell/PhraseWiring.h"
 #include "shell/SettingsFrm.h"
 #include "shell/Verbole2.h"
 
@@ -56,6 +57,7 @@ void RegisterProgramForms() {
   InstallImportWindows(Form1(), Form1() ? Form1()->findChild<QMenu*>("FileMenu") : nullptr);
   RegisterKwicForms();
   RegisterListEditingForms();
+  RegisterPhraseForms();
   WireCooccurrenceWindow();
   WireAIDialogs();
 }

@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QPushButton>
@@ -40,12 +41,16 @@
 #include "dictionaries/ChangeJournal.h"
 #include "dictionaries/ModelArchive.h"
 #include "dictionaries/ProcessFile.h"
+#include "frequencies/ClusterPhraseFrm.h"
+#include "frequencies/PhraseFrm.h"
+#include "frequencies/Phrases.h"
 #include "kwic/KwicFrm.h"
 #include "platform/XbaseTable.h"
 #include "services/Folders.h"
 #include "services/MessageFrm.h"
 #include "services/ProgramState.h"
 #include "services/Settings.h"
+#include "services/WorkFolder.h"
 #include "shell/CategoryTreeFrm.h"
 #include "shell/ColorSchemes.h"
 #include "shell/ColorSchemesFrm.h"
@@ -144,11 +149,17 @@ TEST_F(MainWindowTest, StartsAndStopsInOrder) {
     EXPECT_GT(at, previous);
     previous = at;
   }
-  EXPECT_EQ(CreatedFormVariables(),
-            (QStringList{"Form1", "Intro", "TextFilterDlg", "ProgramSettingsDlg", "DataDlg",
-                         "Progress2", "CrosstabDlg", "ProgressDlg", "AddSubstitutionDlg", "MyQuery",
-                         "KwicDlg", "NewWord", "Dendrogram", "KWICwindow", "KeywordRetrieveDlg",
-                         "FindDialog", "CaseDescDlg", "SimpleQuery", "UndoDlg"}));
+  EXPECT_EQ(CreatedFormVariables(), (QStringList{"Form1",           "Intro",
+                                                 "TextFilterDlg",   "ProgramSettingsDlg",
+                                                 "PhraseDlg",       "DataDlg",
+                                                 "Progress2",       "CrosstabDlg",
+                                                 "ProgressDlg",     "AddSubstitutionDlg",
+                                                 "MyQuery",         "KwicDlg",
+                                                 "NewWord",         "Dendrogram",
+                                                 "KWICwindow",      "KeywordRetrieveDlg",
+                                                 "FindDialog",      "CaseDescDlg",
+                                                 "SimpleQuery",     "UndoDlg",
+                                                 "ClusterPhraseDlg"}));
   auto* splash = FormAs<TIntro>("Intro");
   ASSERT_NE(splash, nullptr);
   EXPECT_FALSE(splash->isVisible());
@@ -723,6 +734,28 @@ TEST_F(MainWindowTest, ClusterWordsReachTheKeywordInContextWindow) {
   EXPECT_EQ(kwic->KWICList->currentIndex(), 2);  // "User defined"
   EXPECT_EQ(kwic->KwicUserWord->text(), "APPLE;PEAR");
   kwic->close();
+}
+
+TEST_F(MainWindowTest, PhraseWindowDocksOnThePhrasesTabAndSearchesFromThere) {
+  const QString data = writeSurvey(test::freshFolder("phrases"));
+  TForm1* w = start({data, "TEXT1", "/", "GROUP"});
+  ASSERT_NE(w, nullptr);
+  auto* phrases = FormAs<TPhraseDlg>("PhraseDlg");
+  ASSERT_NE(phrases, nullptr);
+  EXPECT_EQ(phrases->parentWidget(), w->findChild<QWidget*>("PagePhrase"));
+  ASSERT_NE(FormAs<TClusterPhraseDlg>("ClusterPhraseDlg"), nullptr);
+  // The Search runs the analysis and the engine's extractor over the survey's texts.
+  textSettings().ExclusionActive = false;
+  script_->answers.push_back(mrYes);
+  phrases->MinFreqPhrase->setValue(2);
+  phrases->FindPhrasesBtn->click();
+  EXPECT_TRUE(PhraseResultsShown());
+  EXPECT_EQ(phrases->PhraseGrid->rowCount(), int(phraseSearch().Rows.size()));
+  EXPECT_TRUE(QFile::exists(QDir(GetWorkFolder()).filePath("phrases.lst")));
+  EXPECT_TRUE(QFile::exists(QDir(GetWorkFolder()).filePath("hits.pos")));
+  QAction* comparison = phrases->SettingsMenu->findChild<QAction*>("PhraseComparison1");
+  ASSERT_NE(comparison, nullptr);
+  EXPECT_TRUE(comparison->isEnabled());
 }
 
 }  // namespace

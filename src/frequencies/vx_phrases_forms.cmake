@@ -1,0 +1,9 @@
+# The phrase window "PhraseDlg" and its "Filter phrases", "Options" and
+# "Phrase Comparison" dialogs.
+vx_forms_library(vx_phrases_forms SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/PhraseFrm.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FilterPhraseFrm.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ClusterPhraseFrm.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PhraseComparisonFrm.cpp
+  DEPS vx_phrases vx_progress_forms vx_shell_forms
+)
