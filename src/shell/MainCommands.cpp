@@ -23,6 +23,7 @@
 #include "shell/CommandLine.h"
 #include "shell/MainLifecycle.h"
 #include "shell/ProgramSettings.h"
+#include "shell/ProjectUsers.h"
 
 namespace vx {
 namespace {
@@ -73,6 +74,14 @@ bool CurrentSessionMnuClick() {
   return true;
 }
 
+bool ReportBtnClick() {
+  const QString program = ReportProgramFile();
+  if (program.isEmpty()) return false;
+  RunProgram(program, {QLatin1Char('"') + DM().SupFileName + QLatin1Char('"')},
+             QFileInfo(program).absolutePath(), false, false, true);
+  return true;
+}
+
 DropPanelWidths ReadDropPanelWidths() {
   DropPanelWidths w;
   const TIniFile ini(programFolders().ProgramIniFile);
@@ -101,6 +110,17 @@ void InstallMainWindowServices() {
   p.SaveProgramSettings = [](const QString& optionsFile) { SaveProgramSettings(optionsFile); };
   p.AskSaveCategorizationProcess = [] { AskSaveCurrentModel(); };
   p.ExplorationMode = [] { return IsSiblingExchangeFile(projectState().DataFileName); };
+  p.ApplySecuritySettings = [](const QString& rights) {
+    ApplySecuritySettings(DM().CurrentUserName, rights);
+  };
+  p.LoadAdminSetting = [] {
+    LoadAdminSetting(OptionsFileName());
+    DM().CurrentUserName = currentUser().name;
+  };
+  p.UserHasRight = [](int position) {
+    const QString& rights = currentUser().rights;
+    return position >= 1 && position <= rights.size() && rights.at(position - 1) == u'1';
+  };
 }
 
 }  // namespace vx

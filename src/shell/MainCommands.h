@@ -19,6 +19,8 @@ QString ReportProgramFile();
 // Current session: the report program opens the session store. False when
 // the program is not installed (nothing happens then).
 bool CurrentSessionMnuClick();
+// Saved reports: the report program opens the project's report store.
+bool ReportBtnClick();
 
 // The drop panels' widths at start-up ([DROP PANEL], or the defaults when
 // the sizes are not remembered).

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalBlocker>
@@ -11,7 +12,9 @@
 #include <QTabWidget>
 #include <QToolButton>
 
+#include "data/DataDlgFrm.h"
 #include "data/DataModule.h"
+#include "data/ProjectPackage.h"
 #include "data/ProjectState.h"
 #include "data/Variables.h"
 #include "run/RunState.h"
@@ -25,13 +28,19 @@
 #include "services/UserInteraction.h"
 #include "shell/FormRegistry.h"
 #include "shell/FrequencyPageFrm.h"
+#include "shell/GridOutput.h"
 #include "shell/MainCommands.h"
 #include "shell/MainLifecycle.h"
+#include "shell/MainPopup.h"
 #include "shell/ProcessOptions.h"
 #include "shell/ProgramSettings.h"
+#include "shell/ProjectPropFrm.h"
+#include "shell/ProjectUsers.h"
 #include "shell/SettingsFrm.h"
 #include "shell/TextProcessingOptionsFrm.h"
+#include "shell/UserLogFrm.h"
 #include "shell/Verbole2.h"
+#include "shell/WordGridFrm.h"
 
 namespace vx {
 namespace {
@@ -82,6 +91,108 @@ void TMainCommands::buildFileMenu(QMenuBar* bar) {
   FileMenuAboutToShow();
 }
 
+void TMainCommands::buildMainPopup(QMenuBar* bar) {
+  Image1 = new QToolButton(bar);
+  Image1->setObjectName("Image1");
+  Image1->setText(QStringLiteral("\u2630"));
+  Image1->setAutoRaise(true);
+  bar->setCornerWidget(Image1, Qt::TopLeftCorner);
+  connect(Image1, &QToolButton::clicked, this, &TMainCommands::Image1Click);
+
+  MainPopup = new QMenu(window_);
+  MainPopup->setObjectName("MainPopup");
+  auto add = [this](const char* name, const QString& caption, auto handler) {
+    QAction* action = MainPopup->addAction(caption);
+    action->setObjectName(QLatin1String(name));
+    connect(action, &QAction::triggered, this, handler);
+    return action;
+  };
+  Editdocument1 = add("Editdocument1", tr("Edit Document..."), &TMainCommands::Editdocument1Click);
+  MainPopup->addAction(Editcasedescriptor1);
+  MainPopup->addAction(FilterCases);
+  Geocoding1 = add("Geocoding1", tr("Geocoding..."), &TMainCommands::Geocoding1Click);
+  MainPopup->addMenu(Reportdesk1);
+  Projectreportdata1 = Reportdesk1->addAction(tr("Saved reports..."));
+  Projectreportdata1->setObjectName("Projectreportdata1");
+  connect(Projectreportdata1, &QAction::triggered, this, [] { ReportBtnClick(); });
+  MainPopup->addAction(ImportSettings1);
+  MainPopup->addAction(Programsettings1);
+  ProjectProperties1 = add("ProjectProperties1", tr("Project properties..."),
+                           &TMainCommands::ProjectProperties1Click);
+  MainPopup->addSeparator();
+  Mode1 = MainPopup->addMenu(tr("Mode"));
+  Mode1->setObjectName("Mode1");
+  Mode1->addAction(window_->Expert1);
+  Mode1->addAction(window_->Explorer1);
+  if (window_->LanguageMnu) MainPopup->addMenu(window_->LanguageMnu);
+  MainPopup->addSeparator();
+  MainPopup->addAction(CloseBtn);
+  connect(MainPopup, &QMenu::aboutToShow, this, &TMainCommands::MainPopupPopup);
+}
+
+void TMainCommands::Image1Click() {
+  MainPopup->popup(Image1->mapToGlobal(QPoint(0, Image1->height())));
+}
+
+void TMainCommands::MainPopupPopup() {
+  const MainWindowHooks& h = mainWindowHooks();
+  MainPopupInputs in;
+  in.projectOpen = ProjectIsOpen();
+  in.textVariableChosen = !programState().ChosenTextVariables.isEmpty();
+  in.rights = currentUser().flags;
+  in.sessionStoreExists = QFileInfo::exists(DM().SessionFileName);
+  in.internetDisabled = windowSettings().dialog.DisableInternet;
+  in.frequencyTabVisible = window_->isPageVisible(PageFrequency);
+  in.documentEditorBuilt = bool(h.EditDocument);
+  in.geocodingBuilt = bool(h.ShowGeocoding);
+  in.reportProgramInstalled = !ReportProgramFile().isEmpty();
+  const MainPopupState s = MainPopupEnabling(in);
+  Editdocument1->setEnabled(s.Editdocument1);
+  Editcasedescriptor1->setEnabled(s.Editcasedescriptor1);
+  FilterCases->setEnabled(s.FilterCases);
+  Geocoding1->setEnabled(s.Geocoding1);
+  Reportdesk1->setEnabled(s.Reportdesk1);
+  CurrentSessionMnu->setEnabled(s.CurrentSessionMnu);
+  Projectreportdata1->setEnabled(s.Projectreportdata1);
+  ProjectProperties1->setEnabled(s.ProjectProperties1);
+  Mode1->setEnabled(s.Mode1);
+}
+
+void TMainCommands::Editdocument1Click() { CallHook(mainWindowHooks().EditDocument); }
+
+void TMainCommands::Geocoding1Click() {
+  if (windowSettings().program.InternetDisabled) {
+    ShowMessageText(tr("Internet connection forbidden!"));
+    return;
+  }
+  CallHook(mainWindowHooks().ShowGeocoding);
+}
+
+void TMainCommands::ProjectProperties1Click() {
+  if (!ProjectIsOpen()) return;
+  auto* dialog = FormAs<TProjectProp>("ProjectProp");
+  std::unique_ptr<TProjectProp> own;
+  if (!dialog) {
+    own = std::make_unique<TProjectProp>(window_);
+    dialog = own.get();
+  }
+  try {
+    dialog->LoadProperties(OptionsFileName());
+    dialog->exec();
+  } catch (const std::exception& e) {
+    ShowErrorMessage(QString::fromUtf8(e.what()));
+  }
+}
+
+void TMainCommands::MappingBtnClick() { CallHook(mainWindowHooks().ShowMapping); }
+
+void TMainCommands::ExportToTableauBtnClick(bool powerBi) {
+  if (!ExportAllowed()) return;
+  CallHook(mainWindowHooks().ShowTableauExport, powerBi);
+}
+
+void TMainCommands::ScriptBtnClick() { CallHook(mainWindowHooks().ShowScripts); }
+
 void TMainCommands::FileMenuAboutToShow() {
   const bool open = ProjectIsOpen();
   FilterCases->setEnabled(open);
@@ -116,6 +227,59 @@ void TMainCommands::connectServices() {
     SetStatusText(QString());
   };
   setStatusBarSink(sink);
+
+  // Project users: log-on, rights and the export right.
+  ProjectPackageHooks& p = projectPackageHooks();
+  p.Logon = [this] {
+    LogonResult result;
+    TUserLogDlg dialog(OptionsFileName(), window_);
+    if (dialog.exec() != QDialog::Accepted) return result;
+    result.ok = true;
+    result.userName = dialog.LogonUserName;
+    result.rights = PadRights(dialog.LogonRights, 30);
+    return result;
+  };
+  p.LoadProperties = [] {
+    if (auto* dialog = FormAs<TProjectProp>("ProjectProp"))
+      dialog->LoadProperties(OptionsFileName());
+  };
+  ExportAllowedCheck() = [] { return ExportAllowedForUser(); };
+  dataWindowCommands().ProjectProperties = [this] { ProjectProperties1Click(); };
+  if (window_->WordGrid)
+    window_->WordGrid->context.mayModifyModel = [] { return currentUser().flags.CanModifyModel; };
+
+  // Frequency bar buttons of windows that land later: offered once their hook is there.
+  if (auto* row = window_->FrequencyBar
+                      ? qobject_cast<QHBoxLayout*>(window_->FrequencyBar->layout())
+                      : nullptr) {
+    auto button = [this, row](const char* name, const QString& hint) {
+      auto* b = new QToolButton(window_->FrequencyBar);
+      b->setObjectName(QLatin1String(name));
+      b->setText(hint);
+      b->setToolTip(hint);
+      row->addWidget(b);
+      return b;
+    };
+    MappingBtn2 = button("MappingBtn2", tr("Map selected items"));
+    ExportToTableauBtn = button("ExportToTableauBtn", tr("Run Tableau on selected data..."));
+    ExportToPowerBI = button("ExportToPowerBI", tr("Run Power BI on selected data..."));
+    ScriptBtn = button("ScriptBtn", tr("Edit or run Python or R scripts"));
+    connect(MappingBtn2, &QToolButton::clicked, this, &TMainCommands::MappingBtnClick);
+    connect(ExportToTableauBtn, &QToolButton::clicked, this,
+            [this] { ExportToTableauBtnClick(false); });
+    connect(ExportToPowerBI, &QToolButton::clicked, this,
+            [this] { ExportToTableauBtnClick(true); });
+    connect(ScriptBtn, &QToolButton::clicked, this, &TMainCommands::ScriptBtnClick);
+  }
+  refreshWindowButtons();
+}
+
+void TMainCommands::refreshWindowButtons() {
+  const MainWindowHooks& h = mainWindowHooks();
+  if (MappingBtn2) MappingBtn2->setEnabled(bool(h.ShowMapping));
+  if (ExportToTableauBtn) ExportToTableauBtn->setEnabled(bool(h.ShowTableauExport));
+  if (ExportToPowerBI) ExportToPowerBI->setEnabled(bool(h.ShowTableauExport));
+  if (ScriptBtn) ScriptBtn->setEnabled(bool(h.ShowScripts));
 }
 
 void TMainCommands::disconnectServices() {
@@ -125,6 +289,8 @@ void TMainCommands::disconnectServices() {
   h.GetWeightVarList = nullptr;
   h.LoadPreprocessinglist = nullptr;
   h.RestoreDropPanelWidths = nullptr;
+  projectPackageHooks().Logon = nullptr;
+  dataWindowCommands().ProjectProperties = nullptr;
 }
 
 // --- Commands -------------------------------------------------------------------

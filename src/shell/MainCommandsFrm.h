@@ -11,6 +11,7 @@ class QAction;
 class QComboBox;
 class QMenu;
 class QMenuBar;
+class QToolButton;
 
 namespace vx {
 
@@ -51,6 +52,20 @@ class TMainCommands : public QObject {
   // Enables the items by the project's state (each time the menu opens).
   void FileMenuAboutToShow();
 
+  // The main popup, opened by the menu button Image1 in the menu bar's corner.
+  void buildMainPopup(QMenuBar* bar);
+  void Image1Click();
+  void MainPopupPopup();
+  void Editdocument1Click();
+  void Geocoding1Click();
+  void ProjectProperties1Click();
+  // Frequency bar buttons.
+  void MappingBtnClick();
+  void ExportToTableauBtnClick(bool powerBi);
+  void ScriptBtnClick();
+  // The frequency bar's window buttons are enabled when their window is there.
+  void refreshWindowButtons();
+
   QMenu* FileMenu = nullptr;
   QAction* ImportSettings1 = nullptr;
   QAction* Programsettings1 = nullptr;
@@ -59,6 +74,18 @@ class TMainCommands : public QObject {
   QMenu* Reportdesk1 = nullptr;
   QAction* CurrentSessionMnu = nullptr;
   QAction* CloseBtn = nullptr;  // "Exit"
+
+  QToolButton* Image1 = nullptr;
+  QMenu* MainPopup = nullptr;
+  QAction* Editdocument1 = nullptr;
+  QAction* Geocoding1 = nullptr;
+  QAction* Projectreportdata1 = nullptr;
+  QAction* ProjectProperties1 = nullptr;
+  QMenu* Mode1 = nullptr;
+  QToolButton* MappingBtn2 = nullptr;
+  QToolButton* ExportToTableauBtn = nullptr;
+  QToolButton* ExportToPowerBI = nullptr;
+  QToolButton* ScriptBtn = nullptr;
 
  private:
   TForm1* window_;

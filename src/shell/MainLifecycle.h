@@ -126,6 +126,12 @@ struct MainWindowHooks {
   // The analysis tabs were hidden: result grids of other windows are emptied.
   std::function<void()> AnalysisTabsHidden;
   std::function<void()> ShowAIAssistant;
+  // Main popup and frequency bar: windows of other subsystems.
+  std::function<void()> EditDocument;
+  std::function<void()> ShowGeocoding;
+  std::function<void()> ShowMapping;  // the selected words of the frequency grid
+  std::function<void(bool powerBi)> ShowTableauExport;
+  std::function<void()> ShowScripts;
   std::function<void(int tag)> ShowFindDialog;
   // A Text Processing option changed (the control's name); the change
   // tracking of the options reacts here.

@@ -31,7 +31,10 @@
 #include "shell/MainCommands.h"
 #include "shell/MainLifecycle.h"
 #include "shell/PhraseWiring.h"
+#include "shell/NewUserFrm.h"
+#include "shell/ProjectPropFrm.h"
 #include "shell/SettingsFrm.h"
+#include "shell/UserLogFrm.h"
 #include "shell/Verbole2.h"
 
 namespace vx {
@@ -60,6 +63,7 @@ void RegisterProgramForms() {
   RegisterPhraseForms();
   WireCooccurrenceWindow();
   WireAIDialogs();
+  RegisterFormFactory("TProjectProp", [](QWidget* main) { return new TProjectProp(main); });
 }
 
 VerbolexProgram::VerbolexProgram(ProgramStartOptions options)

@@ -265,6 +265,7 @@ void TForm1::buildMenus() {
 
   LanguageMnu = menuBar()->addMenu(tr("&Language"));
   LanguageMnu->setObjectName("LanguageMnu");
+  commands->buildMainPopup(menuBar());
 }
 
 void TForm1::buildPages() {

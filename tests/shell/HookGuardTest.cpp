@@ -108,7 +108,9 @@ void walkTables(HookWalk& walk, TForm1* window) {
     HOOK(CreateWordEmbedding), HOOK(FreeWordEmbedding), HOOK(FreeUnknownWordLists);
     HOOK(FreeThesaurus), HOOK(ShowStartScreen), HOOK(LoadPreprocessinglist);
     HOOK(RestoreDropPanelWidths), HOOK(LaterActivation), HOOK(AnalysisTabsHidden);
-    HOOK(ShowAIAssistant), HOOK(ShowFindDialog), HOOK(OptionChanged), HOOK(NotebookChange);
+    HOOK(ShowAIAssistant), HOOK(EditDocument), HOOK(ShowGeocoding), HOOK(ShowMapping);
+    HOOK(ShowTableauExport), HOOK(ShowScripts), HOOK(ShowFindDialog), HOOK(OptionChanged),
+        HOOK(NotebookChange);
     HOOK(FNotebookChange), HOOK(RightNotebookChange), HOOK(Attach), HOOK(PageShown);
     HOOK(PageLeft);
     walk.end();

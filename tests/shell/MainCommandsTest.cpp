@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
@@ -27,6 +28,7 @@
 #include "MainTestSupport.h"
 #include "ScriptedInteraction.h"
 #include "TestEnv.h"
+#include "data/DataDlgFrm.h"
 #include "data/ProjectPackage.h"
 #include "data/ProjectState.h"
 #include "data/Variables.h"
@@ -46,6 +48,8 @@
 #include "shell/MainLifecycle.h"
 #include "shell/ProgramMain.h"
 #include "shell/ProgramSettings.h"
+#include "shell/ProjectUsers.h"
+#include "shell/UserLogFrm.h"
 #include "shell/Verbole2.h"
 #include "shell/WordGridFrm.h"
 
@@ -340,6 +344,72 @@ TEST_F(MainCommandsTest, ProjectCommandsOpenTheirDialogs) {
   EXPECT_FALSE(c->CurrentSessionMnu->isEnabled());
   EXPECT_EQ(modalOpenedBy([c] { c->FilterCases->trigger(); }), "vx::TSimpleQuery");
   EXPECT_EQ(modalOpenedBy([c] { c->Editcasedescriptor1->trigger(); }), "vx::TCaseDescDlg");
+}
+
+TEST_F(MainCommandsTest, MainPopupOpensProjectProperties) {
+  TForm1* w = startOnSample();
+  ASSERT_NE(w, nullptr);
+  TMainCommands* c = w->commands;
+  c->MainPopup->aboutToShow();
+  EXPECT_TRUE(c->ProjectProperties1->isEnabled());
+  EXPECT_TRUE(c->FilterCases->isEnabled());
+  EXPECT_FALSE(c->Geocoding1->isEnabled());     // its window has not landed
+  EXPECT_FALSE(c->Editdocument1->isEnabled());  // nor the document editor's command
+  EXPECT_EQ(modalOpenedBy([c] { c->ProjectProperties1->trigger(); }), "vx::TProjectProp");
+  ASSERT_NE(DataDlg(), nullptr);  // the project window's own button opens it too
+  ASSERT_TRUE(DataDlg()->ProjectPropBtn->isEnabled());
+  EXPECT_EQ(modalOpenedBy([] { DataDlg()->ProjectPropBtn->click(); }), "vx::TProjectProp");
+  EXPECT_FALSE(c->ScriptBtn->isEnabled());
+  EXPECT_FALSE(c->ExportToTableauBtn->isEnabled());
+  // The sample has no users: its first administrator is "Admin" with every right.
+  EXPECT_EQ(currentUser().name, "Admin");
+  EXPECT_TRUE(UserHasRight(17));
+
+  // Tableau and Power BI open the same export with their own target, and only
+  // for a user who may export.
+  std::vector<bool> targets;
+  mainWindowHooks().ShowTableauExport = [&targets](bool powerBi) { targets.push_back(powerBi); };
+  c->refreshWindowButtons();
+  ASSERT_TRUE(c->ExportToPowerBI->isEnabled());
+  c->ExportToTableauBtn->click();
+  c->ExportToPowerBI->click();
+  EXPECT_EQ(targets, (std::vector<bool>{false, true}));
+  ApplySecuritySettings("Guest", QString(30, u'0'));
+  c->ExportToPowerBI->click();
+  EXPECT_EQ(targets.size(), 2u);
+  EXPECT_EQ(script_->texts("message"),
+            QStringList{"Exportation of tables and graphics not allowed!"});
+  c->MainPopup->aboutToShow();
+  EXPECT_FALSE(c->Editcasedescriptor1->isEnabled());  // no right to modify variables
+  mainWindowHooks().ShowTableauExport = nullptr;
+}
+
+TEST_F(MainCommandsTest, LogonDialogTakesAUserOfTheProject) {
+  TForm1* w = startOnSample();
+  ASSERT_NE(w, nullptr);
+  UserRecord ann;
+  ann.name = "Ann";
+  ann.hash = HashPassword("pw");
+  ann.rights = QString(13, u'0') + "1" + QString(12, u'0');
+  {
+    TIniFile options(OptionsFileName());
+    WriteStoredUsers(options, true, {ann});
+  }
+  QTimer::singleShot(0, [] {
+    auto* dialog = qobject_cast<TUserLogDlg*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    dialog->UserName->setText("ann");
+    dialog->Password->setText("wrong");
+    dialog->OKBtn->click();  // refused: the dialog stays for another try
+    dialog->Password->setText("PW");
+    dialog->OKBtn->click();
+    if (dialog->isVisible()) dialog->reject();
+  });
+  const LogonResult result = projectPackageHooks().Logon();
+  EXPECT_TRUE(result.ok);
+  EXPECT_EQ(result.userName, "Ann");
+  EXPECT_EQ(result.rights, QString(13, u'0') + "1" + QString(12, u'0') + "1111");
+  EXPECT_EQ(script_->texts("message"), QStringList{"Invalid password"});
 }
 
 TEST_F(MainCommandsTest, WordGridOffersOnlyBuiltCommands) {

@@ -13,6 +13,7 @@
 #include "services/Settings.h"
 #include "shell/FormRegistry.h"
 #include "shell/MainLifecycle.h"
+#include "shell/ProjectUsers.h"
 
 namespace vx::test {
 
@@ -32,6 +33,7 @@ void ResetProgramWideState() {
   dm.DataBackend = 1;
   dm.StataModified = false;
   dm.SupFileName.clear();
+  currentUser() = CurrentUser();  // "Admin" with every right
 }
 
 void WriteCaseTable(const QString& path, const std::vector<TestField>& fields,

@@ -149,17 +149,12 @@ TEST_F(MainWindowTest, StartsAndStopsInOrder) {
     EXPECT_GT(at, previous);
     previous = at;
   }
-  EXPECT_EQ(CreatedFormVariables(), (QStringList{"Form1",           "Intro",
-                                                 "TextFilterDlg",   "ProgramSettingsDlg",
-                                                 "PhraseDlg",       "DataDlg",
-                                                 "Progress2",       "CrosstabDlg",
-                                                 "ProgressDlg",     "AddSubstitutionDlg",
-                                                 "MyQuery",         "KwicDlg",
-                                                 "NewWord",         "Dendrogram",
-                                                 "KWICwindow",      "KeywordRetrieveDlg",
-                                                 "FindDialog",      "CaseDescDlg",
-                                                 "SimpleQuery",     "UndoDlg",
-                                                 "ClusterPhraseDlg"}));
+  EXPECT_EQ(CreatedFormVariables(),
+            (QStringList{"Form1", "Intro", "TextFilterDlg", "ProjectProp", "ProgramSettingsDlg",
+                         "PhraseDlg", "DataDlg", "Progress2", "CrosstabDlg", "ProgressDlg",
+                         "AddSubstitutionDlg", "MyQuery", "KwicDlg", "NewWord", "Dendrogram",
+                         "KWICwindow", "KeywordRetrieveDlg", "FindDialog", "CaseDescDlg",
+                         "SimpleQuery", "UndoDlg", "ClusterPhraseDlg"}));
   auto* splash = FormAs<TIntro>("Intro");
   ASSERT_NE(splash, nullptr);
   EXPECT_FALSE(splash->isVisible());
