@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -17,6 +18,8 @@
 
 #include "data/ProjectPackage.h"
 #include "data/Variables.h"
+#include "services/Messages.h"
+#include "services/ProgramState.h"
 #include "services/UserInteraction.h"
 
 namespace vx {
@@ -43,8 +46,18 @@ TVarPropertiesDlg::TVarPropertiesDlg(QWidget* parent) : QDialog(parent) {
   LongDescS->setObjectName(QStringLiteral("LongDescS"));
   isReadOnly = new QCheckBox(tr("Read Only"), PropertiesPage);
   isReadOnly->setObjectName(QStringLiteral("isReadOnly"));
-  props->addRow(tr("Name:"), ShowName);
-  props->addRow(tr("Type:"), ShowType);
+  RenameBtn = new QPushButton(tr("Rename..."), PropertiesPage);
+  RenameBtn->setObjectName(QStringLiteral("RenameBtn"));
+  ResizeBtn = new QPushButton(tr("Resize..."), PropertiesPage);
+  ResizeBtn->setObjectName(QStringLiteral("ResizeBtn"));
+  auto* nameRow = new QHBoxLayout;
+  nameRow->addWidget(ShowName, 1);
+  nameRow->addWidget(RenameBtn);
+  auto* typeRow = new QHBoxLayout;
+  typeRow->addWidget(ShowType, 1);
+  typeRow->addWidget(ResizeBtn);
+  props->addRow(tr("Name:"), nameRow);
+  props->addRow(tr("Type:"), typeRow);
   props->addRow(tr("Display decimals:"), NbDec);
   props->addRow(tr("Short description:"), ShortDescS);
   props->addRow(tr("Long description:"), LongDescS);
@@ -71,6 +84,9 @@ TVarPropertiesDlg::TVarPropertiesDlg(QWidget* parent) : QDialog(parent) {
   row->addWidget(AddBtn);
   row->addWidget(RemoveBtn);
   row->addWidget(EditBtn);
+  ReorderBtn = new QPushButton(tr("Reorder..."), ValuesPage);
+  ReorderBtn->setObjectName(QStringLiteral("ReorderBtn"));
+  row->addWidget(ReorderBtn);
   values->addWidget(LabelList, 1);
   values->addLayout(row);
   values->addWidget(new QLabel(tr("Link to values in:"), ValuesPage));
@@ -115,6 +131,9 @@ TVarPropertiesDlg::TVarPropertiesDlg(QWidget* parent) : QDialog(parent) {
   connect(AddBtn, &QPushButton::clicked, this, &TVarPropertiesDlg::AddBtnClick);
   connect(RemoveBtn, &QPushButton::clicked, this, &TVarPropertiesDlg::RemoveBtnClick);
   connect(EditBtn, &QPushButton::clicked, this, &TVarPropertiesDlg::EditBtnClick);
+  connect(RenameBtn, &QPushButton::clicked, this, &TVarPropertiesDlg::RenameBtnClick);
+  connect(ResizeBtn, &QPushButton::clicked, this, &TVarPropertiesDlg::ResizeBtnClick);
+  connect(ReorderBtn, &QPushButton::clicked, this, &TVarPropertiesDlg::ReorderBtnClick);
   connect(TheLabel, &QLineEdit::textChanged, this, &TVarPropertiesDlg::UpdateButtons);
   connect(LabelList, &QListWidget::itemSelectionChanged, this, &TVarPropertiesDlg::UpdateButtons);
   connect(LinkTo, &QComboBox::currentIndexChanged, this, [this] {
@@ -192,6 +211,7 @@ void TVarPropertiesDlg::LoadLabels(const QString& name) {
       MissingList[i]->setCurrentIndex(
           values[i].isEmpty() ? 0 : std::max(0, MissingList[i]->findText(label)));
     }
+    ResizeBtn->setVisible(editor_.typeText.contains(u"String ("));
     PriorBtn->setEnabled(editor_.priorEnabled);
     Nextbtn->setEnabled(editor_.nextEnabled);
   }
@@ -203,8 +223,8 @@ void TVarPropertiesDlg::LoadLabels(const QString& name) {
 void TVarPropertiesDlg::applyRights() {
   // Without the right to modify existing variables the editor only shows.
   const bool allowed = UserHasRight(15);
-  for (QWidget* w :
-       std::initializer_list<QWidget*>{ShortDescS, isReadOnly, NbDec, ValuesPage, MissingPage})
+  for (QWidget* w : std::initializer_list<QWidget*>{ShortDescS, isReadOnly, NbDec, ValuesPage,
+                                                    MissingPage, RenameBtn, ResizeBtn})
     w->setEnabled(allowed && (w != NbDec || editor_.floatingPoint));
   LongDescS->setReadOnly(!allowed);
 }
@@ -266,6 +286,211 @@ void TVarPropertiesDlg::NextbtnClick() {
   SaveModifications();
   const int at = editor_.index + 1;
   if (at < variableList().size()) LoadLabels(variableList()[at].Name);
+}
+
+void TVarPropertiesDlg::RenameBtnClick() {
+  const QString old = editor_.name;
+  if (const QString refused = TransformRefusal(old); !refused.isEmpty()) {
+    ShowMessageText(refused);
+    return;
+  }
+  SaveModifications();
+  TSetNameDlg dialog(this);
+  dialog.setWindowTitle(tr("Rename variable ") + old);
+  dialog.VarName->setText(old);
+  QString name = old;
+  if (dialog.exec() == QDialog::Accepted) {
+    const QString wanted = dialog.VarName->text().trimmed();
+    if (!wanted.isEmpty() && wanted != old) {
+      try {
+        const QString refused = RenameVariableEverywhere(old, wanted);
+        if (refused.isEmpty())
+          name = wanted;
+        else
+          ShowErrorMessage(refused);
+      } catch (const std::exception& e) {
+        ShowErrorMessage(QString::fromUtf8(e.what()));
+      }
+    }
+  }
+  programState().ProjectModified = true;
+  LoadLabels(name);
+}
+
+void TVarPropertiesDlg::ResizeBtnClick() {
+  const VariableList& list = variableList();
+  if (editor_.owner >= 0) {
+    if (const QString refused = TransformRefusal(list[editor_.owner].Name); !refused.isEmpty()) {
+      ShowMessageText(refused);
+      return;
+    }
+  }
+  SaveModifications();
+  const VariableInfo* info = FindVariableInfo(editor_.name);
+  if (!info) return;
+  TResizeStringDlg dialog(this);
+  dialog.SizeVar->setValue(info->Width);
+  if (dialog.exec() != QDialog::Accepted || dialog.SizeVar->value() == info->Width) return;
+  setEnabled(false);
+  try {
+    ResizeStringVariable(editor_.name, dialog.SizeVar->value());
+  } catch (const std::exception& e) {
+    ShowErrorMessage(QString::fromUtf8(e.what()));
+  }
+  setEnabled(true);
+  LoadLabels(editor_.name);
+}
+
+void TVarPropertiesDlg::ReorderBtnClick() {
+  if (const QString refused = TransformRefusal(editor_.name); !refused.isEmpty()) {
+    ShowMessageText(refused);
+    return;
+  }
+  SaveModifications();
+  LoadLabels(editor_.name);
+  TLabelOrderDlg dialog(this);
+  dialog.PrepareData(editor_.name);
+  if (dialog.exec() == QDialog::Accepted) {
+    LoadLabels(editor_.name);
+    programState().ProjectModified = true;
+  }
+}
+
+// --- The small dialogs ---------------------------------------------------------------------------
+
+namespace {
+
+QDialogButtonBox* okCancel(QDialog* dialog, QPushButton** ok) {
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+  *ok = buttons->button(QDialogButtonBox::Ok);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+  return buttons;
+}
+
+}  // namespace
+
+TSetNameDlg::TSetNameDlg(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("SetNameDlg"));
+  auto* layout = new QVBoxLayout(this);
+  VarName = new QLineEdit(this);
+  VarName->setObjectName(QStringLiteral("VarName"));
+  VarName->setMaxLength(10);
+  VarName->installEventFilter(this);
+  NewSetName = new QLineEdit(this);
+  NewSetName->setObjectName(QStringLiteral("NewSetName"));
+  NewSetName->hide();
+  layout->addWidget(VarName);
+  layout->addWidget(NewSetName);
+  QDialogButtonBox* buttons = okCancel(this, &CreateBtn);
+  CreateBtn->setObjectName(QStringLiteral("CreateBtn"));
+  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  layout->addWidget(buttons);
+}
+
+bool TSetNameDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == VarName && event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->text().isEmpty() || key->key() == Qt::Key_Delete) return false;
+    const QChar c = FilterVariableNameKey(key->text()[0], VarName->cursorPosition());
+    if (c.isNull()) return true;
+    if (c == QChar(8)) return false;
+    if (c != key->text()[0]) {
+      VarName->insert(QString(c));
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+TResizeStringDlg::TResizeStringDlg(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("ResizeStringDlg"));
+  auto* layout = new QFormLayout(this);
+  SizeVar = new QSpinBox(this);
+  SizeVar->setObjectName(QStringLiteral("SizeVar"));
+  // A character field holds 254 characters; longer texts belong in a document variable.
+  SizeVar->setRange(1, 254);
+  SizeVar->setToolTip(tr("For longer texts, use a document variable."));
+  layout->addRow(tr("New size:"), SizeVar);
+  QPushButton* ok = nullptr;
+  QDialogButtonBox* buttons = okCancel(this, &ok);
+  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  layout->addRow(buttons);
+}
+
+TLabelOrderDlg::TLabelOrderDlg(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("LabelOrderDlg"));
+  setWindowTitle(tr("Reorder values"));
+  auto* layout = new QHBoxLayout(this);
+  ListBox1 = new QListWidget(this);
+  ListBox1->setObjectName(QStringLiteral("ListBox1"));
+  ListBox1->setDragDropMode(QAbstractItemView::InternalMove);
+  layout->addWidget(ListBox1, 1);
+  auto* side = new QVBoxLayout;
+  UpBtn = new QPushButton(tr("Up"), this);
+  UpBtn->setObjectName(QStringLiteral("UpBtn"));
+  DownBtn = new QPushButton(tr("Down"), this);
+  DownBtn->setObjectName(QStringLiteral("DownBtn"));
+  side->addWidget(UpBtn);
+  side->addWidget(DownBtn);
+  side->addStretch(1);
+  QDialogButtonBox* buttons = okCancel(this, &OkBtn);
+  buttons->setOrientation(Qt::Vertical);
+  side->addWidget(buttons);
+  layout->addLayout(side);
+  connect(UpBtn, &QPushButton::clicked, this, &TLabelOrderDlg::UpBtnClick);
+  connect(DownBtn, &QPushButton::clicked, this, &TLabelOrderDlg::DownBtnClick);
+  connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+    if (ReorderValues())
+      accept();
+    else
+      reject();
+  });
+}
+
+void TLabelOrderDlg::PrepareData(const QString& variable) {
+  prepared = PrepareLabelOrder(variable);
+  ListBox1->clear();
+  for (int i = 0; i < prepared.labels.size(); ++i) {
+    auto* item = new QListWidgetItem(prepared.labels[i], ListBox1);
+    item->setData(Qt::UserRole, i);
+  }
+}
+
+void TLabelOrderDlg::UpBtnClick() {
+  const int row = ListBox1->currentRow();
+  if (row <= 0) return;
+  ListBox1->insertItem(row - 1, ListBox1->takeItem(row));
+  ListBox1->setCurrentRow(row - 1);
+}
+
+void TLabelOrderDlg::DownBtnClick() {
+  const int row = ListBox1->currentRow();
+  if (row < 0 || row >= ListBox1->count() - 1) return;
+  ListBox1->insertItem(row + 1, ListBox1->takeItem(row));
+  ListBox1->setCurrentRow(row + 1);
+}
+
+std::vector<int> TLabelOrderDlg::order() const {
+  std::vector<int> positions;
+  for (int i = 0; i < ListBox1->count(); ++i)
+    positions.push_back(ListBox1->item(i)->data(Qt::UserRole).toInt());
+  return positions;
+}
+
+bool TLabelOrderDlg::ReorderValues() {
+  if (pickOnly || prepared.owner < 0) return true;
+  if (prepared.related.size() > 1 &&
+      !AskYesNo(QStringLiteral("Are you sure you want to reorder values of %1  and %2 related "
+                               "variable(s)?")
+                    .arg(prepared.related.first())
+                    .arg(prepared.related.size() - 1)))
+    return false;
+  try {
+    ReorderLabelValues(prepared, order());
+  } catch (const std::exception& e) {
+    ShowErrorMessage(QString::fromUtf8(e.what()));
+  }
+  return true;
 }
 
 }  // namespace vx

@@ -30,6 +30,9 @@ class TVarPropertiesDlg : public QDialog {
   void UpdateButtons();
   void PriorBtnClick();
   void NextbtnClick();
+  void RenameBtnClick();
+  void ResizeBtnClick();
+  void ReorderBtnClick();
   VariableEditor& editor() { return editor_; }
 
   QTabWidget* Pages = nullptr;
@@ -43,6 +46,7 @@ class TVarPropertiesDlg : public QDialog {
   QListWidget* LabelList = nullptr;
   QLineEdit* TheLabel = nullptr;
   QPushButton *AddBtn = nullptr, *RemoveBtn = nullptr, *EditBtn = nullptr;
+  QPushButton *RenameBtn = nullptr, *ResizeBtn = nullptr, *ReorderBtn = nullptr;
   QComboBox* LinkTo = nullptr;
   QLineEdit* Missing[3] = {};
   QComboBox* MissingList[3] = {};
@@ -57,6 +61,46 @@ class TVarPropertiesDlg : public QDialog {
   void takeControls();
   VariableEditor editor_;
   bool loading_ = false;
+};
+
+// "Rename variable": the new name, letters, digits and "_", 1 to 10 characters.
+class TSetNameDlg : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TSetNameDlg(QWidget* parent = nullptr);
+  QLineEdit* VarName = nullptr;
+  QLineEdit* NewSetName = nullptr;  // hidden when renaming
+  QPushButton* CreateBtn = nullptr;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+// "New size:" of a string variable.
+class TResizeStringDlg : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TResizeStringDlg(QWidget* parent = nullptr);
+  QSpinBox* SizeVar = nullptr;
+};
+
+// The order of a variable's labels; OK recodes the cases unless the dialog only picks an order.
+class TLabelOrderDlg : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TLabelOrderDlg(QWidget* parent = nullptr);
+  void PrepareData(const QString& variable);
+  void UpBtnClick();
+  void DownBtnClick();
+  // The labels' prepared positions in the order shown.
+  std::vector<int> order() const;
+  // OK: asks when sharers are recoded too, then recodes. False when the user said No.
+  bool ReorderValues();
+
+  QListWidget* ListBox1 = nullptr;
+  QPushButton *UpBtn = nullptr, *DownBtn = nullptr, *OkBtn = nullptr;
+  bool pickOnly = false;
+  LabelOrder prepared;
 };
 
 }  // namespace vx

@@ -1,14 +1,25 @@
 #include "data/VariableEditor.h"
 
+#include <QDateTime>
+#include <QHash>
+#include <QRegularExpression>
+#include <map>
+
+#include "data/CaseDescriptor.h"
 #include "data/CaseFilter.h"
 #include "data/DataModule.h"
+#include "data/DataWindow.h"
 #include "data/ProjectPackage.h"
+#include "data/ProjectState.h"
 #include "data/Variables.h"
 #include "data/Varorder.h"
 #include "platform/Dbf.h"
 #include "platform/XbaseTable.h"
 #include "services/Messages.h"
 #include "services/ProgramState.h"
+#include "services/Progress.h"
+#include "services/Settings.h"
+#include "services/UserInteraction.h"
 
 namespace vx {
 
@@ -179,6 +190,201 @@ void VariableEditor::SaveModifications() {
   SaveValueLabelFile();
   labelsChanged = missingChanged = false;
   p.ProjectModified = true;
+}
+
+namespace {
+
+struct BusyCursor {
+  BusyCursor() { interaction().setBusyCursor(true); }
+  ~BusyCursor() { interaction().setBusyCursor(false); }
+};
+
+void reopenCaseTable() {
+  TDM& dm = DM();
+  if (dm.ReopenDatafile)
+    dm.ReopenDatafile();
+  else
+    ReopenDataTable();
+}
+
+QString numberText(double value) { return QString::number(value, 'g', 15); }
+
+}  // namespace
+
+QString TransformRefusal(const QString& variable) {
+  return VariableInFilter(variable)
+             ? QStringLiteral("Cannot perform transformation on a variable used for filtering.")
+             : QString();
+}
+
+QChar FilterVariableNameKey(QChar key, int caretPosition) {
+  if (key == QChar(8)) return key;
+  if (key >= u'a' && key <= u'z') key = key.toUpper();
+  const bool letter = key >= u'A' && key <= u'Z';
+  const bool digitOrLine = (key >= u'0' && key <= u'9') || key == u'_';
+  if (letter || (digitOrLine && caretPosition > 0)) return key;
+  return QChar();
+}
+
+QString RenameVariableEverywhere(const QString& oldName, const QString& newName) {
+  TDM& dm = DM();
+  if (newName == oldName) return QString();
+  if (dm.FieldExists(newName)) return QStringLiteral("Variable name already exists!");
+  BusyCursor busy;
+  const int at = FindVariableIndex(oldName);
+  dm.DisableDataControls();
+  try {
+    const QString definition = GetFieldDefinition(oldName, false);
+    dm.CloseDataTable();
+    RenameVariable(projectState().DataFileName, oldName, newName, definition);
+    WriteProjectString(QStringLiteral("OPERATIONS"), oldName, newName);
+    CaseDescriptor& desc = caseDescriptor();
+    const QRegularExpression braces(
+        QLatin1Char('{') + QRegularExpression::escape(oldName) + QLatin1Char('}'),
+        QRegularExpression::CaseInsensitiveOption);
+    desc.DescString.replace(braces, QLatin1Char('{') + newName + QLatin1Char('}'));
+    if (at >= 0) variableList()[at].Name = newName;
+    SaveVariableList();
+    SaveValueLabelFile();
+    dm.EnableDataControls();
+    reopenCaseTable();
+    desc.ActivateDesc();
+  } catch (...) {
+    dm.EnableDataControls();
+    try {
+      reopenCaseTable();
+    } catch (...) {
+    }
+    programState().ProjectModified = true;
+    throw;
+  }
+  programState().ProjectModified = true;
+  return QString();
+}
+
+void ResizeStringVariable(const QString& name, int width) {
+  width = std::clamp(width, 1, 254);
+  TDM& dm = DM();
+  BusyCursor busy;
+  const int record = dm.GetRecordNum();
+  const QString type =
+      projectState().LegacyProject ? QStringLiteral("CHAR") : QStringLiteral("NVARCHAR");
+  dm.DisableDataControls();
+  try {
+    dm.CloseDataTable();
+    dm.RestructureTable(QString(), QString(),
+                        QStringList{name, name, type, QString::number(width)}.join(u','));
+    interaction().showProgress(QString(), false, 0);
+  } catch (...) {
+    interaction().showProgress(QString(), false, 0);
+    dm.EnableDataControls();
+    try {
+      reopenCaseTable();
+    } catch (...) {
+    }
+    throw;
+  }
+  if (const int at = FindVariableIndex(name); at >= 0)
+    variableList()[at].Width = std::uint8_t(width);
+  SaveVariableList();
+  dm.EnableDataControls();
+  reopenCaseTable();
+  if (record > 0) dm.GoToRecord(record);
+  programState().ProjectModified = true;
+}
+
+LabelOrder PrepareLabelOrder(const QString& variable) {
+  LabelOrder prepared;
+  VariableList& list = variableList();
+  const int at = FindVariableIndex(variable);
+  if (at < 0) return prepared;
+  prepared.owner = list.labelOwner(at);
+  prepared.related << list[prepared.owner].Name;
+  for (int i = 0; i < list.size(); ++i)
+    if (i != prepared.owner && list[i].LinkTo == prepared.owner) prepared.related << list[i].Name;
+  std::vector<ValueLabel> entries = list[prepared.owner].ValueLabels.entries();
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const ValueLabel& a, const ValueLabel& b) { return a.value < b.value; });
+  for (const ValueLabel& e : entries) {
+    if (e.label.startsWith(u'*')) continue;
+    prepared.values.push_back(e.value);
+    prepared.labels << e.label;
+  }
+  return prepared;
+}
+
+void ReorderLabelValues(const LabelOrder& prepared, const std::vector<int>& order) {
+  if (prepared.owner < 0 || order.size() != prepared.labels.size()) return;
+  VariableList& list = variableList();
+  // Old value (as text and as number) to its new code.
+  QHash<QString, int> newCode;
+  std::map<double, int> newCodeOf;
+  for (size_t k = 0; k < order.size(); ++k) {
+    const double old = prepared.values[size_t(order[k])];
+    newCode.insert(numberText(old), int(k) + 1);
+    newCodeOf[old] = int(k) + 1;
+  }
+  VariableInfo& owner = list[prepared.owner];
+  for (QString* missing : {&owner.Missing1, &owner.Missing2, &owner.Missing3}) {
+    if (missing->trimmed().isEmpty()) continue;
+    bool ok = false;
+    const double value = missing->trimmed().toDouble(&ok);
+    const auto found = ok ? newCodeOf.find(value) : newCodeOf.end();
+    *missing = found == newCodeOf.end() ? QString() : QString::number(found->second);
+  }
+
+  TDM& dm = DM();
+  BusyCursor busy;
+  const int record = dm.GetRecordNum();
+  const bool wasFiltered = dm.IsFiltered();
+  bool off = false;
+  dm.SetFiltered(off);
+  dm.DisableDataControls();
+  std::vector<int> fields;
+  for (const QString& name : prepared.related) fields.push_back(dm.GetFieldIndex(name));
+  const int total = std::max(1, dm.GetRecordCount());
+  int done = 0;
+  QDateTime shown = QDateTime::currentDateTime();
+  try {
+    for (dm.FirstRecord(); !dm.IsEof(); dm.NextRecord()) {
+      bool editing = false;
+      for (int field : fields) {
+        if (field < 0 || dm.IsFieldNull(field)) continue;
+        const QString text = dm.GetFieldAsStringByIndex(field).trimmed();
+        const auto it = newCode.constFind(text);
+        if (it == newCode.constEnd()) continue;
+        if (*it == dm.GetFieldAsIntegerByIndex(field)) continue;
+        if (!editing) {
+          dm.EditRecord();
+          editing = true;
+        }
+        dm.SetFieldAsIntegerByIndex(field, *it);
+      }
+      if (editing) dm.PostRecord();
+      ++done;
+      if (shown.msecsTo(QDateTime::currentDateTime()) >= 500) {
+        ShowProgress(QStringLiteral("Transform "), false, 100.0 * done / total);
+        shown = QDateTime::currentDateTime();
+      }
+    }
+  } catch (...) {
+    bool restore = wasFiltered;
+    if (restore) dm.SetFiltered(restore);
+    dm.EnableDataControls();
+    ShowProgress(QString(), false, 0);
+    throw;
+  }
+  owner.ValueLabels.clear();
+  for (size_t k = 0; k < order.size(); ++k)
+    owner.ValueLabels.add(double(k + 1), prepared.labels[order[k]]);
+  SaveVariableList();
+  SaveValueLabelFile();
+  bool restore = wasFiltered;
+  if (restore) dm.SetFiltered(restore);
+  dm.EnableDataControls();
+  if (record > 0) dm.GoToRecord(record);
+  ShowProgress(QString(), false, 0);
+  programState().ProjectModified = true;
 }
 
 }  // namespace vx

@@ -49,4 +49,37 @@ class VariableEditor {
   void SaveModifications();
 };
 
+// --- Rename, resize and label order ---------------------------------------------------------
+
+// The message that refuses a transformation of a variable named in the active case filter.
+QString TransformRefusal(const QString& variable);
+
+// The name edit's key rule: lower-case letters become upper case; letters, digits, "_" and
+// Backspace pass, digits and "_" not at the start. A refused key gives a null QChar.
+QChar FilterVariableNameKey(QChar key, int caretPosition);
+
+// Renames the field, its ".VLB" lines, the case descriptor template's "{OLD}" (any case) and
+// writes [OPERATIONS] old = new into the options file; the table is opened again. Returns
+// the message that refused it (a name already in the table), else empty.
+QString RenameVariableEverywhere(const QString& oldName, const QString& newName);
+
+// Gives a string variable a new width (1 to 254) by restructuring the case table.
+void ResizeStringVariable(const QString& name, int width);
+
+// What the label-order dialog shows: the label owner and its sharers, the owner's labels
+// (retired ones left out) by value.
+struct LabelOrder {
+  int owner = -1;
+  QStringList related;  // owner first, then its sharers in list order
+  std::vector<double> values;
+  QStringList labels;
+};
+LabelOrder PrepareLabelOrder(const QString& variable);
+
+// Recodes every related variable so that the label at `order[k]` (an index into the prepared
+// labels) gets the value k + 1; missing values follow their value, a missing value without a
+// label is cleared. The labels are stored anew under 1, 2, 3 ... Runs over every case with
+// the case filter off, then puts it back.
+void ReorderLabelValues(const LabelOrder& prepared, const std::vector<int>& order);
+
 }  // namespace vx

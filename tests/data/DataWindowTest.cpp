@@ -19,6 +19,7 @@
 #include <QTreeWidget>
 
 #include "PackageTestSupport.h"
+#include "data/CaseDescriptor.h"
 #include "data/DataDlgFrm.h"
 #include "data/DataWindow.h"
 #include "data/DelMultipleFrm.h"
@@ -33,6 +34,7 @@
 #include "data/Varorder.h"
 #include "platform/Dbf.h"
 #include "services/DocumentText.h"
+#include "services/Settings.h"
 
 namespace vx {
 namespace {
@@ -803,6 +805,119 @@ TEST_F(DataWindowProject, VariableEditorLabelsAndMissingValues) {
   EXPECT_EQ(variableList()[FindVariableIndex("A")].ShortDesc, "Answer A");
   packageState().LoggedOn = false;
   packageState().UserRights.clear();
+}
+
+TEST(VariableNameKeys, CaseStartAndCharacters) {
+  const struct {
+    char key;
+    int caret;
+    char expected;  // 0: refused
+  } rows[] = {{'a', 0, 'A'}, {'Z', 3, 'Z'}, {'7', 0, 0}, {'7', 1, '7'},  {'_', 0, 0},
+              {'_', 2, '_'}, {'-', 1, 0},   {' ', 1, 0}, {'\b', 0, '\b'}};
+  for (const auto& row : rows) {
+    const QChar got = FilterVariableNameKey(QChar(row.key), row.caret);
+    EXPECT_EQ(got.isNull() ? 0 : got.toLatin1(), row.expected) << row.key << " at " << row.caret;
+  }
+}
+
+TEST_F(DataWindowProject, LabelsReorderedAcrossSharersWithTheirMissingValues) {
+  ASSERT_TRUE(OpenTheFile(makeProject({"x", "y", "z"}), false));  // B = 1, 2, 3
+  TDM& dm = DM();
+  for (int r = 1; r <= 3; ++r) {  // C shares B's labels: 3, 3, empty
+    dm.GoToRecord(r);
+    dm.EditRecord();
+    if (r < 3) dm.SetFieldAsInteger("C", 3);
+    dm.PostRecord();
+  }
+  SetValueLabel("B", 1, "low");
+  SetValueLabel("B", 2, "mid");
+  SetValueLabel("B", 3, "high");
+  SetValueLabel("B", 4, "*gone");
+  VariableInfo& b = variableList()[FindVariableIndex("B")];
+  b.Missing1 = "2";
+  b.Missing2 = "9";  // not a labelled value: cleared
+  variableList()[FindVariableIndex("C")].LinkTo = FindVariableIndex("B");
+
+  TVarPropertiesDlg editor;
+  editor.LoadLabels("B");
+  TLabelOrderDlg dialog;
+  dialog.PrepareData("B");
+  EXPECT_EQ(dialog.prepared.related, QStringList({"B", "C"}));
+  ASSERT_EQ(dialog.ListBox1->count(), 3);  // the retired label is left out
+  dialog.ListBox1->setCurrentRow(2);
+  dialog.UpBtnClick();
+  dialog.UpBtnClick();  // high, low, mid
+  EXPECT_EQ(dialog.ListBox1->currentRow(), 0);
+  EXPECT_EQ(dialog.order(), (std::vector<int>{2, 0, 1}));
+  ui->answers = {mrNo};
+  EXPECT_FALSE(dialog.ReorderValues());
+  EXPECT_EQ(*variableList()[FindVariableIndex("B")].ValueLabels.find(1), "low");  // unchanged
+  ui->answers = {mrYes};
+  ASSERT_TRUE(dialog.ReorderValues());
+  EXPECT_EQ(ui->texts("question").last(),
+            "Are you sure you want to reorder values of B  and 1 related variable(s)?");
+  // Old 3 -> 1, old 1 -> 2, old 2 -> 3, in both variables.
+  QStringList bValues, cValues;
+  for (int r = 1; r <= 3; ++r) {
+    dm.GoToRecord(r);
+    bValues << dm.GetFieldAsString("B").trimmed();
+    cValues << dm.GetFieldAsString("C").trimmed();
+  }
+  EXPECT_EQ(bValues, QStringList({"2", "3", "1"}));
+  EXPECT_EQ(cValues, QStringList({"1", "1", ""}));
+  const VariableInfo& after = variableList()[FindVariableIndex("B")];
+  EXPECT_EQ(after.ValueLabels.size(), 3);
+  EXPECT_EQ(*after.ValueLabels.find(1), "high");
+  EXPECT_EQ(*after.ValueLabels.find(2), "low");
+  EXPECT_EQ(*after.ValueLabels.find(3), "mid");
+  EXPECT_EQ(QStringList({after.Missing1, after.Missing2}), QStringList({"3", ""}));
+}
+
+TEST_F(DataWindowProject, RenameAndResizeKeepTheData) {
+  ASSERT_TRUE(OpenTheFile(makeProject({"first.txt", "second.txt"}), false));
+  caseDescriptor().ReadDesc();
+  EXPECT_EQ(RenameVariableEverywhere("FILE", "A"), "Variable name already exists!");
+  SetValueLabel("B", 1, "one");
+  ASSERT_EQ(RenameVariableEverywhere("B", "BNEW"), QString());
+  EXPECT_TRUE(DM().FieldExists("BNEW"));
+  EXPECT_FALSE(DM().FieldExists("B"));
+  EXPECT_EQ(GetValueLabelByName("BNEW", "1", false), "one");
+  EXPECT_EQ(ReadProjectString("OPERATIONS", "B"), "BNEW");
+  ASSERT_EQ(RenameVariableEverywhere("FILE", "DOC"), QString());
+  EXPECT_EQ(caseDescriptor().DescString, "{DOC}");
+  DM().GoToRecord(2);
+  EXPECT_EQ(DM().GetFieldAsString("DOC").trimmed(), "second.txt");
+
+  ResizeStringVariable("DOC", 120);
+  EXPECT_EQ(variableList()[FindVariableIndex("DOC")].Width, 120);
+  EXPECT_EQ(DM().GetFieldLength("DOC"), 120);
+  DM().GoToRecord(1);
+  EXPECT_EQ(DM().GetFieldAsString("DOC").trimmed(), "first.txt");
+
+  // From the Variable Editor: the rename dialog typed into, then OK.
+  TVarPropertiesDlg editor;
+  editor.LoadLabels("DOC");
+  EXPECT_TRUE(editor.ResizeBtn->isVisibleTo(&editor));
+  QTimer::singleShot(0, [] {
+    auto* dialog = qobject_cast<TSetNameDlg*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    dialog->VarName->clear();
+    dialog->VarName->setFocus();
+    QTest::keyClicks(dialog->VarName, "9doc_2");  // a leading digit is refused
+    dialog->CreateBtn->click();
+  });
+  editor.RenameBtn->click();
+  EXPECT_EQ(editor.ShowName->text(), "DOC_2");
+  EXPECT_TRUE(DM().FieldExists("DOC_2"));
+
+  // A variable of the case filter is refused.
+  DM().SetFilterText("A = 0");
+  bool on = true;
+  DM().SetFiltered(on);
+  EXPECT_FALSE(TransformRefusal("A").isEmpty());
+  EXPECT_TRUE(TransformRefusal("BNEW").isEmpty());
+  on = false;
+  DM().SetFiltered(on);
 }
 
 }  // namespace
