@@ -1,12 +1,15 @@
 #include "data/NewFileFrm.h"
 
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -169,24 +172,68 @@ void TNewFileForm::varNameChange() {
 }
 
 void TNewFileForm::EditBtnClick() {
-  // One label a line; a single line "@NAME" shares the labels of variable NAME.
-  QString text;
-  if (!LinkToVar.isEmpty()) text = u'@' + LinkToVar;
-  for (int i = 0; i < ValueList->count(); ++i)
-    text += (text.isEmpty() ? QString() : QStringLiteral("\n")) + ValueList->itemText(i);
-  if (!interaction().inputQuery(tr("Values"), tr("Value labels, one per line:"), text, true, 10))
-    return;
+  QStringList labels;
+  for (int i = 0; i < ValueList->count(); ++i) labels << ValueList->itemText(i);
+  TValueEditForm form(rows(), this);
+  form.setValues(labels, LinkToVar);
+  if (form.exec() != QDialog::Accepted) return;
   ValueList->clear();
-  LinkToVar.clear();
-  const QStringList lines = text.split(QLatin1Char('\n'));
-  if (lines.size() == 1 && lines[0].trimmed().startsWith(u'@')) {
-    LinkToVar = lines[0].trimmed().mid(1).trimmed().toUpper();
-  } else {
-    for (const QString& line : lines)
-      if (!line.trimmed().isEmpty()) ValueList->addItem(line.trimmed());
+  LinkToVar = form.link();
+  if (LinkToVar.isEmpty()) {
+    ValueList->addItems(form.labels());
     ValueList->setCurrentIndex(ValueList->count() > 0 ? 0 : -1);
   }
   DataTypeChange();
+}
+
+TValueEditForm::TValueEditForm(const std::vector<NewVariableRow>& rows, QWidget* parent)
+    : QDialog(parent), rows_(rows) {
+  setObjectName(QStringLiteral("ValueEditForm"));
+  setWindowTitle(tr("Values"));
+  auto* layout = new QVBoxLayout(this);
+  Memo1 = new QPlainTextEdit(this);
+  Memo1->setObjectName(QStringLiteral("Memo1"));
+  LinkTo = new QComboBox(this);
+  LinkTo->setObjectName(QStringLiteral("LinkTo"));
+  LinkTo->addItems(ValueEditLinkChoices(rows_));
+  layout->addWidget(new QLabel(tr("Value labels, one per line:"), this));
+  layout->addWidget(Memo1, 1);
+  layout->addWidget(new QLabel(tr("Link to values in:"), this));
+  layout->addWidget(LinkTo);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  OkBtn = buttons->button(QDialogButtonBox::Ok);
+  OkBtn->setObjectName(QStringLiteral("ElGraphicButton1"));
+  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  layout->addWidget(buttons);
+  connect(LinkTo, &QComboBox::currentIndexChanged, this, &TValueEditForm::LinkToChange);
+}
+
+void TValueEditForm::setValues(const QStringList& labels, const QString& link) {
+  typed_ = labels.join(u'\n');
+  const int at = link.isEmpty() ? 0 : LinkTo->findText(link);
+  LinkTo->setCurrentIndex(std::max(0, at));
+  LinkToChange();
+}
+
+void TValueEditForm::LinkToChange() {
+  const bool linked = LinkTo->currentIndex() > 0;
+  if (linked) {
+    if (!Memo1->isReadOnly()) typed_ = Memo1->toPlainText();
+    Memo1->setPlainText(ValueEditLinkedLabels(LinkTo->currentText(), rows_).join(u'\n'));
+  } else {
+    Memo1->setPlainText(typed_);
+  }
+  Memo1->setReadOnly(linked);
+  QPalette palette = Memo1->palette();
+  palette.setColor(QPalette::Base, linked ? palette.color(QPalette::Window) : Qt::white);
+  Memo1->setPalette(palette);
+}
+
+QStringList TValueEditForm::labels() const { return CleanValueLines(Memo1->toPlainText()); }
+
+QString TValueEditForm::link() const {
+  return LinkTo->currentIndex() > 0 ? LinkTo->currentText() : QString();
 }
 
 void TNewFileForm::setRow(int row, const NewVariableRow& v) {

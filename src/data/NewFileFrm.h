@@ -6,6 +6,7 @@
 #include "data/NewVariables.h"
 
 class QComboBox;
+class QPlainTextEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -57,6 +58,26 @@ class TNewFileForm : public QDialog {
  private:
   void setRow(int row, const NewVariableRow& values);
   void swapRows(int a, int b);
+};
+
+// The value labels of a new nominal variable, one a line, or a link to another's labels.
+class TValueEditForm : public QDialog {
+  Q_OBJECT
+ public:
+  TValueEditForm(const std::vector<NewVariableRow>& rows, QWidget* parent = nullptr);
+  // The labels shown, and the link chosen (empty for "<none>").
+  void setValues(const QStringList& labels, const QString& link);
+  QStringList labels() const;
+  QString link() const;
+  void LinkToChange();
+
+  QPlainTextEdit* Memo1 = nullptr;
+  QComboBox* LinkTo = nullptr;
+  QPushButton* OkBtn = nullptr;
+
+ private:
+  std::vector<NewVariableRow> rows_;
+  QString typed_;  // the user's own lines while a link is shown
 };
 
 }  // namespace vx

@@ -1,5 +1,7 @@
 #include "data/NewVariables.h"
 
+#include <QRegularExpression>
+
 #include "data/DataModule.h"
 #include "data/DataWindow.h"
 #include "data/ProjectState.h"
@@ -158,6 +160,36 @@ void CreateNewVariables(const std::vector<NewVariableRow>& rows) {
   SaveVariableList();
   SaveValueLabelFile();
   programState().ProjectModified = true;
+}
+
+QStringList CleanValueLines(const QString& text) {
+  QStringList lines;
+  for (QString line : text.split(QRegularExpression(QStringLiteral("\\r\\n|\\n|\\r")))) {
+    line = line.trimmed();
+    if (!line.isEmpty() && !lines.contains(line)) lines << line;
+  }
+  return lines;
+}
+
+QStringList ValueEditLinkChoices(const std::vector<NewVariableRow>& rows) {
+  QStringList choices{QStringLiteral("<none>")};
+  const VariableList& list = variableList();
+  for (int i = 0; i < list.size(); ++i)
+    if (!list[i].ValueLabels.empty()) choices << list[i].Name;
+  for (const NewVariableRow& row : rows)
+    if (row.shownType.contains(u"Nominal/Ordinal") && !row.detail.startsWith(u'@'))
+      choices << row.name;
+  return choices;
+}
+
+QStringList ValueEditLinkedLabels(const QString& choice, const std::vector<NewVariableRow>& rows) {
+  for (const NewVariableRow& row : rows)
+    if (row.name == choice) return CleanValueLines(row.detail);
+  QStringList labels;
+  if (const VariableInfo* v = FindVariableInfo(choice))
+    for (const ValueLabel& e : v->ValueLabels.entries())
+      if (!e.label.startsWith(u'*')) labels << e.label;
+  return labels;
 }
 
 }  // namespace vx

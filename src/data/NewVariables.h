@@ -32,6 +32,14 @@ struct NewVariableInput {
 };
 NewVariableRow MakeNewVariableRow(const NewVariableInput& input);
 
+// The value editor: every line trimmed, each distinct non-empty line once, in first-seen order.
+QStringList CleanValueLines(const QString& text);
+// "Link to values in:": "<none>", the project's variables with labels of their own, then the
+// nominal rows being defined that do not share another's labels.
+QStringList ValueEditLinkChoices(const std::vector<NewVariableRow>& rows);
+// The labels a link choice shows (read-only): a project variable's, or a row's value column.
+QStringList ValueEditLinkedLabels(const QString& choice, const std::vector<NewVariableRow>& rows);
+
 // The message that refuses a name, or empty: a name in the rows or in the table, illegal
 // characters, a reserved word.
 QString CheckNewVariableName(const QString& name, const std::vector<NewVariableRow>& rows);

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -642,13 +643,32 @@ TEST_F(DataWindowProject, NewVariablesNamedCheckedAndCreated) {
   form.varDesc->setText("Level of agreement");
   form.DataType->setCurrentIndex(int(NewDataType::Nominal));
   EXPECT_FALSE(form.AddBtn->isEnabled());  // a nominal variable needs labels
-  ui->inputs.push_back("low\nmedium\nhigh");
+  QTimer::singleShot(0, [] {
+    auto* values = qobject_cast<TValueEditForm*>(QApplication::activeModalWidget());
+    if (!values) return;
+    // Blanks trimmed, a repeated or empty line kept once or dropped.
+    values->Memo1->setPlainText(" low\nmedium\n\nlow\nhigh ");
+    values->OkBtn->click();
+  });
   form.EditBtnClick();
+  ASSERT_EQ(form.ValueList->count(), 3);
   EXPECT_TRUE(form.AddBtn->isEnabled());
   form.AddVarBtnClick();
   form.varName->setText("AREA");
   form.DataType->setCurrentIndex(int(NewDataType::Nominal));
-  ui->inputs.push_back("@B");
+  QTimer::singleShot(0, [] {
+    auto* values = qobject_cast<TValueEditForm*>(QApplication::activeModalWidget());
+    if (!values) return;
+    // The project's B and the row LEVEL being defined; a link shows its labels read-only.
+    EXPECT_EQ(values->LinkTo->findText("B"), 1);
+    EXPECT_EQ(values->LinkTo->findText("LEVEL"), 2);
+    values->LinkTo->setCurrentIndex(2);
+    EXPECT_EQ(values->Memo1->toPlainText(), "low\nmedium\nhigh");
+    EXPECT_TRUE(values->Memo1->isReadOnly());
+    values->LinkTo->setCurrentIndex(1);
+    EXPECT_EQ(values->Memo1->toPlainText(), "north\nsouth");
+    values->OkBtn->click();
+  });
   form.EditBtnClick();
   form.AddVarBtnClick();
   form.varName->setText("RATE");
