@@ -1,9 +1,9 @@
-find_package(Qt6 REQUIRED COMPONENTS Test)
+find_package(Qt6 REQUIRED COMPONENTS Test Network)
 vx_test(test_platform SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/AnsiCodecTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TablesTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MessengerTest.cpp
-  LIBS vx_platform vx_tables vx_messenger PkgConfig::VX_LIBZIP Qt6::Test
+  LIBS vx_platform vx_tables vx_messenger PkgConfig::VX_LIBZIP Qt6::Test Qt6::Network
 )
 
 # Arbitrary bytes at a messenger's socket (test-only, never run by ctest), seeds in
