@@ -150,11 +150,12 @@ TEST_F(MainWindowTest, StartsAndStopsInOrder) {
     previous = at;
   }
   EXPECT_EQ(CreatedFormVariables(),
-            (QStringList{"Form1", "Intro", "TextFilterDlg", "ProjectProp", "ProgramSettingsDlg",
-                         "PhraseDlg", "DataDlg", "Progress2", "CrosstabDlg", "ProgressDlg",
-                         "AddSubstitutionDlg", "MyQuery", "KwicDlg", "NewWord", "Dendrogram",
-                         "KWICwindow", "KeywordRetrieveDlg", "FindDialog", "CaseDescDlg",
-                         "SimpleQuery", "UndoDlg", "ClusterPhraseDlg"}));
+            (QStringList{"Form1", "Intro", "AITimeOut", "TextFilterDlg", "ProjectProp",
+                         "ProgramSettingsDlg", "PhraseDlg", "DataDlg", "Progress2", "CrosstabDlg",
+                         "ProgressDlg", "AddSubstitutionDlg", "MyQuery", "KwicDlg", "NewWord",
+                         "Dendrogram", "KWICwindow", "KeywordRetrieveDlg", "FindDialog",
+                         "CaseDescDlg", "SimpleQuery", "UndoDlg", "ClusterPhraseDlg",
+                         "APIKeySettings", "AIProjectSettingsDlg"}));
   auto* splash = FormAs<TIntro>("Intro");
   ASSERT_NE(splash, nullptr);
   EXPECT_FALSE(splash->isVisible());
