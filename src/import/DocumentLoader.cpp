@@ -21,6 +21,7 @@
 #include "platform/RichText.h"
 #include "platform/TextLineReader.h"
 #include "platform/Utf8.h"
+#include "platform/XmlNames.h"
 #include "platform/ZipMembers.h"
 #include "services/UserInteraction.h"
 
@@ -69,28 +70,7 @@ QString decodeCharset(const QByteArray& bytes, const char* charset) {
                  qsizetype((out.size() - qsizetype(outLeft)) / 2));
 }
 
-// --- XML helpers (local names: prefixes vary between writers)
-
-const char* localName(const char* name) {
-  const char* colon = std::strrchr(name, ':');
-  return colon ? colon + 1 : name;
-}
-bool is(const pugi::xml_node& n, const char* local) {
-  return n.type() == pugi::node_element && std::strcmp(localName(n.name()), local) == 0;
-}
-pugi::xml_node child(const pugi::xml_node& n, const char* local) {
-  for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
-    if (is(c, local)) return c;
-  return {};
-}
-pugi::xml_attribute attr(const pugi::xml_node& n, const char* local) {
-  for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute())
-    if (std::strcmp(localName(a.name()), local) == 0) return a;
-  return {};
-}
-QString attrText(const pugi::xml_node& n, const char* local) {
-  return QString::fromUtf8(attr(n, local).value());
-}
+using namespace xmlnames;
 
 void parsePart(pugi::xml_document& doc, const ZipMemberReader& zip, const QString& part) {
   const QByteArray bytes = zip.read(part);

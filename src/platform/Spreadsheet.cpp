@@ -11,6 +11,7 @@
 #include <pugixml.hpp>
 #include <stdexcept>
 
+#include "platform/XmlNames.h"
 #include "platform/ZipMembers.h"
 
 namespace vx {
@@ -23,29 +24,7 @@ namespace {
 constexpr int kMaxColumns = 1 << 14;
 constexpr int kMaxRows = 1 << 20;
 
-// --- XML helpers: parts name their elements with varying prefixes, so names compare by their
-// local part.
-
-const char* localName(const char* name) {
-  const char* colon = std::strrchr(name, ':');
-  return colon ? colon + 1 : name;
-}
-bool is(const pugi::xml_node& n, const char* local) {
-  return n.type() == pugi::node_element && std::strcmp(localName(n.name()), local) == 0;
-}
-pugi::xml_node child(const pugi::xml_node& n, const char* local) {
-  for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
-    if (is(c, local)) return c;
-  return {};
-}
-pugi::xml_attribute attr(const pugi::xml_node& n, const char* local) {
-  for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute())
-    if (std::strcmp(localName(a.name()), local) == 0) return a;
-  return {};
-}
-QString attrText(const pugi::xml_node& n, const char* local) {
-  return QString::fromUtf8(attr(n, local).value());
-}
+using namespace xmlnames;
 
 void parseXml(pugi::xml_document& doc, const QByteArray& bytes, const QString& part) {
   RefuseDoctype(bytes, part);
