@@ -30,6 +30,42 @@
 namespace vx {
 namespace {
 
+// Hands every document (or the sampled ones) to the extractor with progress; with `stopped`
+// the user may stop the loop. Returns the number of cases visited.
+int feedDocuments(PhraseEngine& engine, PhraseHost& host, const TextProcessingSettings& t,
+                  int progressMs, bool* stopped) {
+  std::unique_ptr<PhraseDocuments> docs = host.documents();
+  const int records = docs->recordCount();
+  const double stepSize = 100.0 / std::max(1, host.projectCaseCount());
+  int visited = 0;
+  double position = 0;
+  qint64 last = host.elapsedMs();
+  if (stopped) stopFlag() = false;
+  for (int record = 1; record <= records; ++record) {
+    if (t.SampleOnly) {
+      const int skip = host.randomBelow(std::max(1, 2 * t.SkipSize));
+      record += skip;
+      position += skip + 1;
+      if (record > records) break;
+    } else {
+      position += 1;
+    }
+    ++visited;
+    if (host.elapsedMs() - last > progressMs) {
+      last = host.elapsedMs();
+      ShowProgress(QStringLiteral("Extracting phrases"), stopped != nullptr,
+                   std::min(100.0, position * stepSize));
+    }
+    for (const QString& text : docs->documents(record))
+      engine.extractPhrases(text, quint32(record));
+    if (stopped && StopRequested()) {
+      *stopped = true;
+      break;
+    }
+  }
+  return visited;
+}
+
 const QChar kUnitSeparator(31);
 
 class BoundPhraseEngine : public PhraseEngine {
@@ -256,37 +292,8 @@ void PhraseSearch::ExtractAllPhrases(int maxPhrases) {
   engine.create(s.minWords, s.maxWords, s.threshold, s.mode == 1);
   engine.setHapaxIsActive(true);
 
-  std::unique_ptr<PhraseDocuments> docs = host.documents();
-  const int records = docs->recordCount();
-  const int cases = std::max(1, host.projectCaseCount());
-  const double stepSize = 100.0 / cases;
-  int visited = 0;
-  double position = 0;
-  qint64 last = host.elapsedMs();
-  stopFlag() = false;
   bool stopped = false;
-  for (int record = 1; record <= records; ++record) {
-    if (t.SampleOnly) {
-      const int skip = host.randomBelow(std::max(1, 2 * t.SkipSize));
-      record += skip;
-      position += skip + 1;
-      if (record > records) break;
-    } else {
-      position += 1;
-    }
-    ++visited;
-    if (host.elapsedMs() - last > 500) {
-      last = host.elapsedMs();
-      ShowProgress(QStringLiteral("Extracting phrases"), true,
-                   std::min(100.0, position * stepSize));
-    }
-    for (const QString& text : docs->documents(record))
-      engine.extractPhrases(text, quint32(record));
-    if (StopRequested()) {
-      stopped = true;
-      break;
-    }
-  }
+  const int visited = feedDocuments(engine, host, t, 500, &stopped);
   closeProgress();
   PhraseCaseCount = visited;
   Partial = stopped;
@@ -411,30 +418,7 @@ void PhraseSearch::NewFindPhrases2() {
   engine.destroy();
   engine.create(run_.minWords, run_.maxWords, run_.threshold, run_.mode == 1);
   engine.setHapaxIsActive(true);
-  std::unique_ptr<PhraseDocuments> docs = host.documents();
-  const int records = docs->recordCount();
-  const double stepSize = 100.0 / std::max(1, host.projectCaseCount());
-  int visited = 0;
-  double position = 0;
-  qint64 last = host.elapsedMs();
-  for (int record = 1; record <= records; ++record) {
-    if (t.SampleOnly) {
-      const int skip = host.randomBelow(std::max(1, 2 * t.SkipSize));
-      record += skip;
-      position += skip + 1;
-      if (record > records) break;
-    } else {
-      position += 1;
-    }
-    ++visited;
-    if (host.elapsedMs() - last > 200) {
-      last = host.elapsedMs();
-      ShowProgress(QStringLiteral("Extracting phrases"), false,
-                   std::min(100.0, position * stepSize));
-    }
-    for (const QString& text : docs->documents(record))
-      engine.extractPhrases(text, quint32(record));
-  }
+  const int visited = feedDocuments(engine, host, t, 200, nullptr);
   PhraseCaseCount = visited;
   ShowProgress(QStringLiteral("Cleaning phrases (It may be long)"), false, 0);
   engine.startPhraseAnalysis(RoundHalfEven(run_.maxPhrases * 1.5));
