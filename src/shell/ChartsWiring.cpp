@@ -10,6 +10,7 @@
 #include <QToolButton>
 
 #include "charts/BubblePlotFrm.h"
+#include "charts/OpChartFrm.h"
 #include "charts/PaletteFrm.h"
 #include "charts/TagOptionsFrm.h"
 #include "charts/twWordCloudFrm.h"
@@ -109,6 +110,9 @@ void WireChartWindows() {
     JoinAnalysisWindows();
     return dialog;
   });
+  // The maps that "Chart Options" styles belong to windows not built yet; it reads
+  // their stored looks at start-up all the same.
+  RegisterFormFactory("TOpChartDlg", [](QWidget* main) { return new TOpChartDlg(main); });
   WordCloudWindowHooks& hooks = wordCloudWindowHooks();
   hooks.saveBitmap = [](const QImage& picture) { SaveChartBitmap(picture); };
   hooks.printBitmap = [](const QImage& picture) { PrintChartBitmap(picture); };

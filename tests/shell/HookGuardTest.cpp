@@ -15,6 +15,7 @@
 #include "MainTestSupport.h"
 #include "ScriptedInteraction.h"
 #include "charts/BubblePlotFrm.h"
+#include "charts/MapChartStyle.h"
 #include "charts/PaletteFrm.h"
 #include "charts/twWordCloudFrm.h"
 #include "data/DataModule.h"
@@ -209,6 +210,12 @@ void walkTables(HookWalk& walk, TForm1* window) {
     walk.table("ClusterPaletteHooks", t);
     HOOK(windowExists), HOOK(redrawDendrogram), HOOK(recolourMaps), HOOK(silhouetteVisible);
     HOOK(recomputeSilhouette);
+    walk.end();
+  }
+  {
+    const MapChartHooks& t = mapChartHooks();
+    walk.table("MapChartHooks", t);
+    HOOK(bubbleButtonDown), HOOK(redraw);
     walk.end();
   }
   {

@@ -156,7 +156,8 @@ TEST_F(MainWindowTest, StartsAndStopsInOrder) {
                          "TagOptionsDlg", "ColorPaletteDlg", "MyQuery", "KwicDlg", "NewWord",
                          "Dendrogram", "KWICwindow", "KeywordRetrieveDlg", "FindDialog",
                          "CaseDescDlg", "SimpleQuery", "UndoDlg", "ClusterPhraseDlg",
-                         "CustomPaletteDlg", "APIKeySettings", "AIProjectSettingsDlg"}));
+                         "CustomPaletteDlg", "OpChartDlg", "APIKeySettings",
+                         "AIProjectSettingsDlg"}));
   auto* splash = FormAs<TIntro>("Intro");
   ASSERT_NE(splash, nullptr);
   EXPECT_FALSE(splash->isVisible());
