@@ -51,8 +51,9 @@ double BubbleCellValue(const QString& text, bool* ok) {
   QString t = text;
   t.remove(u'%');
   t = t.trimmed();
+  static const QLocale locale = QLocale::system();
   bool good = false;
-  double v = QLocale::system().toDouble(t, &good);
+  double v = locale.toDouble(t, &good);
   if (!good) v = QLocale::c().toDouble(t, &good);
   if (ok) *ok = good && std::isfinite(v);
   return good && std::isfinite(v) ? v : 0;
@@ -90,9 +91,14 @@ QRect BubbleRect(const QRect& cell, int cellSize, int bubble) {
 }
 
 void DrawBubble(QImage& target, const QRect& box, const QColor& fill, const QColor& background) {
+  QPainter p(&target);
+  DrawBubble(p, box, fill, background);
+}
+
+void DrawBubble(QPainter& p, const QRect& box, const QColor& fill, const QColor& background) {
   const double rx = box.width() / 2.0, ry = box.height() / 2.0;
   if (rx - 1 < 1 || ry - 1 < 1) return;
-  QPainter p(&target);
+  p.save();
   p.fillRect(box, background);
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(Qt::NoPen);
@@ -101,6 +107,7 @@ void DrawBubble(QImage& target, const QRect& box, const QColor& fill, const QCol
   p.drawEllipse(centre, rx, ry);
   p.setBrush(fill);
   p.drawEllipse(centre, rx - 1, ry - 1);
+  p.restore();
 }
 
 void FlipBubbleTable(BubbleTable& table) {
@@ -186,19 +193,36 @@ QImage BubblePicture(const BubbleTable& table, const BubblePictureLayout& layout
   const QSize size = BubblePictureSize(table, layout);
   QImage picture(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
   picture.fill(Qt::white);  // a new bitmap has no defined background
-  const BubbleThresholds t = ComputeBubbleThresholds(s, LargestBubbleValue(table));
-
+  // Each cell is read once; texts count as no bubble.
+  std::vector<double> values;
+  values.reserve(size_t(table.rowCount()) * table.columnCount());
+  double largest = 0;
   for (int r = 0; r < table.rowCount(); ++r)
     for (int c = 0; c < table.columnCount(); ++c) {
       bool ok = false;
       const double v = BubbleCellValue(table.cells[size_t(r)].value(c), &ok);
-      const int bubble = ok ? BubbleNumber(v, t) : 0;
+      values.push_back(ok ? v : 0);
+      if (ok && v > largest) largest = v;
+    }
+  const BubbleThresholds t = ComputeBubbleThresholds(s, largest);
+
+  // Cells of one size differ only by bubble number and colour: each look is drawn once.
+  std::map<std::pair<int, QRgb>, QImage> looks;
+  QPainter p(&picture);
+  for (int r = 0; r < table.rowCount(); ++r)
+    for (int c = 0; c < table.columnCount(); ++c) {
+      const int bubble = BubbleNumber(values[size_t(r) * table.columnCount() + c], t);
       if (bubble <= 0) continue;
-      const QRect cell(col0 + c * s, h + row0 + r * s, s, s);
-      DrawBubble(picture, BubbleRect(cell, s, bubble), table.cellColor(r, c), Qt::white);
+      const QColor fill = table.cellColor(r, c);
+      QImage& look = looks[{bubble, fill.rgb()}];
+      if (look.isNull()) {
+        look = QImage(s, s, QImage::Format_RGB32);
+        look.fill(Qt::white);
+        DrawBubble(look, BubbleRect(QRect(0, 0, s, s), s, bubble), fill, Qt::white);
+      }
+      p.drawImage(col0 + c * s, h + row0 + r * s, look);
     }
 
-  QPainter p(&picture);
   p.setRenderHint(QPainter::TextAntialiasing);
   p.setPen(Qt::black);
   p.setFont(layout.labelFont);

@@ -14,6 +14,8 @@
 
 #include "charts/ChartColors.h"
 
+class QPainter;
+
 namespace vx {
 
 struct BubbleTable {
@@ -52,6 +54,7 @@ int BubbleNumber(double value, const BubbleThresholds& thresholds);
 QRect BubbleRect(const QRect& cell, int cellSize, int bubble);
 // Draws one bubble: grey disc, then the fill colour one pixel smaller, anti-aliased.
 void DrawBubble(QImage& target, const QRect& box, const QColor& fill, const QColor& background);
+void DrawBubble(QPainter& painter, const QRect& box, const QColor& fill, const QColor& background);
 
 // Rows become columns and the other way round, colours follow.
 void FlipBubbleTable(BubbleTable& table);
