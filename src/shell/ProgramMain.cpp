@@ -21,17 +21,19 @@
 #include "services/QueryFrm.h"
 #include "services/UserInteraction.h"
 #include "shell/AIWiring.h"
+#include "shell/ChooseVarFrm.h"
 #include "shell/CooccurrenceWiring.h"
 #include "shell/CrosstabWiring.h"
 #include "shell/DataPageFrm.h"
 #include "shell/FormRegistry.h"
+#include "shell/InterfaceLanguageFrm.h"
 #include "shell/Introscr.h"
 #include "shell/KwicWiring.h"
 #include "shell/ListEditingFrm.h"
 #include "shell/MainCommands.h"
 #include "shell/MainLifecycle.h"
-#include "shell/PhraseWiring.h"
 #include "shell/NewUserFrm.h"
+#include "shell/PhraseWiring.h"
 #include "shell/ProjectPropFrm.h"
 #include "shell/SettingsFrm.h"
 #include "shell/UserLogFrm.h"
@@ -64,6 +66,8 @@ void RegisterProgramForms() {
   WireCooccurrenceWindow();
   WireAIDialogs();
   RegisterFormFactory("TProjectProp", [](QWidget* main) { return new TProjectProp(main); });
+  InstallVariableChoice();
+  InstallInterfaceLanguage(Form1());
 }
 
 VerbolexProgram::VerbolexProgram(ProgramStartOptions options)
