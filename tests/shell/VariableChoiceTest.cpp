@@ -38,9 +38,11 @@
 #include "shell/ConfigurationWizardFrm.h"
 #include "shell/FormRegistry.h"
 #include "shell/InterfaceLanguage.h"
+#include "shell/InterfaceLanguageFrm.h"
 #include "shell/MainLifecycle.h"
 #include "shell/MainPages.h"
 #include "shell/ProgramMain.h"
+#include "shell/ProgramSettings.h"
 #include "shell/TextProcessingOptions.h"
 #include "shell/VariableChoice.h"
 #include "shell/Verbole2.h"
@@ -429,6 +431,51 @@ TEST_F(ChooseVariablesWindow, FrenchAndBackFromTheLanguageMenu) {
   EXPECT_EQ(mainState().InterfaceLanguage, 1045);
   EXPECT_EQ(TIniFile(programFolders().ProgramIniFile).ReadString("OPTIONS", "Language", ""), "9");
   english->trigger();
+}
+
+TEST_F(ChooseVariablesWindow, LanguageTabResourcesAndTheirTool) {
+  TForm1* w = startOnSample();
+  ASSERT_NE(w, nullptr);
+  // "Current language(s):" follows the checked spelling dictionaries.
+  QListWidget* dictionaries = w->DictionaryList;
+  auto* langLbl = w->findChild<QPushButton*>("LangLbl");
+  ASSERT_TRUE(dictionaries && langLbl);
+  for (const char* name : {"American", "French"}) {
+    auto* item = new QListWidgetItem(QString::fromLatin1(name), dictionaries);
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setCheckState(Qt::Unchecked);
+  }
+  EXPECT_EQ(langLbl->text(), QString());
+  dictionaries->item(dictionaries->count() - 2)->setCheckState(Qt::Checked);
+  EXPECT_EQ(langLbl->text(), " American");
+
+  // Lemmatization lists of two folders, each name once; the choice kept.
+  writeFile(programFolders().SharedProofFolder + "english.lem", "a");
+  writeFile(programFolders().DictionariesFolder + "english.lem", "b");
+  writeFile(programFolders().DictionariesFolder + "german.lem", "c");
+  textSettings().LemmatizationList = "german";
+  FillLemmatizationList();
+  auto* lemmas = w->findChild<QComboBox*>("LemmatizationList");
+  ASSERT_NE(lemmas, nullptr);
+  EXPECT_EQ(lemmas->count(), 2);
+  EXPECT_EQ(lemmas->currentText(), "german");
+  EXPECT_TRUE(w->findChild<QAbstractButton*>("LemmatizationActive")->isEnabled());
+
+  // "Available:" lists the spelling dictionaries of the Proof folders.
+  writeFile(programFolders().SharedProofFolder + "Spanish.pdct", "x");
+  w->findChild<QPushButton*>("AvailableLbl")->click();
+  EXPECT_EQ(w->findChild<QPlainTextEdit*>("LangList")->toPlainText(), "Spanish");
+
+  // The companion tool: refused without Internet, reported when it is missing.
+  auto* tool = w->findChild<QPushButton*>("BitBtn1");
+  ASSERT_NE(tool, nullptr);
+  windowSettings().program.InternetDisabled = true;
+  tool->click();
+  windowSettings().program.InternetDisabled = false;
+  tool->click();
+  EXPECT_EQ(script_->texts("message"),
+            (QStringList{"Internet connection forbidden!",
+                         "The language resource tool (VXTools) is not installed."}));
 }
 
 }  // namespace
