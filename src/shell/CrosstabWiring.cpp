@@ -6,6 +6,7 @@
 
 #include "crosstab/Crosstab.h"
 #include "crosstab/CrosstabFrm.h"
+#include "kwic/TargetFrm.h"
 #include "services/Messages.h"
 #include "services/Progress.h"
 #include "services/UserInteraction.h"
@@ -87,6 +88,9 @@ void RegisterCrosstabWindow() {
   });
   chain(settings.beforeSave, windowToSettings);
   CrosstabHooks& x = crosstabHooks();
+  x.chooseTargetValue = [](const QString& variable, const QStringList& values) {
+    return TargetDlg(Form1())->ExecuteForCrosstab(variable, values);
+  };
   x.zeroCells = [] { return windowSettings().dialog.ZeroCells; };
   x.percentDecimals = [] { return windowSettings().program.PercentDecimals; };
   x.processDocuments = [] {

@@ -22,17 +22,19 @@
 #include "services/UserInteraction.h"
 #include "shell/AIWiring.h"
 #include "shell/ChartsWiring.h"
+#include "shell/ChooseVarFrm.h"
 #include "shell/CooccurrenceWiring.h"
 #include "shell/CrosstabWiring.h"
 #include "shell/DataPageFrm.h"
 #include "shell/FormRegistry.h"
+#include "shell/InterfaceLanguageFrm.h"
 #include "shell/Introscr.h"
 #include "shell/KwicWiring.h"
 #include "shell/ListEditingFrm.h"
 #include "shell/MainCommands.h"
 #include "shell/MainLifecycle.h"
-#include "shell/PhraseWiring.h"
 #include "shell/NewUserFrm.h"
+#include "shell/PhraseWiring.h"
 #include "shell/ProjectPropFrm.h"
 #include "shell/SettingsFrm.h"
 #include "shell/UserLogFrm.h"
@@ -66,6 +68,8 @@ void RegisterProgramForms() {
   WireAIDialogs();
   WireChartWindows();
   RegisterFormFactory("TProjectProp", [](QWidget* main) { return new TProjectProp(main); });
+  InstallVariableChoice();
+  InstallInterfaceLanguage(Form1());
 }
 
 VerbolexProgram::VerbolexProgram(ProgramStartOptions options)

@@ -151,9 +151,10 @@ TEST_F(MainWindowTest, StartsAndStopsInOrder) {
   }
   EXPECT_EQ(CreatedFormVariables(),
             (QStringList{"Form1", "Intro", "AITimeOut", "TextFilterDlg", "ProjectProp",
-                         "ProgramSettingsDlg", "PhraseDlg", "ClusterPaletteDlg", "DataDlg",
-                         "Progress2", "CrosstabDlg", "ProgressDlg", "AddSubstitutionDlg",
-                         "TagOptionsDlg", "ColorPaletteDlg", "MyQuery", "KwicDlg", "NewWord",
+                         "ProgramSettingsDlg", "PhraseDlg", "ClusterPaletteDlg", "ChooseVarDlg",
+                         "DataDlg", "Progress2", "CrosstabDlg", "ConfigurationWizardDlg",
+                         "ProgressDlg", "AddSubstitutionDlg", "TagOptionsDlg", "ColorPaletteDlg",
+                         "MyQuery", "KwicDlg", "NewWord",
                          "Dendrogram", "KWICwindow", "KeywordRetrieveDlg", "FindDialog",
                          "CaseDescDlg", "SimpleQuery", "UndoDlg", "ClusterPhraseDlg",
                          "CustomPaletteDlg", "OpChartDlg", "APIKeySettings",
