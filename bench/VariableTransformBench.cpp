@@ -1,10 +1,11 @@
 // Variable transforms at corpus size (VX_BENCH_CASES, default 1,000,000; folder VX_BENCH_DIR).
 // Targets, without documents: a recode into a new variable under 5 s; an in-place conversion of
-// a string variable into a nominal one under 5 s.
+// a string variable into a nominal one under 5 s; 1,000,000 date texts read under 2 s.
 #include <benchmark/benchmark.h>
 
 #include "BenchSupport.h"
 #include "data/DataModule.h"
+#include "data/DateParsing.h"
 #include "data/ProjectState.h"
 #include "data/Recode.h"
 #include "data/VariableTransform.h"
@@ -72,5 +73,19 @@ void BM_StringToNominalInPlace(benchmark::State& state) {
   DM().Table1.close();
 }
 BENCHMARK(BM_StringToNominalInPlace)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_ParseDateText(benchmark::State& state) {
+  const int n = bench::caseCount(1000000);
+  QStringList texts;
+  for (int i = 0; i < 1000; ++i)
+    texts << QStringLiteral("%1 March %2 10:%3").arg(i % 28 + 1).arg(1990 + i % 30).arg(i % 60);
+  for (auto _ : state) {
+    int found = 0;
+    for (int i = 0; i < n; ++i)
+      if (ParseDateText(texts[i % texts.size()], kDayMonthYear)) ++found;
+    state.counters["found"] = found;
+  }
+}
+BENCHMARK(BM_ParseDateText)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
