@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
@@ -15,6 +16,7 @@
 #include "data/DataDlgFrm.h"
 #include "data/DataModule.h"
 #include "data/DataWindow.h"
+#include "data/NumericTransformFrm.h"
 #include "data/ProjectPackage.h"
 #include "data/RecodeFrm.h"
 #include "data/StringConvFrm.h"
@@ -149,6 +151,14 @@ void InstallTransformCommands() {
   transforms[QStringLiteral("Binning...")] = [](const QString& variable, int) {
     TBinningDlg dialog(DataDlg());
     dialog.Execute(variable);
+  };
+  transforms[QStringLiteral("Compute Number...")] = [](const QString&, int) {
+    // One dialog for the run: its boxes stay as they were between openings.
+    static QPointer<TNumericTransformDlg> dialog;
+    if (!dialog) dialog = new TNumericTransformDlg(DataDlg());
+    dialog->Activate();
+    dialog->exec();
+    if (DataDlg()) DataDlg()->RefreshButtons();
   };
   transforms[QStringLiteral("Concatenate...")] = [](const QString&, int) {
     runModal<TConcatenateDlg>([](TConcatenateDlg&) {});
