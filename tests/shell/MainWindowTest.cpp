@@ -153,8 +153,8 @@ TEST_F(MainWindowTest, StartsAndStopsInOrder) {
             (QStringList{"Form1", "Intro", "AITimeOut", "TextFilterDlg", "ProjectProp",
                          "ProgramSettingsDlg", "PhraseDlg", "ClusterPaletteDlg", "DataDlg",
                          "Progress2", "CrosstabDlg", "ProgressDlg", "AddSubstitutionDlg",
-                         "TagOptionsDlg", "ColorPaletteDlg", "MyQuery", "KwicDlg", "NewWord",
-                         "Dendrogram", "KWICwindow", "KeywordRetrieveDlg", "FindDialog",
+                         "TagOptionsDlg", "BarChartDlg", "ColorPaletteDlg", "MyQuery", "KwicDlg",
+                         "NewWord", "Dendrogram", "KWICwindow", "KeywordRetrieveDlg", "FindDialog",
                          "CaseDescDlg", "SimpleQuery", "UndoDlg", "ClusterPhraseDlg",
                          "CustomPaletteDlg", "OpChartDlg", "APIKeySettings",
                          "AIProjectSettingsDlg"}));
