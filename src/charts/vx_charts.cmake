@@ -1,8 +1,9 @@
 # Charts core: the colour palettes and the custom palettes, the font text form of
 # the option dialogs, the word cloud (layout, drawing, XML form), the tag cloud
-# settings, the bubble plot and the look of the map charts.
+# settings, the bubble plot, the look of the map charts and the frequency chart's data.
 find_package(Qt6 REQUIRED COMPONENTS Svg)
 vx_core_library(vx_charts SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/BarChartData.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BubblePlot.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ChartColors.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FontText.cpp

@@ -9,6 +9,7 @@
 #include <QTableWidget>
 #include <QToolButton>
 
+#include "charts/BarChartFrm.h"
 #include "charts/BubblePlotFrm.h"
 #include "charts/OpChartFrm.h"
 #include "charts/PaletteFrm.h"
@@ -45,6 +46,25 @@ void ShowWordGridCloud(TWordGrid* grid) {
   window->setAttribute(Qt::WA_DeleteOnClose);
   window->show();
   window->ShowWords(words, weights);
+}
+
+// The chosen rows of the word grid as a chart, in the frequency chart window taken
+// out as a window of its own.
+void ChartWordGridRows(TWordGrid* grid) {
+  auto* window = qobject_cast<TBarChartDlg*>(FormVariable(QStringLiteral("BarChartDlg")));
+  if (!window) return;
+  const FrequencyTableModel& model = wordGridModel();
+  const int columns = model.columnCount();
+  auto rowText = [&](int r) {
+    QStringList cells;
+    for (int c = 0; c < columns; ++c) cells << model.cellText(r, c);
+    return cells.join(QLatin1Char('\t'));
+  };
+  QStringList all, chosen;
+  for (int r = 0; r < model.rowCount(); ++r) all << rowText(r);
+  for (int r : grid->selectedRowNumbers()) chosen << rowText(r);
+  window->GetDataAndChart(kSourceWords, all, chosen, columns);
+  window->exec();
 }
 
 // The crosstab table as bubbles: its statistics columns are left out.
@@ -102,6 +122,7 @@ void WireChartWindows() {
   RegisterFormFactory("TClusterPaletteDlg",
                       [](QWidget* main) { return new TClusterPaletteDlg(main); });
   RegisterFormFactory("TTagOptionsDlg", [](QWidget* main) { return new TTagOptionsDlg(main); });
+  RegisterFormFactory("TBarChartDlg", [](QWidget* main) { return new TBarChartDlg(main); });
   RegisterFormFactory("TColorPaletteDlg", [](QWidget* main) { return new TColorPaletteDlg(main); });
   // The custom palette comes after the crosstab and co-occurrence windows, so its
   // creation is where their chart commands are joined.
@@ -116,6 +137,10 @@ void WireChartWindows() {
   WordCloudWindowHooks& hooks = wordCloudWindowHooks();
   hooks.saveBitmap = [](const QImage& picture) { SaveChartBitmap(picture); };
   hooks.printBitmap = [](const QImage& picture) { PrintChartBitmap(picture); };
+
+  BarChartHooks& charts = barChartHooks();
+  charts.saveBitmap = [](const QImage& picture) { SaveChartBitmap(picture); };
+  charts.printBitmap = [](const QImage& picture) { PrintChartBitmap(picture); };
 
   BubblePlotHooks& bubbles = bubblePlotHooks();
   bubbles.saveBitmap = [](const QImage& picture) { SaveChartBitmap(picture); };
@@ -151,6 +176,12 @@ void WireChartWindows() {
   QObject::connect(action, &QAction::triggered, grid, [grid] { ShowWordGridCloud(grid); });
   QObject::connect(grid->PopupMenu1, &QMenu::aboutToShow, action,
                    [action] { action->setEnabled(wordGridModel().rowCount() > 0); });
+  auto* chart = new QAction(QObject::tr("Chart selected rows"), grid->PopupMenu1);
+  chart->setObjectName(QStringLiteral("Chartselectedrows1"));
+  grid->PopupMenu1->insertAction(grid->Exportdata1, chart);
+  QObject::connect(chart, &QAction::triggered, grid, [grid] { ChartWordGridRows(grid); });
+  QObject::connect(grid->PopupMenu1, &QMenu::aboutToShow, chart,
+                   [grid, chart] { chart->setEnabled(!grid->selectedRowNumbers().isEmpty()); });
 }
 
 }  // namespace vx

@@ -14,6 +14,7 @@
 
 #include "MainTestSupport.h"
 #include "ScriptedInteraction.h"
+#include "charts/BarChartFrm.h"
 #include "charts/BubblePlotFrm.h"
 #include "charts/MapChartStyle.h"
 #include "charts/PaletteFrm.h"
@@ -196,6 +197,12 @@ void walkTables(HookWalk& walk, TForm1* window) {
   {
     const WordCloudWindowHooks& t = wordCloudWindowHooks();
     walk.table("WordCloudWindowHooks", t);
+    HOOK(saveBitmap), HOOK(printBitmap);
+    walk.end();
+  }
+  {
+    const BarChartHooks& t = barChartHooks();
+    walk.table("BarChartHooks", t);
     HOOK(saveBitmap), HOOK(printBitmap);
     walk.end();
   }

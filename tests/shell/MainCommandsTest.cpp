@@ -28,6 +28,7 @@
 #include "MainTestSupport.h"
 #include "ScriptedInteraction.h"
 #include "TestEnv.h"
+#include "charts/BarChartFrm.h"
 #include "charts/PaletteFrm.h"
 #include "charts/TagOptionsFrm.h"
 #include "charts/twWordCloudFrm.h"
@@ -598,6 +599,32 @@ TEST_F(MainCommandsTest, PaletteAndBubbleCommandsOpenTheirDialogs) {
   TWordCloudWindow window;
   EXPECT_TRUE(window.PaletteBtn->isEnabled());
   EXPECT_EQ(modalOpenedBy([&window] { window.PaletteBtn->click(); }), "vx::TColorPaletteDlg");
+}
+
+TEST_F(MainCommandsTest, WordGridChartsTheSelectedRows) {
+  TForm1* w = startOnSample();
+  ASSERT_NE(w, nullptr);
+  TWordGrid* grid = w->WordGrid;
+  auto* chartCommand = grid->PopupMenu1->findChild<QAction*>("Chartselectedrows1");
+  ASSERT_NE(chartCommand, nullptr);
+  ASSERT_TRUE(w->setActivePage(PageFrequency));
+  ASSERT_TRUE(waitFor([] { return !runState().PipelineBusy && wordGridModel().rowCount() > 0; }));
+  grid->clearSelection();
+  grid->PopupMenu1->aboutToShow();
+  EXPECT_FALSE(chartCommand->isEnabled());  // nothing chosen
+  const int rows = std::min(3, wordGridModel().rowCount());
+  grid->selectionModel()->select(
+      QItemSelection(grid->model()->index(0, 0), grid->model()->index(rows - 1, 0)),
+      QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  grid->PopupMenu1->aboutToShow();
+  ASSERT_TRUE(chartCommand->isEnabled());
+  EXPECT_EQ(modalOpenedBy([chartCommand] { chartCommand->trigger(); }), "vx::TBarChartDlg");
+  auto* window = qobject_cast<TBarChartDlg*>(FormVariable("BarChartDlg"));
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(int(window->Data().points.size()), rows);
+  EXPECT_EQ(window->Kind(), kVerticalBars);  // fewer than 15 rows
+  EXPECT_EQ(window->Data().points[0].label, wordGridModel().rowAt(0).text);
+  EXPECT_DOUBLE_EQ(window->Data().points[0].value, wordGridModel().rowAt(0).frequency);
 }
 
 // --- Routines of the main window's units ----------------------------------------------------

@@ -1,0 +1,68 @@
+#pragma once
+// The frequency chart as data: the chosen rows of a result list turned into points
+// of one statistic, the kind the chart can take, the value-axis scale and the
+// texts of its titles.
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace vx {
+
+enum BarChartKind {
+  kVerticalBars = 1,
+  kHorizontalBars = 2,
+  kPieChart = 3,
+  kWordCloudChart = 5,
+  kDonutChart = 6
+};
+// Which list the chart reads: 1 the word grid, 2 the phrase grid, 3 the word pairs.
+enum BarChartSourceList { kSourceWords = 1, kSourcePhrases = 2, kSourcePairs = 3 };
+
+// "Frequency", "% Showed", "% Processed", "% Total", "No of Cases", "% of Cases"
+// (+ "Deviation", "Z value" for a grid of more than 9 columns).
+QStringList WordStatisticNames(bool withDeviation);
+QStringList CloudStatisticNames();   // "Frequency", "No of Cases"
+QStringList PhraseStatisticNames();  // "Frequency", "No of Cases", "% of Cases"
+
+// The field (from 1, field 1 the item) holding statistic item k of the source's list.
+int StatisticField(int source, int item);
+
+struct BarChartPoint {
+  QString label;
+  double value = 0;
+};
+
+struct BarChartData {
+  QString title;
+  QString leftTitle;
+  QString bottomTitle = QStringLiteral("Items");
+  std::vector<BarChartPoint> points;
+  double largest = 0;
+  bool percent = false;  // values shown with a percent sign
+  int kind = kVerticalBars;
+};
+
+// Rows are the chosen rows' cells joined by TABs ("%" removed here). With fewer than
+// 15 rows the vertical bars are shown whatever kind was asked for. `others` adds a
+// last point "Others" with that value (NaN: none).
+BarChartData BuildBarChart(int source, const QStringList& rows, int field,
+                           const QString& statisticName, int kind, double others);
+// The statistic summed over the rows not chosen; "View Others" offers it for the
+// frequency statistics only (not for case counts, "Deviation" or "Z value").
+bool OthersAllowed(const QString& statisticName);
+double OthersValue(const QStringList& allRows, const QStringList& chosenRows, int field);
+
+struct AxisScale {
+  double increment = 1;
+  double maximum = 1;
+};
+// Increment 0.2 below 2, 0.5 below 5, else Round(1.1 v / 10); maximum 1.1 v, rounded
+// above 10.
+AxisScale ValueAxisScale(double largest);
+// "#,##0.0" or "#,##0.0%".
+QString FormatAxisValue(double value, bool percent);
+
+// Cloud words from the points: weights rounded, those below 1 refused by the cloud.
+std::vector<std::pair<QString, int>> CloudWordsFromPoints(const std::vector<BarChartPoint>& points);
+
+}  // namespace vx

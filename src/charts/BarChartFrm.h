@@ -1,0 +1,80 @@
+#pragma once
+// The frequency chart window: the chosen rows of a result list as vertical or
+// horizontal bars, a pie, a donut or a word cloud of one statistic, with copies,
+// the picture file, the printer, the report and the palette.
+#include <QDialog>
+#include <QStringList>
+#include <functional>
+
+#include "charts/BarChartData.h"
+
+class QCheckBox;
+class QComboBox;
+class QToolButton;
+
+namespace vx {
+
+class TtwWordCloudView;
+class ChartPaletteTarget;
+
+// What the window needs of the program above it.
+struct BarChartHooks {
+  std::function<void(const QImage&)> saveBitmap;
+  std::function<void(const QImage&)> printBitmap;
+};
+BarChartHooks& barChartHooks();
+
+class TBarChartDlg : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TBarChartDlg(QWidget* parent = nullptr);
+  ~TBarChartDlg() override;
+
+  // The rows of the source list (cells joined by TABs) and the chosen ones; the
+  // word grid's column count decides whether "Deviation" and "Z value" are offered.
+  void GetDataAndChart(int source, const QStringList& allRows, const QStringList& chosenRows,
+                       int gridColumns);
+  // Builds the chart again from the rows read last (statistic or kind changed).
+  void ShowChartFromWithin();
+  void SetKind(int kind);
+  const BarChartData& Data() const { return data_; }
+  int Kind() const { return data_.kind; }
+  int PaletteIndex() const { return paletteIndex_; }
+  QImage Picture() const;
+  void Keep1Click();
+
+  QToolButton* isWordCloud2 = nullptr;
+  QToolButton* isVbar = nullptr;
+  QToolButton* isHBar = nullptr;
+  QToolButton* isPie = nullptr;
+  QToolButton* isDonut = nullptr;
+  QComboBox* TheLeftAxis = nullptr;
+  QComboBox* TheLeftAxis2 = nullptr;
+  QComboBox* TheLeftAxis3 = nullptr;
+  QCheckBox* isOthers = nullptr;
+  QToolButton* SpeedButton1 = nullptr;  // "Edit chart"
+  QToolButton* PaletteBtn = nullptr;
+  QToolButton* CopyChart = nullptr;
+  QToolButton* Keep1 = nullptr;
+  QToolButton* HelpBtn = nullptr;  // "Print chart"
+  QToolButton* SaveChart = nullptr;
+  TtwWordCloudView* twWordCloud1 = nullptr;
+  QWidget* BarChart = nullptr;  // the chart view
+
+ private:
+  class Palette;
+  void drawChart();
+  void buildCloud();
+  QComboBox* statisticList() const;
+  QString statisticName() const;
+  int statisticItem() const;
+  int source_ = kSourceWords;
+  QStringList allRows_, chosenRows_;
+  BarChartData data_;
+  int requestedKind_ = kWordCloudChart;
+  int paletteIndex_ = 2;
+  bool colorEach_ = true;
+  std::unique_ptr<ChartPaletteTarget> palette_;
+};
+
+}  // namespace vx

@@ -1,0 +1,151 @@
+// The frequency chart: points from rows, kinds, axis scale, and the window offscreen.
+#include <gtest/gtest.h>
+
+#include <QBarSeries>
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHorizontalBarSeries>
+#include <QPieSeries>
+#include <QToolButton>
+#include <QValueAxis>
+
+#include "ScriptedInteraction.h"
+#include "charts/BarChartFrm.h"
+#include "charts/twWordCloudFrm.h"
+
+namespace vx {
+namespace {
+
+// Word-grid rows: item, frequency, % shown, % processed, % total, cases, % cases.
+QStringList wordRows(int n) {
+  QStringList rows;
+  for (int i = 0; i < n; ++i)
+    rows << QString("w%1\t%2\t%3%\t1.0%\t0.5%\t%4\t%5%")
+                .arg(i)
+                .arg(100 - i)
+                .arg(10 - i * 0.1)
+                .arg(20 + i)
+                .arg(i * 0.5);
+  return rows;
+}
+
+TEST(BarChartData, FieldsOfTheStatisticLists) {
+  EXPECT_EQ(StatisticField(kSourceWords, 0), 2);
+  EXPECT_EQ(StatisticField(kSourceWords, 4), 6);   // "No of Cases"
+  EXPECT_EQ(StatisticField(kSourceWords, 6), 10);  // "Deviation"
+  EXPECT_EQ(StatisticField(kSourceWords, 7), 11);  // "Z value"
+  EXPECT_EQ(StatisticField(kSourcePhrases, 2), 4);
+  EXPECT_EQ(StatisticField(kSourcePairs, 0), 3);
+  EXPECT_EQ(WordStatisticNames(true).size(), 8);
+}
+
+TEST(BarChartData, FewerThan15RowsShowVerticalBars) {
+  EXPECT_EQ(BuildBarChart(kSourceWords, wordRows(14), 2, "Frequency", kPieChart, NAN).kind,
+            kVerticalBars);
+  EXPECT_EQ(BuildBarChart(kSourceWords, wordRows(15), 2, "Frequency", kPieChart, NAN).kind,
+            kPieChart);
+}
+
+TEST(BarChartData, TitlesLabelsAndPercentByTheSource) {
+  const BarChartData words = BuildBarChart(kSourceWords, wordRows(3), 3, "% Showed", 1, NAN);
+  EXPECT_EQ(words.title, "Distribution of keywords (% Showed)");
+  EXPECT_EQ(words.leftTitle, "% Showed");
+  EXPECT_EQ(words.bottomTitle, "Items");
+  EXPECT_DOUBLE_EQ(words.points[1].value, 9.9);  // "9.9%" read without its sign
+  EXPECT_TRUE(words.percent);
+  const BarChartData phrases =
+      BuildBarChart(kSourcePhrases, {"to be\t4\t2"}, 2, "Frequency", 1, NAN);
+  EXPECT_EQ(phrases.title, "Distribution of phrases (Frequency)");
+  EXPECT_FALSE(phrases.percent);
+  const BarChartData pairs = BuildBarChart(kSourcePairs, {"love\tmoney\t7"}, 3, "", 1, NAN);
+  EXPECT_TRUE(pairs.title.isEmpty());
+  EXPECT_EQ(pairs.points[0].label, "love * money");
+  EXPECT_DOUBLE_EQ(pairs.points[0].value, 7);
+  EXPECT_EQ(FormatAxisValue(12.5, true), QLocale::system().toString(12.5, 'f', 1) + "%");
+}
+
+TEST(BarChartData, OthersIsTheRestOfTheFrequencyStatistics) {
+  const QStringList all = wordRows(5);
+  const QStringList chosen = all.mid(0, 2);
+  EXPECT_DOUBLE_EQ(OthersValue(all, chosen, 2), 98 + 97 + 96);
+  const BarChartData d = BuildBarChart(kSourceWords, chosen, 2, "Frequency", 1, 291);
+  EXPECT_EQ(d.points.back().label, "Others");
+  EXPECT_DOUBLE_EQ(d.largest, 291);
+  EXPECT_TRUE(OthersAllowed("Frequency"));
+  for (const char* name : {"No of Cases", "% of Cases", "Deviation", "Z value"})
+    EXPECT_FALSE(OthersAllowed(name)) << name;
+}
+
+TEST(BarChartData, ValueAxisScaleTable) {
+  const struct {
+    double largest, increment, maximum;
+  } cases[] = {{1.5, 0.2, 1.65}, {3, 0.5, 3.3}, {8, 1, 8.8}, {50, 6, 55}, {100, 11, 110}};
+  for (const auto& c : cases) {
+    const AxisScale s = ValueAxisScale(c.largest);
+    EXPECT_DOUBLE_EQ(s.increment, c.increment) << c.largest;
+    EXPECT_NEAR(s.maximum, c.maximum, 1e-9) << c.largest;
+  }
+}
+
+TEST(BarChartData, CloudWordsAreRoundedWeights) {
+  const auto words = CloudWordsFromPoints({{"a", 2.5}, {"b", 0.4}, {"c", 3.5}, {"", 9}});
+  ASSERT_EQ(words.size(), 2u);
+  EXPECT_EQ(words[0], (std::pair<QString, int>{"a", 2}));  // halves to even
+  EXPECT_EQ(words[1], (std::pair<QString, int>{"c", 4}));
+}
+
+TEST(BarChartWindow, EachKindOnceAndACloud) {
+  test::ScopedInteraction script;
+  TBarChartDlg window;
+  window.show();
+  const QStringList all = wordRows(20);
+  window.GetDataAndChart(kSourceWords, all, all.mid(0, 16), 7);
+  EXPECT_EQ(window.Kind(), kWordCloudChart);
+  EXPECT_TRUE(window.isWordCloud2->isChecked());
+  EXPECT_EQ(window.twWordCloud1->cloud().WordCount(), 16);
+  EXPECT_GT(window.twWordCloud1->cloud().CountVisibleWords(), 0);
+  EXPECT_TRUE(window.TheLeftAxis2->isVisibleTo(&window));
+
+  QChart* chart = static_cast<QChartView*>(window.BarChart)->chart();
+  window.isVbar->click();
+  EXPECT_EQ(window.Kind(), kVerticalBars);
+  ASSERT_EQ(chart->series().size(), 1);
+  EXPECT_NE(qobject_cast<QBarSeries*>(chart->series()[0]), nullptr);
+  EXPECT_EQ(chart->title(), "Distribution of keywords (Frequency)");
+  auto* left = qobject_cast<QValueAxis*>(chart->axes(Qt::Vertical).value(0));
+  ASSERT_NE(left, nullptr);
+  EXPECT_DOUBLE_EQ(left->max(), 110);  // largest 100
+
+  window.isHBar->click();
+  EXPECT_NE(qobject_cast<QHorizontalBarSeries*>(chart->series()[0]), nullptr);
+  EXPECT_NE(qobject_cast<QValueAxis*>(chart->axes(Qt::Horizontal).value(0)), nullptr);
+  window.isVbar->click();  // back: the value axis is vertical again
+  EXPECT_NE(qobject_cast<QValueAxis*>(chart->axes(Qt::Vertical).value(0)), nullptr);
+
+  window.isPie->click();
+  auto* pie = qobject_cast<QPieSeries*>(chart->series().value(0));
+  ASSERT_NE(pie, nullptr);
+  EXPECT_EQ(pie->count(), 16);
+  EXPECT_DOUBLE_EQ(pie->holeSize(), 0);
+  window.TheLeftAxis2->setCurrentIndex(1);  // "No of Cases": field 6
+  window.ShowChartFromWithin();
+  EXPECT_DOUBLE_EQ(window.Data().points[0].value, 20);
+  window.isDonut->click();
+  EXPECT_GT(qobject_cast<QPieSeries*>(chart->series().value(0))->holeSize(), 0);
+
+  // "View Others" is offered for frequencies only.
+  window.TheLeftAxis2->setCurrentIndex(0);
+  window.isOthers->setChecked(true);
+  EXPECT_EQ(window.Data().points.back().label, "Others");
+  EXPECT_DOUBLE_EQ(window.Data().points.back().value, 84 + 83 + 82 + 81);
+  EXPECT_FALSE(window.Picture().isNull());
+
+  // Without an open project the report page is refused with a message.
+  window.Keep1->click();
+  EXPECT_EQ(script->texts("error").size(), 1);
+}
+
+}  // namespace
+}  // namespace vx
