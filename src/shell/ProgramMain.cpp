@@ -21,6 +21,7 @@
 #include "services/QueryFrm.h"
 #include "services/UserInteraction.h"
 #include "shell/AIWiring.h"
+#include "shell/ChartsWiring.h"
 #include "shell/ChooseVarFrm.h"
 #include "shell/CooccurrenceWiring.h"
 #include "shell/CrosstabWiring.h"
@@ -65,6 +66,7 @@ void RegisterProgramForms() {
   RegisterPhraseForms();
   WireCooccurrenceWindow();
   WireAIDialogs();
+  WireChartWindows();
   RegisterFormFactory("TProjectProp", [](QWidget* main) { return new TProjectProp(main); });
   InstallVariableChoice();
   InstallInterfaceLanguage(Form1());

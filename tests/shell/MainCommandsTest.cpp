@@ -28,9 +28,12 @@
 #include "MainTestSupport.h"
 #include "ScriptedInteraction.h"
 #include "TestEnv.h"
+#include "charts/TagOptionsFrm.h"
+#include "charts/twWordCloudFrm.h"
 #include "data/DataDlgFrm.h"
 #include "data/ProjectPackage.h"
 #include "data/ProjectState.h"
+#include "data/ReportStore.h"
 #include "data/Variables.h"
 #include "engine/ExtRoutineFrm.h"
 #include "engine/Preprocess.h"
@@ -46,6 +49,7 @@
 #include "services/WorkFolder.h"
 #include "shell/FormRegistry.h"
 #include "shell/FrequencyPageFrm.h"
+#include "shell/FrequencyResults.h"
 #include "shell/MainCommands.h"
 #include "shell/MainCommandsFrm.h"
 #include "shell/MainLifecycle.h"
@@ -528,6 +532,41 @@ TEST_F(MainCommandsTest, WordGridOffersOnlyBuiltCommands) {
   grid->Exportdata1->setEnabled(true);
   grid->Exportdata1->trigger();
   EXPECT_EQ(calls, 1);
+}
+
+TEST_F(MainCommandsTest, WordGridShowsTheWordsAsACloudAndKeepsItInTheReport) {
+  TForm1* w = startOnSample();
+  ASSERT_NE(w, nullptr);
+  EXPECT_NE(qobject_cast<TTagOptionsDlg*>(FormVariable("TagOptionsDlg")), nullptr);
+  TWordGrid* grid = w->WordGrid;
+  auto* cloudCommand = grid->PopupMenu1->findChild<QAction*>("WordCloud1");
+  ASSERT_NE(cloudCommand, nullptr);
+  wordGridModel().clear();
+  grid->PopupMenu1->aboutToShow();
+  EXPECT_FALSE(cloudCommand->isEnabled());  // nothing to draw yet
+
+  ASSERT_TRUE(w->setActivePage(PageFrequency));
+  ASSERT_TRUE(waitFor([] { return !runState().PipelineBusy && wordGridModel().rowCount() > 0; }));
+  grid->PopupMenu1->aboutToShow();
+  ASSERT_TRUE(cloudCommand->isEnabled());
+  cloudCommand->trigger();
+  TWordCloudWindow* window = nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (auto* found = qobject_cast<TWordCloudWindow*>(top); found && found->isVisible())
+      window = found;
+  ASSERT_NE(window, nullptr);
+  const TtwWordCloud& cloud = window->WCloud->cloud();
+  EXPECT_EQ(cloud.WordCount(), std::min(200, wordGridModel().rowCount()));
+  EXPECT_GT(cloud.CountVisibleWords(), 0);
+  EXPECT_EQ(cloud.Word(0).Text(), wordGridModel().rowAt(0).text);  // the most frequent first
+
+  const size_t before = reportStores().DB1.pages(false).size();
+  window->AppendChart2->click();
+  const std::vector<ReportPage> pages = reportStores().DB1.pages(true);
+  ASSERT_EQ(pages.size(), before + 1);
+  EXPECT_EQ(pages.back().PageType, PageWordCloud);
+  EXPECT_TRUE(pages.back().PageContent.contains("<WordCloud version=\"1.0\">"));
+  window->close();
 }
 
 // --- Routines of the main window's units ----------------------------------------------------

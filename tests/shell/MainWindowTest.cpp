@@ -152,7 +152,8 @@ TEST_F(MainWindowTest, StartsAndStopsInOrder) {
   EXPECT_EQ(CreatedFormVariables(),
             (QStringList{"Form1", "Intro", "AITimeOut", "TextFilterDlg", "ProjectProp",
                          "ProgramSettingsDlg", "PhraseDlg", "ChooseVarDlg", "DataDlg", "Progress2",
-                         "CrosstabDlg", "ConfigurationWizardDlg", "ProgressDlg", "AddSubstitutionDlg", "MyQuery", "KwicDlg", "NewWord",
+                         "CrosstabDlg", "ConfigurationWizardDlg", "ProgressDlg",
+                         "AddSubstitutionDlg", "TagOptionsDlg", "MyQuery", "KwicDlg", "NewWord",
                          "Dendrogram", "KWICwindow", "KeywordRetrieveDlg", "FindDialog",
                          "CaseDescDlg", "SimpleQuery", "UndoDlg", "ClusterPhraseDlg",
                          "APIKeySettings", "AIProjectSettingsDlg"}));
