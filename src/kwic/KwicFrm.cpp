@@ -18,6 +18,7 @@
 #include <QSplitter>
 #include <QTableView>
 #include <QTextCursor>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 #include <exception>
 
@@ -25,6 +26,7 @@
 #include "data/ReportStore.h"
 #include "dictionaries/CategorizationModel.h"
 #include "kwic/KwicFilterFrm.h"
+#include "kwic/KwicOutline.h"
 #include "kwic/KwicPane.h"
 #include "kwic/KwicSearch.h"
 #include "kwic/KwicWin.h"
@@ -101,7 +103,7 @@ TKwicDlg::TKwicDlg(QWidget* parent) : QWidget(parent) {
   Splitter->addWidget(KwicMemo);
   Splitter->setStretchFactor(0, 1);
   Splitter->setSizes({400, 75});
-  layout->addWidget(Splitter, 1);
+  buildOutline(layout);
 
   KwicMemoPopup = new QMenu(this);
   KwicMemoPopup->setObjectName(QStringLiteral("KwicMemoPopup"));
@@ -404,6 +406,7 @@ void TKwicDlg::SortKwicTable() {
   if (table().rows.size() > 200) interaction().showProgress(QString(), false, 0);
   interaction().setBusyCursor(false);
   KwicGridResize();
+  ShowOutline();
 }
 
 void TKwicDlg::FilterKwicBtnClick() {
@@ -599,6 +602,155 @@ void TKwicDlg::KwicGridSelectCell(int viewRow) {
     // The pane shows what it could; a missing record or field leaves it empty.
     interaction().setBusyCursor(false);
   }
+}
+
+}  // namespace vx
+
+namespace vx {
+
+namespace {
+constexpr char kShowAll[] = "SHOW ALL ITEMS";
+constexpr int kCountRole = Qt::UserRole + 1;
+}  // namespace
+
+void TKwicDlg::buildOutline(QBoxLayout* layout) {
+  auto* outer = new QSplitter(Qt::Horizontal, this);
+  outer->setObjectName(QStringLiteral("OutlineSplitter"));
+  ETree = new QTreeWidget(outer);
+  ETree->setObjectName(QStringLiteral("ETree"));
+  ETree->setColumnCount(2);
+  ETree->setHeaderLabels({tr("Word"), tr("Count")});
+  ETree->setContextMenuPolicy(Qt::CustomContextMenu);
+  outer->addWidget(ETree);
+  outer->addWidget(Splitter);
+  outer->setStretchFactor(1, 1);
+  outer->setSizes({220, 800});
+  layout->addWidget(outer, 1);
+  connect(ETree, &QTreeWidget::itemSelectionChanged, this, [this] { ETreeAfterSelectionChange(); });
+
+  ETreePopup = new QMenu(this);
+  ETreePopup->setObjectName(QStringLiteral("ETreePopup"));
+  for (const int tag : {1, 2, 3, 4, 5, 10}) {
+    QAction* a = ETreePopup->addAction(tr("+ %1").arg(tag));
+    a->setObjectName(QStringLiteral("Plus%1").arg(tag));
+    connect(a, &QAction::triggered, this, [this, tag] { AdjustETreeMin(tag); });
+  }
+  QAction* reset = ETreePopup->addAction(tr("Reset to 1"));
+  reset->setObjectName(QStringLiteral("Resetto11"));
+  connect(reset, &QAction::triggered, this, [this] { AdjustETreeMin(0); });
+  QAction* asDefault = ETreePopup->addAction(QString());
+  asDefault->setObjectName(QStringLiteral("Setasdefault1"));
+  connect(asDefault, &QAction::triggered, this, [this] { Setasdefault1Click(); });
+  ETreePopup->addSeparator();
+  QMenu* sort = ETreePopup->addMenu(tr("Sort"));
+  QAction* word = sort->addAction(tr("Word"));
+  word->setObjectName(QStringLiteral("Alphametically1"));
+  connect(word, &QAction::triggered, this, [this] { SortETree(0); });
+  QAction* frequency = sort->addAction(tr("Frequency"));
+  frequency->setObjectName(QStringLiteral("Frequency1"));
+  connect(frequency, &QAction::triggered, this, [this] { SortETree(1); });
+  QAction* expand = ETreePopup->addAction(tr("Expand all"));
+  expand->setObjectName(QStringLiteral("Expandall1"));
+  connect(expand, &QAction::triggered, ETree, &QTreeWidget::expandAll);
+  QAction* collapse = ETreePopup->addAction(tr("Collapse all"));
+  collapse->setObjectName(QStringLiteral("Collapseall1"));
+  connect(collapse, &QAction::triggered, ETree, &QTreeWidget::collapseAll);
+  // ETreePopupPopup: the captions name the minimum they lead to.
+  connect(ETreePopup, &QMenu::aboutToShow, this, [this] {
+    for (const int tag : {1, 2, 3, 4, 5, 10})
+      if (auto* a = ETreePopup->findChild<QAction*>(QStringLiteral("Plus%1").arg(tag)))
+        a->setText(tr("to %1").arg(minimum_ + tag));
+    if (auto* a = ETreePopup->findChild<QAction*>(QStringLiteral("Setasdefault1"))) {
+      a->setText(tr("Set %1 as default").arg(minimum_));
+      a->setEnabled(minimum_ > 1);
+    }
+    if (auto* a = ETreePopup->findChild<QAction*>(QStringLiteral("Resetto11")))
+      a->setEnabled(minimum_ > 1);
+  });
+  connect(ETree, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { ETreePopup->popup(ETree->viewport()->mapToGlobal(at)); });
+}
+
+void TKwicDlg::ShowOutline() {
+  if (!ETree) return;
+  const int sortIndex = KWICSort->currentIndex();
+  const QSignalBlocker block(ETree);
+  ETree->clear();
+  for (KwicRow& r : table().rows) r.hidden = false;
+  rows_->refresh();
+  if (sortIndex < 0 || table().rows.empty()) return;
+  interaction().setBusyCursor(true);
+  minimum_ = defaultMinimum_;
+  const KwicOutline outline = BuildKwicOutline(table(), sortIndex);
+  const std::function<void(QTreeWidgetItem*, int)> add = [&](QTreeWidgetItem* parent, int n) {
+    const OutlineNode& node = outline.nodes[size_t(n)];
+    auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(ETree);
+    item->setText(0, node.text);
+    item->setText(1, QString::number(node.count));
+    item->setData(1, kCountRole, node.count);
+    for (const int child : node.children) add(item, child);
+  };
+  for (const int n : outline.top) add(nullptr, n);
+  auto* root = new QTreeWidgetItem;
+  root->setText(0, QString::fromLatin1(kShowAll));
+  root->setData(1, kCountRole, -1);
+  ETree->insertTopLevelItem(0, root);
+  ETree->collapseAll();
+  if (ETree->topLevelItemCount() - 1 < 3) ETree->expandAll();
+  applyMinimum();
+  interaction().setBusyCursor(false);
+}
+
+void TKwicDlg::applyMinimum() {
+  const std::function<void(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* item) {
+    const int count = item->data(1, kCountRole).toInt();
+    item->setHidden(count >= 0 && count < minimum_);
+    for (int i = 0; i < item->childCount(); ++i) walk(item->child(i));
+  };
+  for (int i = 0; i < ETree->topLevelItemCount(); ++i) walk(ETree->topLevelItem(i));
+}
+
+void TKwicDlg::AdjustETreeMin(int tag) {
+  if (tag == 0) {
+    minimum_ = 1;
+    defaultMinimum_ = 1;
+  } else {
+    minimum_ += tag;
+  }
+  applyMinimum();
+}
+
+void TKwicDlg::Setasdefault1Click() { defaultMinimum_ = minimum_; }
+
+void TKwicDlg::SortETree(int by) {
+  const QSignalBlocker block(ETree);
+  QTreeWidgetItem* root = ETree->takeTopLevelItem(0);
+  const std::function<void(QTreeWidgetItem*)> sortChildren = [&](QTreeWidgetItem* item) {
+    QList<QTreeWidgetItem*> children = item->takeChildren();
+    std::stable_sort(children.begin(), children.end(), [by](auto* a, auto* b) {
+      return by == 0 ? a->text(0) < b->text(0)
+                     : a->data(1, kCountRole).toInt() > b->data(1, kCountRole).toInt();
+    });
+    item->addChildren(children);
+    for (QTreeWidgetItem* child : children) sortChildren(child);
+  };
+  sortChildren(ETree->invisibleRootItem());
+  if (root) ETree->insertTopLevelItem(0, root);
+}
+
+void TKwicDlg::ETreeAfterSelectionChange() {
+  if (selectingNode_) return;
+  const QList<QTreeWidgetItem*> selected = ETree->selectedItems();
+  if (selected.isEmpty()) return;
+  selectingNode_ = true;
+  for (KwicRow& r : table().rows) r.hidden = false;
+  const QString text = selected.first()->text(0);
+  if (text != QLatin1String(kShowAll))
+    for (const int r : RowsOutsideNode(table(), KWICSort->currentIndex(), text))
+      table().rows[size_t(r)].hidden = true;
+  rows_->refresh();
+  if (rows_->rowCount() > 0) KwicGridSelectCell(0);
+  selectingNode_ = false;
 }
 
 }  // namespace vx

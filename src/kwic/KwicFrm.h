@@ -26,7 +26,9 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QSplitter;
+class QBoxLayout;
 class QTableView;
+class QTreeWidget;
 
 namespace vx {
 
@@ -112,6 +114,17 @@ class TKwicDlg : public QWidget {
   void KwicGridResize();
   // The selected row's document in the pane, its own occurrence of the keyword selected.
   void KwicGridSelectCell(int viewRow);
+  // The outline beside the grid, rebuilt after every sort; a node shows only its rows.
+  void ShowOutline();
+  void ETreeAfterSelectionChange();
+  // "+ 1" ... "+ 10" add their tag to the minimum count; tag 0 is "Reset to 1".
+  void AdjustETreeMin(int tag);
+  void Setasdefault1Click();
+  // Tree sorts: 0 "Word", 1 "Frequency".
+  void SortETree(int by);
+  QTreeWidget* ETree = nullptr;
+  QMenu* ETreePopup = nullptr;
+  int minimumCount() const { return minimum_; }
   // The context options of the next search from the window and the settings.
   KwicContextOptions contextOptions() const;
 
@@ -131,6 +144,11 @@ class TKwicDlg : public QWidget {
   bool searching_ = false;
   bool adjusting_ = false;
   QRect floatingGeometry_;
+  void buildOutline(QBoxLayout* layout);
+  void applyMinimum();
+  int minimum_ = 1;
+  int defaultMinimum_ = 1;
+  bool selectingNode_ = false;
 };
 
 }  // namespace vx

@@ -10,6 +10,7 @@ vx_core_library(vx_kwic SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/RetrievalModel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TargetValue.cpp
   ${CMAKE_CURRENT_LIST_DIR}/KwicPane.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/KwicOutline.cpp
   DEPS vx_runconfig vx_twcommon vx_textprep vx_data vx_project vx_dictionaries vx_shellutil
        vx_progress vx_state vx_services vx_xbase vx_casefilter
 )

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 #include <set>
 
@@ -188,6 +189,34 @@ TEST_F(KwicWindowTest, DocumentPaneMarksTheRowsOwnOccurrence) {
   const QString shown = dlg_->KwicMemo->toPlainText();
   EXPECT_EQ(dlg_->KwicMemo->textCursor().selectionStart(), shown.lastIndexOf("car"));
   EXPECT_EQ(dlg_->KwicMemo->textCursor().selectedText(), "car");
+}
+
+TEST_F(KwicWindowTest, OutlineNodesLeaveOnlyTheirRows) {
+  callerSearch(2, "car");
+  ASSERT_EQ(dlg_->rows()->rowCount(), 3);
+  dlg_->KWICSort->setCurrentIndex(dlg_->KWICSort->findText("Keyword & REGION"));
+  dlg_->KWICSortChange();
+  QTreeWidget* tree = dlg_->ETree;
+  ASSERT_EQ(tree->topLevelItemCount(), 2);
+  EXPECT_EQ(tree->topLevelItem(0)->text(0), "SHOW ALL ITEMS");
+  QTreeWidgetItem* car = tree->topLevelItem(1);
+  EXPECT_EQ(car->text(1), "3");
+  ASSERT_EQ(car->childCount(), 2);
+  EXPECT_EQ(car->child(0)->text(0), "car - South");
+  EXPECT_EQ(car->child(0)->text(1), "2");
+  EXPECT_EQ(car->child(1)->text(0), "car - North");
+  EXPECT_TRUE(car->isExpanded());  // fewer than three top nodes
+  car->child(0)->setSelected(true);
+  EXPECT_EQ(dlg_->rows()->rowCount(), 2);
+  tree->clearSelection();
+  tree->topLevelItem(0)->setSelected(true);
+  EXPECT_EQ(dlg_->rows()->rowCount(), 3);
+  // Minimum count 2 hides the node of one row; "Reset to 1" shows it again.
+  dlg_->AdjustETreeMin(1);
+  EXPECT_TRUE(car->child(1)->isHidden());
+  EXPECT_FALSE(car->child(0)->isHidden());
+  dlg_->AdjustETreeMin(0);
+  EXPECT_FALSE(car->child(1)->isHidden());
 }
 
 TEST_F(KwicWindowTest, BlankPatternAndNoHit) {

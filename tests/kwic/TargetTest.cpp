@@ -1,6 +1,6 @@
 // The "Target value" choice (the base-rate correction, the base rate of a value
 // over the open data, the dialog in crosstab mode, offscreen) and the document
-// pane's choice of the row's own occurrence.
+// pane's choice of the row's own occurrence, and the outline of the rows.
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -9,10 +9,13 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cmath>
+#include <functional>
 
 #include "data/DataModule.h"
 #include "data/Variables.h"
+#include "kwic/KwicOutline.h"
 #include "kwic/KwicPane.h"
+#include "kwic/KwicTable.h"
 #include "kwic/TargetFrm.h"
 #include "kwic/TargetValue.h"
 #include "platform/Dbf.h"
@@ -62,6 +65,58 @@ TEST(KwicPane, TheRowsOwnOccurrenceIsChosen) {
   // Nothing agrees.
   EXPECT_EQ(AgreeingOccurrence(text, found, "", "flew over the moon and beyond"), -1);
   EXPECT_EQ(LettersOf("a-b c,1d"), "abcd");
+}
+
+KwicRow row(const QString& caseText, const QString& left, const QString& keyword,
+            const QString& right, const QStringList& values = {}) {
+  KwicRow r;
+  r.caseText = caseText;
+  r.left = left;
+  r.keyword = keyword;
+  r.right = right;
+  r.values = values;
+  return r;
+}
+
+// Texts and counts of the outline, depth by indentation.
+QStringList outlineLines(const KwicOutline& o) {
+  QStringList lines;
+  const std::function<void(int, int)> add = [&](int n, int depth) {
+    const OutlineNode& node = o.nodes[size_t(n)];
+    lines << QString(depth * 2, u' ') + node.text + QStringLiteral(" (%1)").arg(node.count);
+    for (const int c : node.children) add(c, depth + 1);
+  };
+  for (const int n : o.top) add(n, 0);
+  return lines;
+}
+
+TEST(KwicOutline, PhrasesBeforeTheKeywordCollapseAndBranch) {
+  KwicTable t;
+  t.layout.variables = {"REGION"};
+  for (int i = 1; i <= 3; ++i)
+    t.rows.push_back(row(QString::number(i), "so the red", "car", "", {"North"}));
+  t.rows.push_back(row("4", "saw a red", "car", "", {"South"}));
+  t.rows.push_back(row("5", "", "bike", "", {"North"}));
+  // Keyword & Before: "red car" covers the same four rows as "car" and takes its place; so
+  // does each longer phrase over the same rows. Children by count, descending.
+  EXPECT_EQ(
+      outlineLines(BuildKwicOutline(t, 1)),
+      (QStringList{"red car (4)", "  so the red car (3)", "  saw a red car (1)", "bike (1)"}));
+  EXPECT_EQ(OutlineStrings(t, t.rows[3], 1),
+            (QStringList{"car", "red car", "a red car", "saw a red car"}));
+  // A phrase node leaves only its rows; so does a value node.
+  EXPECT_EQ(RowsOutsideNode(t, 1, "a red car"), (std::vector<int>{0, 1, 2, 4}));
+  EXPECT_EQ(outlineLines(BuildKwicOutline(t, 3)),
+            (QStringList{"car (4)", "  car - North (3)", "  car - South (1)", "bike - North (1)"}));
+  EXPECT_EQ(RowsOutsideNode(t, 3, "car - South"), (std::vector<int>{0, 1, 2, 4}));
+  // Case number; a phrase keyword stays one word.
+  t.rows[4].keyword = "blue bike";
+  EXPECT_EQ(OutlineStrings(t, t.rows[4], 0),
+            (QStringList{"5", QString::fromUtf8("5 - blue\u00A0bike")}));
+  EXPECT_EQ(OutlineStrings(t, t.rows[0], 2), QStringList{"car"});
+  // Target rows are counted beside.
+  const KwicOutline withTarget = BuildKwicOutline(t, 1, 4, "North");
+  EXPECT_EQ(withTarget.nodes[size_t(withTarget.top[0])].targetCount, 3);
 }
 
 class TargetDialog : public ::testing::Test {
