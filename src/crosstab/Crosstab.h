@@ -71,6 +71,9 @@ struct CrosstabHooks {
   // A value of a date (isDate) or other variable turned into its period key.
   std::function<QString(const QString& value, bool isDate, int grouping)> periodKeyOfValue;
   std::function<QString(const QString& key, int grouping)> periodKeyToLabel;
+  // The two variables combined into one, chosen among `entries`; false on Cancel.
+  std::function<bool(const QStringList& entries, QString& first, QString& second)>
+      chooseCombination;
   // The "Target value" dialog: the chosen value's position among `values`, -1 on Cancel.
   std::function<int(const QString& variable, const QStringList& values)> chooseTargetValue;
   // Progress ("Reading" or "Computing", percent; an empty text closes it) and the

@@ -275,6 +275,8 @@ CrosstabChoices TCrosstabDlg::choices() const {
   CrosstabChoices c;
   c.withText = CrossWith->currentText();
   c.withIndex = CrossWith->currentIndex();
+  c.combineFirst = combineFirst_;
+  c.combineSecond = combineSecond_;
   c.crossWhat = CrossWhat->currentIndex();
   c.distance = DistanceList->currentIndex();
   c.displayStat = DisplayStat->currentIndex();
@@ -304,8 +306,8 @@ void TCrosstabDlg::ResetIndepLists() {
   const QString signature = names.join(QLatin1Char('\n'));
   const int documents = static_cast<int>(state.ChosenTextVariables.size());
   QStringList entries = CrossWithEntries(names, documents);
-  // Combining needs the Combination of Variables dialog; until it exists the entry stays out.
-  entries.removeAll(kCombineVariables);
+  // Combining needs the Combination of Variables dialog; without it the entry stays out.
+  if (!crosstabHooks().chooseCombination) entries.removeAll(kCombineVariables);
   setEntries(CrossWith, entries, DefaultCrossWithIndex(entries));
   markOwnEntries(CrossWith);
   variablesChanged_ =
@@ -557,6 +559,17 @@ void TCrosstabDlg::CrossWithChange() {
       for (int i = 0; i < CrossWith->count(); ++i) entries << CrossWith->itemText(i);
       CrossWith->setCurrentIndex(DefaultCrossWithIndex(entries));
     }
+  }
+  if (text == kCombineVariables) {
+    QString first, second;
+    const CrosstabHooks& h = crosstabHooks();
+    if (!h.chooseCombination ||
+        !h.chooseCombination(programState().ChosenIndependentVariables, first, second)) {
+      CrossWith->setCurrentIndex(keptWithIndex_);
+      return;
+    }
+    combineFirst_ = first;
+    combineSecond_ = second;
   }
   ResetStatType();
   if (variablesChanged_) {

@@ -114,6 +114,7 @@ class TCrosstabDlg : public QWidget {
   bool docked_ = false;
   bool updating_ = false;
   int keptWithIndex_ = 1;
+  QString combineFirst_, combineSecond_;
   QString variablesSignature_ = QStringLiteral("nil");
   bool variablesChanged_ = false;
   bool resultsPending_ = true;

@@ -118,6 +118,38 @@ double dayNumberOf(const QDate& date) { return double(QDate(1899, 12, 30).daysTo
 
 }  // namespace
 
+// How one variable is read and which of its values are missing, fixed when the formula is read.
+struct ComputeVariableReading {
+  int field = -1;
+  bool text = false;
+  double declared[3] = {kSys, kSys, kSys};
+};
+
+static ComputeVariableReading readingOf(int variable, int field) {
+  ComputeVariableReading r;
+  r.field = field;
+  r.text = isStringType(DM().GetFieldTypeByIndex(field));
+  const VariableInfo& info = variableList()[variable];
+  // An undeclared slot stands for a value that never occurs as data.
+  r.declared[0] = ParseValueText(info.Missing1).value_or(kSys);
+  r.declared[1] = ParseValueText(info.Missing2).value_or(DefaultMissingValue2);
+  r.declared[2] = ParseValueText(info.Missing3).value_or(DefaultMissingValue3);
+  return r;
+}
+
+static bool isMissingIn(const ComputeVariableReading& r, double v) {
+  return std::isnan(v) || v == kSys || v == double(IntegerMissingCode) || v == r.declared[0] ||
+         v == r.declared[1] || v == r.declared[2];
+}
+
+// The value for the current case: null and texts that are no number are missing.
+static double valueOf(const ComputeVariableReading& r) {
+  TDM& dm = DM();
+  if (dm.IsFieldNull(r.field)) return kSys;
+  if (r.text) return StrToFloatAnySep(dm.GetFieldAsStringByIndex(r.field).trimmed());
+  return dm.GetFieldAsFloatByIndex(r.field);
+}
+
 struct ComputeFormula::Node {
   enum Kind : std::uint8_t {
     Number,
@@ -142,6 +174,8 @@ struct ComputeFormula::Node {
   int field = -1, variable = -1;
   std::vector<int> fields, variables;
   std::vector<double> pool;  // reused by row functions: no allocation per case
+  ComputeVariableReading reading;
+  std::vector<ComputeVariableReading> readings;
   bool computed = false;
   Summary stats;
 };
@@ -473,6 +507,11 @@ bool ComputeFormula::parse(const QString& text) {
   try {
     Reader reader(nodes_, t, offset);
     root_ = reader.formula();
+    for (Node& n : nodes_) {
+      if (n.field >= 0 && n.variable >= 0) n.reading = readingOf(n.variable, n.field);
+      for (size_t k = 0; k < n.fields.size(); ++k)
+        n.readings.push_back(readingOf(n.variables[k], n.fields[k]));
+    }
   } catch (const ReadError& e) {
     message_ = e.message;
     position_ = std::max(1, e.position);
@@ -491,9 +530,8 @@ void ComputeFormula::computeStatistics(Node& node) {
   const int current = dm.GetRecordNum();
   std::vector<double> values;
   for (dm.FirstRecord(); !dm.IsEof(); dm.NextRecord()) {
-    if (dm.IsFieldNull(node.field)) continue;
-    const double v = dm.GetFieldAsFloatByIndex(node.field);
-    if (!IsMissingValue(node.variable, v)) values.push_back(v);
+    const double v = valueOf(node.reading);
+    if (!isMissingIn(node.reading, v)) values.push_back(v);
   }
   if (current > 0) dm.GoToRecord(current);
   node.stats.of(values);
@@ -501,15 +539,6 @@ void ComputeFormula::computeStatistics(Node& node) {
 }
 
 namespace {
-
-// The value of a field for the current case: null and texts that are no number are missing.
-double fieldValue(int field) {
-  TDM& dm = DM();
-  if (dm.IsFieldNull(field)) return kSys;
-  if (isStringType(dm.GetFieldTypeByIndex(field)))
-    return StrToFloatAnySep(dm.GetFieldAsStringByIndex(field).trimmed());
-  return dm.GetFieldAsFloatByIndex(field);
-}
 
 bool fitsInt64(double x) { return std::isfinite(x) && std::fabs(x) < 9.2e18; }
 
@@ -625,9 +654,9 @@ double ComputeFormula::eval(int index, int caseNumber, Mode mode) {
     case Node::Today:
       return dayNumberOf(QDate::currentDate());
     case Node::Variable: {
-      const double v = fieldValue(n.field);
+      const double v = valueOf(n.reading);
       if (mode == Check) return v == kSys ? 1 : v;
-      return IsMissingValue(n.variable, v) ? kSys : v;
+      return isMissingIn(n.reading, v) ? kSys : v;
     }
     case Node::Add:
     case Node::Sub:
@@ -661,8 +690,8 @@ double ComputeFormula::eval(int index, int caseNumber, Mode mode) {
     case Node::RowFunction: {
       n.pool.clear();
       for (size_t k = 0; k < n.fields.size(); ++k) {
-        const double v = fieldValue(n.fields[k]);
-        if (mode == Run ? !IsMissingValue(n.variables[k], v) : v != kSys) n.pool.push_back(v);
+        const double v = valueOf(n.readings[k]);
+        if (mode == Run ? !isMissingIn(n.readings[k], v) : v != kSys) n.pool.push_back(v);
       }
       Summary s;
       s.of(n.pool);
@@ -685,8 +714,7 @@ double ComputeFormula::eval(int index, int caseNumber, Mode mode) {
       }
     }
     case Node::MissingTest: {
-      const double v = fieldValue(n.field);
-      return IsMissingValue(n.variable, v) ? 1 : 0;
+      return isMissingIn(n.reading, valueOf(n.reading)) ? 1 : 0;
     }
     case Node::AcrossFunction: {
       if (mode == Check) return kSys;
@@ -697,10 +725,10 @@ double ComputeFormula::eval(int index, int caseNumber, Mode mode) {
         double v = kSys;
         if (n.fn == vLAG) {
           dm.PriorRecord();
-          if (!dm.IsBof()) v = fieldValue(n.field);
+          if (!dm.IsBof()) v = valueOf(n.reading);
         } else {
           dm.NextRecord();
-          if (!dm.IsEof()) v = fieldValue(n.field);
+          if (!dm.IsEof()) v = valueOf(n.reading);
         }
         dm.GoToRecord(current);
         return v;
@@ -724,8 +752,8 @@ double ComputeFormula::eval(int index, int caseNumber, Mode mode) {
         case vMAX:
           return s.max;
         default: {  // ZSCORE
-          const double v = fieldValue(n.field);
-          if (IsMissingValue(n.variable, v) || missing(s.sd)) return kSys;
+          const double v = valueOf(n.reading);
+          if (isMissingIn(n.reading, v) || missing(s.sd)) return kSys;
           return s.sd == 0 ? 0 : (v - s.mean) / s.sd;
         }
       }

@@ -32,6 +32,7 @@
 #include "data/NewFileFrm.h"
 #include "data/ProjectPackage.h"
 #include "data/ProjectState.h"
+#include "data/FindDuplicatesFrm.h"
 #include "data/TransformVarFrm.h"
 #include "data/VarOrderFrm.h"
 #include "data/VarPropertiesFrm.h"
@@ -160,6 +161,7 @@ TDataDlg::TDataDlg(QWidget* parent) : QWidget(parent) {
       dialog.exec();
     };
   if (commands.Transforms.empty()) InstallTransformCommands();
+  if (!commands.Duplicates) commands.Duplicates = RunDuplicateFinder;
   applyCommandVisibility();
   RefreshButtons();
 }

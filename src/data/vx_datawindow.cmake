@@ -1,3 +1,6 @@
+if(NOT TARGET PkgConfig::VX_ZLIB)
+  pkg_check_modules(VX_ZLIB REQUIRED IMPORTED_TARGET GLOBAL zlib)
+endif()
 # The project window without widgets: controls by rights, Structure texts, the data grid model,
 # and the case and variable commands.
 vx_core_library(vx_datawindow SOURCES
@@ -12,5 +15,7 @@ vx_core_library(vx_datawindow SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/Binning.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ComputeExpression.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ComputeNumber.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Duplicates.cpp
   DEPS vx_package vx_casefilter vx_project vx_data vx_shellutil vx_services vx_state
+       PkgConfig::VX_ZLIB
 )

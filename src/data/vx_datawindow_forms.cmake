@@ -16,5 +16,7 @@ vx_forms_library(vx_datawindow_forms SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/TransformDateFrm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BinningFrm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NumericTransformFrm.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FindDuplicatesFrm.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DuplicateListFrm.cpp
   DEPS vx_datawindow vx_project_forms vx_data_forms
 )

@@ -8,6 +8,8 @@
 #include "crosstab/CrosstabFrm.h"
 #include "data/DateGrouping.h"
 #include "data/DateTransformFrm.h"
+#include "data/StringConvFrm.h"
+#include "data/StringConversions.h"
 #include "kwic/TargetFrm.h"
 #include "services/Messages.h"
 #include "services/Progress.h"
@@ -106,6 +108,14 @@ void RegisterCrosstabWindow() {
     const TCrosstabDlg* d = CrosstabDlg();
     return ChooseDateGrouping(QStringLiteral("Transform ") +
                               (d ? d->CrossWith->currentText().trimmed() : QString()));
+  };
+  x.chooseCombination = [](const QStringList& entries, QString& first, QString& second) {
+    TCombineVarDlg dialog(CrosstabDlg());
+    dialog.Prepare(entries);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    first = combinedVariables().first;
+    second = combinedVariables().second;
+    return true;
   };
   x.periodKeyOfValue = [](const QString& value, bool isDate, int grouping) {
     QString key;

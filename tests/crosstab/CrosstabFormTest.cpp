@@ -85,6 +85,31 @@ TEST_F(CrosstabWindow, WithListFollowsTheChosenVariables) {
 
 // Ctrl held while "Display:" drops down adds the residuals; the entries of "With:"
 // that name no variable are drawn in navy.
+TEST_F(CrosstabWindow, CombinationOfTwoVariables) {
+  CrosstabHooks& hooks = crosstabHooks();
+  const CrosstabHooks saved = hooks;
+  chooseVariables({"AGE", "SEX"});
+  EXPECT_EQ(window->CrossWith->findText(kCombineVariables), -1);  // no dialog, no entry
+  bool answer = false;
+  hooks.chooseCombination = [&](const QStringList& entries, QString& first, QString& second) {
+    EXPECT_EQ(entries, QStringList({"AGE", "SEX"}));
+    first = "AGE";
+    second = "AGE";
+    return answer;
+  };
+  chooseVariables({"AGE", "SEX"});
+  choose(window->CrossWith, "AGE");
+  choose(window->CrossWith, kCombineVariables);  // cancelled: back to the former choice
+  EXPECT_EQ(window->CrossWith->currentText(), "AGE");
+  EXPECT_TRUE(window->choices().combineFirst.isEmpty());
+  answer = true;
+  choose(window->CrossWith, kCombineVariables);
+  EXPECT_EQ(window->CrossWith->currentText(), kCombineVariables);
+  EXPECT_EQ(window->choices().combineFirst, "AGE");
+  EXPECT_EQ(window->choices().combineSecond, "AGE");
+  hooks = saved;
+}
+
 TEST_F(CrosstabWindow, ResidualsWithCtrlAndNavyOwnEntries) {
   chooseVariables({"AGE"});
   choose(window->CrossWith, "AGE");
