@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStandardPaths>
@@ -188,6 +189,7 @@ TFrequencyPage::TFrequencyPage(TWordGrid* grid, QWidget* parent) : QWidget(paren
   Button2->setObjectName(QStringLiteral("Button2"));
   SaveNormsBtn = toolButton(this, "SaveNormsBtn", tr("Norms"), tr("Norm creation or comparison"),
                             QStyle::SP_FileDialogContentsView);
+  SaveNormsBtn->setToolButtonStyle(Qt::ToolButtonIconOnly);  // the bar is wide enough already
   NormPopupMenu = new QMenu(this);
   NormPopupMenu->setObjectName(QStringLiteral("NormPopupMenu"));
   auto normItem = [this](const char* name, const QString& caption) {
@@ -250,11 +252,11 @@ void TFrequencyPage::install(QWidget* mainWindow, QTabWidget* notebook,
   run.markWordGridStale = [this](bool stale) { markStale(stale); };
 
   FrequencyHooks& f = frequencyHooks();
-  if (!f.reapplyNormsAndFrequencies)
-    f.reapplyNormsAndFrequencies = [this] {
-      ReapplyNormsAndFrequencies();
-      SyncNormSortChoices();
-    };
+  // Guarded: the hook outlives a page that is closed with its window.
+  f.reapplyNormsAndFrequencies = [self = QPointer<TFrequencyPage>(this)] {
+    ReapplyNormsAndFrequencies();
+    if (self) self->SyncNormSortChoices();
+  };
   f.runAnalysis = [] {
     const MainWindowHooks& h = mainWindowHooks();
     if (h.ProcessDocumentsForAnalysis)
