@@ -304,15 +304,20 @@ void TTwSpeller::AddDictionary(const QString& fileName) {
   header_ = d.header;
   codePage_ = d.codePage;
   qsizetype below = 0, all = 0;
+  // Characters are noted in a flat table first: one set insertion per distinct character.
+  std::vector<char> seen(65536, 0);
+  words_.reserve(words_.size() + d.words.size());
   for (const QString& line : std::as_const(d.words)) {
     const QString word = caseForm(line).trimmed();
     for (QChar ch : word) {
-      characters_.insert(ch);
+      seen[ch.unicode()] = 1;
       if (ch.unicode() < 123) ++below;
       ++all;
     }
     if (!word.isEmpty()) words_.insert(word, SoundexLng(word));
   }
+  for (int code = 0; code < 65536; ++code)
+    if (seen[size_t(code)]) characters_.insert(QChar(char16_t(code)));
   rebuildAlphabet();
   nonAscii_ = all > 0 && double(below) < 0.99 * double(all);
   if (phoneticOn_) buildPhoneticIndex();
