@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStandardPaths>
@@ -28,6 +29,7 @@
 #include "run/Pipeline.h"
 #include "run/RunState.h"
 #include "services/FindFrm.h"
+#include "services/Folders.h"
 #include "services/Messages.h"
 #include "services/ProgramState.h"
 #include "services/UserInteraction.h"
@@ -37,6 +39,7 @@
 #include "shell/MainHelpers.h"
 #include "shell/MainLifecycle.h"
 #include "shell/MainPages.h"
+#include "shell/Norms.h"
 #include "shell/ProcessOptions.h"
 #include "shell/ProgramSettings.h"
 #include "shell/TextProcessingOptions.h"
@@ -184,10 +187,29 @@ TFrequencyPage::TFrequencyPage(TWordGrid* grid, QWidget* parent) : QWidget(paren
   SortWordList->setCurrentIndex(1);
   Button2 = new QPushButton(tr("Menu"), this);
   Button2->setObjectName(QStringLiteral("Button2"));
+  SaveNormsBtn = toolButton(this, "SaveNormsBtn", tr("Norms"), tr("Norm creation or comparison"),
+                            QStyle::SP_FileDialogContentsView);
+  SaveNormsBtn->setToolButtonStyle(Qt::ToolButtonIconOnly);  // the bar is wide enough already
+  NormPopupMenu = new QMenu(this);
+  NormPopupMenu->setObjectName(QStringLiteral("NormPopupMenu"));
+  auto normItem = [this](const char* name, const QString& caption) {
+    QAction* a = NormPopupMenu->addAction(caption);
+    a->setObjectName(QString::fromLatin1(name));
+    return a;
+  };
+  SaveNorms = normItem("SaveNorms", tr("Save as a norm file..."));
+  SaveFrequencies = normItem("SaveFrequencies", tr("Save as word frequencies..."));
+  NormPopupMenu->addSeparator()->setObjectName(QStringLiteral("N4"));
+  CompareNorm = normItem("CompareNorm", tr("Compare to norm file..."));
+  CompareFrequencies = normItem("CompareFrequencies", tr("Compare to word frequencies..."));
+  N5 = NormPopupMenu->addSeparator();
+  N5->setObjectName(QStringLiteral("N5"));
+  Removenorms = normItem("Removenorms", tr("Remove norm statistics"));
   row->addWidget(Recount);
   row->addWidget(InfoBtn);
   row->addWidget(PrintWordBtn);
   row->addWidget(SaveWordBtn);
+  row->addWidget(SaveNormsBtn);
   row->addWidget(FGrid);
   row->addSpacing(12);
   row->addWidget(SortWordList);
@@ -201,6 +223,16 @@ TFrequencyPage::TFrequencyPage(TWordGrid* grid, QWidget* parent) : QWidget(paren
   connect(FGrid, &QToolButton::toggled, this, [this] { FGridClick(); });
   connect(SortWordList, &QComboBox::activated, this, [this](int i) { SortWordListChange(i); });
   connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+  connect(SaveNormsBtn, &QToolButton::clicked, this, [this] {
+    NormPopupMenuPopup();
+    NormPopupMenu->popup(SaveNormsBtn->mapToGlobal(QPoint(0, SaveNormsBtn->height())));
+  });
+  connect(NormPopupMenu, &QMenu::aboutToShow, this, [this] { NormPopupMenuPopup(); });
+  connect(SaveNorms, &QAction::triggered, this, [this] { SaveNormClick(); });
+  connect(SaveFrequencies, &QAction::triggered, this, [this] { SaveFrequenciesClick(); });
+  connect(CompareNorm, &QAction::triggered, this, [this] { CompareNormClick(); });
+  connect(CompareFrequencies, &QAction::triggered, this, [this] { CompareFrequenciesClick(); });
+  connect(Removenorms, &QAction::triggered, this, [this] { RemovenormsClick(); });
   connect(grid_->model(), &QAbstractItemModel::modelReset, this,
           [this] { CheckIfButtonsAvailable(); });
   connect(grid_->model(), &QAbstractItemModel::rowsRemoved, this,
@@ -220,6 +252,11 @@ void TFrequencyPage::install(QWidget* mainWindow, QTabWidget* notebook,
   run.markWordGridStale = [this](bool stale) { markStale(stale); };
 
   FrequencyHooks& f = frequencyHooks();
+  // Guarded: the hook outlives a page that is closed with its window.
+  f.reapplyNormsAndFrequencies = [self = QPointer<TFrequencyPage>(this)] {
+    ReapplyNormsAndFrequencies();
+    if (self) self->SyncNormSortChoices();
+  };
   f.runAnalysis = [] {
     const MainWindowHooks& h = mainWindowHooks();
     if (h.ProcessDocumentsForAnalysis)
@@ -422,10 +459,110 @@ void TFrequencyPage::SortWordListChange(int index) {
     case 5:
       grid_->Dictionaryorder1Click();
       return;
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+      if (!m.normColumns()) return;
+      m.sort(ColExpected + (index - 6), index == 9 ? Qt::AscendingOrder : Qt::DescendingOrder);
+      break;
     default:
       return;
   }
   grid_->horizontalHeader()->setSortIndicatorShown(false);
+}
+
+void TFrequencyPage::NormPopupMenuPopup() {
+  const bool categorization = textSettings().CategorizationActive;
+  const bool mayExport = ExportAllowed();
+  SaveFrequencies->setEnabled(!categorization && mayExport);
+  SaveNorms->setEnabled(categorization && mayExport);
+  CompareNorm->setEnabled(SaveNorms->isEnabled());
+  CompareFrequencies->setEnabled(true);
+  const bool columns = wordGridModel().normColumns();
+  Removenorms->setVisible(columns);
+  N5->setVisible(columns);
+}
+
+void TFrequencyPage::SaveNormClick() {
+  const QFileInfo model(programState().CurrentModelFile);
+  const QString proposed = programState().CurrentModelFile.isEmpty()
+                               ? QString()
+                               : model.path() + u'/' + model.completeBaseName() + ".vnorm";
+  QString file =
+      interaction().chooseSaveFile(tr("Save as a norm file"), proposed, tr("Word norms (*.vnorm)"));
+  if (file.isEmpty()) return;
+  if (QFileInfo(file).suffix().isEmpty()) file += QStringLiteral(".vnorm");
+  try {
+    SaveNormFile(file);
+  } catch (const std::exception& e) {
+    ShowErrorMessage(QString::fromUtf8(e.what()));
+  }
+}
+
+void TFrequencyPage::SaveFrequenciesClick() {
+  const QString name = QFileInfo(programState().CurrentModelFile).completeBaseName();
+  QString file = interaction().chooseSaveFile(
+      tr("Save as word frequencies"),
+      programFolders().ModelsFolder + (name.isEmpty() ? QString() : name + ".vfreq"),
+      tr("Frequency List (*.vfreq)"));
+  if (file.isEmpty()) return;
+  if (QFileInfo(file).suffix().isEmpty()) file += QStringLiteral(".vfreq");
+  try {
+    SaveFrequencyList(file);
+  } catch (const std::exception& e) {
+    ShowErrorMessage(QString::fromUtf8(e.what()));
+  }
+}
+
+void TFrequencyPage::CompareNormClick() {
+  const QString file = interaction().chooseOpenFile(
+      tr("Compare to norm file"), programFolders().ModelsFolder, tr("Word norms (*.vnorm)"));
+  if (file.isEmpty()) return;
+  normState().normFile = file;
+  normState().frequencyFile.clear();
+  try {
+    ApplyNorms(true);
+  } catch (const std::exception& e) {
+    RemoveNorms();
+    ShowErrorMessage(QString::fromUtf8(e.what()));
+  }
+  SyncNormSortChoices();
+}
+
+void TFrequencyPage::CompareFrequenciesClick() {
+  interaction().processEvents();
+  const QString file =
+      interaction().chooseOpenFile(tr("Compare to word frequencies"), programFolders().ModelsFolder,
+                                   tr("Frequency list (*.vfreq *.vfl)"));
+  if (file.isEmpty()) return;
+  normState().frequencyFile = file;
+  normState().normFile.clear();
+  try {
+    ApplyFrequencies(true);
+  } catch (const std::exception& e) {
+    RemoveNorms();
+    ShowErrorMessage(QString::fromUtf8(e.what()));
+  }
+  SyncNormSortChoices();
+}
+
+void TFrequencyPage::RemovenormsClick() {
+  RemoveNorms();
+  SyncNormSortChoices();
+}
+
+void TFrequencyPage::SyncNormSortChoices() {
+  const QSignalBlocker block(SortWordList);
+  if (wordGridModel().normColumns()) {
+    if (SortWordList->count() == 6)
+      for (const QString& choice :
+           {tr("Expected frequency"), tr("Deviation"), tr("Z value"), tr("P value")})
+        SortWordList->addItem(choice);
+  } else {
+    while (SortWordList->count() > 6) SortWordList->removeItem(SortWordList->count() - 1);
+  }
+  grid_->resizeColumnsToContents();
 }
 
 void TFrequencyPage::Button2Click() {

@@ -11,7 +11,9 @@
 #include <QWidget>
 #include <functional>
 
+class QAction;
 class QComboBox;
+class QMenu;
 class QPrinter;
 class QPushButton;
 class QTabWidget;
@@ -45,7 +47,15 @@ class TFrequencyPage : public QWidget {
   QToolButton* SaveWordBtn = nullptr;   // "Save word count table to disk"
   QToolButton* FGrid = nullptr;         // "Guidelines"
   QComboBox* SortWordList = nullptr;
-  QPushButton* Button2 = nullptr;  // opens the word-grid menu
+  QPushButton* Button2 = nullptr;       // opens the word-grid menu
+  QToolButton* SaveNormsBtn = nullptr;  // "Norm creation or comparison"
+  QMenu* NormPopupMenu = nullptr;
+  QAction* SaveNorms = nullptr;
+  QAction* SaveFrequencies = nullptr;
+  QAction* CompareNorm = nullptr;
+  QAction* CompareFrequencies = nullptr;
+  QAction* N5 = nullptr;
+  QAction* Removenorms = nullptr;
 
   void RecountClick();
   void InfoBtnClick();
@@ -57,6 +67,15 @@ class TFrequencyPage : public QWidget {
   void FGridClick();
   void SortWordListChange(int index);
   void Button2Click();
+  // Norms and frequency lists.
+  void NormPopupMenuPopup();
+  void SaveNormClick();
+  void SaveFrequenciesClick();
+  void CompareNormClick();
+  void CompareFrequenciesClick();
+  void RemovenormsClick();
+  // The four comparison sort choices follow the grid's comparison columns.
+  void SyncNormSortChoices();
   // SaveWordBtn, PrintWordBtn and Keep1 follow whether the grid has rows.
   void CheckIfButtonsAvailable();
   // The sort choices' captions follow the shown list (Keyword / Word).

@@ -8,13 +8,13 @@
 #include <numeric>
 
 #include "dictionaries/ActiveModel.h"
-#include "services/F_StrLst.h"
 #include "run/Pipeline.h"
 #include "run/RunState.h"
-#include "shell/MainPages.h"
+#include "services/F_StrLst.h"
 #include "services/Messages.h"
 #include "services/ProgramState.h"
 #include "services/UserInteraction.h"
+#include "shell/MainPages.h"
 
 namespace vx {
 namespace {
@@ -53,10 +53,10 @@ QString reversedText(const QString& text) {
 }  // namespace
 
 const char* FrequencyHeading(int column) {
-  static const char* const headings[FrequencyColumnCount] = {
-      "",        "FREQUENCY", "% SHOWN", "% PROCESSED",
-      "% TOTAL", "NO. CASES", "% CASES", "TF \u2022 IDF"};
-  return column >= 0 && column < FrequencyColumnCount ? headings[column] : "";
+  static const char* const headings[NormColumnCount] = {
+      "",        "FREQUENCY",     "% SHOWN",  "% PROCESSED", "% TOTAL", "NO. CASES",
+      "% CASES", "TF \u2022 IDF", "Expected", "Deviation",   "Z",       "P (2-tails)"};
+  return column >= 0 && column < NormColumnCount ? headings[column] : "";
 }
 
 FrequencyRunTotals CurrentRunTotals() {
@@ -80,6 +80,13 @@ double NearestInteger(double value) { return std::nearbyint(value); }
 QString FormatPercent(double value) {
   if (!std::isfinite(value)) return QString();
   return fixedOneDecimal(value) + u'%';
+}
+
+QString FormatFixed(double value, int decimals) {
+  if (!std::isfinite(value)) return QString();
+  QLocale locale;
+  locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
+  return locale.toString(value, 'f', decimals);
 }
 
 QString FormatTfIdf(double value) {
@@ -150,6 +157,41 @@ double FrequencyTableModel::fill(const FastStringList& list, const FrequencyRunT
   return total;
 }
 
+void FrequencyTableModel::setNormColumns(bool on) {
+  if (on == normColumns_) {
+    if (!on) clearNormCells();
+    return;
+  }
+  if (on) {
+    beginInsertColumns(QModelIndex(), FrequencyColumnCount, NormColumnCount - 1);
+    normColumns_ = true;
+    clearNormCells();
+    endInsertColumns();
+  } else {
+    beginRemoveColumns(QModelIndex(), FrequencyColumnCount, NormColumnCount - 1);
+    normColumns_ = false;
+    clearNormCells();
+    endRemoveColumns();
+  }
+}
+
+void FrequencyTableModel::clearNormCells() {
+  for (FrequencyRow& r : rows_) r.expected = r.deviation = r.z = r.p = std::nan("");
+  if (normColumns_ && !rows_.empty())
+    Q_EMIT dataChanged(index(0, ColExpected), index(rowCount() - 1, ColP));
+}
+
+void FrequencyTableModel::setNormCells(int row, double expected, double deviation, double z,
+                                       double p) {
+  if (row < 0 || row >= rowCount()) return;
+  FrequencyRow& r = rows_[row];
+  r.expected = expected;
+  r.deviation = deviation;
+  r.z = z;
+  r.p = p;
+  if (normColumns_) Q_EMIT dataChanged(index(row, ColExpected), index(row, ColP));
+}
+
 void FrequencyTableModel::clear() {
   beginResetModel();
   rows_.clear();
@@ -198,6 +240,15 @@ QString FrequencyTableModel::cellText(int row, int column) const {
       return FormatPercent(r.pctCases);
     case ColTfIdf:
       return FormatTfIdf(r.tfidf);
+    case ColExpected:
+      return normColumns_ ? FormatFixed(r.expected, 1) : QString();
+    case ColDeviation:
+      return normColumns_ && std::isfinite(r.deviation) ? FormatFixed(r.deviation, 1) + u'%'
+                                                        : QString();
+    case ColZ:
+      return normColumns_ ? FormatFixed(r.z, 2) : QString();
+    case ColP:
+      return normColumns_ ? FormatFixed(r.p, 3) : QString();
     default:
       return QString();
   }
@@ -208,7 +259,7 @@ int FrequencyTableModel::rowCount(const QModelIndex& parent) const {
 }
 
 int FrequencyTableModel::columnCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : FrequencyColumnCount;
+  return parent.isValid() ? 0 : (normColumns_ ? NormColumnCount : FrequencyColumnCount);
 }
 
 QVariant FrequencyTableModel::data(const QModelIndex& index, int role) const {
@@ -265,7 +316,7 @@ int FrequencyTableModel::compareItems(const QString& a, const QString& b) const 
 }
 
 void FrequencyTableModel::sort(int column, Qt::SortOrder order) {
-  if (column < 0 || column >= FrequencyColumnCount) return;
+  if (column < 0 || column >= columnCount()) return;
   Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
   auto value = [column](const FrequencyRow& r) {
     switch (column) {
@@ -281,6 +332,14 @@ void FrequencyTableModel::sort(int column, Qt::SortOrder order) {
         return r.cases;
       case ColPctCases:
         return r.pctCases;
+      case ColExpected:
+        return r.expected;
+      case ColDeviation:
+        return r.deviation;
+      case ColZ:
+        return r.z;
+      case ColP:
+        return r.p;
       default:
         return r.tfidf;
     }

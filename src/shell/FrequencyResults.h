@@ -14,6 +14,7 @@
 #include <QColor>
 #include <QString>
 #include <QStringList>
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -30,7 +31,13 @@ enum FrequencyColumn {
   ColCases = 5,
   ColPctCases = 6,
   ColTfIdf = 7,
-  FrequencyColumnCount = 8
+  FrequencyColumnCount = 8,
+  // While a norm file or frequency list is applied.
+  ColExpected = 8,
+  ColDeviation = 9,
+  ColZ = 10,
+  ColP = 11,
+  NormColumnCount = 12
 };
 
 // Untranslated heading of a column ("" for column 0).
@@ -67,11 +74,15 @@ struct FrequencyRow {
   double cases = 0;      // the same of value column 2
   double tfidf = 0;      // value column 5
   double pctShown = 0, pctProcessed = 0, pctTotal = 0, pctCases = 0;
+  // Comparison with a norm file or frequency list; NaN shows an empty cell.
+  double expected = std::nan(""), deviation = std::nan(""), z = std::nan(""), p = std::nan("");
 };
 
 // "12.3%": one decimal, halves away from zero, the user's decimal separator;
 // empty for NaN or infinity.
 QString FormatPercent(double value);
+// Fixed notation with the user's decimal separator; empty when not a number.
+QString FormatFixed(double value, int decimals);
 // TF*IDF in fixed notation with one decimal; empty when not a number.
 QString FormatTfIdf(double value);
 // Nearest integer, halves to the even neighbour.
@@ -118,6 +129,11 @@ class FrequencyTableModel : public QAbstractTableModel {
   // Alternating band colours ("Guidelines").
   void setGuidelines(bool on);
   bool guidelines() const { return guidelines_; }
+  // The four comparison columns (8 to 11); switching them off empties their cells.
+  void setNormColumns(bool on);
+  bool normColumns() const { return normColumns_; }
+  void clearNormCells();
+  void setNormCells(int row, double expected, double deviation, double z, double p);
   // Sorted column and direction of the last sort (-1: frequency order of the fill).
   int sortColumn() const { return sortColumn_; }
   Qt::SortOrder sortOrder() const { return sortOrder_; }
@@ -139,6 +155,7 @@ class FrequencyTableModel : public QAbstractTableModel {
   std::function<int(const QString&)> categoryOrder_;
   std::function<bool(const QString&)> isCategory_;
   bool guidelines_ = false;
+  bool normColumns_ = false;
   int sortColumn_ = -1;
   Qt::SortOrder sortOrder_ = Qt::DescendingOrder;
 };

@@ -40,6 +40,7 @@
 #include "shell/MainHelpers.h"
 #include "shell/MainLifecycle.h"
 #include "shell/ProgramSettings.h"
+#include "shell/SpellingWiring.h"
 #include "shell/TextProcessingOptions.h"
 #include "shell/UndoFrm.h"
 #include "shell/Verbole2.h"
@@ -328,9 +329,8 @@ void TListEditing::SubstituteWords() {
   bool handled = false;
   for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
     if (*it < 0 || *it >= table.rowCount()) continue;
-    QString from = currentModel().ApplyCaseSensitivity(table.rowAt(*it).text), to;
-    if (!AskSubstitution(from, to, true)) continue;
-    if (!substitutionEditor().AddGridSubstitution(from, to, 0, true, false)) continue;
+    const QString from = currentModel().ApplyCaseSensitivity(table.rowAt(*it).text);
+    if (!AskSubstitutionForWord(from)) continue;
     programState().MovedToDictionaryWords << table.rowAt(*it).text;
     table.removeRow(*it);
     handled = true;

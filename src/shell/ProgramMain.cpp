@@ -39,6 +39,7 @@
 #include "shell/PhraseWiring.h"
 #include "shell/ProjectPropFrm.h"
 #include "shell/SettingsFrm.h"
+#include "shell/SpellingWiring.h"
 #include "shell/TextProcessingOptions.h"
 #include "shell/UserLogFrm.h"
 #include "shell/Verbole2.h"
@@ -72,6 +73,7 @@ void RegisterProgramForms() {
   RegisterKwicForms();
   RegisterListEditingForms();
   RegisterPhraseForms();
+  WireSpelling();
   WireCooccurrenceWindow();
   WireAIDialogs();
   WireChartWindows();

@@ -12,5 +12,7 @@ vx_test(test_dictionaries SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ListEditsTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WarningsCheckTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UndoTest.cpp
-  LIBS vx_dictionaries
+  ${CMAKE_CURRENT_LIST_DIR}/WordSimilarityTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SpellerTest.cpp
+  LIBS vx_dictionaries vx_spelling
 )

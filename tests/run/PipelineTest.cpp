@@ -4,24 +4,28 @@
 // against a count of the same texts made here without the engine.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QRegularExpression>
 #include <cmath>
 #include <map>
 #include <optional>
 #include <set>
 
-#include "ScriptedInteraction.h"
 #include "../engine/ScriptsTestSupport.h"
+#include "ScriptedInteraction.h"
 #include "TestEnv.h"
 #include "data/DataModule.h"
 #include "data/ProjectState.h"
 #include "data/Varorder.h"
 #include "dictionaries/CategorizationModel.h"
+#include "dictionaries/SpellerSetup.h"
+#include "engine/TW_Common_Interface.h"
+#include "engine/WorkTable.h"
+#include "run/AutoCorrect.h"
 #include "run/Pipeline.h"
 #include "run/ResultLists.h"
 #include "run/RunState.h"
-#include "engine/TW_Common_Interface.h"
-#include "engine/WorkTable.h"
+#include "services/Folders.h"
 
 inline void PrintTo(const QString& text, std::ostream* os) {
   *os << '"' << text.toStdString() << '"';
@@ -505,6 +509,46 @@ TEST_F(PipelineTest, TemporaryDictionaryRunAndReset) {
   EXPECT_EQ(runState().IncludedItems.ToStringList(), mainItems);
   EXPECT_FALSE(runState().PipelineBusy);
   programState().TemporaryDictionaryLines.clear();
+}
+
+}  // namespace
+}  // namespace vx
+
+namespace vx {
+namespace {
+
+TEST_F(PipelineTest, AutomaticSpellingCorrectionBecomesASubstitution) {
+  ProgramFolders& f = programFolders();
+  const ProgramFolders saved = f;
+  f.SharedProofFolder = test::freshFolder("autocorrect-proof") + "/";
+  {
+    QFile american(f.SharedProofFolder + "American.pdct");
+    ASSERT_TRUE(american.open(QIODevice::WriteOnly));
+    american.write(GzipDictionaryContent(
+        "test\rAPPLE\rBANANA\rCHERRY\rDATE\rFIG\rKIWI\rLOST\rPIE\rSPLIT\rTART\rWORDS"));
+  }
+  textSettings().DictionaryList.clear();
+  spellerState().needsRebuild = true;
+  setBody(7, "bananna");
+  TextProcessingSettings& s = textSettings();
+  s.isAutospellcheck = true;
+  s.IsAddToSubstitution = true;
+  runHooks().autoCorrectSpelling = [] { AutoCorrectSpelling(); };
+
+  ProcessDocumentsForAnalysis();
+  // BANANNA (once) goes to the protected, more frequent BANANA: similarity 6/7. The run's
+  // own pairs went to the engine and are used up.
+  EXPECT_TRUE(automaticCorrections().empty());
+  EXPECT_NE(std::find(currentModel().substitutions.begin(), currentModel().substitutions.end(),
+                      SubstitutionRow{"BANANNA", "BANANA"}),
+            currentModel().substitutions.end());
+  EXPECT_FALSE(s.isAutospellcheck);
+  EXPECT_TRUE(s.SubstitutionActive);
+  ASSERT_TRUE(spellerState().speller);
+  EXPECT_EQ(spellerState().speller->AutocorrectWordFreqList({}, -1, false, false), QStringList());
+
+  spellerState().speller.reset();
+  f = saved;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QLocale>
@@ -25,16 +26,17 @@
 #include "data/ProjectPackage.h"
 #include "data/ReportStore.h"
 #include "dictionaries/ActiveModel.h"
-#include "run/RunState.h"
 #include "platform/XbaseTable.h"
+#include "run/RunState.h"
 #include "services/FindFrm.h"
 #include "services/Folders.h"
+#include "services/ProgramState.h"
 #include "shell/FrequencyPageFrm.h"
 #include "shell/FrequencyResults.h"
 #include "shell/GridOutput.h"
 #include "shell/MainLifecycle.h"
 #include "shell/MainPages.h"
-#include "services/ProgramState.h"
+#include "shell/Norms.h"
 #include "shell/TextProcessingOptions.h"
 #include "shell/WordGridFrm.h"
 
@@ -430,6 +432,54 @@ TEST_F(WordGridForms, SuggestionsFollowTheSelection) {
   click(2, Qt::ControlModifier);
   EXPECT_EQ(shownWords, QString("AIR") + QChar(31) + "HOPE");
   EXPECT_EQ(charts, 1);
+}
+
+}  // namespace
+}  // namespace vx
+
+namespace vx {
+namespace {
+
+TEST_F(WordGridForms, NormCommandsFromTheToolBar) {
+  ASSERT_NE(bar->SaveNormsBtn, nullptr);
+  textSettings().CategorizationActive = true;
+  bar->NormPopupMenuPopup();
+  EXPECT_TRUE(bar->SaveNorms->isEnabled());
+  EXPECT_FALSE(bar->SaveFrequencies->isEnabled());
+  EXPECT_TRUE(bar->CompareNorm->isEnabled());
+  EXPECT_TRUE(bar->CompareFrequencies->isEnabled());
+  EXPECT_FALSE(bar->Removenorms->isVisible());
+  ExportAllowedCheck() = [] { return false; };
+  bar->NormPopupMenuPopup();
+  EXPECT_FALSE(bar->SaveNorms->isEnabled());
+  EXPECT_FALSE(bar->CompareNorm->isEnabled());
+  EXPECT_TRUE(bar->CompareFrequencies->isEnabled());
+  ExportAllowedCheck() = nullptr;
+  textSettings().CategorizationActive = false;
+  bar->NormPopupMenuPopup();
+  EXPECT_TRUE(bar->SaveFrequencies->isEnabled());
+  EXPECT_FALSE(bar->SaveNorms->isEnabled());
+
+  textSettings().CategorizationActive = true;
+  bar->NormPopupMenuPopup();
+  const QString file = test::freshFolder("norm-commands") + "/fixture.vnorm";
+  script->files = {file};
+  bar->SaveNorms->trigger();
+  ASSERT_TRUE(QFileInfo::exists(file));
+  script->files = {file};
+  bar->CompareNorm->trigger();
+  ASSERT_EQ(grid->model()->columnCount(), NormColumnCount);
+  EXPECT_EQ(shown(0, ColDeviation), "0.0%");  // the same run: no deviation
+  EXPECT_EQ(bar->SortWordList->count(), 10);
+  bar->NormPopupMenuPopup();
+  EXPECT_TRUE(bar->Removenorms->isVisible());
+  bar->Removenorms->trigger();
+  EXPECT_EQ(grid->model()->columnCount(), FrequencyColumnCount);
+  EXPECT_EQ(bar->SortWordList->count(), 6);
+  ShowLstChange(ShowIncluded);  // the file stays applied
+  EXPECT_EQ(grid->model()->columnCount(), NormColumnCount);
+  normState() = NormState{};
+  wordGridModel().setNormColumns(false);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@ find_package(Qt6 REQUIRED COMPONENTS Test)
 vx_test(test_frequencies SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/FrequenciesTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SampleProjectTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/NormsTest.cpp
   LIBS vx_frequencies vx_package Qt6::Gui
 )
 # The sample tool and the text engine are run by the sample project's tests.

@@ -1,0 +1,19 @@
+#pragma once
+// The spelling services in the program: the current-languages label and its
+// dictionary chooser, the language-resource tool, the "Replace Word" dialog
+// behind substitution requests, and the automatic correction before a run.
+#include <QString>
+
+namespace vx {
+
+void WireSpelling();
+// Shows "Replace Word" with the speller's suggestions; true when the chosen
+// replacement was added as a substitution.
+bool AskSubstitutionForWord(const QString& word, const QString& proposed = QString());
+// The label's text: a blank, then the checked dictionaries.
+QString SpellingLanguagesText();
+void ShowSpellingLanguages();
+void LangLblClick();
+void AddRemoveLanguages();
+
+}  // namespace vx
