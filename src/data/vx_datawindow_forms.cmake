@@ -8,5 +8,6 @@ vx_forms_library(vx_datawindow_forms SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/SelectValuesFrm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NewFileFrm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/VarPropertiesFrm.cpp
-  DEPS vx_datawindow vx_project_forms vx_data_forms
+  ${CMAKE_CURRENT_LIST_DIR}/JoinAddFrm.cpp
+  DEPS vx_datawindow vx_dataexport vx_project_forms vx_data_forms
 )
