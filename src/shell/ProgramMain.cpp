@@ -21,6 +21,7 @@
 #include "services/QueryFrm.h"
 #include "services/UserInteraction.h"
 #include "shell/AIWiring.h"
+#include "shell/ChartsWiring.h"
 #include "shell/CooccurrenceWiring.h"
 #include "shell/CrosstabWiring.h"
 #include "shell/DataPageFrm.h"
@@ -63,6 +64,7 @@ void RegisterProgramForms() {
   RegisterPhraseForms();
   WireCooccurrenceWindow();
   WireAIDialogs();
+  WireChartWindows();
   RegisterFormFactory("TProjectProp", [](QWidget* main) { return new TProjectProp(main); });
 }
 
