@@ -28,6 +28,7 @@
 #include "data/DataModule.h"
 #include "data/DelMultipleFrm.h"
 #include "data/DelVarFrm.h"
+#include "data/JoinAddFrm.h"
 #include "data/NewDocVarFrm.h"
 #include "data/NewFileFrm.h"
 #include "data/ProjectPackage.h"
@@ -154,6 +155,7 @@ TDataDlg::TDataDlg(QWidget* parent) : QWidget(parent) {
       TNewFileForm dialog(DataDlg());
       return dialog.exec() == QDialog::Accepted;
     };
+  InstallDataExchangeCommands(commands);
   if (!commands.VariableProperties)
     commands.VariableProperties = [](const QString& variable) {
       TVarPropertiesDlg dialog(DataDlg());

@@ -619,6 +619,7 @@ void TStataObj::ensureStrlWorkFile() {
         QStringLiteral("%1: the long-string work file cannot be created").arg(WorkFileFolder()));
   StrlsTempFilename = file->fileName();
   strlsFile_ = std::move(file);
+  strlsEnd_ = 0;
 }
 
 void TStataObj::writeStrlToWorkFile(int varNum, const QString& text, qint64 caseNum) {
@@ -634,15 +635,17 @@ void TStataObj::writeStrlToWorkFile(int varNum, const QString& text, qint64 case
     h.u32(quint32(caseNum));
   h.u8(130);
   h.u32(quint32(bytes.size()));
-  const qint64 at = strlsFile_->size();
-  if (!strlsFile_->seek(at) || strlsFile_->write(h.bytes) != h.bytes.size() ||
-      strlsFile_->write(bytes) != bytes.size())
+  // Appends only: the end is kept here, so that no size query or seek empties the buffer.
+  const qint64 at = strlsEnd_;
+  if ((strlsFile_->pos() != at && !strlsFile_->seek(at)) ||
+      strlsFile_->write(h.bytes) != h.bytes.size() || strlsFile_->write(bytes) != bytes.size())
     throw StataFileError(QStringLiteral("%1 cannot be written").arg(StrlsTempFilename));
   TVarInfo& v = varList[size_t(varNum)];
   if (qint64(v.vStrlsIndex.size()) <= caseNum) v.vStrlsIndex.resize(size_t(caseNum + 1));
   if (file_ && !replacedStrls_.count({varNum, caseNum}))
     replacedStrls_[{varNum, caseNum}] = v.vStrlsIndex[size_t(caseNum)];
   v.vStrlsIndex[size_t(caseNum)] = {false, 130, quint32(bytes.size()), at + h.bytes.size()};
+  strlsEnd_ = at + h.bytes.size() + bytes.size();
 }
 
 bool TStataObj::SaveMissing(int varNum) {

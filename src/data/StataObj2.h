@@ -221,6 +221,7 @@ class TStataObj {
   std::unique_ptr<QFile> file_;       // the opened file
   std::unique_ptr<QFile> writeFile_;  // the file being written
   std::unique_ptr<QFile> strlsFile_;  // the strL work file
+  qint64 strlsEnd_ = 0;               // its size
   qint64 fileRecords_ = 0;            // cases in the opened file's data block
   std::vector<QByteArray> appended_;  // cases appended to the opened file
   // Originals of strL cells edited in this session, by (variable, case).

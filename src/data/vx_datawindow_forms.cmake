@@ -8,6 +8,7 @@ vx_forms_library(vx_datawindow_forms SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/SelectValuesFrm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NewFileFrm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/VarPropertiesFrm.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/JoinAddFrm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TransformVarFrm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RecodeFrm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StringConvFrm.cpp
@@ -18,5 +19,5 @@ vx_forms_library(vx_datawindow_forms SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/NumericTransformFrm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FindDuplicatesFrm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DuplicateListFrm.cpp
-  DEPS vx_datawindow vx_project_forms vx_data_forms
+  DEPS vx_datawindow vx_dataexport vx_project_forms vx_data_forms
 )

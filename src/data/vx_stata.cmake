@@ -3,5 +3,6 @@ vx_core_library(vx_stata SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/StataObj2.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StataLayout.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StataCases.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/StataGrid.cpp
   DEPS vx_data vx_project vx_cstyle vx_services vx_platform
 )

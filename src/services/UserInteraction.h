@@ -36,6 +36,12 @@ class UserInteraction {
                                  const QString& filter) = 0;
   virtual QString chooseSaveFile(const QString& caption, const QString& folder,
                                  const QString& filter) = 0;
+  // The same, with the entry of the filter the user chose (from 1; 0 when not known).
+  virtual QString chooseSaveFileEntry(const QString& caption, const QString& folder,
+                                      const QString& filter, int& entry) {
+    entry = 0;
+    return chooseSaveFile(caption, folder, filter);
+  }
 
   // Progress window: empty text and 0 close it.
   virtual void showProgress(const QString& text, bool showStop, double percent) = 0;

@@ -77,6 +77,19 @@ QString WidgetInteraction::chooseSaveFile(const QString& caption, const QString&
                                       QtFileFilter(filter));
 }
 
+QString WidgetInteraction::chooseSaveFileEntry(const QString& caption, const QString& folder,
+                                               const QString& filter, int& entry) {
+  const QString start = folder.isEmpty()
+                            ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                            : folder;
+  const QString filters = QtFileFilter(filter);
+  QString selected;
+  const QString chosen = QFileDialog::getSaveFileName(QApplication::activeWindow(), caption, start,
+                                                      filters, &selected);
+  entry = int(filters.split(QStringLiteral(";;")).indexOf(selected)) + 1;
+  return chosen;
+}
+
 void WidgetInteraction::showProgress(const QString& text, bool showStop, double percent) {
   // Closing a window that was never opened needs no window.
   const bool closing = text.isEmpty() && percent == 0;

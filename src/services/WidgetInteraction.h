@@ -27,6 +27,8 @@ class WidgetInteraction final : public UserInteraction {
                          const QString& filter) override;
   QString chooseSaveFile(const QString& caption, const QString& folder,
                          const QString& filter) override;
+  QString chooseSaveFileEntry(const QString& caption, const QString& folder, const QString& filter,
+                              int& entry) override;
   void showProgress(const QString& text, bool showStop, double percent) override;
   void showStatusProgress(double percent) override;
   void setStatusPanelText(int panel, const QString& text) override;

@@ -48,6 +48,16 @@ QString ScriptedInteraction::chooseSaveFile(const QString& caption, const QStrin
   return f;
 }
 
+QString ScriptedInteraction::chooseSaveFileEntry(const QString& caption, const QString& folder,
+                                                const QString& filter, int& entry) {
+  entry = 0;
+  if (!entries.empty()) {
+    entry = entries.front();
+    entries.pop_front();
+  }
+  return chooseSaveFile(caption, folder, filter);
+}
+
 void ScriptedInteraction::showProgress(const QString& text, bool, double percent) {
   progress.emplace_back(text, percent);
 }

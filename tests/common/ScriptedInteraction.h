@@ -21,6 +21,7 @@ class ScriptedInteraction final : public UserInteraction {
   std::deque<int> answers;            // ModalResult per question or message
   std::deque<QString> inputs;         // for inputQuery; a null QString cancels
   std::deque<QString> files;          // for chooseOpenFile / chooseSaveFile
+  std::deque<int> entries;            // filter entry chosen with a saved file (0 when empty)
   std::vector<std::pair<QString, double>> progress;
   QStringList statusTexts;
   int processEventsCalls = 0;
@@ -37,6 +38,8 @@ class ScriptedInteraction final : public UserInteraction {
                          const QString& filter) override;
   QString chooseSaveFile(const QString& caption, const QString& folder,
                          const QString& filter) override;
+  QString chooseSaveFileEntry(const QString& caption, const QString& folder, const QString& filter,
+                              int& entry) override;
   void showProgress(const QString& text, bool showStop, double percent) override;
   void showStatusProgress(double percent) override;
   void setStatusPanelText(int panel, const QString& text) override;

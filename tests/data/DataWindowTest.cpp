@@ -25,10 +25,12 @@
 #include "data/DataWindow.h"
 #include "data/DelMultipleFrm.h"
 #include "data/DelVarFrm.h"
+#include "data/JoinAddFrm.h"
 #include "data/NewDocVarFrm.h"
 #include "data/NewFileFrm.h"
 #include "data/NewVariables.h"
 #include "data/SelectValuesFrm.h"
+#include "data/StataObj2.h"
 #include "data/VarPropertiesFrm.h"
 #include "data/VariableEditor.h"
 #include "data/Variables.h"
@@ -360,6 +362,105 @@ TEST_F(DataWindowProject, GridsShowTheProjectAndALabelEditStoresItsValue) {
   EXPECT_EQ(window.Datagrid->columnWidth(0), 222);
   window.FixAllColumnGrid(true);
   EXPECT_NE(window.Datagrid->columnWidth(0), 222);
+}
+
+TEST_F(DataWindowProject, ExportAndStatisticsButtons) {
+  TDataDlg window;
+  window.show();
+  ASSERT_TRUE(OpenTheFile(makeSample(), false));
+  ASSERT_TRUE(window.ExportBtn->isVisible());
+  {
+    SCOPED_TRACE("Stata 14 to 19, the seventh entry shown (no spreadsheet entries)");
+    ui->files.push_back(root + "/exported");
+    ui->entries.push_back(7);
+    ui->answers.push_back(mrNo);  // not opened
+    window.ExportBtn->click();
+    EXPECT_EQ(ui->texts("question"), QStringList{"Do you want to open the file?"});
+    TStataObj s;
+    s.OpenStataFile(root + "/exported.dta");
+    EXPECT_EQ(s.StataVersion, 14);
+    EXPECT_EQ(s.NbRecords, 3);
+    QStringList names;
+    s.GetVarList(names);
+    EXPECT_EQ(names, (QStringList{"NAME", "AGE", "SCORE", "TEXT"}));
+  }
+  {
+    SCOPED_TRACE("comma-separated text by its extension");
+    ui->shown.clear();
+    ui->files.push_back(root + "/exported.csv");
+    window.ExportBtn->click();
+    EXPECT_TRUE(
+        test::readAll(root + "/exported.csv").startsWith("\xEF\xBB\xBFNAME,AGE,SCORE,TEXT"));
+    EXPECT_TRUE(ui->texts("question").isEmpty());
+  }
+  {
+    SCOPED_TRACE("an unknown extension writes nothing");
+    ui->shown.clear();
+    ui->files.push_back(root + "/exported.doc");
+    window.ExportBtn->click();
+    EXPECT_EQ(ui->texts("error"), QStringList{"File extension unknown!"});
+    EXPECT_FALSE(QFile::exists(root + "/exported.doc"));
+  }
+
+  // The statistics program gets the case table's path as one argument when installed.
+  ProgramFolders& f = programFolders();
+  const QString program = root + "/program folder";
+  QDir().mkpath(program);
+  f.ProgramFolder = program;
+  ui->shown.clear();
+  window.RunKolpandBtn->click();
+  EXPECT_EQ(ui->texts("message"), QStringList{"The statistics program is not installed."});
+  const QString fake = program + "/Vududoza";
+  test::writeAll(fake,
+                 "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > \"$(dirname \"$0\")/args.txt\"\n");
+  QFile::setPermissions(fake, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  const QString table = DM().Table1.filePath();
+  window.RunKolpandBtn->click();
+  EXPECT_EQ(QString::fromUtf8(test::readAll(program + "/args.txt")), "1\n" + table + "\n");
+  EXPECT_TRUE(DM().Table1.active());  // the case table is open again
+}
+
+TEST_F(DataWindowProject, CasesAppendedThroughTheirDialog) {
+  TDataDlg window;
+  window.show();
+  ASSERT_TRUE(OpenTheFile(makeSample(), false));
+  const QString other = root + "/more.dbf";
+  DbfTable::create(other,
+                   {{"NAME", DbfKind::Char, 20, 0, true}, {"AGE", DbfKind::Integer, 4, 0, true}});
+  {
+    XbaseTable t;
+    t.tableName = other;
+    t.open();
+    for (const auto& [name, age] : {std::pair<QString, int>{"Ann", 99}, {"New", 50}}) {
+      t.append();
+      t.setString(0, name);
+      t.setInteger(1, age);
+      t.post();
+    }
+  }
+  ui->files.push_back(other);
+  bool seen = false;
+  QTimer::singleShot(0, &window, [&seen] {
+    auto* dialog = qobject_cast<TJoinAdd*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    seen = true;
+    EXPECT_EQ(dialog->windowTitle(), "Table");
+    dialog->isNewCases->setChecked(true);
+    EXPECT_FALSE(dialog->OKBtn->isEnabled());  // new cases need a key
+    const auto found = dialog->ListBox1->findItems("NAME", Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    found[0]->setSelected(true);
+    dialog->ListBox1Click();
+    dialog->IncludeBtnClick();
+    EXPECT_TRUE(dialog->OKBtn->isEnabled());
+    dialog->OKBtn->click();
+  });
+  QAction* command = window.PopupMenu1->findChild<QAction*>("Fromadatafile1");
+  ASSERT_NE(command, nullptr);
+  command->trigger();
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(ui->texts("message"), QStringList{"One new case added!"});
+  EXPECT_EQ(DM().Table1.physicalRecordCount(), 4);
 }
 
 TEST_F(DataWindowProject, CtrlDAsksOnceAndDeletesTheCurrentCase) {

@@ -6,12 +6,15 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardItemModel>
+#include <functional>
 
 #include "QStringPrinter.h"
 #include "ScriptedInteraction.h"
 #include "TestEnv.h"
 #include "data/DataModule.h"
 #include "data/StataCases.h"
+#include "data/StataGrid.h"
 #include "data/StataLayout.h"
 #include "data/StataObj2.h"
 #include "data/Variables.h"
@@ -676,3 +679,86 @@ TEST_F(StataBackendTest, AddedVariablesRewriteTheFile) {
 }
 
 }  // namespace
+
+// --- Grids to Stata files -----------------------------------------------------------------------
+
+namespace {
+
+// 40 rows; each column's cells from a function of the row (empty text: empty cell).
+QStandardItemModel* inferenceGrid(QObject* parent) {
+  const std::vector<std::pair<QString, std::function<QString(int)>>> columns = {
+      {"yn", [](int r) { return QString(r % 2 ? "yes" : "no"); }},
+      {"many", [](int r) { return QStringLiteral("t%1").arg(r); }},
+      {"ten", [](int r) { return r < 20 ? QStringLiteral("v%1").arg(r % 10) : QString(); }},
+      {"nums",
+       [](int r) {
+         return r < 3 ? QStringList{"1", "2", "1.25"}[r] : QString();
+       }},
+      {"neg", [](int r) { return r == 0 ? QString("-1.5") : QString(); }},
+      {"big",
+       [](int r) {
+         return r < 3 ? QStringList{"5", "200", "40000"}[r] : QString();
+       }},
+      {"mid",
+       [](int r) {
+         return r < 2 ? QStringList{"5", "200"}[r] : QString();
+       }},
+      {"dates", [](int r) { return r < 3    ? QString("01/02/2020")
+                                   : r == 3 ? "abc"
+                                            : QString(); }},
+      {"when", [](int r) { return r == 0 ? QString("01/02/2020 12:30:00") : QString(); }},
+      {"", [](int) { return QString(); }},
+      {"empty", [](int) { return QString(); }},
+      {"x", [](int r) { return r == 0 ? QString("7") : QString(); }},
+      {"x", [](int r) { return r == 0 ? QString("8") : QString(); }},
+      {"a%", [](int r) { return r == 0 ? QString("50%") : QString(); }},
+      {"long", [](int r) { return r == 0 ? QString(300, u'L') : QString(); }},
+  };
+  auto* model = new QStandardItemModel(40, int(columns.size()), parent);
+  for (int c = 0; c < int(columns.size()); ++c) {
+    model->setHeaderData(c, Qt::Horizontal, columns[size_t(c)].first);
+    for (int r = 0; r < 40; ++r) model->setData(model->index(r, c), columns[size_t(c)].second(r));
+  }
+  return model;
+}
+
+}  // namespace
+
+TEST_F(StataTest, GridColumnsGetTheirKinds) {
+  QObject owner;
+  QStandardItemModel* grid = inferenceGrid(&owner);
+  for (int version : {8, 13, 14}) {
+    SCOPED_TRACE(version);
+    script_->shown.clear();
+    const QString path = test::freshFolder("grid") + QStringLiteral("/g%1.dta").arg(version);
+    GridToStataFile(*grid, path, version, 150);
+    TStataObj s;
+    s.OpenStataFile(path);
+    EXPECT_EQ(s.NbRecords, 40);
+    QStringList names, kinds;
+    for (const TVarInfo& v : s.varList) {
+      names << v.vname;
+      kinds << QStringLiteral("%1 %2").arg(int(v.VarType)).arg(v.vformat);
+    }
+    EXPECT_EQ(names, (QStringList{"yn", "many", "ten", "nums", "neg", "big", "mid", "dates", "when",
+                                  "empty", "x", "x2", "aPCT", "long"}));
+    const QString when = version == 8 ? "6 %td" : "7 %tc";
+    const QString longKind = version == 8 ? "0 %244s" : "1 %10s";
+    EXPECT_EQ(kinds, (QStringList{"3 %-8.0g", "0 %3s", "0 %2s", "8 %10.2g", "8 %10.1g", "3 %8.0g",
+                                  "4 %8.0g", "0 %10s", when, "2 %8.0g", "2 %8.0g", "2 %8.0g",
+                                  "2 %8.0g", longKind}));
+    ASSERT_EQ(s.AllLabelLists["yn"].size(), 2u);
+    EXPECT_EQ(s.AllLabelLists["yn"][0].vlName, "no");
+    EXPECT_EQ(s.AllLabelLists["yn"][1].vlNum, 2);
+    s.First();
+    EXPECT_EQ(s.ReadVarAsString("yn", true), "no");
+    EXPECT_EQ(s.ReadVarAsString("nums"), "1");
+    EXPECT_EQ(s.ReadVarAsString("aPCT"), "50");
+    EXPECT_EQ(s.ReadVarAsString("empty", true), "Missing");
+    EXPECT_EQ(s.ReadVarAsString("long"), version == 8 ? QString(244, u'L') : QString(300, u'L'));
+    EXPECT_EQ(s.ReadVarAsString("when"), version == 8 ? "01/02/2020" : "01/02/2020 12:30:00");
+    s.Next();
+    EXPECT_EQ(s.ReadVarAsString("yn", true), "yes");
+    EXPECT_EQ(script_->texts("message").contains("size reduced to 244 characters"), version == 8);
+  }
+}

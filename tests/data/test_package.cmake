@@ -2,5 +2,6 @@ vx_test(test_package SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ProjectPackageTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ReportStoreTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RetrievalExportTest.cpp
-  LIBS vx_package PkgConfig::VX_LIBZIP PkgConfig::VX_SQLITE3
+  ${CMAKE_CURRENT_LIST_DIR}/DataExportTest.cpp
+  LIBS vx_package vx_dataexport PkgConfig::VX_LIBZIP PkgConfig::VX_SQLITE3
 )

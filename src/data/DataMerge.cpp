@@ -1,0 +1,388 @@
+#include "data/DataMerge.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+#include <cmath>
+#include <optional>
+
+#include "data/DataModule.h"
+#include "data/ProjectPackage.h"
+#include "data/ProjectState.h"
+#include "data/Variables.h"
+#include "platform/Dbf.h"
+#include "platform/IniFile.h"
+#include "platform/XbaseTable.h"
+#include "services/DocumentText.h"
+#include "services/Folders.h"
+#include "services/Messages.h"
+#include "services/ProgramState.h"
+#include "services/Progress.h"
+#include "services/Settings.h"
+#include "services/UserInteraction.h"
+
+namespace vx {
+
+namespace {
+
+bool isNumericType(int t) {
+  return t == ftSmallint || t == ftInteger || t == ftWord || t == ftFloat || t == ftCurrency ||
+         t == ftBCD || t == ftAutoInc || t == ftLargeint;
+}
+bool isIntegerType(int t) {
+  return isNumericType(t) && t != ftFloat && t != ftCurrency && t != ftBCD;
+}
+bool isTextType(int t) { return t == ftString || t == ftWideString; }
+bool isDateType(int t) { return t == ftDate || t == ftDateTime || t == ftTime; }
+
+bool sameFile(const QString& a, const QString& b) {
+  const QString ca = QFileInfo(a).canonicalFilePath(), cb = QFileInfo(b).canonicalFilePath();
+  return !ca.isEmpty() && ca == cb;
+}
+
+// Labels of the other file's ".VLB": variable name -> value text -> label.
+QHash<QString, QHash<QString, QString>> readOtherLabels(const QString& table) {
+  QHash<QString, QHash<QString, QString>> labels;
+  QString path;
+  for (const char* ext : {".VLB", ".vlb"})
+    if (QFile::exists(ChangeFileExt(table, QString::fromLatin1(ext))))
+      path = ChangeFileExt(table, QString::fromLatin1(ext));
+  QFile f(path);
+  if (path.isEmpty() || !f.open(QIODevice::ReadOnly)) return labels;
+  QByteArray bytes = f.readAll();
+  if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
+  QString current;
+  for (QString line : QString::fromUtf8(bytes).split(u'\n')) {
+    line.remove(u'\r');
+    const qsizetype equals = line.indexOf(QStringLiteral(" = '"));
+    if (equals < 0) {
+      if (line.contains(u'\t')) current = line.section(u'\t', 0, 0);
+      continue;
+    }
+    const auto value = ParseValueText(line.left(equals));
+    if (!value || current.isEmpty()) continue;
+    QString label = line.mid(equals + 4);
+    if (label.endsWith(u'\'')) label.chop(1);
+    labels[current].insert(FormatValueText(*value), label);
+  }
+  return labels;
+}
+
+struct Pair {
+  int list;     // project variable position
+  int project;  // field in the case table
+  int other;    // field in the other table
+  int type;     // project field type
+  int otherType;
+  QString name;
+};
+
+class CaseCopier {
+ public:
+  CaseCopier(XbaseTable& project, XbaseTable& other, std::vector<Pair> pairs, const QString& table)
+      : p_(project), o_(other), pairs_(std::move(pairs)), otherLabels_(readOtherLabels(table)) {}
+
+  const std::vector<Pair>& pairs() const { return pairs_; }
+
+  // The label text the other file shows for a value of a numeric field.
+  QString otherLabel(const Pair& c, double value) const {
+    const QString text = FormatValueText(value);
+    return otherLabels_.value(c.name).value(text, text);
+  }
+
+  // The number a labelled project variable gets for the other case's value (none for an
+  // empty value). With `add` a label not yet defined is added.
+  std::optional<double> labelledValue(const Pair& c, bool add) const {
+    if (o_.isNull(c.other)) return std::nullopt;
+    QString label;
+    if (isTextType(c.otherType)) {
+      label = o_.asString(c.other).trimmed();
+    } else if (isIntegerType(c.otherType)) {
+      label = otherLabel(c, o_.asFloat(c.other));
+    } else {
+      return o_.asFloat(c.other);
+    }
+    if (label.isEmpty()) return std::nullopt;
+    if (add) return ParseValueText(GetOrAddValueLabel(c.list, label));
+    const VariableList& list = variableList();
+    const auto value = list[list.labelOwner(c.list)].ValueLabels.valueOf(label);
+    return value ? value : ParseValueText(label);
+  }
+
+  // The key text of a key variable: typed, so that 7, 7.0 and " 7" agree.
+  QString projectKey(const Pair& c) const {
+    if (p_.isNull(c.project)) return {};
+    if (isNumericType(c.type) || isDateType(c.type))
+      return FormatValueText(isDateType(c.type) ? p_.value(c.project).number
+                                                : p_.asFloat(c.project));
+    return p_.asString(c.project).trimmed();
+  }
+  QString otherKey(const Pair& c) const {
+    if (o_.isNull(c.other)) return {};
+    if (isNumericType(c.type) && VarHasLabels(c.list)) {
+      const auto v = labelledValue(c, false);
+      return v ? FormatValueText(*v) : QStringLiteral("\x01") + o_.asString(c.other);
+    }
+    if (isNumericType(c.type)) {
+      const auto v = ParseValueText(o_.asString(c.other));
+      return v ? FormatValueText(*v) : QStringLiteral("\x01") + o_.asString(c.other);
+    }
+    if (isDateType(c.type)) {
+      if (isDateType(c.otherType)) return FormatValueText(o_.value(c.other).number);
+      const auto day = ParseDateTimeText(o_.asString(c.other).trimmed());
+      return day ? FormatValueText(*day) : QStringLiteral("\x01") + o_.asString(c.other);
+    }
+    return o_.asString(c.other).trimmed();
+  }
+
+  void copy(const Pair& c) {
+    if (o_.isNull(c.other)) return;
+    if (c.type == ftMemo ||
+        (c.type == ftBlob && (c.otherType == ftMemo || c.otherType == ftBlob))) {
+      p_.setBytes(c.project, o_.asBytes(c.other));
+      return;
+    }
+    if (isNumericType(c.type) && VarHasLabels(c.list)) {
+      if (const auto v = labelledValue(c, true)) p_.setFloat(c.project, *v);
+      return;
+    }
+    if (isIntegerType(c.type) && (c.otherType == ftFloat || c.otherType == ftCurrency)) {
+      p_.setInteger(c.project, std::llround(o_.asFloat(c.other)));
+      return;
+    }
+    if (c.otherType == ftBlob && isTextType(c.type)) {
+      QString text = DocumentToPlainText(o_.asString(c.other));
+      text.remove(QStringLiteral("\r\n"));
+      p_.setString(c.project, text);
+      return;
+    }
+    if (isDateType(c.type) && isDateType(c.otherType)) {
+      p_.setValue(c.project, o_.value(c.other));
+      return;
+    }
+    const QString text = o_.asString(c.other);
+    if (text.trimmed().isEmpty()) return;
+    if (isNumericType(c.type)) {
+      if (const auto v = ParseValueText(text)) p_.setFloat(c.project, *v);
+    } else {
+      p_.setString(c.project, text);
+    }
+  }
+
+ private:
+  XbaseTable& p_;
+  XbaseTable& o_;
+  std::vector<Pair> pairs_;
+  QHash<QString, QHash<QString, QString>> otherLabels_;
+};
+
+std::vector<Pair> commonVariables(XbaseTable& other) {
+  std::vector<Pair> pairs;
+  TDM& dm = DM();
+  const VariableList& list = variableList();
+  for (int i = 0; i < list.size(); ++i) {
+    const QString& name = list[i].Name;
+    if (name.compare(QLatin1String("R3C_N0"), Qt::CaseInsensitive) == 0) continue;
+    const int o = other.fieldIndex(name);
+    const int p = dm.Table1.fieldIndex(name);
+    if (o < 0 || p < 0 || other.field(o).name != name) continue;
+    pairs.push_back({i, p, o, dm.Table1.field(p).typeCode(), other.field(o).typeCode(), name});
+  }
+  return pairs;
+}
+
+void openOther(XbaseTable& other, const QString& table) {
+  other.tableName = table;
+  other.readOnly = true;
+  try {
+    other.open();
+  } catch (const std::exception& e) {
+    throw std::runtime_error(QStringLiteral("%1 cannot be read: %2")
+                                 .arg(QFileInfo(table).fileName(), QString::fromUtf8(e.what()))
+                                 .toStdString());
+  }
+}
+
+}  // namespace
+
+QString ReadableTableFor(const QString& fileName) {
+  if (sameFile(fileName, projectState().ProjectFileName) ||
+      sameFile(fileName, projectState().DataFileName))
+    throw std::runtime_error("Identical file name");
+  const QString ext = QFileInfo(fileName).suffix().toLower();
+  if (ext == u"tprj" || ext == u"tpj") {
+    if (!UnpackProject(fileName))
+      throw std::runtime_error(
+          QStringLiteral("%1 cannot be read as a project").arg(fileName).toStdString());
+    const QString folder = programFolders().WorkFolder + QStringLiteral("HLD_Temp/");
+    for (const char* name : {"HLDProj.DBF", "HLDProj.dbf", "hldproj.dbf"})
+      if (QFile::exists(folder + QString::fromLatin1(name)))
+        return folder + QString::fromLatin1(name);
+    throw std::runtime_error(QStringLiteral("%1 holds no case table").arg(fileName).toStdString());
+  }
+  if (ext == u"dbf") {
+    if (!QFile::exists(fileName))
+      throw std::runtime_error(QStringLiteral("%1 does not exist").arg(fileName).toStdString());
+    return fileName;
+  }
+  throw std::runtime_error(
+      QStringLiteral("%1: cases can be appended from projects and xBase tables only")
+          .arg(fileName)
+          .toStdString());
+}
+
+CaseAppendChoice PrepareCaseAppend(const QString& fileName) {
+  CaseAppendChoice choice;
+  choice.otherTable = ReadableTableFor(fileName);
+  XbaseTable other;
+  openOther(other, choice.otherTable);
+  const QStringList remembered =
+      TIniFile(OptionsFileName())
+          .ReadString(QStringLiteral("MONITOR"), QStringLiteral("Match"), QString())
+          .split(u'\t', Qt::SkipEmptyParts);
+  for (const Pair& c : commonVariables(other)) {
+    if (c.type == ftBlob || c.type == ftMemo) continue;
+    (remembered.contains(c.name) ? choice.keys : choice.common) << c.name;
+  }
+  choice.common.sort();
+  if (choice.common.isEmpty() && choice.keys.isEmpty())
+    throw std::runtime_error("No variable with identical names");
+  return choice;
+}
+
+int AppendCases(const QString& sourceFile, const CaseAppendChoice& choice) {
+  TDM& dm = DM();
+  XbaseTable& t = dm.Table1;
+  XbaseTable other;
+  openOther(other, choice.otherTable);
+  CaseCopier copier(t, other, commonVariables(other), choice.otherTable);
+  std::vector<Pair> keys;
+  for (const QString& k : choice.keys)
+    for (const Pair& c : copier.pairs())
+      if (c.name == k) keys.push_back(c);
+  auto keyOf = [&](bool project) {
+    QString key;
+    for (const Pair& c : keys)
+      key += (project ? copier.projectKey(c) : copier.otherKey(c)) + u'\x1f';
+    return key;
+  };
+  dm.DisableDataControls();
+  const auto previousBeforePost = t.beforePost;
+  t.beforePost = [](XbaseTable& table) { DM().AssignRecordId(table); };
+  int added = 0;
+  try {
+    // The project's keys, read once; new cases join them as they are appended.
+    QSet<QString> known;
+    if (choice.newOnly)
+      for (std::uint32_t r = 1; r <= std::uint32_t(t.physicalRecordCount()); ++r) {
+        t.goTo(r);
+        known.insert(keyOf(true));
+      }
+    stopFlag() = false;
+    const int total = std::max(1, other.recordCount());
+    int done = 0;
+    QElapsedTimer shown;
+    shown.start();
+    for (other.first(); !other.eof() && !StopRequested(); other.next()) {
+      if (++done % 32 == 0) {
+        if (shown.elapsed() >= 300) {
+          shown.restart();
+          interaction().showProgress(QStringLiteral("Appending data"), true, 100.0 * done / total);
+        }
+        interaction().processEvents();  // a Stop click is seen here
+      }
+      QString key;
+      if (choice.newOnly) {
+        key = keyOf(false);
+        if (known.contains(key)) continue;
+      }
+      t.append();
+      dm.ClearCurrentRecord();
+      for (const Pair& c : copier.pairs()) {
+        try {
+          copier.copy(c);
+        } catch (const std::exception&) {
+          // A value that cannot be stored leaves the variable empty for this case.
+        }
+      }
+      t.post();
+      ++added;
+      if (choice.newOnly) known.insert(key);
+    }
+  } catch (...) {
+    t.beforePost = previousBeforePost;
+    dm.EnableDataControls();
+    interaction().showProgress(QString(), false, 0);
+    throw;
+  }
+  t.beforePost = previousBeforePost;
+  SaveValueLabelFile();
+  stopFlag() = false;
+  TIniFile options(OptionsFileName());
+  const QFileInfo info(sourceFile);
+  options.WriteString(QStringLiteral("MONITOR"), QStringLiteral("Source"),
+                      QStringLiteral("File\t%1\t%2\t%3")
+                          .arg(sourceFile)
+                          .arg(qint64(std::floor(QDate(1899, 12, 30).daysTo(QDate::currentDate()))))
+                          .arg(info.size()));
+  options.WriteString(QStringLiteral("MONITOR"), QStringLiteral("Monitor file"), sourceFile);
+  options.WriteString(QStringLiteral("MONITOR"), QStringLiteral("Match"), choice.keys.join(u'\t'));
+  options.UpdateFile();
+  programState().ProjectModified = true;
+  interaction().showProgress(QString(), false, 0);
+  dm.EnableDataControls();
+  return added;
+}
+
+QString CasesAddedText(int count) {
+  if (count == 0) return QStringLiteral("No new cases have been added!");
+  if (count == 1) return QStringLiteral("One new case added!");
+  return QStringLiteral("%1 new cases have been added!").arg(count);
+}
+
+std::function<bool(CaseAppendChoice&)>& CaseAppendDialog() {
+  static std::function<bool(CaseAppendChoice&)> dialog;
+  return dialog;
+}
+
+void AppendFromDataFile(const QString& fileName) {
+  if (!ProjectIsOpen() || DM().DataBackend != 1) return;
+  QString file = fileName;
+  if (file.isEmpty())
+    file = interaction().chooseOpenFile(
+        QStringLiteral("Table"), QFileInfo(projectState().ProjectFileName).absolutePath(),
+        QStringLiteral("Projects (*.tprj;*.tpj)|*.tprj;*.tpj|xBase tables (*.dbf)|*.dbf"));
+  if (file.isEmpty()) return;
+  CaseAppendChoice choice;
+  try {
+    choice = PrepareCaseAppend(file);
+  } catch (const std::exception& e) {
+    ShowErrorMessage(QString::fromUtf8(e.what()));
+    if (QString::fromUtf8(e.what()) == u"No variable with identical names")
+      ShowMessageText(CasesAddedText(0));
+    return;
+  }
+  if (!CaseAppendDialog() || !CaseAppendDialog()(choice)) {
+    ShowMessageText(CasesAddedText(0));
+    return;
+  }
+  int added = 0;
+  interaction().setBusyCursor(true);
+  try {
+    added = AppendCases(file, choice);
+  } catch (const std::exception& e) {
+    interaction().setBusyCursor(false);
+    ShowErrorMessage(QString::fromUtf8(e.what()));
+    return;
+  }
+  interaction().setBusyCursor(false);
+  ShowMessageText(CasesAddedText(added));
+  try {
+    DM().Table1.last();
+  } catch (...) {
+  }
+}
+
+}  // namespace vx
