@@ -239,8 +239,8 @@ QString FeatureSelection::SelectionCountText() const {
 void FeatureSelection::SelectFeatures() {
   ManualSelection = false;
   const int n = Criteria.Count;
-  if (Criteria.Choice == SelectionCriteria::All) return SelectAll();
-  if (Criteria.Choice == SelectionCriteria::None) return UnselectAll();
+  if (Criteria.Choice == FeatureSelectionCriteria::All) return SelectAll();
+  if (Criteria.Choice == FeatureSelectionCriteria::None) return UnselectAll();
   static const char* const stats[] = {"Chi²", "Max Chi²", "Biserial"};
   static const char* const bases[] = {"-O", "-F", "-W"};
   QString label = QString::fromUtf8(stats[std::clamp(Criteria.OnStat, 0, 2)]) +

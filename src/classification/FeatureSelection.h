@@ -84,7 +84,7 @@ class FeatureGridFilter : public QSortFilterProxyModel {
 };
 
 // What the "Selection criteria" dialog chose.
-struct SelectionCriteria {
+struct FeatureSelectionCriteria {
   enum Mode { All, Select, None };
   Mode Choice = Select;
   int Count = 10;             // NBFeatures
@@ -106,7 +106,7 @@ class FeatureSelection {
   MatrixBuilder BuildMatrix;
   BaseStatistic Base = BaseStatistic::Occurrence;
   bool PosOnly = false;
-  SelectionCriteria Criteria;
+  FeatureSelectionCriteria Criteria;
   QString SelectionLabel = QStringLiteral("All");
   bool RuleSelectionActive = false;
   bool ManualSelection = false;

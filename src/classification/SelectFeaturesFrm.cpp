@@ -71,7 +71,7 @@ TSelectFeaturesDlg::TSelectFeaturesDlg(QWidget* parent) : QDialog(parent) {
   connect(isCycle, &QCheckBox::toggled, this, [this](bool on) {
     if (on && isCycle2->isChecked()) isCycle2->setChecked(false);
   });
-  setCriteria(SelectionCriteria{}, 1);
+  setCriteria(FeatureSelectionCriteria{}, 1);
 }
 
 void TSelectFeaturesDlg::updateEnabled() {
@@ -80,11 +80,11 @@ void TSelectFeaturesDlg::updateEnabled() {
     w->setEnabled(on);
 }
 
-void TSelectFeaturesDlg::setCriteria(const SelectionCriteria& c, int featureCount) {
+void TSelectFeaturesDlg::setCriteria(const FeatureSelectionCriteria& c, int featureCount) {
   NBFeatures->setMaximum(std::max(1, featureCount));
-  IsAll->setChecked(c.Choice == SelectionCriteria::All);
-  Select->setChecked(c.Choice == SelectionCriteria::Select);
-  isNone->setChecked(c.Choice == SelectionCriteria::None);
+  IsAll->setChecked(c.Choice == FeatureSelectionCriteria::All);
+  Select->setChecked(c.Choice == FeatureSelectionCriteria::Select);
+  isNone->setChecked(c.Choice == FeatureSelectionCriteria::None);
   NBFeatures->setValue(c.Count);
   OnStat->setCurrentIndex(std::clamp(c.OnStat, 0, 2));
   isCycle2->setChecked(c.Optimization);
@@ -94,11 +94,11 @@ void TSelectFeaturesDlg::setCriteria(const SelectionCriteria& c, int featureCoun
   updateEnabled();
 }
 
-SelectionCriteria TSelectFeaturesDlg::criteria() const {
-  SelectionCriteria c;
-  c.Choice = IsAll->isChecked()    ? SelectionCriteria::All
-             : isNone->isChecked() ? SelectionCriteria::None
-                                   : SelectionCriteria::Select;
+FeatureSelectionCriteria TSelectFeaturesDlg::criteria() const {
+  FeatureSelectionCriteria c;
+  c.Choice = IsAll->isChecked()    ? FeatureSelectionCriteria::All
+             : isNone->isChecked() ? FeatureSelectionCriteria::None
+                                   : FeatureSelectionCriteria::Select;
   c.Count = NBFeatures->value();
   c.OnStat = OnStat->currentIndex();
   c.Optimization = isCycle2->isChecked();

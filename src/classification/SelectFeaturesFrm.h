@@ -18,8 +18,8 @@ class TSelectFeaturesDlg : public QDialog {
  public:
   explicit TSelectFeaturesDlg(QWidget* parent = nullptr);
   // Controls from the criteria; the count's maximum is the number of features.
-  void setCriteria(const SelectionCriteria& criteria, int featureCount);
-  SelectionCriteria criteria() const;
+  void setCriteria(const FeatureSelectionCriteria& criteria, int featureCount);
+  FeatureSelectionCriteria criteria() const;
 
   QRadioButton* IsAll;
   QRadioButton* Select;

@@ -1,5 +1,6 @@
 # Classifiers (naive Bayes, k nearest neighbours), the statistics of the
-# features against the classes, their selection and weights.
+# features against the classes, their selection and weights, learning and
+# validation of the classification window over the last run.
 vx_core_library(vx_classification SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ClassifierText.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ClassList.cpp
@@ -7,5 +8,7 @@ vx_core_library(vx_classification SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/MyKnn.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FeatureStatistics.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FeatureSelection.cpp
-  DEPS vx_lists vx_shellutil vx_services
+  ${CMAKE_CURRENT_LIST_DIR}/Classification.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ClassificationEngineSource.cpp
+  DEPS vx_runconfig vx_twcommon vx_data vx_lists vx_shellutil vx_services
 )

@@ -28,6 +28,7 @@
 #include "shell/Introscr.h"
 #include "shell/KwicWiring.h"
 #include "shell/ListEditingFrm.h"
+#include "shell/ClassificationWiring.h"
 #include "shell/MainCommands.h"
 #include "shell/MainLifecycle.h"
 #include "shell/PhraseWiring.h"
@@ -62,6 +63,7 @@ void RegisterProgramForms() {
   RegisterListEditingForms();
   RegisterPhraseForms();
   WireCooccurrenceWindow();
+  WireClassificationWindow();
   WireAIDialogs();
   RegisterFormFactory("TProjectProp", [](QWidget* main) { return new TProjectProp(main); });
 }

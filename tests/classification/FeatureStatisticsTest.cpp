@@ -237,7 +237,7 @@ TEST(FeatureSelectionRules, TopAllAndLabels) {
   s.SelectFeatures();
   EXPECT_EQ(selectedRows(s).size(), 5u);
   EXPECT_EQ(s.SelectionLabel, QStringLiteral("Max Chi²-F opt"));
-  s.Criteria.Choice = SelectionCriteria::None;
+  s.Criteria.Choice = FeatureSelectionCriteria::None;
   s.SelectFeatures();
   EXPECT_EQ(s.SelectionLabel, QStringLiteral("None"));
   EXPECT_TRUE(selectedRows(s).empty());

@@ -107,8 +107,8 @@ TEST(FeaturesPage, GridFilterSelectionAndChart) {
 
 TEST(FeaturesPage, SelectionDialogControls) {
   TSelectFeaturesDlg dlg;
-  SelectionCriteria c;
-  c.Choice = SelectionCriteria::All;
+  FeatureSelectionCriteria c;
+  c.Choice = FeatureSelectionCriteria::All;
   c.Count = 7;
   dlg.setCriteria(c, 20);
   EXPECT_FALSE(dlg.NBFeatures->isEnabled());
@@ -117,8 +117,8 @@ TEST(FeaturesPage, SelectionDialogControls) {
   dlg.isCycle2->setChecked(true);
   dlg.isCycle->setChecked(true);
   EXPECT_FALSE(dlg.isCycle2->isChecked());
-  const SelectionCriteria back = dlg.criteria();
-  EXPECT_EQ(back.Choice, SelectionCriteria::Select);
+  const FeatureSelectionCriteria back = dlg.criteria();
+  EXPECT_EQ(back.Choice, FeatureSelectionCriteria::Select);
   EXPECT_EQ(back.Count, 7);
   EXPECT_TRUE(back.Cycle);
 }
