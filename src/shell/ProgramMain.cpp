@@ -21,6 +21,7 @@
 #include "services/QueryFrm.h"
 #include "services/UserInteraction.h"
 #include "shell/AIWiring.h"
+#include "shell/ChartsWiring.h"
 #include "shell/CooccurrenceWiring.h"
 #include "shell/CrosstabWiring.h"
 #include "shell/DataPageFrm.h"
@@ -65,6 +66,7 @@ void RegisterProgramForms() {
   WireCooccurrenceWindow();
   WireClassificationWindow();
   WireAIDialogs();
+  WireChartWindows();
   RegisterFormFactory("TProjectProp", [](QWidget* main) { return new TProjectProp(main); });
 }
 

@@ -154,8 +154,8 @@ TEST_F(MainWindowTest, StartsAndStopsInOrder) {
   EXPECT_EQ(CreatedFormVariables(),
             (QStringList{"Form1", "Intro", "AITimeOut", "TextFilterDlg", "ProjectProp",
                          "ProgramSettingsDlg", "PhraseDlg", "DataDlg", "Progress2", "CrosstabDlg",
-                         "ProgressDlg", "AddSubstitutionDlg", "MyQuery", "KwicDlg", "NewWord",
-                         "Dendrogram", "KWICwindow", "KeywordRetrieveDlg", "FindDialog",
+                         "ProgressDlg", "AddSubstitutionDlg", "TagOptionsDlg", "MyQuery", "KwicDlg",
+                         "NewWord", "Dendrogram", "KWICwindow", "KeywordRetrieveDlg", "FindDialog",
                          "CaseDescDlg", "SimpleQuery", "UndoDlg", "ClusterPhraseDlg",
                          "APIKeySettings", "AIProjectSettingsDlg"}));
   auto* splash = FormAs<TIntro>("Intro");
