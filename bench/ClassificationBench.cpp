@@ -149,8 +149,9 @@ void BM_ApplyTexts(benchmark::State& state) {
   s.PrepareData(run(), QStringLiteral("CLASS"));
   s.BuildCaseList(run());
   s.LearnBtnClick(run(), 7);
+  const int texts = std::min(10000, static_cast<int>(run().caseCount()));
   for (auto _ : state)
-    for (int i = 1; i <= 10000; ++i)
+    for (int i = 1; i <= texts; ++i)
       benchmark::DoNotOptimize(s.ClassifyTheText(run(), QString::number(i)).Class);
 }
 BENCHMARK(BM_ApplyTexts)->Unit(benchmark::kSecond)->Iterations(1);
