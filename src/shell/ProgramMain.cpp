@@ -33,6 +33,7 @@
 #include "shell/Introscr.h"
 #include "shell/KwicWiring.h"
 #include "shell/ListEditingFrm.h"
+#include "shell/ClassificationWiring.h"
 #include "shell/MainCommands.h"
 #include "shell/MainLifecycle.h"
 #include "shell/NewUserFrm.h"
@@ -75,6 +76,7 @@ void RegisterProgramForms() {
   RegisterPhraseForms();
   WireSpelling();
   WireCooccurrenceWindow();
+  WireClassificationWindow();
   WireAIDialogs();
   WireChartWindows();
   RegisterFormFactory("TProjectProp", [](QWidget* main) { return new TProjectProp(main); });

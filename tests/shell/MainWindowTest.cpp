@@ -24,6 +24,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QTreeView>
 #include <QUuid>
@@ -31,6 +32,7 @@
 #include "MainTestSupport.h"
 #include "ScriptedInteraction.h"
 #include "TestEnv.h"
+#include "classification/ClassificationFrm.h"
 #include "cooccurrence/DendrogramFrm.h"
 #include "crosstab/CrosstabFrm.h"
 #include "data/DataDlgFrm.h"
@@ -492,6 +494,48 @@ TEST_F(MainWindowTest, CrosstabPageTabulatesTheWordsByAVariable) {
   EXPECT_EQ(grid->item(2, 0)->text(), "TEXT");
   EXPECT_EQ(grid->item(2, 1)->text(), "2");
   EXPECT_EQ(grid->item(2, 2)->text(), "1");
+}
+
+// The Classification page: the window docks on the first visit; RUN prepares the
+// features of the last run, "Run" learns and tests, and Apply classifies a typed text.
+TEST_F(MainWindowTest, ClassificationPageLearnsAndClassifiesATypedText) {
+  const QString folder = test::freshFolder("classification");
+  const QString data = folder + "/fruit.dbf";
+  test::WriteCaseTable(data, {{"TEXT1", 'M'}, {"GROUP", 'C'}},
+                       {{"apple apple pear", "x"},
+                        {"plum fig fig", "y"},
+                        {"apple pear", "x"},
+                        {"fig plum", "y"},
+                        {"pear apple apple", "x"},
+                        {"fig fig plum", "y"}});
+  TForm1* w = start({data, "TEXT1", "/", "GROUP"});
+  ASSERT_NE(w, nullptr);
+  TextProcessingSettings& s = textSettings();
+  s.CategorizationActive = false;
+  s.ForceInclude = 1;
+  s.MinStat = 1;
+  s.MaxPct = 99;
+  ASSERT_TRUE(w->setActivePage(PageFrequency));
+  ASSERT_TRUE(w->setActivePage(PageClassification));
+  auto* dlg = w->page(PageClassification)->findChild<TClassificationDlg*>("ClassificationDlg");
+  ASSERT_NE(dlg, nullptr);
+  EXPECT_EQ(dlg->Criteria->currentText(), "GROUP");
+  ASSERT_TRUE(dlg->RunBtn->isEnabled());
+  dlg->RunBtn->click();
+  ASSERT_TRUE(dlg->Notebook->isTabEnabled(1));
+  EXPECT_EQ(dlg->state().CaseList.size(), 6u);
+  EXPECT_EQ(dlg->state().Features.Grid.rowCount(), 4);
+  dlg->LearnBtn->click();
+  EXPECT_EQ(dlg->state().Result.tested(), 6);
+  EXPECT_EQ(dlg->state().Result.Correct, 6);
+  // "x" comes first among the classes, so only the words can make it "y".
+  dlg->RichMemo->setPlainText("a fig and a plum");
+  dlg->ClassifyBtn->click();
+  ASSERT_NE(dlg->ClassificationGrid->item(0, 1), nullptr);
+  EXPECT_EQ(dlg->ClassificationGrid->item(0, 1)->text(), "y");
+  // Leaving the page frees the data.
+  ASSERT_TRUE(w->setActivePage(PageFrequency));
+  EXPECT_FALSE(dlg->state().DataPrepared);
 }
 
 // The crosstab's choices go into the settings file before it is written and come back

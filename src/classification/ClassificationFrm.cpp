@@ -1,0 +1,605 @@
+#include "classification/ClassificationFrm.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStandardItemModel>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "classification/FeaturesPageFrm.h"
+#include "platform/IniFile.h"
+#include "platform/RtfReader.h"
+#include "services/DocumentText.h"
+#include "services/Messages.h"
+#include "services/UserInteraction.h"
+
+namespace vx {
+
+ClassificationHooks& classificationHooks() {
+  static ClassificationHooks hooks;
+  return hooks;
+}
+
+QString CriteriaSeparator() { return QString(39, QChar(0x2014)); }
+
+QString DocumentFileText(const QString& fileName) {
+  const QString ext = QFileInfo(fileName).suffix().toLower();
+  const auto bytes = [&fileName] {
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+      throw std::runtime_error(QStringLiteral("Cannot read %1").arg(fileName).toStdString());
+    return f.readAll();
+  };
+  if (ext == QLatin1String("pdf")) return ExtractPdfText(fileName);
+  if (ext == QLatin1String("rtf")) return RtfToPlainText(bytes());
+  if (ext == QLatin1String("txt")) return QString::fromUtf8(bytes());
+  if (ext == QLatin1String("htm") || ext == QLatin1String("html")) {
+    QTextDocument doc;
+    doc.setHtml(QString::fromUtf8(bytes()));
+    return doc.toPlainText();
+  }
+  throw std::runtime_error(
+      QStringLiteral("%1: this kind of document cannot be read here").arg(fileName).toStdString());
+}
+
+namespace {
+
+QComboBox* combo(QWidget* parent, const char* name, const QStringList& items) {
+  auto* c = new QComboBox(parent);
+  c->setObjectName(QLatin1String(name));
+  c->addItems(items);
+  return c;
+}
+
+QTableWidget* grid(QWidget* parent, const char* name) {
+  auto* g = new QTableWidget(parent);
+  g->setObjectName(QLatin1String(name));
+  g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  return g;
+}
+
+void setCell(QTableWidget* g, int col, int row, const QString& text) {
+  if (row >= g->rowCount()) g->setRowCount(row + 1);
+  if (col >= g->columnCount()) g->setColumnCount(col + 1);
+  g->setItem(row, col, new QTableWidgetItem(text));
+}
+
+QString fixed4(double v) { return std::isfinite(v) ? QString::number(v, 'f', 4) : QString(); }
+
+void disableItem(QComboBox* box, int index) {
+  if (auto* model = qobject_cast<QStandardItemModel*>(box->model()))
+    if (QStandardItem* item = model->item(index)) item->setEnabled(false);
+}
+
+}  // namespace
+
+TClassificationDlg::TClassificationDlg(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("ClassificationDlg"));
+  setWindowTitle(tr("Automatic Document Classification"));
+  auto* layout = new QVBoxLayout(this);
+  Notebook = new QTabWidget(this);
+  Notebook->setObjectName(QStringLiteral("Notebook"));
+  layout->addWidget(Notebook);
+
+  // Settings
+  auto* settings = new QWidget(Notebook);
+  auto* form = new QFormLayout(settings);
+  form->addRow(new QLabel(tr("Classification options:"), settings));
+  Criteria = combo(settings, "Criteria", {});
+  form->addRow(tr("Variable to predict:"), Criteria);
+  CrossvalidationMethod =
+      combo(settings, "CrossvalidationMethod",
+            {tr("Leave one out"), tr("20 folds crossvalidation"), tr("10 folds crossvalidation"),
+             tr("5 folds crossvalidation"), tr("External data")});
+  // The test-file dialog is not part of this build.
+  disableItem(CrossvalidationMethod, ClassificationOptions::ExternalData);
+  form->addRow(tr("Validation method:"), CrossvalidationMethod);
+  FileLabel = new QLabel(settings);
+  FileLabel->setObjectName(QStringLiteral("FileLabel"));
+  VarLbl = new QLabel(settings);
+  VarLbl->setObjectName(QStringLiteral("VarLbl"));
+  form->addRow(FileLabel);
+  form->addRow(VarLbl);
+  RunBtn = new QPushButton(tr("RUN"), settings);
+  RunBtn->setObjectName(QStringLiteral("RunBtn"));
+  form->addRow(RunBtn);
+  Notebook->addTab(settings, tr("Settings"));
+
+  // Select Features
+  FeaturesPage = new TFeaturesPage(state_.Features, Notebook);
+  Notebook->addTab(FeaturesPage, tr("Select Features"));
+
+  // Learn & Test
+  auto* learn = new QWidget(Notebook);
+  auto* learnLayout = new QVBoxLayout(learn);
+  auto* bar = new QHBoxLayout;
+  ClassificationMethodList =
+      combo(learn, "ClassificationMethodList", {tr("Naive Bayes"), tr("K-Nearest Neighbor")});
+  LearnUsing = combo(learn, "LearnUsing",
+                     {tr("Case occurrence"), tr("Keyword frequency"), tr("Percentage of words"),
+                      tr("Percentage of keywords")});
+  isIDF = combo(learn, "isIDF", {tr("None"), tr("x IDF"), tr("Chi-square"), tr("Max-chi2")});
+  NbKNN = new QSpinBox(learn);
+  NbKNN->setObjectName(QStringLiteral("NbKNN"));
+  NbKNN->setRange(1, 100);
+  NbKNN->setValue(30);
+  chkUniform = new QCheckBox(tr("Uniform Prior"), learn);
+  chkUniform->setObjectName(QStringLiteral("chkUniform"));
+  chkUniform->setChecked(true);
+  isBestOrdinal = new QCheckBox(tr("Weighted ordinal score"), learn);
+  isBestOrdinal->setObjectName(QStringLiteral("isBestOrdinal"));
+  isBestOrdinal->hide();
+  LearnBtn = new QPushButton(tr("Run"), learn);
+  LearnBtn->setObjectName(QStringLiteral("LearnBtn"));
+  bar->addWidget(ClassificationMethodList);
+  bar->addWidget(new QLabel(tr("Use:"), learn));
+  bar->addWidget(LearnUsing);
+  bar->addWidget(new QLabel(tr("Weighting:"), learn));
+  bar->addWidget(isIDF);
+  bar->addWidget(new QLabel(tr("No.:"), learn));
+  bar->addWidget(NbKNN);
+  bar->addWidget(chkUniform);
+  bar->addWidget(isBestOrdinal);
+  bar->addStretch();
+  bar->addWidget(LearnBtn);
+  learnLayout->addLayout(bar);
+  ClassNotebook = new QTabWidget(learn);
+  ClassNotebook->setObjectName(QStringLiteral("ClassNotebook"));
+  auto* confusion = new QWidget(ClassNotebook);
+  auto* confusionLayout = new QVBoxLayout(confusion);
+  ClassResult1 = new QLabel(confusion);
+  ClassResult1->setObjectName(QStringLiteral("ClassResult1"));
+  ClassResult = grid(confusion, "ClassResult");
+  ConfusionMatrix = grid(confusion, "ConfusionMatrix");
+  confusionLayout->addWidget(ClassResult1);
+  confusionLayout->addWidget(ClassResult);
+  confusionLayout->addWidget(ConfusionMatrix, 1);
+  ClassNotebook->addTab(confusion, tr("Confusion matrix"));
+  ConfusionListGrid = grid(ClassNotebook, "ConfusionListGrid");
+  ClassNotebook->addTab(ConfusionListGrid, tr(" Confusion List "));
+  auto* errors = new QWidget(ClassNotebook);
+  auto* errorsLayout = new QHBoxLayout(errors);
+  ErrorGrid = grid(errors, "ErrorGrid");
+  PreviewError = new QPlainTextEdit(errors);
+  PreviewError->setObjectName(QStringLiteral("PreviewError"));
+  PreviewError->setReadOnly(true);
+  errorsLayout->addWidget(ErrorGrid, 2);
+  errorsLayout->addWidget(PreviewError, 1);
+  ClassNotebook->addTab(errors, tr("Review Errors"));
+  learnLayout->addWidget(ClassNotebook, 1);
+  Notebook->addTab(learn, tr("Learn && Test"));
+
+  // History: the history table is not part of this build.
+  Notebook->addTab(new QWidget(Notebook), tr("History"));
+
+  // Apply
+  auto* apply = new QWidget(Notebook);
+  auto* applyLayout = new QVBoxLayout(apply);
+  auto* applyBar = new QHBoxLayout;
+  ClassifyWhat = combo(apply, "ClassifyWhat",
+                       {tr("Single document"), tr("List of documents"), tr("Current data file"),
+                        tr("External data file")});
+  for (int i = 1; i <= 3; ++i) disableItem(ClassifyWhat, i);
+  OpenBtn = new QPushButton(tr("Open file"), apply);
+  OpenBtn->setObjectName(QStringLiteral("OpenBtn"));
+  ClassifyBtn = new QPushButton(tr("Classify"), apply);
+  ClassifyBtn->setObjectName(QStringLiteral("ClassifyBtn"));
+  MethodName = new QLineEdit(apply);
+  MethodName->setObjectName(QStringLiteral("MethodName"));
+  MethodName->setReadOnly(true);
+  applyBar->addWidget(ClassifyWhat);
+  applyBar->addWidget(OpenBtn);
+  applyBar->addWidget(ClassifyBtn);
+  applyBar->addWidget(MethodName);
+  applyLayout->addLayout(applyBar);
+  RichMemo = new QTextEdit(apply);
+  RichMemo->setObjectName(QStringLiteral("RichMemo"));
+  RichMemo->setAcceptRichText(false);
+  ClassificationGrid = grid(apply, "ClassificationGrid");
+  applyLayout->addWidget(RichMemo, 1);
+  applyLayout->addWidget(ClassificationGrid, 1);
+  Notebook->addTab(apply, tr("Apply"));
+
+  ChooseDocument = [this] {
+    return interaction().chooseOpenFile(
+        tr("Open file"), QString(),
+        QStringLiteral("Document files (*.pdf *.rtf *.txt *.htm *.html);;Acrobat PDF (*.pdf);;Rich "
+                       "Text Format "
+                       "(*.rtf);;HTML (*.htm *.html);;Ascii file (*.txt);;All (*)"));
+  };
+  connect(Criteria, &QComboBox::activated, this, [this](int i) { CriteriaChange(i); });
+  connect(CrossvalidationMethod, &QComboBox::activated, this,
+          [this](int i) { CrossvalidationMethodChange(i); });
+  connect(RunBtn, &QPushButton::clicked, this, [this] { RunBtnClick(); });
+  connect(LearnBtn, &QPushButton::clicked, this, [this] { LearnBtnClick(); });
+  connect(ClassifyBtn, &QPushButton::clicked, this, [this] { ClassifyBtnClick(); });
+  connect(OpenBtn, &QPushButton::clicked, this, [this] { OpenBtnClick(); });
+  connect(RichMemo, &QTextEdit::textChanged, this, [this] { CheckButtons(); });
+  connect(ClassifyWhat, &QComboBox::activated, this, [this] { CheckButtons(); });
+  const auto needsLearning = [this] {
+    state_.NeedsLearning = true;
+    CheckButtons();
+  };
+  connect(ClassificationMethodList, &QComboBox::activated, this, [this, needsLearning] {
+    NbKNN->setVisible(ClassificationMethodList->currentIndex() ==
+                      ClassificationOptions::NearestNeighbours);
+    chkUniform->setVisible(ClassificationMethodList->currentIndex() ==
+                           ClassificationOptions::NaiveBayes);
+    needsLearning();
+  });
+  connect(LearnUsing, &QComboBox::activated, this, needsLearning);
+  connect(isIDF, &QComboBox::activated, this, [this, needsLearning](int i) {
+    FeaturesPage->isIDFChange(i);
+    needsLearning();
+  });
+  // The neighbour count goes to the classifier once a run has completed, never during one.
+  connect(NbKNN, &QSpinBox::valueChanged, this, [this](int k) {
+    if (runDone_ && !preparing_) state_.Knn.NumberOfNeighbours = k;
+  });
+  FeaturesPage->SelectionChanged = [this] { CheckButtons(); };
+  NbKNN->setVisible(false);
+  setPagesEnabled(false, false, false);
+  CheckButtons();
+}
+
+TClassificationDlg::~TClassificationDlg() = default;
+
+void TClassificationDlg::setPagesEnabled(bool features, bool learn, bool apply) {
+  Notebook->setTabEnabled(1, features);
+  Notebook->setTabEnabled(2, learn);
+  Notebook->setTabEnabled(3, false);
+  Notebook->setTabEnabled(4, apply);
+}
+
+void TClassificationDlg::Attach(QWidget* page) {
+  if (!page) return;
+  if (!page->layout()) new QVBoxLayout(page);
+  setParent(page);
+  setWindowFlags(Qt::Widget);
+  page->layout()->setContentsMargins(0, 0, 0, 0);
+  page->layout()->addWidget(this);
+  show();
+  docked_ = true;
+  setPagesEnabled(false, false, false);
+  Notebook->setCurrentIndex(0);
+  ResetList();
+}
+
+void TClassificationDlg::ResetList() {
+  const QString previous = Criteria->currentText();
+  const QStringList chosen = classificationHooks().chosenVariables
+                                 ? classificationHooks().chosenVariables()
+                                 : QStringList();
+  Criteria->clear();
+  Criteria->addItems(chosen);
+  Criteria->addItem(CriteriaSeparator());
+  Criteria->addItem(QStringLiteral(" Select variables..."));
+  int index = Criteria->findText(previous);
+  if (index < 0 || previous.isEmpty()) {
+    const QString with = classificationHooks().crosstabVariable
+                             ? classificationHooks().crosstabVariable()
+                             : QString();
+    index = chosen.indexOf(with);
+  }
+  Criteria->setCurrentIndex(std::max(0, static_cast<int>(index)));
+  RunBtn->setEnabled(chosen.contains(Criteria->currentText()));
+}
+
+void TClassificationDlg::CriteriaChange(int index) {
+  if (Criteria->itemText(index) == QLatin1String(" Select variables...")) {
+    // OK or Cancel, the list starts again at its first item.
+    if (classificationHooks().chooseVariables) classificationHooks().chooseVariables();
+    ResetList();
+    Criteria->setCurrentIndex(0);
+  }
+  const QStringList chosen = classificationHooks().chosenVariables
+                                 ? classificationHooks().chosenVariables()
+                                 : QStringList();
+  RunBtn->setEnabled(chosen.contains(Criteria->currentText()));
+  // Results of another variable no longer apply.
+  setPagesEnabled(false, false, false);
+}
+
+void TClassificationDlg::CrossvalidationMethodChange(int index) {
+  Q_UNUSED(index);
+  state_.NeedsLearning = true;
+  CheckButtons();
+}
+
+void TClassificationDlg::ReadClassificationOptions() {
+  const QString file =
+      classificationHooks().optionsFile ? classificationHooks().optionsFile() : QString();
+  if (file.isEmpty() || !QFileInfo::exists(file)) return;  // the controls keep their defaults
+  TIniFile ini(file);
+  state_.ReadOptions(ini);
+  OptionsToControls();
+}
+
+void TClassificationDlg::OptionsToControls() {
+  const ClassificationOptions& o = state_.Options;
+  ClassificationMethodList->setCurrentIndex(o.Method);
+  LearnUsing->setCurrentIndex(o.LearnUsing);
+  CrossvalidationMethod->setCurrentIndex(
+      o.Validation == ClassificationOptions::ExternalData ? 0 : o.Validation);
+  isIDF->setCurrentIndex(o.Weighting);
+  NbKNN->setValue(o.Neighbours);
+  ClassifyWhat->setCurrentIndex(0);
+  NbKNN->setVisible(o.Method == ClassificationOptions::NearestNeighbours);
+  chkUniform->setVisible(o.Method == ClassificationOptions::NaiveBayes);
+}
+
+void TClassificationDlg::controlsToOptions() {
+  ClassificationOptions& o = state_.Options;
+  o.Method = ClassificationMethodList->currentIndex();
+  o.LearnUsing = LearnUsing->currentIndex();
+  o.Weighting = isIDF->currentIndex();
+  o.Validation = CrossvalidationMethod->currentIndex();
+  o.Neighbours = NbKNN->value();
+  o.UniformPrior = chkUniform->isChecked();
+  o.BestOrdinal = isBestOrdinal->isChecked();
+  o.ClassifyWhat = ClassifyWhat->currentIndex();
+}
+
+void TClassificationDlg::ClearData(bool saveOptions) {
+  if (!state_.DataPrepared) return;
+  if (saveOptions) {
+    const QString file =
+        classificationHooks().optionsFile ? classificationHooks().optionsFile() : QString();
+    if (!file.isEmpty() && QFileInfo::exists(file)) {
+      try {
+        controlsToOptions();
+        TIniFile ini(file);
+        state_.SaveOptions(ini);
+        ini.UpdateFile();
+      } catch (const std::exception& e) {
+        ShowErrorMessage(QString::fromUtf8(e.what()));
+      }
+    }
+  }
+  state_.ClearData();
+  ErrorGrid->setRowCount(0);
+  ClassificationGrid->setRowCount(0);
+  setPagesEnabled(false, false, false);
+}
+
+bool TClassificationDlg::RunBtnClick() {
+  ClassificationHooks& h = classificationHooks();
+  ClassificationSource* source = h.source ? h.source() : nullptr;
+  if (!source) return false;
+  preparing_ = true;
+  bool ok = false;
+  interaction().setBusyCursor(true);
+  try {
+    if (!optionsRead_) {
+      ReadClassificationOptions();
+      optionsRead_ = true;
+    }
+    if (h.resultsOutOfDate && h.resultsOutOfDate() && h.processDocuments) h.processDocuments();
+    const QString variable = Criteria->currentText();
+    ClearData(true);
+    state_.PrepareData(*source, variable);
+    FeaturesPage->Refill();
+    state_.BuildCaseList(*source);
+    state_.Features.ApplyWeighting(static_cast<FeatureWeighting>(isIDF->currentIndex()));
+    setPagesEnabled(true, true, false);
+    Notebook->setCurrentIndex(1);
+    runDone_ = true;
+    ok = true;
+  } catch (const std::exception& e) {
+    ShowErrorMessage(QString::fromUtf8(e.what()));
+  }
+  interaction().setBusyCursor(false);
+  preparing_ = false;
+  CheckButtons();
+  return ok;
+}
+
+void TClassificationDlg::LearnBtnClick() {
+  ClassificationSource* source =
+      classificationHooks().source ? classificationHooks().source() : nullptr;
+  if (!source || !state_.DataPrepared) return;
+  controlsToOptions();
+  ClassNotebook->setCurrentIndex(0);
+  interaction().setBusyCursor(true);
+  try {
+    const unsigned seed = classificationHooks().clockSeed ? classificationHooks().clockSeed() : 1u;
+    state_.LearnBtnClick(*source, seed);
+    MethodName->setText(ClassificationMethodList->currentText());
+    if (state_.Result.tested() == 0) {
+      ShowMessageText(tr("No case was tested."));
+    } else {
+      showResults();
+      showPredictionErrors();
+    }
+    Notebook->setTabEnabled(4, true);
+  } catch (const std::exception& e) {
+    ShowErrorMessage(QString::fromUtf8(e.what()));
+  }
+  interaction().setBusyCursor(false);
+  CheckButtons();
+}
+
+void TClassificationDlg::showResults() {
+  const ClassificationResult& r = state_.Result;
+  ClassResult1->setText(tr("Classification of %1 using %2 (Statistics = %3)")
+                            .arg(state_.Variable, ClassificationMethodList->currentText(),
+                                 LearnUsing->currentText()));
+  ClassResult->clear();
+  ClassResult->setRowCount(2);
+  ClassResult->setColumnCount(8);
+  setCell(ClassResult, 0, 0, tr("Correct ="));
+  setCell(ClassResult, 1, 0, QString::number(r.Correct));
+  setCell(ClassResult, 0, 1, tr("Incorrect ="));
+  setCell(ClassResult, 1, 1, QString::number(r.Wrong));
+  setCell(ClassResult, 4, 0, tr("Nominal Accuracy ="));
+  setCell(ClassResult, 5, 0, fixed4(r.Accuracy));
+  if (r.OrdinalShown) {
+    setCell(ClassResult, 6, 0, tr("Ordinal Accuracy ="));
+    setCell(ClassResult, 7, 0, fixed4(r.OrdinalAccuracy));
+  }
+  setCell(ClassResult, 2, 0, tr("Average precision ="));
+  setCell(ClassResult, 3, 0, fixed4(r.AveragePrecision));
+  setCell(ClassResult, 2, 1, tr("Average recall ="));
+  setCell(ClassResult, 3, 1, fixed4(r.AverageRecall));
+  setCell(ClassResult, 4, 1, tr("F1 ="));
+  setCell(ClassResult, 5, 1, fixed4(r.F1));
+
+  const int k = r.ActualClasses.size();
+  const auto& m = r.Confusion;
+  const auto uk = static_cast<std::size_t>(k);
+  ConfusionMatrix->clear();
+  ConfusionMatrix->setRowCount(k + 3);
+  ConfusionMatrix->setColumnCount(k + 3);
+  setCell(ConfusionMatrix, 0, 0, tr("Actual"));
+  setCell(ConfusionMatrix, 1, 0, tr("Predicted"));
+  ConfusionMatrix->setSpan(0, 1, 1, k + 1);
+  setCell(ConfusionMatrix, 0, 1, tr("Frequency\r\nRow Pct\r\nCol Pct\r\nTot Pct"));
+  for (int a = 0; a < k; ++a) {
+    const QString label = state_.LabelOf(r.ActualClasses.at(a));
+    setCell(ConfusionMatrix, a + 1, 1, label);
+    setCell(ConfusionMatrix, 0, a + 2, label);
+  }
+  setCell(ConfusionMatrix, k + 1, 1, tr("TOTAL"));
+  setCell(ConfusionMatrix, 0, k + 2, tr("TOTAL"));
+  setCell(ConfusionMatrix, k + 2, 1, tr("PRECISION\r\nRECALL"));
+  const auto pct = [](int num, int den) {
+    return den > 0 ? QString::number(100.0 * num / den, 'f', 2) : QString();
+  };
+  const int total = m[uk][uk];
+  for (std::size_t a = 0; a <= uk; ++a)
+    for (std::size_t p = 0; p <= uk; ++p) {
+      const int count = m[p][a];
+      QString text = QString::number(count);
+      if (a < uk && p < uk)
+        text += QStringLiteral("\r\n") + pct(count, m[uk][a]) + QStringLiteral("\r\n") +
+                pct(count, m[p][uk]) + QStringLiteral("\r\n") + pct(count, total);
+      else
+        text += QStringLiteral("\r\n") + pct(count, total);
+      setCell(ConfusionMatrix, static_cast<int>(p) + 1, static_cast<int>(a) + 2, text);
+    }
+  for (std::size_t c = 0; c < uk; ++c)
+    setCell(ConfusionMatrix, k + 2, static_cast<int>(c) + 2,
+            fixed4(r.Precision[c]) + QStringLiteral("\r\n") + fixed4(r.Recall[c]));
+  setCell(ConfusionMatrix, k + 2, k + 2,
+          fixed4(r.AveragePrecision) + QStringLiteral("\r\n") + fixed4(r.AverageRecall));
+  ConfusionMatrix->resizeRowsToContents();
+
+  struct Pair {
+    int count;
+    QString actual, predicted;
+    double share;
+  };
+  std::vector<Pair> pairs;
+  for (std::size_t a = 0; a < uk; ++a)
+    for (std::size_t p = 0; p < uk; ++p)
+      if (p != a && m[p][a] >= 1)
+        pairs.push_back({m[p][a], state_.LabelOf(r.ActualClasses.at(static_cast<int>(a))),
+                         state_.LabelOf(r.ActualClasses.at(static_cast<int>(p))),
+                         double(m[p][a]) / m[uk][a]});
+  std::stable_sort(pairs.begin(), pairs.end(),
+                   [](const Pair& x, const Pair& y) { return x.count > y.count; });
+  ConfusionListGrid->clear();
+  ConfusionListGrid->setColumnCount(4);
+  ConfusionListGrid->setRowCount(static_cast<int>(pairs.size()));
+  ConfusionListGrid->setHorizontalHeaderLabels(
+      {tr("Actual"), tr("Predicted"), tr("Count"), tr("Pct")});
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    const int row = static_cast<int>(i);
+    ConfusionListGrid->setItem(row, 0, new QTableWidgetItem(pairs[i].actual));
+    ConfusionListGrid->setItem(row, 1, new QTableWidgetItem(pairs[i].predicted));
+    ConfusionListGrid->setItem(row, 2, new QTableWidgetItem(QString::number(pairs[i].count)));
+    ConfusionListGrid->setItem(row, 3, new QTableWidgetItem(fixed4(pairs[i].share)));
+  }
+}
+
+void TClassificationDlg::showPredictionErrors() {
+  const QStringList classes = state_.ClassifierClasses();
+  QStringList headers{tr("Case"), tr("Actual"), tr("Predicted")};
+  for (const QString& c : classes) headers << state_.LabelOf(c);
+  ErrorGrid->clear();
+  ErrorGrid->setColumnCount(static_cast<int>(headers.size()));
+  ErrorGrid->setHorizontalHeaderLabels(headers);
+  ErrorGrid->setRowCount(static_cast<int>(state_.Result.ErrorLines.size()));
+  for (int r = 0; r < state_.Result.ErrorLines.size(); ++r) {
+    const QStringList fields = state_.Result.ErrorLines[r].split(QLatin1Char('\t'));
+    for (int c = 0; c < fields.size(); ++c) {
+      QString text = fields[c];
+      if (c == 1 || c == 2) text = state_.LabelOf(text);
+      ErrorGrid->setItem(r, c, new QTableWidgetItem(text));
+    }
+  }
+  ErrorGrid->resizeColumnsToContents();
+}
+
+void TClassificationDlg::ClassifyBtnClick() {
+  ClassificationSource* source =
+      classificationHooks().source ? classificationHooks().source() : nullptr;
+  if (!source || !state_.DataPrepared) return;
+  try {
+    // Hold-out folds leave no full model: a naive Bayes learned for k folds learns again.
+    if (state_.Learned.Method == ClassificationOptions::NaiveBayes &&
+        state_.Learned.Validation >= ClassificationOptions::Folds20 &&
+        state_.Learned.Validation <= ClassificationOptions::Folds5) {
+      CrossvalidationMethod->setCurrentIndex(ClassificationOptions::LeaveOneOut);
+      controlsToOptions();
+      state_.LearnProcess(*source,
+                          classificationHooks().clockSeed ? classificationHooks().clockSeed() : 1u);
+    }
+    const QStringList classes = state_.ClassifierClasses();
+    const int k = static_cast<int>(classes.size());
+    ClassificationGrid->clear();
+    ClassificationGrid->setColumnCount(k + 2);
+    ClassificationGrid->setRowCount(1);
+    QStringList headers{tr("Document"), QString()};
+    for (const QString& c : classes) headers << state_.LabelOf(c);
+    ClassificationGrid->setHorizontalHeaderLabels(headers);
+    const ClassificationState::TextPrediction p =
+        state_.ClassifyTheText(*source, RichMemo->toPlainText());
+    ClassificationGrid->setItem(0, 0, new QTableWidgetItem(tr("Open document")));
+    ClassificationGrid->setItem(0, 1, new QTableWidgetItem(state_.LabelOf(p.Class)));
+    for (int i = 0; i < k && static_cast<std::size_t>(i) < p.Values.size(); ++i)
+      ClassificationGrid->setItem(
+          0, i + 2,
+          new QTableWidgetItem(QString::number(p.Values[static_cast<std::size_t>(i)], 'f', 4)));
+  } catch (const std::exception& e) {
+    ShowErrorMessage(QString::fromUtf8(e.what()));
+  }
+  CheckButtons();
+}
+
+void TClassificationDlg::OpenBtnClick() {
+  const QString file = ChooseDocument ? ChooseDocument() : QString();
+  if (file.isEmpty()) return;
+  try {
+    RichMemo->setPlainText(DocumentFileText(file));
+  } catch (const std::exception& e) {
+    ShowErrorMessage(QString::fromUtf8(e.what()));
+  }
+  CheckButtons();
+}
+
+void TClassificationDlg::CheckButtons() {
+  const bool single = ClassifyWhat->currentIndex() == 0;
+  RichMemo->setVisible(single);
+  OpenBtn->setVisible(single);
+  ClassifyBtn->setEnabled(single && !RichMemo->toPlainText().trimmed().isEmpty() &&
+                          state_.DataPrepared && state_.LearnCount > 0);
+  LearnBtn->setEnabled(state_.DataPrepared);
+  FeaturesPage->ShowSelectionCount();
+}
+
+}  // namespace vx

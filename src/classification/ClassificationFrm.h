@@ -1,0 +1,111 @@
+// "Automatic Document Classification": the Settings page (variable to predict,
+// validation, RUN), the features page, Learn & Test with its measures,
+// confusion matrix and errors, and the Apply page for a typed document.
+#pragma once
+
+#include <QWidget>
+#include <functional>
+
+#include "classification/Classification.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QSpinBox;
+class QTabWidget;
+class QTableWidget;
+class QTextEdit;
+
+namespace vx {
+
+class TFeaturesPage;
+
+// What the window needs of the rest of the program.
+struct ClassificationHooks {
+  std::function<ClassificationSource*()> source;
+  std::function<QStringList()> chosenVariables;  // the chosen independent variables
+  std::function<QString()> crosstabVariable;     // the crosstab's "With:" text
+  std::function<bool()> chooseVariables;         // the variable chooser; true on OK
+  std::function<bool()> resultsOutOfDate;
+  std::function<void()> processDocuments;
+  std::function<QString()> optionsFile;  // the open project's options file, or empty
+  std::function<unsigned()> clockSeed;
+};
+ClassificationHooks& classificationHooks();
+
+// The separator line of the variable list: 39 em dashes.
+QString CriteriaSeparator();
+// The plain text of a document file (PDF, RTF, text, HTML). Throws with a message
+// naming the file for another kind or a file that cannot be read.
+QString DocumentFileText(const QString& fileName);
+
+class TClassificationDlg : public QWidget {
+ public:
+  explicit TClassificationDlg(QWidget* parent = nullptr);
+  ~TClassificationDlg() override;
+
+  ClassificationState& state() { return state_; }
+
+  // Docks into `page`: pages 1 to 4 disabled, "Settings" shown.
+  void Attach(QWidget* page);
+  bool isDocked() const { return docked_; }
+  void ResetList();
+  void CriteriaChange(int index);
+  void CrossvalidationMethodChange(int index);
+  // False when the run failed (reported); the preparing flag is cleared either way.
+  bool RunBtnClick();
+  void LearnBtnClick();
+  void ClassifyBtnClick();
+  void OpenBtnClick();
+  void CheckButtons();
+  // Leaving the page frees the data; the options are written first.
+  void ClearData(bool saveOptions);
+  void ReadClassificationOptions();
+  void OptionsToControls();
+  // Chooses the file to open; tests answer it.
+  std::function<QString()> ChooseDocument;
+
+  QTabWidget* Notebook;
+  QComboBox* Criteria;
+  QComboBox* CrossvalidationMethod;
+  QLabel* FileLabel;
+  QLabel* VarLbl;
+  QPushButton* RunBtn;
+  TFeaturesPage* FeaturesPage;
+  QComboBox* ClassificationMethodList;
+  QComboBox* LearnUsing;
+  QComboBox* isIDF;
+  QSpinBox* NbKNN;
+  QCheckBox* chkUniform;
+  QCheckBox* isBestOrdinal;
+  QPushButton* LearnBtn;
+  QTabWidget* ClassNotebook;
+  QLabel* ClassResult1;
+  QTableWidget* ClassResult;
+  QTableWidget* ConfusionMatrix;
+  QTableWidget* ConfusionListGrid;
+  QTableWidget* ErrorGrid;
+  QPlainTextEdit* PreviewError;
+  QComboBox* ClassifyWhat;
+  QTextEdit* RichMemo;
+  QPushButton* OpenBtn;
+  QPushButton* ClassifyBtn;
+  QLineEdit* MethodName;
+  QTableWidget* ClassificationGrid;
+
+ private:
+  void setPagesEnabled(bool features, bool learn, bool apply);
+  void controlsToOptions();
+  void showResults();
+  void showPredictionErrors();
+  ClassificationState state_;
+  bool docked_ = false;
+  bool preparing_ = false;
+  bool runDone_ = false;
+  bool optionsRead_ = false;
+};
+
+}  // namespace vx

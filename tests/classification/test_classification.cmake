@@ -1,0 +1,11 @@
+# Classification: the classifiers and feature statistics against scikit-learn and
+# SciPy (the scripts beside the tests), the selection rules, learning and validation
+# on a fake run with measures against scikit-learn, and the window offscreen.
+vx_test(test_classification SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/ClassifierTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FeatureStatisticsTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FeaturesPageTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ClassificationTest.cpp
+  LIBS vx_classification_forms
+  GUI
+)
