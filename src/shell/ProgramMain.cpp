@@ -21,6 +21,7 @@
 #include "services/QueryFrm.h"
 #include "services/UserInteraction.h"
 #include "shell/AIWiring.h"
+#include "shell/HelpWiring.h"
 #include "shell/CooccurrenceWiring.h"
 #include "shell/CrosstabWiring.h"
 #include "shell/DataPageFrm.h"
@@ -63,6 +64,7 @@ void RegisterProgramForms() {
   RegisterPhraseForms();
   WireCooccurrenceWindow();
   WireAIDialogs();
+  WireHelpCommands();
   RegisterFormFactory("TProjectProp", [](QWidget* main) { return new TProjectProp(main); });
 }
 
@@ -122,6 +124,7 @@ bool VerbolexProgram::start(const QStringList& arguments) {
   StartupTrace(QStringLiteral("Loading time: %1").arg(mainState().LoadingTime));
   if (splash) splash->hide();
   StartupTrace("splash hidden");
+  if (!options_.startScreen.value_or(options_.showSplash)) mainState().StartScreenPending = false;
   main->show();
   return true;
 }

@@ -150,12 +150,13 @@ TEST_F(MainWindowTest, StartsAndStopsInOrder) {
     previous = at;
   }
   EXPECT_EQ(CreatedFormVariables(),
-            (QStringList{"Form1", "Intro", "AITimeOut", "TextFilterDlg", "ProjectProp",
-                         "ProgramSettingsDlg", "PhraseDlg", "DataDlg", "Progress2", "CrosstabDlg",
+            (QStringList{"Form1", "Intro", "TextEditorDlg", "AIQuestionsDlg", "AITimeOut",
+                         "TextFilterDlg", "ProjectProp", "ProgramSettingsDlg", "PhraseDlg",
+                         "DataDlg", "Progress2", "CrosstabDlg",
                          "ProgressDlg", "AddSubstitutionDlg", "MyQuery", "KwicDlg", "NewWord",
                          "Dendrogram", "KWICwindow", "KeywordRetrieveDlg", "FindDialog",
                          "CaseDescDlg", "SimpleQuery", "UndoDlg", "ClusterPhraseDlg",
-                         "APIKeySettings", "AIProjectSettingsDlg"}));
+                         "APIKeySettings", "AIPromptDlg", "AIProjectSettingsDlg"}));
   auto* splash = FormAs<TIntro>("Intro");
   ASSERT_NE(splash, nullptr);
   EXPECT_FALSE(splash->isVisible());
