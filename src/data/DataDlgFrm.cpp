@@ -32,6 +32,7 @@
 #include "data/NewFileFrm.h"
 #include "data/ProjectPackage.h"
 #include "data/ProjectState.h"
+#include "data/TransformVarFrm.h"
 #include "data/VarOrderFrm.h"
 #include "data/VarPropertiesFrm.h"
 #include "data/Variables.h"
@@ -158,6 +159,7 @@ TDataDlg::TDataDlg(QWidget* parent) : QWidget(parent) {
       dialog.LoadLabels(variable);
       dialog.exec();
     };
+  if (commands.Transforms.empty()) InstallTransformCommands();
   applyCommandVisibility();
   RefreshButtons();
 }

@@ -4,5 +4,8 @@ vx_core_library(vx_datawindow SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/DataWindow.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NewVariables.cpp
   ${CMAKE_CURRENT_LIST_DIR}/VariableEditor.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/VariableTransform.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Recode.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/StringConversions.cpp
   DEPS vx_package vx_casefilter vx_project vx_data vx_shellutil vx_services vx_state
 )

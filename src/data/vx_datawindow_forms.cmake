@@ -1,5 +1,5 @@
 # The project window and its small dialogs (variables and cases to delete, document variable,
-# values and variables to pick).
+# values and variables to pick), and the dialogs of the Transform menu.
 vx_forms_library(vx_datawindow_forms SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/DataDlgFrm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DelVarFrm.cpp
@@ -8,5 +8,8 @@ vx_forms_library(vx_datawindow_forms SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/SelectValuesFrm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NewFileFrm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/VarPropertiesFrm.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TransformVarFrm.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RecodeFrm.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/StringConvFrm.cpp
   DEPS vx_datawindow vx_project_forms vx_data_forms
 )

@@ -120,7 +120,11 @@ namespace {
   F(twCommon_PhraseExtractor_PhraseAnalysisStep)                       \
   F(twCommon_PhraseExtractor_PhraseAnalysisStepProgress)               \
   F(twCommon_PhraseExtractor_PhraseList)                               \
-  F(twCommon_PhraseExtractor_SavePhraseHits)
+  F(twCommon_PhraseExtractor_SavePhraseHits)                           \
+  F(twCommon_LanguageDetector_Create)                                  \
+  F(twCommon_LanguageDetector_Guess)                                   \
+  P(twCommon_LanguageDetector_Destroy)                                 \
+  P(twCommon_LanguageDetector_ClearDLLReturnObject)
 
 struct EntryPoints {
 #define VX_DECLARE(name) decltype(&::name) name = nullptr;
@@ -754,6 +758,25 @@ QString twCommon_PhraseExtractor_PhraseList() {
 bool twCommon_PhraseExtractor_SavePhraseHits(const QString& posFile, const QString& secFile) {
   LoadTwCommonLibrary();
   return ep().twCommon_PhraseExtractor_SavePhraseHits(in(posFile), in(secFile)) != 0;
+}
+
+// ---- LanguageDetector --------------------------------------------------------------------------
+
+bool twCommon_LanguageDetector_Create(const QString& modelFolder) {
+  LoadTwCommonLibrary();
+  return ep().twCommon_LanguageDetector_Create(in(modelFolder)) != 0;
+}
+
+QString twCommon_LanguageDetector_Guess(const QString& text, int maxChars) {
+  LoadTwCommonLibrary();
+  QString s = copyText(ep().twCommon_LanguageDetector_Guess(in(text), maxChars));
+  ep().twCommon_LanguageDetector_ClearDLLReturnObject();
+  return s;
+}
+
+void twCommon_LanguageDetector_Destroy() {
+  LoadTwCommonLibrary();
+  ep().twCommon_LanguageDetector_Destroy();
 }
 
 // ---- twSystemUtils ---------------------------------------------------------------------------

@@ -248,6 +248,15 @@ quint8 twCommon_PhraseExtractor_PhraseAnalysisStepProgress();
 QString twCommon_PhraseExtractor_PhraseList();
 bool twCommon_PhraseExtractor_SavePhraseHits(const QString& posFile, const QString& secFile);
 
+// ---- LanguageDetector --------------------------------------------------------------------------
+// One detector for the program: the models listed by "fpdb.conf" in `modelFolder` when that
+// file is there, else the system's. False when no model set can be read.
+bool twCommon_LanguageDetector_Create(const QString& modelFolder);
+// "<lower-case English name>\t<language code>" of the first `maxChars` characters; empty when
+// the text is too short to tell, matches no language, or no detector was created.
+QString twCommon_LanguageDetector_Guess(const QString& text, int maxChars);
+void twCommon_LanguageDetector_Destroy();
+
 // ---- twSystemUtils ---------------------------------------------------------------------------
 namespace twSystemUtils {
 // A new GUID as text: its first group as 8 upper-case hexadecimal digits, the

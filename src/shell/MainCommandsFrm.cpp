@@ -35,6 +35,7 @@
 #include "shell/ProcessOptions.h"
 #include "shell/ProgramSettings.h"
 #include "shell/ProjectPropFrm.h"
+#include "shell/PreprocessingRoutinesFrm.h"
 #include "shell/ProjectUsers.h"
 #include "shell/SettingsFrm.h"
 #include "shell/TextProcessingOptionsFrm.h"
@@ -272,6 +273,9 @@ void TMainCommands::connectServices() {
     connect(ScriptBtn, &QToolButton::clicked, this, &TMainCommands::ScriptBtnClick);
   }
   refreshWindowButtons();
+  if (!routineButtons_)
+    routineButtons_ = InstallPreprocessingButtons(
+        window_, [this](const QString& name) { LoadPreprocessinglist(name); });
 }
 
 void TMainCommands::refreshWindowButtons() {
@@ -380,6 +384,7 @@ void TMainCommands::LoadPreprocessinglist(const QString& name) {
     if (active) active->setEnabled(true);
   }
   window_->RefreshOptionControls();
+  if (routineButtons_) routineButtons_->refresh();
 }
 
 void TMainCommands::RestoreDropPanelWidths() {

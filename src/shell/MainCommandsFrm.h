@@ -16,6 +16,7 @@ class QToolButton;
 namespace vx {
 
 class TForm1;
+class TPreprocessingButtons;
 struct RunOutcome;
 
 // The external preprocessing routines into the combo box, each with its kind
@@ -89,6 +90,7 @@ class TMainCommands : public QObject {
 
  private:
   TForm1* window_;
+  TPreprocessingButtons* routineButtons_ = nullptr;
 };
 
 }  // namespace vx

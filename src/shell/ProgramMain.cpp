@@ -21,11 +21,12 @@
 #include "services/QueryFrm.h"
 #include "services/UserInteraction.h"
 #include "shell/AIWiring.h"
-#include "shell/HelpWiring.h"
+#include "shell/ChartsWiring.h"
 #include "shell/CooccurrenceWiring.h"
 #include "shell/CrosstabWiring.h"
 #include "shell/DataPageFrm.h"
 #include "shell/FormRegistry.h"
+#include "shell/HelpWiring.h"
 #include "shell/Introscr.h"
 #include "shell/KwicWiring.h"
 #include "shell/ListEditingFrm.h"
@@ -64,6 +65,7 @@ void RegisterProgramForms() {
   RegisterPhraseForms();
   WireCooccurrenceWindow();
   WireAIDialogs();
+  WireChartWindows();
   WireHelpCommands();
   RegisterFormFactory("TProjectProp", [](QWidget* main) { return new TProjectProp(main); });
 }

@@ -6,6 +6,7 @@ vx_forms_library(vx_mainwindow_forms SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/FormRegistry.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ProgramMain.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DataPageFrm.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ChartsWiring.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CrosstabWiring.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MainCommandsFrm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ModelBarFrm.cpp
@@ -22,10 +23,11 @@ vx_forms_library(vx_mainwindow_forms SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/UserLogFrm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NewUserFrm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ProjectPropFrm.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PreprocessingRoutinesFrm.cpp
   DEPS vx_mainwindow vx_shell_forms vx_progress_forms vx_programsettings_forms vx_project_forms
        vx_frequencies_forms vx_datawindow_forms vx_crosstab_forms vx_shellutil_forms vx_engine_forms
        vx_casefilter_forms vx_dictionaries vx_kwic_forms vx_cooccurrence_forms vx_import_forms
-       vx_ai_forms vx_phrases_forms
+       vx_ai_forms vx_phrases_forms vx_charts_forms vx_scripts_forms
 )
 target_compile_definitions(vx_mainwindow_forms PRIVATE
   VX_PROGRAM_VERSION="${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}")

@@ -7,5 +7,6 @@ vx_test(test_project_forms GUI SOURCES
 # The project window and its dialogs, with their core.
 vx_test(test_datawindow GUI SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/DataWindowTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/VariableTransformTest.cpp
   LIBS vx_datawindow_forms Qt6::Test PkgConfig::VX_LIBZIP PkgConfig::VX_SQLITE3
 )

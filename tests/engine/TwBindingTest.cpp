@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 
 #include "TestEnv.h"
@@ -215,6 +216,50 @@ TEST_F(TwBinding, RegexTestAndSentencesUseTheGeneralRelease) {
   EXPECT_FALSE(twCommon_ErrorMessage().isEmpty());
   EXPECT_EQ(twCommon_ContentAnalysis_Sentences("Dr. Smith came. He left!\r\nNext line"),
             "Dr. Smith came.\r\nHe left!\r\nNext line");
+}
+
+TEST_F(TwBinding, LanguageDetectorNamesTheLanguageAndItsCode) {
+  EXPECT_EQ(twCommon_LanguageDetector_Guess("Some words before a detector exists.", 500), "");
+  ASSERT_TRUE(twCommon_LanguageDetector_Create(QString()));  // the system's models
+  const struct {
+    const char* text;
+    const char* expected;
+  } rows[] = {
+      {"It is a truth universally acknowledged, that a single man in possession of a good "
+       "fortune, must be in want of a wife. However little known the feelings or views of such "
+       "a man may be on his first entering a neighbourhood, this truth is so well fixed in the "
+       "minds of the surrounding families.",
+       "english\ten"},
+      {"C'est une vérité universellement reconnue qu'un célibataire pourvu d'une belle fortune "
+       "doit être à la recherche d'une épouse. Si peu que l'on sache des sentiments de cet homme "
+       "lorsqu'il arrive dans un nouveau voisinage, cette vérité est si bien ancrée dans l'esprit "
+       "des familles.",
+       "french\tfr"},
+      {"Es ist eine allgemein anerkannte Wahrheit, dass ein alleinstehender Mann im Besitz eines "
+       "schönen Vermögens nichts dringender braucht als eine Frau. Wie wenig auch die Gefühle "
+       "oder Ansichten eines solchen Mannes bekannt sein mögen, wenn er sich in einer neuen "
+       "Gegend niederlässt.",
+       "german\tde"},
+      {"ab", ""},  // too short to tell
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.text);
+    EXPECT_EQ(twCommon_LanguageDetector_Guess(QString::fromUtf8(r.text), 500),
+              QString::fromUtf8(r.expected));
+  }
+  twCommon_LanguageDetector_Destroy();
+  EXPECT_EQ(twCommon_LanguageDetector_Guess(QString::fromUtf8(rows[0].text), 500), "");
+
+  // A folder with its own "fpdb.conf" uses only the models it lists.
+  const QString folder = test::freshFolder("models");
+  ASSERT_TRUE(QFile::copy("/usr/share/libexttextcat/de.lm", folder + "/de.lm"));
+  QFile conf(folder + "/fpdb.conf");
+  ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
+  conf.write("de.lm de--utf8\n");
+  conf.close();
+  ASSERT_TRUE(twCommon_LanguageDetector_Create(folder));
+  EXPECT_EQ(twCommon_LanguageDetector_Guess(QString::fromUtf8(rows[0].text), 500), "german\tde");
+  twCommon_LanguageDetector_Destroy();
 }
 
 TEST(TwSystemUtils, UniqueIdGroups) {

@@ -14,6 +14,7 @@
 
 #include "MainTestSupport.h"
 #include "ScriptedInteraction.h"
+#include "charts/twWordCloudFrm.h"
 #include "data/DataModule.h"
 #include "data/ProjectPackage.h"
 #include "data/ProjectState.h"
@@ -187,6 +188,12 @@ void walkTables(HookWalk& walk, TForm1* window) {
     const OverlapHooks& t = overlapHooks();
     walk.table("OverlapHooks", t);
     HOOK(warning), HOOK(review), HOOK(showFrequencyPage);
+    walk.end();
+  }
+  {
+    const WordCloudWindowHooks& t = wordCloudWindowHooks();
+    walk.table("WordCloudWindowHooks", t);
+    HOOK(saveBitmap), HOOK(printBitmap);
     walk.end();
   }
   {

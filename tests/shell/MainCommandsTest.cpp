@@ -28,24 +28,32 @@
 #include "MainTestSupport.h"
 #include "ScriptedInteraction.h"
 #include "TestEnv.h"
+#include "charts/TagOptionsFrm.h"
+#include "charts/twWordCloudFrm.h"
 #include "data/DataDlgFrm.h"
 #include "data/ProjectPackage.h"
 #include "data/ProjectState.h"
+#include "data/ReportStore.h"
 #include "data/Variables.h"
+#include "engine/ExtRoutineFrm.h"
+#include "engine/Preprocess.h"
 #include "platform/IniFile.h"
 #include "run/RunState.h"
 #include "services/ControlLayoutFrm.h"
 #include "services/Folders.h"
 #include "services/ProgramState.h"
 #include "services/Progress.h"
+#include "services/QueryFrm.h"
 #include "services/Settings.h"
 #include "services/TextUtilities.h"
 #include "services/WorkFolder.h"
 #include "shell/FormRegistry.h"
 #include "shell/FrequencyPageFrm.h"
+#include "shell/FrequencyResults.h"
 #include "shell/MainCommands.h"
 #include "shell/MainCommandsFrm.h"
 #include "shell/MainLifecycle.h"
+#include "shell/PreprocessingRoutinesFrm.h"
 #include "shell/ProgramMain.h"
 #include "shell/ProgramSettings.h"
 #include "shell/ProjectUsers.h"
@@ -291,6 +299,99 @@ TEST_F(MainCommandsTest, ProjectListsFillTheWeightAndRoutineLists) {
   QFile::remove(proof + "Clean.exp");
 }
 
+TEST_F(MainCommandsTest, RoutineButtonsCreateEditAndDelete) {
+  TForm1* w = start({});
+  ASSERT_NE(w, nullptr);
+  const ProgramFolders& f = programFolders();
+  ASSERT_TRUE(QDir().mkpath(f.SharedProofFolder));
+  ASSERT_TRUE(QDir().mkpath(f.ProgramProofFolder));
+  auto write = [](const QString& path, const QByteArray& text) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+  };
+  write(f.ProgramProofFolder + "Both.exp", "[ROUTINE]\r\nProgram=program-copy\r\n");
+  write(f.SharedProofFolder + "Both.exp", "[ROUTINE]\r\nProgram=shared-copy\r\n");
+  write(f.SharedProofFolder + "Script.exp", "[PYTHON]\r\ndef f(x): return x\r\n");
+  write(f.SharedProofFolder + "Later.exp", "[ROUTINE]\r\n; [PYTHON]\r\nProgram=later\r\n");
+  mainWindowHooks().LoadPreprocessinglist();
+  auto* list = w->findChild<QComboBox*>("PreprocessingList");
+  auto* edit = w->findChild<QPushButton*>("EditPreprocessingBtn");
+  auto* remove = w->findChild<QPushButton*>("DeletePreprocessingBtn");
+  auto* buttons = w->findChild<TPreprocessingButtons*>();
+  ASSERT_TRUE(list && edit && remove && buttons);
+
+  // A script opens only in the script editor, which the program does not have yet.
+  list->setCurrentIndex(list->findText("Script.exp"));
+  EXPECT_FALSE(edit->isEnabled());
+  EXPECT_TRUE(remove->isEnabled());
+  list->setCurrentIndex(list->findText("Later.exp"));
+  EXPECT_TRUE(edit->isEnabled());
+
+  // Edit opens the routine settings on the shared copy.
+  list->setCurrentIndex(list->findText("Both.exp"));
+  QString shown;
+  QTimer::singleShot(0, [&shown] {
+    if (auto* d = dynamic_cast<TExtRoutineDlg*>(QApplication::activeModalWidget())) {
+      shown = d->EdProgram->text();
+      d->reject();
+    }
+  });
+  edit->click();
+  EXPECT_EQ(shown, "shared-copy");
+
+  // Deleting the shared copy shows the program's copy again.
+  script_->answers = {mrYes};
+  remove->click();
+  EXPECT_FALSE(QFile::exists(f.SharedProofFolder + "Both.exp"));
+  EXPECT_TRUE(QFile::exists(f.ProgramProofFolder + "Both.exp"));
+  EXPECT_GE(list->findText("Both.exp"), 0);
+  EXPECT_EQ(script_->texts("question"),
+            QStringList{"Are you sure you want to delete this routine?"});
+
+  // New: the name typed in the one-line query.
+  auto createNamed = [buttons](const QString& name, bool confirmRoutine) {
+    QTimer::singleShot(0, [name, confirmRoutine] {
+      auto* query = qobject_cast<TMyQuery*>(QApplication::activeModalWidget());
+      if (!query) return;
+      QTimer::singleShot(0, [confirmRoutine] {
+        auto* d = dynamic_cast<TExtRoutineDlg*>(QApplication::activeModalWidget());
+        if (!d) return;
+        d->EdProgram->setText("/bin/true");
+        if (confirmRoutine)
+          d->accept();
+        else
+          d->reject();
+      });
+      query->Edit1->setText(name);
+      query->BitBtn1->click();
+    });
+    buttons->CreatePreprocessing(2);
+  };
+  script_->clear();
+  for (const char* bad : {"", "   ", "../up", "a/b", "a\\b", ".hidden", "tab\there"}) {
+    SCOPED_TRACE(bad);
+    createNamed(QString::fromUtf8(bad), true);
+  }
+  EXPECT_EQ(script_->texts("message"), QStringList(7, "Name required!"));
+  EXPECT_EQ(QDir(f.SharedProofFolder).entryList({"*.exp"}, QDir::Files),
+            (QStringList{"Later.exp", "Script.exp"}));
+
+  // An existing name is overwritten only after the question.
+  script_->answers = {mrNo};
+  createNamed("Later", true);
+  EXPECT_EQ(script_->texts("question"),
+            QStringList{"This external routine already exists. Do you want to overwrite it?"});
+  EXPECT_EQ(ReadRoutineSettings(f.SharedProofFolder + "Later.exp").Program, "later");
+
+  createNamed("Fresh", true);
+  EXPECT_EQ(list->currentText(), "Fresh.exp");
+  EXPECT_EQ(ReadRoutineSettings(f.SharedProofFolder + "Fresh.exp").Program, "/bin/true");
+  for (const char* name : {"Later.exp", "Script.exp", "Fresh.exp"})
+    QFile::remove(f.SharedProofFolder + name);
+  QFile::remove(f.ProgramProofFolder + "Both.exp");
+}
+
 TEST_F(MainCommandsTest, RunWithNothingIncludedShowsTheLeftoverWords) {
   TForm1* w = startOnSample();
   ASSERT_NE(w, nullptr);
@@ -431,6 +532,41 @@ TEST_F(MainCommandsTest, WordGridOffersOnlyBuiltCommands) {
   grid->Exportdata1->setEnabled(true);
   grid->Exportdata1->trigger();
   EXPECT_EQ(calls, 1);
+}
+
+TEST_F(MainCommandsTest, WordGridShowsTheWordsAsACloudAndKeepsItInTheReport) {
+  TForm1* w = startOnSample();
+  ASSERT_NE(w, nullptr);
+  EXPECT_NE(qobject_cast<TTagOptionsDlg*>(FormVariable("TagOptionsDlg")), nullptr);
+  TWordGrid* grid = w->WordGrid;
+  auto* cloudCommand = grid->PopupMenu1->findChild<QAction*>("WordCloud1");
+  ASSERT_NE(cloudCommand, nullptr);
+  wordGridModel().clear();
+  grid->PopupMenu1->aboutToShow();
+  EXPECT_FALSE(cloudCommand->isEnabled());  // nothing to draw yet
+
+  ASSERT_TRUE(w->setActivePage(PageFrequency));
+  ASSERT_TRUE(waitFor([] { return !runState().PipelineBusy && wordGridModel().rowCount() > 0; }));
+  grid->PopupMenu1->aboutToShow();
+  ASSERT_TRUE(cloudCommand->isEnabled());
+  cloudCommand->trigger();
+  TWordCloudWindow* window = nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (auto* found = qobject_cast<TWordCloudWindow*>(top); found && found->isVisible())
+      window = found;
+  ASSERT_NE(window, nullptr);
+  const TtwWordCloud& cloud = window->WCloud->cloud();
+  EXPECT_EQ(cloud.WordCount(), std::min(200, wordGridModel().rowCount()));
+  EXPECT_GT(cloud.CountVisibleWords(), 0);
+  EXPECT_EQ(cloud.Word(0).Text(), wordGridModel().rowAt(0).text);  // the most frequent first
+
+  const size_t before = reportStores().DB1.pages(false).size();
+  window->AppendChart2->click();
+  const std::vector<ReportPage> pages = reportStores().DB1.pages(true);
+  ASSERT_EQ(pages.size(), before + 1);
+  EXPECT_EQ(pages.back().PageType, PageWordCloud);
+  EXPECT_TRUE(pages.back().PageContent.contains("<WordCloud version=\"1.0\">"));
+  window->close();
 }
 
 // --- Routines of the main window's units ----------------------------------------------------

@@ -152,9 +152,9 @@ TEST_F(MainWindowTest, StartsAndStopsInOrder) {
   EXPECT_EQ(CreatedFormVariables(),
             (QStringList{"Form1", "Intro", "TextEditorDlg", "AIQuestionsDlg", "AITimeOut",
                          "TextFilterDlg", "ProjectProp", "ProgramSettingsDlg", "PhraseDlg",
-                         "DataDlg", "Progress2", "CrosstabDlg",
-                         "ProgressDlg", "AddSubstitutionDlg", "MyQuery", "KwicDlg", "NewWord",
-                         "Dendrogram", "KWICwindow", "KeywordRetrieveDlg", "FindDialog",
+                         "DataDlg", "Progress2", "CrosstabDlg", "ProgressDlg", "AddSubstitutionDlg",
+                         "TagOptionsDlg", "MyQuery", "KwicDlg", "NewWord", "Dendrogram",
+                         "KWICwindow", "KeywordRetrieveDlg", "FindDialog",
                          "CaseDescDlg", "SimpleQuery", "UndoDlg", "ClusterPhraseDlg",
                          "APIKeySettings", "AIPromptDlg", "AIProjectSettingsDlg"}));
   auto* splash = FormAs<TIntro>("Intro");

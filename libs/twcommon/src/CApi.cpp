@@ -6,6 +6,7 @@
 #include <new>
 
 #include "Engine.h"
+#include "LanguageDetector.h"
 #include "Phrases.h"
 
 using namespace vx::twc;
@@ -60,6 +61,11 @@ class ResultStore {
 
 // Results of the general family (Sentences, Lemmatizer, RegEx) use this key.
 constexpr int32_t kGeneralResults = INT32_MIN;
+// Results of the language detector.
+constexpr int32_t kLanguageResults = INT32_MIN + 1;
+
+std::mutex detectorMutex;
+std::unique_ptr<LanguageDetector> detector;
 
 class Registry {
  public:
@@ -764,6 +770,40 @@ TW_API twBool twCommon_PhraseExtractor_SavePhraseHits(const char16_t* posFile,
     std::string error;
     if (!p->saveHits(pathOf(posFile), pathOf(secFile), error)) throw std::runtime_error(error);
     return 1;
+  });
+}
+
+// ---- LanguageDetector ----------------------------------------------------------
+
+TW_API twBool twCommon_LanguageDetector_Create(const char16_t* modelFolder) {
+  return guarded<twBool>(0, [&]() -> twBool {
+    auto made = std::make_unique<LanguageDetector>(toUtf8(viewOf(modelFolder)));
+    std::lock_guard<std::mutex> lock(detectorMutex);
+    detector = std::move(made);
+    return 1;
+  });
+}
+
+TW_API const char16_t* twCommon_LanguageDetector_Guess(const char16_t* value, int32_t maxChars) {
+  return guarded<const char16_t*>(nullptr, [&]() -> const char16_t* {
+    std::lock_guard<std::mutex> lock(detectorMutex);
+    if (!detector) throw std::runtime_error("The language detector was not created");
+    return text(kLanguageResults,
+                detector->guess(viewOf(value), maxChars > 0 ? size_t(maxChars) : 0));
+  });
+}
+
+TW_API void twCommon_LanguageDetector_Destroy(void) {
+  guardedVoid([] {
+    std::lock_guard<std::mutex> lock(detectorMutex);
+    detector.reset();
+  });
+}
+
+TW_API void twCommon_LanguageDetector_ClearDLLReturnObject(void) {
+  polled(0, [] {
+    reg().results().release(kLanguageResults);
+    return 0;
   });
 }
 

@@ -268,6 +268,17 @@ TW_API const char16_t* twCommon_PhraseExtractor_PhraseList(void);
 TW_API twBool twCommon_PhraseExtractor_SavePhraseHits(const char16_t* posFile,
                                                      const char16_t* secFile);
 
+/* ---- LanguageDetector: one detector for the whole library --------------- */
+/* Models from "fpdb.conf" in the folder when it is there, else the system's;
+ * false, with an error, when none can be read. */
+TW_API twBool twCommon_LanguageDetector_Create(const char16_t* modelFolder);
+/* "<lower-case English name>\t<code>" of the first maxChars units (all when
+ * 0 or less); empty when the text is too short, unknown, or no detector exists.
+ * Released by twCommon_LanguageDetector_ClearDLLReturnObject. */
+TW_API const char16_t* twCommon_LanguageDetector_Guess(const char16_t* text, int32_t maxChars);
+TW_API void twCommon_LanguageDetector_Destroy(void);
+TW_API void twCommon_LanguageDetector_ClearDLLReturnObject(void);
+
 #ifdef __cplusplus
 }
 #endif
