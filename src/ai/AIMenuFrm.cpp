@@ -27,9 +27,12 @@ QMenu* CreateAIMenu(QWidget* parent, AIMenuCommands commands) {
   QObject::connect(project, &QAction::triggered, menu, [c = commands.ProjectSettings] {
     if (c) c();
   });
+  QObject::connect(usage, &QAction::triggered, menu, [c = commands.Usage] {
+    if (c) c();
+  });
   QObject::connect(menu, &QMenu::aboutToShow, menu, [=] {
     for (QAction* a : later) a->setEnabled(false);
-    usage->setEnabled(false);
+    usage->setEnabled(bool(commands.Usage));
     project->setEnabled(!aiEngineSettings().ConfiguredEngines.isEmpty());
   });
   return menu;

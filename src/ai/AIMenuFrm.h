@@ -10,6 +10,7 @@ namespace vx {
 struct AIMenuCommands {
   std::function<void()> Engines;          // "AI engines..."
   std::function<void()> ProjectSettings;  // "Project settings..."
+  std::function<void()> Usage;            // "Usage..."
 };
 
 // Items whose windows are not there yet stay disabled.

@@ -2,11 +2,17 @@
 pkg_check_modules(VX_LIBSECRET REQUIRED libsecret-1)
 pkg_check_modules(VX_SODIUM REQUIRED IMPORTED_TARGET GLOBAL libsodium)
 vx_core_library(vx_ai SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/AIAnswerFile.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/AIAnswers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AIEngines.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/AIHub.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/AIQuestions.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AISettings.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/AIUsage.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/AIWordQueries.cpp
   ${CMAKE_CURRENT_LIST_DIR}/APIKeyStore.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Keyring.cpp
-  DEPS vx_http vx_services PkgConfig::VX_SODIUM
+  DEPS vx_http vx_project vx_progress vx_shellutil vx_services PkgConfig::VX_SODIUM
 )
 # GLib's headers and flags reach only the keyring source, so the other sources
 # keep the shared precompiled header.

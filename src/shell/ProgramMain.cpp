@@ -29,6 +29,7 @@
 #include "shell/CrosstabWiring.h"
 #include "shell/DataPageFrm.h"
 #include "shell/FormRegistry.h"
+#include "shell/HelpWiring.h"
 #include "shell/InterfaceLanguageFrm.h"
 #include "shell/Introscr.h"
 #include "shell/KwicWiring.h"
@@ -79,6 +80,7 @@ void RegisterProgramForms() {
   WireClassificationWindow();
   WireAIDialogs();
   WireChartWindows();
+  WireHelpCommands();
   RegisterFormFactory("TProjectProp", [](QWidget* main) { return new TProjectProp(main); });
   InstallVariableChoice();
   InstallInterfaceLanguage(Form1());
@@ -140,6 +142,7 @@ bool VerbolexProgram::start(const QStringList& arguments) {
   StartupTrace(QStringLiteral("Loading time: %1").arg(mainState().LoadingTime));
   if (splash) splash->hide();
   StartupTrace("splash hidden");
+  if (!options_.startScreen.value_or(options_.showSplash)) mainState().StartScreenPending = false;
   main->show();
   return true;
 }

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 #include "shell/SingleInstance.h"
 
@@ -17,6 +18,8 @@ class TIntro;
 struct ProgramStartOptions {
   QString instanceName = QString::fromLatin1(kProgramInstanceName);
   bool showSplash = true;
+  // The start screen after start-up; unset, it follows showSplash (scripted starts greet no one).
+  std::optional<bool> startScreen = std::nullopt;
 };
 
 // The program's own forms registered with the form registry.

@@ -18,6 +18,8 @@ vx_forms_library(vx_mainwindow_forms SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/KwicWiring.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CooccurrenceWiring.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AIWiring.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/HelpWiring.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/IntroFrm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PhraseWiring.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UserLogFrm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NewUserFrm.cpp

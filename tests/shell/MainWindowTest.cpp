@@ -153,14 +153,14 @@ TEST_F(MainWindowTest, StartsAndStopsInOrder) {
     previous = at;
   }
   EXPECT_EQ(CreatedFormVariables(),
-            (QStringList{"Form1", "Intro", "AITimeOut", "TextFilterDlg", "ProjectProp",
-                         "ProgramSettingsDlg", "PhraseDlg", "ClusterPaletteDlg", "ChooseVarDlg",
-                         "DataDlg", "Progress2", "CrosstabDlg", "ConfigurationWizardDlg",
-                         "ProgressDlg", "AddSubstitutionDlg", "TagOptionsDlg", "BarChartDlg",
-                         "ColorPaletteDlg", "MyQuery", "KwicDlg", "NewWord",
-                         "Dendrogram", "KWICwindow", "KeywordRetrieveDlg", "FindDialog",
+            (QStringList{"Form1", "Intro", "TextEditorDlg", "AIQuestionsDlg", "AITimeOut",
+                         "TextFilterDlg", "ProjectProp", "ProgramSettingsDlg", "PhraseDlg",
+                         "ClusterPaletteDlg", "ChooseVarDlg", "DataDlg", "Progress2", "CrosstabDlg",
+                         "ConfigurationWizardDlg", "ProgressDlg", "AddSubstitutionDlg",
+                         "TagOptionsDlg", "BarChartDlg", "ColorPaletteDlg", "MyQuery", "KwicDlg",
+                         "NewWord", "Dendrogram", "KWICwindow", "KeywordRetrieveDlg", "FindDialog",
                          "CaseDescDlg", "SimpleQuery", "UndoDlg", "ClusterPhraseDlg",
-                         "CustomPaletteDlg", "OpChartDlg", "APIKeySettings",
+                         "CustomPaletteDlg", "OpChartDlg", "APIKeySettings", "AIPromptDlg",
                          "AIProjectSettingsDlg"}));
   auto* splash = FormAs<TIntro>("Intro");
   ASSERT_NE(splash, nullptr);

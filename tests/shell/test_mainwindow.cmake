@@ -11,9 +11,14 @@ vx_test(test_mainwindow SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ProjectUsersTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SpellingFormTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/VariableChoiceTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UpdateCheckTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MainAICommandsTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../ai/FakeServer.cpp
   LIBS vx_mainwindow_forms ZLIB::ZLIB Qt6::Test
   GUI
 )
+# The update check's tests share the AI tests' fake HTTP server.
+target_include_directories(test_mainwindow PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../ai)
 # The hook guard's allow-list: one hook per line with the reason it may stay empty.
 target_compile_definitions(test_mainwindow PRIVATE
   VX_HOOK_ALLOWLIST="${CMAKE_CURRENT_LIST_DIR}/hook-allowlist.txt")

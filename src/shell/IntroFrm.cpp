@@ -1,0 +1,116 @@
+#include "shell/IntroFrm.h"
+
+#include <QCheckBox>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "data/ProjectPackage.h"
+#include "data/ProjectState.h"
+#include "platform/IniFile.h"
+#include "services/Folders.h"
+#include "services/Messages.h"
+#include "services/UserInteraction.h"
+#include "shell/MainLifecycle.h"
+#include "shell/ProgramSettings.h"
+#include "shell/Verbole2.h"
+
+namespace vx {
+
+namespace {
+QPointer<TIntroScreen>& current() {
+  static QPointer<TIntroScreen> screen;
+  return screen;
+}
+}  // namespace
+
+TIntroScreen* IntroScreen() { return current(); }
+
+TIntroScreen::TIntroScreen(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("IntroScreen"));
+  setWindowTitle(tr("Verbolex"));
+  CreateBtn = new QPushButton(tr("Create a new project"), this);
+  CreateBtn->setObjectName(QStringLiteral("CreateBtn"));
+  OpenBtn = new QPushButton(tr("Open an existing project"), this);
+  OpenBtn->setObjectName(QStringLiteral("OpenBtn"));
+  ReopenBtn = new QPushButton(tr("Re-open a recently opened project"), this);
+  ReopenBtn->setObjectName(QStringLiteral("ReopenBtn"));
+  ElPopupButton2 = new QPushButton(tr("Close"), this);
+  ElPopupButton2->setObjectName(QStringLiteral("ElPopupButton2"));
+  Show = new QCheckBox(tr("Don't show this dialog in the future"), this);
+  Show->setObjectName(QStringLiteral("Show"));
+  RecentMenu = new QMenu(this);
+  RecentMenu->setObjectName(QStringLiteral("RecentMenu"));
+  auto* layout = new QVBoxLayout(this);
+  for (QWidget* w : std::initializer_list<QWidget*>{CreateBtn, OpenBtn, ReopenBtn, ElPopupButton2})
+    layout->addWidget(w);
+  layout->addSpacing(8);
+  layout->addWidget(Show);
+  Show->setChecked(!windowSettings().dialog.DisplayStartup);
+  connect(CreateBtn, &QPushButton::clicked, this, [this] { CreateBtnClick(); });
+  connect(OpenBtn, &QPushButton::clicked, this, [this] { OpenBtnClick(); });
+  connect(ReopenBtn, &QPushButton::clicked, this, [this] { ReopenBtnClick(); });
+  connect(ElPopupButton2, &QPushButton::clicked, this, &QDialog::reject);
+  connect(Show, &QCheckBox::clicked, this, [this] { ShowClick(); });
+  current() = this;
+}
+
+TIntroScreen::~TIntroScreen() = default;
+
+void TIntroScreen::showEvent(QShowEvent* event) {
+  FillMRU();
+  QDialog::showEvent(event);
+}
+
+void TIntroScreen::FillMRU() {
+  RecentMenu->clear();
+  for (const QString& path : packageState().RecentProjects) {
+    QAction* a = RecentMenu->addAction(path);
+    connect(a, &QAction::triggered, this, [this, path] {
+      ReopenFile(path);
+      if (ProjectIsOpen()) accept();
+    });
+  }
+  ReopenBtn->setEnabled(!RecentMenu->isEmpty());
+}
+
+void TIntroScreen::CreateBtnClick() {
+  NewFileClick();
+  accept();
+}
+
+void TIntroScreen::OpenBtnClick() {
+  OpenFileBtnClick();
+  // A cancelled Open leaves the screen where it was.
+  if (ProjectIsOpen()) accept();
+}
+
+void TIntroScreen::ReopenBtnClick() {
+  RecentMenu->popup(ReopenBtn->mapToGlobal(QPoint(0, ReopenBtn->height())));
+}
+
+void TIntroScreen::ShowClick() {
+  const bool display = !Show->isChecked();
+  windowSettings().dialog.DisplayStartup = display;
+  try {
+    TIniFile ini(programFolders().ProgramIniFile);
+    ini.WriteBool(QStringLiteral("OPTIONS"), QStringLiteral("Display startup"), display);
+  } catch (const std::exception& e) {
+    ShowErrorMessage(QString::fromUtf8(e.what()));
+  }
+}
+
+void WireStartScreen() {
+  // A screen the caller put there first stays.
+  if (!mainWindowHooks().ShowStartScreen)
+    mainWindowHooks().ShowStartScreen = [] {
+      TIntroScreen screen(Form1());
+      screen.exec();
+    };
+  projectPackageHooks().CloseStartScreen = [] {
+    if (TIntroScreen* screen = IntroScreen(); screen && screen->isVisible()) screen->accept();
+  };
+}
+
+}  // namespace vx

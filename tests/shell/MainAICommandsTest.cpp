@@ -1,0 +1,262 @@
+// The main window's AI and Help commands, offscreen: the AI button of the
+// Frequencies tool bar, F4 and the Help menu, each driven to its effect with a
+// fake AI transport behind the query hub.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTimer>
+#include <QToolButton>
+#include <QUuid>
+
+#include "MainTestSupport.h"
+#include "ScriptedInteraction.h"
+#include "TestEnv.h"
+#include "ai/AICustomQfrm.h"
+#include "ai/AIHub.h"
+#include "ai/AIPromptFrm.h"
+#include "ai/AISettings.h"
+#include "ai/TextEditor.h"
+#include "data/ProjectPackage.h"
+#include "data/ProjectState.h"
+#include "platform/IniFile.h"
+#include "services/Folders.h"
+#include "services/ProgramState.h"
+#include "services/Settings.h"
+#include "shell/AIWiring.h"
+#include "shell/FormRegistry.h"
+#include "shell/HelpWiring.h"
+#include "shell/IntroFrm.h"
+#include "shell/Introscr.h"
+#include "shell/MainLifecycle.h"
+#include "shell/ProgramMain.h"
+#include "shell/ProgramSettings.h"
+#include "shell/UpdateCheck.h"
+#include "shell/Verbole2.h"
+#include "shell/WordGridFrm.h"
+
+namespace vx {
+namespace {
+
+using test::waitFor;
+
+class FakeTransport final : public IAiTransport {
+ public:
+  std::vector<AIRequest> sent;
+  bool send(const AIRequest& request, std::function<void(const AIAnswer&)> done,
+            QString*) override {
+    sent.push_back(request);
+    pending_ = true;
+    QTimer::singleShot(0, &context_, [this, done] {
+      pending_ = false;
+      AIAnswer a;
+      a.status = 200;
+      a.lines = {"An answer"};
+      a.promptTokens = 5;
+      a.completionTokens = 2;
+      a.totalTokens = 7;
+      a.serviceModel = "svc";
+      done(a);
+    });
+    return true;
+  }
+  bool busy() const override { return pending_; }
+  void cancel() override { pending_ = false; }
+
+ private:
+  QObject context_;
+  bool pending_ = false;
+};
+
+// Answers the modal windows as they come: the question, "AI Query" and the answer window.
+class ModalDriver {
+ public:
+  explicit ModalDriver(QString question) : question_(std::move(question)) {
+    QObject::connect(&timer_, &QTimer::timeout, [this] { step(); });
+    timer_.start(5);
+  }
+  QString answerShown;
+  QStringList seen;
+
+ private:
+  void step() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || modal == last_) return;
+    last_ = modal;
+    seen << QString::fromLatin1(modal->metaObject()->className());
+    if (auto* q = qobject_cast<TAIQuestionsDlg*>(modal)) {
+      q->ExpressionStr->setPlainText(question_);
+      q->OkBtn->click();
+    } else if (auto* p = qobject_cast<TAIPromptDlg*>(modal)) {
+      p->OKBtn->click();
+    } else if (auto* t = qobject_cast<TTextEditorDlg*>(modal)) {
+      answerShown = t->Memo1->toPlainText();
+      t->Exit1->trigger();
+    } else {
+      modal->close();
+    }
+    last_ = nullptr;
+  }
+  QString question_;
+  QTimer timer_;
+  QWidget* last_ = nullptr;
+};
+
+class MainAICommands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::ResetProgramWideState();
+    name_ = "VerbolexAI-" + QUuid::createUuid().toString(QUuid::Id128).left(12);
+    program_ = std::make_unique<VerbolexProgram>(ProgramStartOptions{name_, false});
+    ASSERT_TRUE(program_->start(QStringList{QCoreApplication::applicationFilePath()}));
+    ASSERT_TRUE(
+        waitFor([] { return mainState().FirstActivationDone && !programState().StartingUp; }));
+    w_ = program_->mainWindow();
+    auto t = std::make_unique<FakeTransport>();
+    transport_ = t.get();
+    aiHub().setTransport(std::move(t));
+    AIEngineSettings& e = aiEngineSettings();
+    e.ConfiguredEngines = {{"OpenAI", 0}};
+    e.EngineKeys = {{"OpenAI", "sk-main-window"}};
+    aiHub().LastModel = "OpenAI\tgpt-4o";
+    opened_.clear();
+    updateEnvironment().openUrl = [this](const QUrl& url) { opened_ << url.toString(); };
+  }
+  void TearDown() override {
+    aiHub().setTransport(MakeHttpAiTransport());
+    aiEngineSettings() = AIEngineSettings{};
+    windowSettings().program.InternetDisabled = false;
+    if (program_) program_->shutdown();
+    program_.reset();
+    test::ResetProgramWideState();
+  }
+
+  test::ScopedInteraction script_;
+  std::unique_ptr<VerbolexProgram> program_;
+  TForm1* w_ = nullptr;
+  FakeTransport* transport_ = nullptr;
+  QString name_;
+  QStringList opened_;
+};
+
+TEST_F(MainAICommands, AIButtonAsksAboutTheFrequencyGrid) {
+  QStandardItemModel words(0, 2);
+  for (const char* word : {"ELIZABETH", " DARCY ", "BENNET"})
+    words.appendRow({new QStandardItem(word), new QStandardItem("12")});
+  w_->WordGrid->setModel(&words);
+  auto* button = w_->findChild<QToolButton*>("AIBtn");
+  ASSERT_NE(button, nullptr);
+  MainAIMenu& m = mainAIMenu();
+
+  windowSettings().program.InternetDisabled = true;
+  button->click();
+  EXPECT_EQ(script_->texts("plain"), QStringList{"Internet connection forbidden!"});
+  EXPECT_FALSE(m.menu->isVisible());
+  windowSettings().program.InternetDisabled = false;
+
+  button->click();
+  ASSERT_TRUE(waitFor([&] { return m.menu->isVisible(); }));
+  EXPECT_TRUE(m.Askaquestion1->isEnabled());
+  EXPECT_FALSE(m.SelectItemsMnu->isVisible()) << "the suggestion commands need the panel";
+  EXPECT_FALSE(m.Selectrelateditems1->isVisible());
+  m.menu->hide();
+
+  ModalDriver driver("Which of these are people?");
+  m.Askaquestion1->trigger();
+  ASSERT_EQ(transport_->sent.size(), 1u);
+  EXPECT_EQ(transport_->sent[0].data, "ELIZABETH\r\nDARCY\r\nBENNET\r\n");
+  EXPECT_EQ(transport_->sent[0].key, "sk-main-window");
+  EXPECT_TRUE(transport_->sent[0].prompt.startsWith("Which of these are people?"));
+  EXPECT_EQ(driver.answerShown.trimmed(), "An answer");
+  w_->WordGrid->setModel(nullptr);
+}
+
+TEST_F(MainAICommands, F4AndTheHelpMenuReachTheAssistant) {
+  {
+    ModalDriver driver("Who wrote Pride and Prejudice?");
+    ASSERT_TRUE(w_->FormKeyDown(Qt::Key_F4, Qt::NoModifier));
+    ASSERT_EQ(transport_->sent.size(), 1u);
+    EXPECT_TRUE(transport_->sent[0].prompt.startsWith("Who wrote Pride and Prejudice?"));
+    EXPECT_EQ(driver.answerShown, "An answer");
+    EXPECT_EQ(driver.seen,
+              (QStringList{"vx::TAIQuestionsDlg", "vx::TAIPromptDlg", "vx::TTextEditorDlg"}));
+  }
+  ModalDriver driver("Another question here");
+  helpMenu().AIAssistant1->trigger();
+  EXPECT_EQ(transport_->sent.size(), 2u);
+}
+
+TEST_F(MainAICommands, HelpMenuCommandsNeedTheirAddresses) {
+  HelpMenuItems& h = helpMenu();
+  ASSERT_NE(h.HelpMenu, nullptr);
+  Q_EMIT h.HelpMenu->aboutToShow();
+  EXPECT_FALSE(h.VerbolexHomePage1->isEnabled());
+  EXPECT_FALSE(h.CheckforUpdates1->isEnabled());
+  WriteIniString("Web", "Home page", "https://example.org/verbolex");
+  WriteIniString("Web", "Support address", "help@example.org");
+  Q_EMIT h.HelpMenu->aboutToShow();
+  EXPECT_TRUE(h.VerbolexHomePage1->isEnabled());
+  h.VerbolexHomePage1->trigger();
+  h.EmailTarnwickResearch1->trigger();
+  EXPECT_EQ(opened_, (QStringList{"https://example.org/verbolex", "mailto:help@example.org"}));
+  windowSettings().program.InternetDisabled = true;
+  h.VerbolexHomePage1->trigger();
+  EXPECT_EQ(opened_.size(), 2);
+  EXPECT_EQ(script_->texts("message"), QStringList{"Internet connection forbidden!"});
+
+  h.MenuItem4->trigger();
+  EXPECT_EQ(script_->texts("plain").value(1), "Exists");
+  EXPECT_TRUE(opened_.last().endsWith("/verbolex.html"));
+
+  auto* intro = FormAs<TIntro>("Intro");
+  ASSERT_NE(intro, nullptr);
+  bool okShown = false;
+  QTimer::singleShot(0, intro, [&] {
+    okShown = intro->isVisible() && intro->OkBtn->isVisible();
+    intro->OkBtn->click();
+  });
+  h.MenuItem8->trigger();
+  EXPECT_TRUE(okShown);
+  EXPECT_FALSE(intro->isVisible());
+}
+
+TEST_F(MainAICommands, StartScreenOffersOnlyWhatItCan) {
+  packageState().RecentProjects.clear();
+  windowSettings().dialog.DisplayStartup = true;
+  TIntroScreen screen(w_);
+  QTimer::singleShot(0, &screen, [&] {
+    EXPECT_FALSE(screen.ReopenBtn->isEnabled()) << "no recent projects";
+    script_->files = {QString()};  // the Open dialog is cancelled
+    screen.OpenBtn->click();
+    EXPECT_TRUE(screen.isVisible()) << "a cancelled Open leaves the screen open";
+    const auto displayStartup = [] {
+      return TIniFile(programFolders().ProgramIniFile)
+          .ReadBool("OPTIONS", "Display startup", true);
+    };
+    screen.Show->click();
+    EXPECT_FALSE(displayStartup());
+    EXPECT_FALSE(windowSettings().dialog.DisplayStartup);
+    screen.Show->click();
+    EXPECT_TRUE(displayStartup());
+    screen.ElPopupButton2->click();
+  });
+  EXPECT_EQ(screen.exec(), QDialog::Rejected);
+  EXPECT_FALSE(ProjectIsOpen());
+  packageState().RecentProjects = {"/nowhere/gone.tprj"};
+  TIntroScreen again(w_);
+  QTimer::singleShot(0, &again, [&] {
+    EXPECT_TRUE(again.ReopenBtn->isEnabled());
+    again.reject();
+  });
+  again.exec();
+  packageState().RecentProjects.clear();
+}
+
+}  // namespace
+}  // namespace vx
