@@ -30,10 +30,11 @@
 #include "shell/ListEditingFrm.h"
 #include "shell/MainCommands.h"
 #include "shell/MainLifecycle.h"
-#include "shell/PhraseWiring.h"
 #include "shell/NewUserFrm.h"
+#include "shell/PhraseWiring.h"
 #include "shell/ProjectPropFrm.h"
 #include "shell/SettingsFrm.h"
+#include "shell/TopicWiring.h"
 #include "shell/UserLogFrm.h"
 #include "shell/Verbole2.h"
 
@@ -61,6 +62,7 @@ void RegisterProgramForms() {
   RegisterKwicForms();
   RegisterListEditingForms();
   RegisterPhraseForms();
+  RegisterTopicForms();
   WireCooccurrenceWindow();
   WireAIDialogs();
   RegisterFormFactory("TProjectProp", [](QWidget* main) { return new TProjectProp(main); });
