@@ -110,6 +110,7 @@ namespace {
   F(twCommon_ContentAnalysis_FrequencyMatrixIsFinished)                \
   F(twCommon_Lemmatizer_Lemmatize)                                     \
   F(twCommon_RegEx_Test)                                               \
+  F(twCommon_Math_NNMF)                                                \
   F(twCommon_PhraseExtractor_Create)                                   \
   P(twCommon_PhraseExtractor_Destroy)                                  \
   P(twCommon_PhraseExtractor_SetHapaxIsActive)                         \
@@ -686,6 +687,19 @@ bool twCommon_ContentAnalysis_FrequencyMatrixIsFinished(int id) {
   LoadTwCommonLibrary();
   return releaseWhenFinished(ep().twCommon_ContentAnalysis_FrequencyMatrixIsFinished(id) != 0,
                              binding().frequencyMatrices);
+}
+
+// ---- Math ----------------------------------------------------------------------------------
+
+bool twCommon_Math_NNMF(const TtwArrayOfArrayOfDouble& matrix, TtwArrayOfArrayOfDouble& result,
+                        int rows, int factors, int iterations, int option, int seed,
+                        const QString& text) {
+  result.clear();
+  LoadTwCommonLibrary();
+  if (rows <= 0 || matrix.isEmpty()) return false;
+  result.resize(factors, matrix.columnCount());
+  return ep().twCommon_Math_NNMF(matrix.exchangeData(), result.exchangeData(), rows, factors,
+                                 iterations, option, seed, in(text)) != 0;
 }
 
 // ---- Lemmatizer and RegEx ----------------------------------------------------------------------

@@ -228,6 +228,14 @@ bool twCommon_ContentAnalysis_FrequencyMatrixIsFinished(int id);
 QString twCommon_Lemmatizer_Lemmatize(const QString& text, const QString& language);
 // The matches of `pattern` in `text` joined by `separator`; empty on no match or a bad pattern.
 QString twCommon_RegEx_Test(const QString& pattern, const QString& text, const QString& separator);
+// ---- Math ---------------------------------------------------------------------
+// Non-negative factorization of a rows x m matrix into `factors` rows of m
+// loadings (each row scaled to a largest value of 1); option 6 is the only mode.
+// An empty input calls nothing and leaves the result empty; false with the
+// engine's error text (twCommon_ErrorMessage) when the engine refuses.
+bool twCommon_Math_NNMF(const TtwArrayOfArrayOfDouble& matrix, TtwArrayOfArrayOfDouble& result,
+                        int rows, int factors, int iterations, int option, int seed,
+                        const QString& text);
 
 // ---- PhraseExtractor (one extractor in the engine) ----------------------------------------
 // Create replaces the extractor (raises on failure); it counts like the default

@@ -1,6 +1,11 @@
 #include "frequencies/ExtractionSettings.h"
 
+#include <QDateTime>
+#include <QObject>
 #include <algorithm>
+
+#include "frequencies/Phrases.h"
+#include "services/UserInteraction.h"
 
 namespace vx {
 
@@ -22,6 +27,52 @@ void TExtractionSettings::MaxWordsChange(int value) {
 void TExtractionSettings::NbMaxPhrasesChange(int value) {
   NbMaxPhrases = std::clamp(value, 10, 200000);
   if (lengthsChanged) lengthsChanged(MinWords, MaxWords);
+}
+
+void TExtractionSettings::RefreshButtons() {
+  if (SeedValue.isEmpty()) GenerateSeedBtnClick();
+}
+
+void TExtractionSettings::GenerateSeedBtnClick() {
+  SeedValue = QString::number(NextProgramRandom());
+}
+
+bool TExtractionSettings::RemovedPhrasesBtnClick() {
+  TStringList& list = phraseSearch().IgnoredPhrases;
+  QStringList lines;
+  for (int i = 0; i < list.Count(); ++i) lines << list[i];
+  QString text = lines.join(QLatin1Char('\n'));
+  const QString caption = QObject::tr("Hidden phrases");
+  if (!interaction().inputQuery(caption, QObject::tr("Items") + QLatin1Char(':'), text, true, -1))
+    return false;
+  list.Clear();
+  for (const QString& line : text.split(QLatin1Char('\n')))
+    if (!line.trimmed().isEmpty()) list.Add(line);
+  return true;
+}
+
+QString TExtractionSettings::removedPhrasesCaption() const {
+  const int count = phraseSearch().IgnoredPhrases.Count();
+  QString caption = QObject::tr("Hidden phrases");
+  if (count > 0) caption += QStringLiteral(" (%1)").arg(count);
+  return caption;
+}
+
+qint32& ProgramRandSeed() {
+  static qint32 seed = 0;
+  return seed;
+}
+
+qint32 NextProgramRandom() {
+  quint32 state = quint32(ProgramRandSeed());
+  state = state * 134775813u + 1u;
+  ProgramRandSeed() = qint32(state);
+  return ProgramRandSeed();
+}
+
+qint32 RandomizeProgramRandom() {
+  ProgramRandSeed() = qint32(quint32(QDateTime::currentMSecsSinceEpoch() & 0xffffffffu));
+  return ProgramRandSeed();
 }
 
 }  // namespace vx

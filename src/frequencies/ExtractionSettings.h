@@ -60,10 +60,34 @@ struct TExtractionSettings {
   // "words" of "Window of words" shows only for that segmentation.
   bool nbWordsVisible() const { return SegmentBy == 3; }
 
+  // Rules between the controls of the window (its RefreshButtons).
+  bool topicMisspellingsEnabled() const { return isTopicEnrichment; }
+  bool minTopicWordsVisible() const { return nbTopicWords > 0; }
+  bool seedPanelVisible() const { return isNNMF; }
+  bool seedValueEnabled() const { return isNNMF && !isRandomSeed; }
+  // A loading below 0.2 shows red.
+  bool minWeightLow() const { return MinWeightSpin < 0.2 - 1e-9; }
+  // Fills an empty SeedValue, so that the box never stays empty.
+  void RefreshButtons();
+  // "Generate a random number ...": the program generator's next state into SeedValue.
+  void GenerateSeedBtnClick();
+  // "Hidden phrases" button: the phrase window's hidden phrases edited as lines;
+  // blank lines dropped. False when cancelled.
+  bool RemovedPhrasesBtnClick();
+  // "Hidden phrases", with " (count)" when the list holds any.
+  QString removedPhrasesCaption() const;
+
   // Called after a length change with the new bounds (the phrase window prunes).
   std::function<void(int minWords, int maxWords)> lengthsChanged;
 };
 
 TExtractionSettings& extractionSettings();
+
+// The program's 32-bit pseudo-random generator (state x 134775813 + 1): the seed
+// button draws from it; a random topic run reseeds it from the clock.
+qint32& ProgramRandSeed();
+qint32 NextProgramRandom();
+// Reseeds from the clock and returns the new state.
+qint32 RandomizeProgramRandom();
 
 }  // namespace vx

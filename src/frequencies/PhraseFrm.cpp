@@ -11,6 +11,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "frequencies/ExtractionSettingsFrm.h"
 #include "frequencies/FilterPhraseFrm.h"
 #include "frequencies/PhraseOptions.h"
 #include "frequencies/Phrases.h"
@@ -114,10 +115,9 @@ TPhraseDlg::TPhraseDlg(QWidget* parent) : QWidget(parent) {
 
   SettingsMenu = new QMenu(this);
   SettingsMenu->setObjectName("PhraseSettingsMenu");
-  // The extraction settings window is not built yet.
   QAction* extraction = SettingsMenu->addAction(tr("Extraction settings..."));
   extraction->setObjectName("ExtractionSettings1");
-  extraction->setEnabled(false);
+  connect(extraction, &QAction::triggered, this, [] { ShowExtractionSettings(PagePhrases); });
   SettingsBtn->setMenu(SettingsMenu);
 
   PhraseSearch& search = phraseSearch();

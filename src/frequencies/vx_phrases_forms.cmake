@@ -5,5 +5,6 @@ vx_forms_library(vx_phrases_forms SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/FilterPhraseFrm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ClusterPhraseFrm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PhraseComparisonFrm.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ExtractionSettingsFrm.cpp
   DEPS vx_phrases vx_progress_forms vx_shell_forms
 )

@@ -43,6 +43,7 @@
 #include "shell/SettingsFrm.h"
 #include "shell/SpellingWiring.h"
 #include "shell/TextProcessingOptions.h"
+#include "shell/TopicWiring.h"
 #include "shell/UserLogFrm.h"
 #include "shell/Verbole2.h"
 
@@ -76,6 +77,7 @@ void RegisterProgramForms() {
   RegisterListEditingForms();
   RegisterPhraseForms();
   WireSpelling();
+  RegisterTopicForms();
   WireCooccurrenceWindow();
   WireClassificationWindow();
   WireAIDialogs();

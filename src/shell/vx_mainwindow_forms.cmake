@@ -21,6 +21,7 @@ vx_forms_library(vx_mainwindow_forms SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/HelpWiring.cpp
   ${CMAKE_CURRENT_LIST_DIR}/IntroFrm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PhraseWiring.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TopicWiring.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UserLogFrm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NewUserFrm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ProjectPropFrm.cpp
@@ -34,6 +35,7 @@ vx_forms_library(vx_mainwindow_forms SOURCES
        vx_casefilter_forms vx_dictionaries vx_kwic_forms vx_cooccurrence_forms vx_import_forms
        vx_ai_forms vx_phrases_forms vx_charts_forms vx_scripts_forms vx_spelling_forms
        vx_classification_forms
+       vx_topics_forms
 )
 target_compile_definitions(vx_mainwindow_forms PRIVATE
   VX_PROGRAM_VERSION="${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}")

@@ -20,11 +20,13 @@
 #include <QScreen>
 #include <QSpinBox>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <QUuid>
@@ -45,10 +47,13 @@
 #include "dictionaries/ModelArchive.h"
 #include "dictionaries/ProcessFile.h"
 #include "frequencies/ClusterPhraseFrm.h"
+#include "frequencies/ExtractionSettings.h"
+#include "frequencies/ExtractionSettingsFrm.h"
 #include "frequencies/PhraseFrm.h"
 #include "frequencies/Phrases.h"
 #include "kwic/KwicFrm.h"
 #include "platform/XbaseTable.h"
+#include "run/RunState.h"
 #include "services/Folders.h"
 #include "services/MessageFrm.h"
 #include "services/ProgramState.h"
@@ -65,6 +70,8 @@
 #include "shell/ProgramSettings.h"
 #include "shell/Verbole2.h"
 #include "shell/WordGridFrm.h"
+#include "topics/TopicModeling.h"
+#include "topics/TopicModelingFrm.h"
 
 namespace vx {
 namespace {
@@ -156,12 +163,12 @@ TEST_F(MainWindowTest, StartsAndStopsInOrder) {
             (QStringList{"Form1", "Intro", "TextEditorDlg", "AIQuestionsDlg", "AITimeOut",
                          "TextFilterDlg", "ProjectProp", "ProgramSettingsDlg", "PhraseDlg",
                          "ClusterPaletteDlg", "ChooseVarDlg", "DataDlg", "Progress2", "CrosstabDlg",
-                         "ConfigurationWizardDlg", "ProgressDlg", "AddSubstitutionDlg",
-                         "TagOptionsDlg", "BarChartDlg", "ColorPaletteDlg", "MyQuery", "KwicDlg",
-                         "NewWord", "Dendrogram", "KWICwindow", "KeywordRetrieveDlg", "FindDialog",
-                         "CaseDescDlg", "SimpleQuery", "UndoDlg", "ClusterPhraseDlg",
-                         "CustomPaletteDlg", "OpChartDlg", "APIKeySettings", "AIPromptDlg",
-                         "AIProjectSettingsDlg"}));
+                         "ConfigurationWizardDlg", "ProgressDlg", "ExtractionSettings",
+                         "AddSubstitutionDlg", "TagOptionsDlg", "BarChartDlg", "ColorPaletteDlg",
+                         "MyQuery", "KwicDlg", "NewWord", "Dendrogram", "KWICwindow",
+                         "KeywordRetrieveDlg", "FindDialog", "CaseDescDlg", "SimpleQuery", "UndoDlg",
+                         "ClusterPhraseDlg", "TopicModelingDlg", "CustomPaletteDlg", "OpChartDlg",
+                         "APIKeySettings", "AIPromptDlg", "AIProjectSettingsDlg"}));
   auto* splash = FormAs<TIntro>("Intro");
   ASSERT_NE(splash, nullptr);
   EXPECT_FALSE(splash->isVisible());
@@ -833,6 +840,65 @@ TEST_F(MainWindowTest, PhraseWindowDocksOnThePhrasesTabAndSearchesFromThere) {
   QAction* comparison = phrases->SettingsMenu->findChild<QAction*>("PhraseComparison1");
   ASSERT_NE(comparison, nullptr);
   EXPECT_TRUE(comparison->isEnabled());
+}
+
+TEST_F(MainWindowTest, TopicWindowDocksOnTheTopicsTabAndRunsAModel) {
+  const QString folder = test::freshFolder("topics");
+  const QString data = folder + "/words.dbf";
+  test::WriteCaseTable(
+      data, {{"TEXT1", 'M'}, {"GROUP", 'C'}},
+      {{"apple banana cherry grape lemon mango melon orange peach pear plum", "x"},
+       {"river lake ocean sea stream pond creek brook bay gulf harbor", "y"},
+       {"apple river banana lake cherry ocean grape sea lemon stream mango", "x"}});
+  TForm1* w = start({data, "TEXT1", "/", "GROUP"});
+  ASSERT_NE(w, nullptr);
+  auto* topics = FormAs<TTopicModelingDlg>("TopicModelingDlg");
+  ASSERT_NE(topics, nullptr);
+  EXPECT_EQ(topics->parentWidget(), w->findChild<QWidget*>("TopicsPage"));
+  TextProcessingSettings& t = textSettings();
+  t.ExclusionActive = false;
+  t.CategorizationActive = false;
+  t.ForceInclude = 1;
+  t.MinStat = 1;
+  programState().ResultsOutOfDate = true;
+  TExtractionSettings& e = extractionSettings();
+  e.isNNMF = true;
+  e.isRandomSeed = false;
+  e.SeedValue = "3";
+  e.SegmentBy = 0;
+  e.nbTopicWords = 2;
+  e.MinTopicWords = 3;
+  topics->NbTopics->setValue(2);
+  topics->FindTopics->click();
+  ASSERT_GE(runState().IncludedItems.Count(), 20);
+  QFile out(QDir(TopicWorkFolder()).filePath("NMF.OUT"));
+  ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+  ASSERT_EQ(topics->TopicGrid->rowCount(), 2)
+      << script_->texts("message").join("|").toStdString() << out.readAll().toStdString();
+  EXPECT_TRUE(topics->DeleteFactorBtn->isEnabled());
+
+  // The settings button opens the extraction settings on the "Topics" page.
+  auto* settings = FormAs<TExtractionSettingsDlg>("ExtractionSettings");
+  ASSERT_NE(settings, nullptr);
+  int page = -1;
+  QTimer::singleShot(0, settings, [&] {
+    page = settings->Notebook->currentIndex();
+    settings->OkBtn->click();
+  });
+  topics->SettingsBtn->click();
+  EXPECT_EQ(page, PageTopics);
+  // The phrase window's "Extraction settings..." opens it on "Phrases".
+  auto* phrases = FormAs<TPhraseDlg>("PhraseDlg");
+  ASSERT_NE(phrases, nullptr);
+  QAction* extraction = phrases->SettingsMenu->findChild<QAction*>("ExtractionSettings1");
+  ASSERT_NE(extraction, nullptr);
+  EXPECT_TRUE(extraction->isEnabled());
+  QTimer::singleShot(0, settings, [&] {
+    page = settings->Notebook->currentIndex();
+    settings->OkBtn->click();
+  });
+  extraction->trigger();
+  EXPECT_EQ(page, PagePhrases);
 }
 
 }  // namespace

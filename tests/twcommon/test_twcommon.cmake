@@ -12,6 +12,7 @@ vx_test(test_twcommon SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ParallelTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SpillTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PhraseTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/NmfTest.cpp
   LIBS twcommon_core TW_Common
 )
 target_compile_definitions(test_twcommon PRIVATE TWPHRASES_PATH="$<TARGET_FILE:twphrases>")

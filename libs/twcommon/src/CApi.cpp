@@ -1,5 +1,6 @@
 // The exported C entry points: instance registry, result ownership and the
 // guard that keeps every exception inside the library.
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -7,6 +8,7 @@
 
 #include "Engine.h"
 #include "LanguageDetector.h"
+#include "Nmf.h"
 #include "Phrases.h"
 
 using namespace vx::twc;
@@ -678,6 +680,50 @@ TW_API const char16_t* twCommon_RegEx_Test(const char16_t* pattern, const char16
         err);
     if (!ok) setLastError(err);
     return text(kGeneralResults, out);
+  });
+}
+
+// ---- Math ------------------------------------------------------------------------
+
+TW_API twBool twCommon_Math_NNMF(const double* const* matrix, double* const* result, int32_t rows,
+                                 int32_t factors, int32_t iterations, int32_t option, int32_t seed,
+                                 const char16_t* text) {
+  (void)text;  // accepted and ignored
+  return guarded<twBool>(0, [&]() -> twBool {
+    if (option != 6) {
+      setLastError(u"NNMF: option 6 (multiplicative updates) is the only mode");
+      return 0;
+    }
+    if (!matrix || rows <= 0 || !matrix[0] || twArrayLength(matrix[0]) == 0) {
+      setLastError(u"NNMF: the input matrix is empty");
+      return 0;
+    }
+    if (factors <= 0 || !result || iterations < 0) {
+      setLastError(u"NNMF: invalid number of factors or iterations");
+      return 0;
+    }
+    const size_t n = size_t(rows), cols = twArrayLength(matrix[0]);
+    std::vector<double> x(n * cols);
+    for (size_t i = 0; i < n; ++i) {
+      if (!matrix[i] || twArrayLength(matrix[i]) != cols) {
+        setLastError(u"NNMF: the rows of the input differ in length");
+        return 0;
+      }
+      for (size_t j = 0; j < cols; ++j) x[i * cols + j] = std::max(0.0, matrix[i][j]);
+    }
+    for (int32_t t = 0; t < factors; ++t)
+      if (!result[t] || twArrayLength(result[t]) < cols) {
+        setLastError(u"NNMF: the result rows are too short");
+        return 0;
+      }
+    NmfProblem p{x.data(), n, cols, size_t(factors)};
+    std::vector<double> w, h;
+    nmfRandomStart(p, uint32_t(seed), w, h);
+    nmfMultiplicative(p, iterations, w, h);
+    nmfScaleRows(h, p.k, cols);
+    for (size_t t = 0; t < p.k; ++t)
+      std::memcpy(result[t], h.data() + t * cols, cols * sizeof(double));
+    return 1;
   });
 }
 

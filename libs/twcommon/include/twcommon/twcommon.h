@@ -233,6 +233,17 @@ TW_API void twCommon_ContentAnalysis_CreateFrequencyMatrix(const char16_t* items
                                                            int32_t option);
 TW_API twBool twCommon_ContentAnalysis_FrequencyMatrixIsFinished(twInstanceId id);
 
+/* ---- Math ---------------------------------------------------------------------- */
+/* Non-negative matrix factorization of `matrix` (rows row pointers, each row an
+ * array of the same length m; negative entries read as 0) into `factors` topics.
+ * `result` is an array of `factors` row pointers, each an array of at least m
+ * doubles, which receives H (factors x m), each row scaled to a largest value of 1.
+ * Option 6 (Lee-Seung multiplicative updates, Frobenius norm) is the only mode;
+ * the text is ignored. Returns 0 with an error for another option or an empty input. */
+TW_API twBool twCommon_Math_NNMF(const double* const* matrix, double* const* result,
+                                 int32_t rows, int32_t factors, int32_t iterations,
+                                 int32_t option, int32_t seed, const char16_t* text);
+
 /* ---- Lemmatizer and RegEx --------------------------------------------------- */
 TW_API const char16_t* twCommon_Lemmatizer_Lemmatize(const char16_t* text,
                                                      const char16_t* language);

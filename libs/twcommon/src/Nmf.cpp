@@ -1,0 +1,100 @@
+#include "Nmf.h"
+
+#include <Eigen/Dense>
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <thread>
+
+namespace vx::twc {
+namespace {
+
+using RowMatrix = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>;
+using RowMap = Eigen::Map<RowMatrix>;
+
+// Runs f(begin, end) over [0, count) cut into one slice per thread.
+template <class F>
+void sliced(size_t count, int threads, F f) {
+  const size_t parts = std::max<size_t>(1, std::min<size_t>(size_t(threads), count));
+  if (parts == 1) {
+    f(size_t(0), count);
+    return;
+  }
+  std::vector<std::thread> pool;
+  pool.reserve(parts - 1);
+  const size_t step = (count + parts - 1) / parts;
+  for (size_t p = 1; p < parts; ++p) {
+    const size_t b = p * step, e = std::min(count, b + step);
+    if (b < e) pool.emplace_back([=] { f(b, e); });
+  }
+  f(0, std::min(count, step));
+  for (auto& t : pool) t.join();
+}
+
+void divideInto(RowMatrix& factor, const RowMatrix& num, RowMatrix& den) {
+  den = den.unaryExpr([](double v) { return v == 0 ? kNmfEpsilon : v; });
+  factor.array() *= num.array() / den.array();
+}
+
+}  // namespace
+
+void nmfMultiplicative(const NmfProblem& p, int iterations, std::vector<double>& w,
+                       std::vector<double>& h, int threads) {
+  if (threads <= 0) threads = int(std::max(1u, std::thread::hardware_concurrency()));
+  const auto rows = Eigen::Index(p.rows), cols = Eigen::Index(p.cols), k = Eigen::Index(p.k);
+  const Eigen::Map<const RowMatrix> x(p.x, rows, cols);
+  RowMatrix W = Eigen::Map<RowMatrix>(w.data(), rows, k);
+  RowMatrix H = Eigen::Map<RowMatrix>(h.data(), k, cols);
+  RowMatrix num, den;
+  // Small problems are not worth a thread start per product.
+  const int useThreads = double(rows) * double(cols) * double(k) < 2e6 ? 1 : threads;
+  for (int it = 0; it < iterations; ++it) {
+    // W := W .* (X H') ./ (W H H')
+    num.resize(rows, k);
+    const RowMatrix ht = H.transpose();
+    sliced(size_t(rows), useThreads, [&](size_t b, size_t e) {
+      num.middleRows(Eigen::Index(b), Eigen::Index(e - b)).noalias() =
+          x.middleRows(Eigen::Index(b), Eigen::Index(e - b)) * ht;
+    });
+    const RowMatrix hht = H * ht;
+    den.noalias() = W * hht;
+    divideInto(W, num, den);
+    // H := H .* (W' X) ./ (W' W H)
+    num.resize(k, cols);
+    const RowMatrix wt = W.transpose();
+    sliced(size_t(cols), useThreads, [&](size_t b, size_t e) {
+      num.middleCols(Eigen::Index(b), Eigen::Index(e - b)).noalias() =
+          wt * x.middleCols(Eigen::Index(b), Eigen::Index(e - b));
+    });
+    const RowMatrix wtw = wt * W;
+    den.noalias() = wtw * H;
+    divideInto(H, num, den);
+  }
+  RowMap(w.data(), rows, k) = W;
+  RowMap(h.data(), k, cols) = H;
+}
+
+void nmfRandomStart(const NmfProblem& p, uint32_t seed, std::vector<double>& w,
+                    std::vector<double>& h) {
+  double sum = 0;
+  for (size_t i = 0; i < p.rows * p.cols; ++i) sum += std::max(0.0, p.x[i]);
+  const double mean = p.rows * p.cols ? sum / double(p.rows * p.cols) : 0;
+  const double avg = std::sqrt(mean / double(std::max<size_t>(1, p.k)));
+  std::mt19937 gen(seed);
+  auto next = [&] { return avg * (double(gen()) + 0.5) / 4294967296.0; };
+  w.resize(p.rows * p.k);
+  h.resize(p.k * p.cols);
+  for (double& v : w) v = next();
+  for (double& v : h) v = next();
+}
+
+void nmfScaleRows(std::vector<double>& h, size_t k, size_t cols) {
+  for (size_t t = 0; t < k; ++t) {
+    double* row = h.data() + t * cols;
+    const double top = cols ? *std::max_element(row, row + cols) : 0;
+    if (top > 0)
+      for (size_t j = 0; j < cols; ++j) row[j] /= top;
+  }
+}
+
+}  // namespace vx::twc

@@ -1,0 +1,125 @@
+#include "shell/TopicWiring.h"
+
+#include <QSpinBox>
+#include <algorithm>
+#include <functional>
+
+#include "frequencies/ExtractionSettings.h"
+#include "frequencies/ExtractionSettingsFrm.h"
+#include "shell/FormRegistry.h"
+#include "shell/MainLifecycle.h"
+#include "shell/MainPages.h"
+#include "shell/ProgramSettings.h"
+#include "shell/Verbole2.h"
+#include "topics/RunEfaFrm.h"
+#include "topics/TopicModeling.h"
+#include "topics/TopicModelingFrm.h"
+
+namespace vx {
+namespace {
+
+template <class F>
+void chain(std::function<void()>& hook, F added) {
+  std::function<void()> previous = hook;
+  hook = [previous, added] {
+    if (previous) previous();
+    added();
+  };
+}
+
+// The stored values go into the settings the analyses read (the phrase lengths are
+// the phrase window's).
+void settingsToExtraction() {
+  const ExtractionValues& v = windowSettings().extraction;
+  TExtractionSettings& e = extractionSettings();
+  e.isNNMF = v.isNNMF;
+  e.SegmentBy = std::clamp(v.SegmentBy, 0, 3);
+  e.CoherenceMetrix = std::clamp(v.CoherenceMetrix, 0, 2);
+  e.MinWeightSpin = std::clamp(v.MinWeightSpin, 0.001, 0.7);
+  e.isTopicEnrichment = v.isTopicEnrichment;
+  e.isCoherenceOrder = v.isCoherenceOrder;
+  e.ShowRelated = v.ShowRelated;
+  e.TopicConfidenceLevel = std::clamp(v.TopicConfidenceLevel, 0, 3);
+  e.Exhaustive = v.Exhaustive;
+  e.isTopicMisspellings = v.isTopicMisspellings;
+  e.isTopicWeights = v.isTopicWeights;
+  e.nbTopicWords = std::clamp(v.nbTopicWords, 0, 2);
+  e.MinTopicWords = std::clamp(v.MinTopicWords, 2, 24);
+  e.isRandomSeed = v.isRandomSeed;
+  e.SeedValue = v.SeedValue;
+  e.isOverlap = v.isOverlap;
+  e.isPartialContext = v.isPartialContext;
+  e.isRemoveSuggestions = v.isRemoveSuggestions;
+  e.isHighlightSuggestions = v.isHighlightSuggestions;
+  e.RemoveEndWithStop = v.RemoveEndWithStop;
+  e.RemoveInCat = v.RemoveInCat;
+  e.isRemoveCommon = v.isRemoveCommon;
+  e.NEMinFreq = std::clamp(v.NEMinFreq, 1, 9999);
+  e.NoCatwords = v.NoCatwords;
+  e.UnknowninCat = v.UnknowninCat;
+  e.WordsInPhrases = v.WordsInPhrases;
+  e.MinFreq = std::clamp(v.MinFreq, 1, 100000);
+  e.ConfidenceLevel = std::clamp(v.ConfidenceLevel, 0, 2);
+  if (TTopicModelingDlg* dlg = topicModelingWindow()) dlg->NbTopics->setValue(v.NbTopics);
+}
+
+void extractionToSettings() {
+  ExtractionValues& v = windowSettings().extraction;
+  const TExtractionSettings& e = extractionSettings();
+  v.isNNMF = e.isNNMF;
+  v.SegmentBy = e.SegmentBy;
+  v.CoherenceMetrix = e.CoherenceMetrix;
+  v.MinWeightSpin = e.MinWeightSpin;
+  v.isTopicEnrichment = e.isTopicEnrichment;
+  v.isCoherenceOrder = e.isCoherenceOrder;
+  v.ShowRelated = e.ShowRelated;
+  v.TopicConfidenceLevel = e.TopicConfidenceLevel;
+  v.Exhaustive = e.Exhaustive;
+  v.isTopicMisspellings = e.isTopicMisspellings;
+  v.isTopicWeights = e.isTopicWeights;
+  v.nbTopicWords = e.nbTopicWords;
+  v.MinTopicWords = e.MinTopicWords;
+  v.isRandomSeed = e.isRandomSeed;
+  v.SeedValue = e.SeedValue;
+  v.isOverlap = e.isOverlap;
+  v.isPartialContext = e.isPartialContext;
+  v.isRemoveSuggestions = e.isRemoveSuggestions;
+  v.isHighlightSuggestions = e.isHighlightSuggestions;
+  v.RemoveEndWithStop = e.RemoveEndWithStop;
+  v.RemoveInCat = e.RemoveInCat;
+  v.isRemoveCommon = e.isRemoveCommon;
+  v.NEMinFreq = e.NEMinFreq;
+  v.NoCatwords = e.NoCatwords;
+  v.UnknowninCat = e.UnknowninCat;
+  v.WordsInPhrases = e.WordsInPhrases;
+  v.MinFreq = e.MinFreq;
+  v.ConfidenceLevel = e.ConfidenceLevel;
+  if (TTopicModelingDlg* dlg = topicModelingWindow()) v.NbTopics = dlg->NbTopics->value();
+}
+
+}  // namespace
+
+void RegisterTopicForms() {
+  RegisterFormFactory("TExtractionSettings",
+                      [](QWidget* main) { return new TExtractionSettingsDlg(main); });
+  RegisterFormFactory("TTopicModelingDlg", [](QWidget*) { return new TTopicModelingDlg; });
+  TTopicModelingDlg::dockPage() = []() -> QWidget* {
+    TForm1* main = Form1();
+    if (!main) return nullptr;
+    if (mainState().ExplorerMode) return main->page(PageExploreTopics);
+    return main->findChild<QWidget*>(QStringLiteral("TopicsPage"));
+  };
+  mainWindowHooks().Attach["TopicModelingDlg"] = [] {
+    if (TTopicModelingDlg* dlg = topicModelingWindow()) dlg->Attach();
+  };
+  topicRunnerHooks().runDialog = [](const TopicRunInput& in, TopicEngine& engine) {
+    TRunEFADlg dlg(Form1());
+    return dlg.Execute(in, engine);
+  };
+  topicRunnerHooks().estimateFrequencies = [] { UpdateAllFrequencies(); };
+  ProgramSettingsHooks& settings = programSettingsHooks();
+  chain(settings.settingsLoaded, settingsToExtraction);
+  chain(settings.beforeSave, extractionToSettings);
+}
+
+}  // namespace vx

@@ -1,0 +1,10 @@
+# Topic extraction: the run (similarity, NMF through the engine, factor analysis
+# with varimax), its work files, the topic words and their coherence.
+find_package(Eigen3 3.3 REQUIRED NO_MODULE)
+vx_core_library(vx_topics SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/TopicFiles.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DewFactor.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TopicRun.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TopicModeling.cpp
+  DEPS vx_cooccurrence vx_phrases vx_runconfig vx_dictionaries vx_package vx_twcommon vx_lists vx_services vx_platform Eigen3::Eigen
+)

@@ -1,0 +1,7 @@
+# The topic run's progress window and the window of the Topics page.
+vx_forms_library(vx_topics_forms SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/RunEfaFrm.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TopicModelingFrm.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TopicEditFrm.cpp
+  DEPS vx_topics vx_phrases_forms
+)
