@@ -23,6 +23,7 @@
 #include "shell/InterfaceLanguage.h"
 #include "shell/MainLifecycle.h"
 #include "shell/MainPages.h"
+#include "shell/SpellingWiring.h"
 #include "shell/TextProcessingOptions.h"
 #include "shell/Verbole2.h"
 
@@ -146,34 +147,11 @@ void addResourceControls(TForm1* main) {
   box->addRow(secondLabel, second);
   secondLabel->setVisible(false);
   second->setVisible(false);
-  auto* tool = new QPushButton(QObject::tr("Add or Remove Language Resources"), group);
-  tool->setObjectName(QStringLiteral("BitBtn1"));
-  box->addRow(tool);
   form->addRow(group);
   QObject::connect(available, &QPushButton::clicked, main, [] { UpdateLangList(); });
-  QObject::connect(tool, &QPushButton::clicked, main, [] { AddRemoveLanguages(); });
   QObject::connect(thesaurus, &QComboBox::currentTextChanged, main,
                    [](const QString& text) { currentModel().ThesaurusList = text; });
 
-  // "Current language(s):" on the Postprocessing tab.
-  QWidget* post = main->DictNotebook->widget(NewPageOptions);
-  if (auto* layout = post ? qobject_cast<QVBoxLayout*>(post->layout()) : nullptr) {
-    auto* row = new QHBoxLayout;
-    auto* caption = new QLabel(QObject::tr("Current language(s):"), post);
-    caption->setObjectName(QStringLiteral("CurrLangLbl"));
-    auto* langLbl = new QPushButton(post);
-    langLbl->setObjectName(QStringLiteral("LangLbl"));
-    langLbl->setFlat(true);
-    row->addWidget(caption);
-    row->addWidget(langLbl);
-    row->addStretch(1);
-    layout->addLayout(row);
-    // Without the dictionary chooser the label shows the checked dictionaries.
-    QObject::connect(langLbl, &QPushButton::clicked, main, [] {
-      ShowSpellingLanguages();
-      SimplyReActivate();
-    });
-  }
   if (main->DictionaryList)
     QObject::connect(main->DictionaryList, &QListWidget::itemChanged, main,
                      [] { ShowSpellingLanguages(); });
@@ -233,34 +211,6 @@ void FillLemmatizationList() {
 void UpdateLangList() {
   if (auto* list = control<QPlainTextEdit>("LangList"))
     list->setPlainText(AvailableLanguagesText());
-}
-
-void ShowSpellingLanguages() {
-  auto* label = control<QPushButton>("LangLbl");
-  TForm1* main = Form1();
-  if (!label || !main || !main->DictionaryList) return;
-  QStringList checked;
-  for (int i = 0; i < main->DictionaryList->count(); ++i)
-    if (main->DictionaryList->item(i)->checkState() == Qt::Checked)
-      checked << main->DictionaryList->item(i)->text();
-  label->setText(SpellingLanguagesText(checked));
-}
-
-void AddRemoveLanguages() {
-  TForm1* main = Form1();
-  if (!main) return;
-  const QStringList checked = textSettings().DictionaryList;
-  if (!RunLanguageResourceTool()) return;
-  mainState().SpellingDictionaries = FindSpellingDictionaries();
-  QStringList kept;
-  for (const QString& name : mainState().SpellingDictionaries)
-    if (checked.contains(name)) kept << name;
-  textSettings().DictionaryList = kept;
-  FillThesaurusList();
-  UpdateLangList();
-  FillLemmatizationList();
-  main->RefreshOptionControls();
-  ShowSpellingLanguages();
 }
 
 void InstallInterfaceLanguage(TForm1* main) {

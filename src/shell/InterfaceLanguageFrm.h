@@ -18,8 +18,5 @@ void SwitchInterfaceLanguage(int code);
 void FillThesaurusList();
 void FillLemmatizationList();
 void UpdateLangList();
-void ShowSpellingLanguages();
-// "Add or Remove Language Resources".
-void AddRemoveLanguages();
 
 }  // namespace vx

@@ -21,6 +21,7 @@
 #include "services/Messages.h"
 #include "services/ProgramState.h"
 #include "shell/EntryDialogsFrm.h"
+#include "shell/InterfaceLanguageFrm.h"
 #include "shell/MainLifecycle.h"
 #include "shell/ProgramSettings.h"
 #include "shell/TextProcessingOptions.h"
@@ -107,6 +108,10 @@ void AddRemoveLanguages() {
   for (const QString& name : mainState().SpellingDictionaries)
     if (checked.contains(name)) kept << name;
   textSettings().DictionaryList = kept;
+  // The Language tab lists what the tool may have added or removed.
+  FillThesaurusList();
+  UpdateLangList();
+  FillLemmatizationList();
   if (TForm1* main = Form1()) main->RefreshOptionControls();
   dictionaryChoiceChanged();
 }

@@ -475,7 +475,8 @@ TEST_F(ChooseVariablesWindow, LanguageTabResourcesAndTheirTool) {
   tool->click();
   EXPECT_EQ(script_->texts("message"),
             (QStringList{"Internet connection forbidden!",
-                         "The language resource tool (VXTools) is not installed."}));
+                         "The language resource tool VXTools.exe is not installed in the program "
+                         "folder."}));
 }
 
 }  // namespace
