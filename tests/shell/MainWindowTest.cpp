@@ -152,11 +152,14 @@ TEST_F(MainWindowTest, StartsAndStopsInOrder) {
   }
   EXPECT_EQ(CreatedFormVariables(),
             (QStringList{"Form1", "Intro", "AITimeOut", "TextFilterDlg", "ProjectProp",
-                         "ProgramSettingsDlg", "PhraseDlg", "DataDlg", "Progress2", "CrosstabDlg",
-                         "ProgressDlg", "AddSubstitutionDlg", "TagOptionsDlg", "MyQuery", "KwicDlg",
-                         "NewWord", "Dendrogram", "KWICwindow", "KeywordRetrieveDlg", "FindDialog",
+                         "ProgramSettingsDlg", "PhraseDlg", "ClusterPaletteDlg", "ChooseVarDlg",
+                         "DataDlg", "Progress2", "CrosstabDlg", "ConfigurationWizardDlg",
+                         "ProgressDlg", "AddSubstitutionDlg", "TagOptionsDlg", "ColorPaletteDlg",
+                         "MyQuery", "KwicDlg", "NewWord",
+                         "Dendrogram", "KWICwindow", "KeywordRetrieveDlg", "FindDialog",
                          "CaseDescDlg", "SimpleQuery", "UndoDlg", "ClusterPhraseDlg",
-                         "APIKeySettings", "AIProjectSettingsDlg"}));
+                         "CustomPaletteDlg", "OpChartDlg", "APIKeySettings",
+                         "AIProjectSettingsDlg"}));
   auto* splash = FormAs<TIntro>("Intro");
   ASSERT_NE(splash, nullptr);
   EXPECT_FALSE(splash->isVisible());

@@ -9,6 +9,7 @@ vx_test(test_mainwindow SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/HookGuardTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ListEditingFormTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ProjectUsersTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/VariableChoiceTest.cpp
   LIBS vx_mainwindow_forms ZLIB::ZLIB Qt6::Test
   GUI
 )
