@@ -49,6 +49,7 @@ TNewDlg::TNewDlg(QWidget* parent) : QDialog(parent) {
   item("MSExcel1", tr("MS Excel..."), ImportKindExcel);
   item("CommaSeparatedValue1", tr("Comma Separated Value..."), ImportKindCsv);
   item("TabSeparatedValue1", tr("Tab Separated Value..."), ImportKindTab);
+  item("Stata1", tr("Stata v8 to v17 data file..."), ImportKindStata);
 
   connect(ImportBtn, &QPushButton::clicked, this, [this] { ImportBtnClick(); });
   connect(CreateFromDocuments, &QPushButton::clicked, this, [this] { CreateFromDocumentsClick(); });

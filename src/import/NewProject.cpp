@@ -10,6 +10,7 @@
 #include "data/ProjectPackage.h"
 #include "data/ProjectState.h"
 #include "data/Varorder.h"
+#include "import/StataImport.h"
 #include "import/TextTableImport.h"
 #include "platform/XbaseTable.h"
 #include "services/Folders.h"
@@ -23,9 +24,9 @@ namespace vx {
 namespace {
 
 const QString kAllData = QStringLiteral(
-    "All data formats (*.xls *.xlsx *.ods *.tab *.csv *.tsv *.dat);;"
+    "All data formats (*.xls *.xlsx *.ods *.tab *.csv *.tsv *.dat *.dta);;"
     "MS Excel (*.xls *.xlsx);;OpenDocument spreadsheet (*.ods);;"
-    "Tab delimited (*.tab *.tsv);;Comma delimited (*.csv)");
+    "Tab delimited (*.tab *.tsv);;Comma delimited (*.csv);;Stata file (*.dta)");
 
 QString importFolder() {
   QString folder = programFolders().WorkHLDTempFolder;
@@ -40,7 +41,7 @@ void clearImportFolder(const QString& base) {
 }
 
 // Which importer reads the file; empty when none does.
-enum class Route { None, Delimited, Spreadsheet, NotAvailable };
+enum class Route { None, Delimited, Spreadsheet, Stata, NotAvailable };
 
 Route routeOf(const QString& upper, const QString& ext, const NewProjectState& s) {
   for (const char* e : {".TAB", ".CSV", ".TSV", ".DAT"})
@@ -48,8 +49,9 @@ Route routeOf(const QString& upper, const QString& ext, const NewProjectState& s
   if (upper.endsWith(QLatin1String(".TXT")) && s.TabSeparatedChosen) return Route::Delimited;
   if (ext == QLatin1String(".XLSX") || ext == QLatin1String(".XLS") || ext == QLatin1String(".ODS"))
     return Route::Spreadsheet;
-  for (const char* e : {".MBOX", ".FFD", ".HS2", ".STP", ".TRS", ".ENL", ".DTA", ".RIS", ".MDB",
-                        ".ACCDB", ".SSS", ".SAV", ".XML", ".DBF"})
+  if (upper.contains(QLatin1String(".DTA"))) return Route::Stata;
+  for (const char* e : {".MBOX", ".FFD", ".HS2", ".STP", ".TRS", ".ENL", ".RIS", ".MDB", ".ACCDB",
+                        ".SSS", ".SAV", ".XML", ".DBF"})
     if (ext == QLatin1String(e)) return Route::NotAvailable;
   return Route::None;
 }
@@ -74,6 +76,8 @@ QString ImportFilter(int kind) {
       return QStringLiteral("Comma Separated Value (*.csv)");
     case ImportKindTab:
       return QStringLiteral("Tab Separated Value (*.txt *.tsv *.tab)");
+    case ImportKindStata:
+      return QStringLiteral("Stata file (*.dta)");
     default:
       return kAllData;
   }
@@ -150,6 +154,9 @@ bool ImportDataFile(const QString& givenName, bool closeCurrent) {
       QFile::remove(tabFile);
       break;
     }
+    case Route::Stata:
+      s.ImportResult = ImportStataFile(file, s.DataFileBase);
+      break;
     case Route::NotAvailable:
       ShowErrorMessage(
           QStringLiteral("Files of the kind %1 cannot be imported in this version.").arg(ext));

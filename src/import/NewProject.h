@@ -15,6 +15,7 @@ enum ImportSourceKind {
   ImportKindExcel = 2,
   ImportKindCsv = 3,
   ImportKindTab = 4,
+  ImportKindStata = 6,
 };
 
 struct NewProjectState {
