@@ -476,11 +476,43 @@ void TCrosstabDlg::DisplayStatChange() {
 
 void TCrosstabDlg::StatTypeChange() {
   Crosstab& x = crosstab();
-  x.targetColumn = -1;
   x.StatisticsValid = false;
+  if (StatType->currentText() == QLatin1String("Target specificity...") &&
+      crosstabHooks().chooseTargetValue) {
+    ChooseTargetValue();
+  } else {
+    x.targetColumn = -1;
+  }
   SortTableListDropDown();
   CheckCrosstabButtons();
   if (!runButtonShown()) RunCrosstabTable();
+}
+
+void TCrosstabDlg::ChooseTargetValue() {
+  Crosstab& x = crosstab();
+  // The values are the table's columns: made first when no table was run yet.
+  if (x.columnCount() == 0 || x.grid.isEmpty()) {
+    x.targetColumn = -1;
+    RunCrosstabTable();
+  }
+  QStringList values;
+  if (!x.grid.isEmpty())
+    for (int c = 1; c <= x.columnCount() && c < x.grid.first().size(); ++c)
+      values << x.grid.first()[c];
+  // A kept target whose column still carries its value is not asked again.
+  if (x.targetColumn > 0 && x.targetColumn <= values.size() &&
+      values[x.targetColumn - 1] == x.targetValue)
+    return;
+  const int position = crosstabHooks().chooseTargetValue(CrossWith->currentText(), values);
+  if (position < 1 || position > values.size()) {
+    x.targetColumn = -1;
+    x.targetValue.clear();
+    const QSignalBlocker block(StatType);
+    StatType->setCurrentIndex(0);
+    return;
+  }
+  x.targetColumn = position;
+  x.targetValue = values[position - 1];
 }
 
 void TCrosstabDlg::OneTailClick() {

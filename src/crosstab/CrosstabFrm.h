@@ -44,6 +44,9 @@ class TCrosstabDlg : public QWidget {
   void DisplayStatDropDown(bool withResiduals = false);
   void DisplayStatChange();
   void StatTypeChange();
+  // "Target specificity...": the value of the crossed variable through the
+  // "Target value" dialog; Cancel sets the statistic back to "None".
+  void ChooseTargetValue();
   void CrossWhatChange();
   void CrossWithChange();
   void RunCrosstabClick();

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
@@ -16,6 +17,7 @@
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTableView>
+#include <QTextCursor>
 #include <QVBoxLayout>
 #include <exception>
 
@@ -23,6 +25,7 @@
 #include "data/ReportStore.h"
 #include "dictionaries/CategorizationModel.h"
 #include "kwic/KwicFilterFrm.h"
+#include "kwic/KwicPane.h"
 #include "kwic/KwicSearch.h"
 #include "kwic/KwicWin.h"
 #include "platform/HtmlCellDelegate.h"
@@ -89,6 +92,8 @@ TKwicDlg::TKwicDlg(QWidget* parent) : QWidget(parent) {
   KwicGrid->verticalHeader()->setVisible(false);
   KwicGrid->verticalHeader()->setDefaultSectionSize(KwicGrid->fontMetrics().height() + 6);
   KwicGrid->horizontalHeader()->setStretchLastSection(false);
+  connect(KwicGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          [this](const QModelIndex& current) { KwicGridSelectCell(current.row()); });
   KwicMemo = new KeywordMemo(Splitter);
   KwicMemo->setObjectName(QStringLiteral("KwicMemo"));
   KwicMemo->setReadOnly(true);
@@ -313,7 +318,11 @@ void TKwicDlg::GetKwicClick() {
   if (!result.noHit && !result.skipped) SortKwicTable();
   sizeColumns();
   SetProgressText(tr("Number of items: %1").arg(rows_->rowCount()));
-  if (rows_->rowCount() > 0) KwicGrid->selectRow(0);
+  searching_ = false;
+  if (rows_->rowCount() > 0) {
+    KwicGrid->selectRow(0);
+    KwicGridSelectCell(0);
+  }
   if (list == 0)
     KwicHighlightList() = KwicKeywordList(
         table(), [](const QString& w) { return currentModel().ApplyCaseSensitivity(w); });
@@ -542,6 +551,53 @@ void TKwicDlg::showEvent(QShowEvent* event) {
   Keep1->setVisible(DM().ReportStoreOpen);
   if (!docked_) {
     if (QWidget* main = MainForm(); main && x() < main->x() + 10) move(main->x() + 10, y());
+  }
+}
+
+}  // namespace vx
+
+namespace vx {
+
+void TKwicDlg::KwicGridSelectCell(int viewRow) {
+  if (searching_) return;
+  const int row = rows_->sourceRow(viewRow);
+  KwicMemo->clear();
+  if (row < 0 || row >= int(table().rows.size())) return;
+  const KwicRow& r = table().rows[size_t(row)];
+  try {
+    interaction().setBusyCursor(true);
+    KwicMemo->setPlainText(KwicRowDocument(r));
+    interaction().setBusyCursor(false);
+    // Words run on through the accepted characters, as in the analysis.
+    static const QString defaults = KwicMemo->delimiters();
+    QString delimiters = defaults;
+    for (const QChar c : textSettings().ValidChar3 + textSettings().ValidChar2)
+      delimiters.remove(c);
+    KwicMemo->setDelimiters(delimiters);
+    KwicMemo->clearKeywords();
+    MemoKeyword keyword;
+    keyword.text = r.keyword;
+    KwicMemo->addKeyword(keyword);
+    KwicMemo->applyKeywords();
+    std::vector<std::pair<int, int>> found;
+    for (int from = 0;;) {
+      const int at = KwicMemo->findKeyword(keyword, from);
+      if (at < 0) break;
+      found.push_back({at, int(r.keyword.size())});
+      from = at + 1;
+    }
+    const int chosen = AgreeingOccurrence(KwicMemo->toPlainText(), found, r.left, r.right);
+    if (chosen >= 0) {
+      QTextCursor cursor(KwicMemo->document());
+      cursor.setPosition(found[size_t(chosen)].first);
+      cursor.setPosition(found[size_t(chosen)].first + found[size_t(chosen)].second,
+                         QTextCursor::KeepAnchor);
+      KwicMemo->setTextCursor(cursor);
+      KwicMemo->ensureCursorVisible();
+    }
+  } catch (...) {
+    // The pane shows what it could; a missing record or field leaves it empty.
+    interaction().setBusyCursor(false);
   }
 }
 

@@ -110,6 +110,8 @@ class TKwicDlg : public QWidget {
   void Detach();
   void CheckIfButtonsAvailable();
   void KwicGridResize();
+  // The selected row's document in the pane, its own occurrence of the keyword selected.
+  void KwicGridSelectCell(int viewRow);
   // The context options of the next search from the window and the settings.
   KwicContextOptions contextOptions() const;
 

@@ -8,6 +8,8 @@ vx_core_library(vx_kwic SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/KwicModel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/KeywordRetrieval.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RetrievalModel.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TargetValue.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/KwicPane.cpp
   DEPS vx_runconfig vx_twcommon vx_textprep vx_data vx_project vx_dictionaries vx_shellutil
        vx_progress vx_state vx_services vx_xbase vx_casefilter
 )

@@ -17,6 +17,7 @@
 #include "services/Folders.h"
 #include "shell/CategoryTreeFrm.h"
 #include "shell/GridOutput.h"
+#include "shell/InterfaceLanguage.h"
 #include "shell/ListEditingFrm.h"
 #include "shell/MainHelpers.h"
 #include "shell/MainLifecycle.h"
@@ -173,7 +174,10 @@ TModelBar* InstallModelBar(TForm1* main, QWidget* page, QWidget* categorizationT
   };
   ProgramSettingsHooks& ps = programSettingsHooks();
   ps.FillCategorizationList = mw.FillCategorizationList;
-  ps.CategorizationListChange = [] { CategorizationListChange(); };
+  // Settings read again after an interface-language switch keep the loaded model.
+  ps.CategorizationListChange = [] {
+    if (!LanguageSwitching()) CategorizationListChange();
+  };
   ps.MergeCategorizationFiles = [](const QString& file) { MergeCategorizationFiles(file, true); };
   ps.SaveCategorizationDlgClick = [] { SaveCategorizationDlgClick(); };
   return bar;

@@ -11,8 +11,10 @@
 #include "data/DataMessenger.h"
 #include "data/DataModule.h"
 #include "data/SimpleQueryFrm.h"
+#include "dictionaries/ModelFiles.h"
 #include "engine/TextFilterFrm.h"
 #include "import/ImportWindows.h"
+#include "import/NewProject.h"
 #include "services/FindFrm.h"
 #include "services/Folders.h"
 #include "services/Messages.h"
@@ -22,20 +24,23 @@
 #include "services/UserInteraction.h"
 #include "shell/AIWiring.h"
 #include "shell/ChartsWiring.h"
+#include "shell/ChooseVarFrm.h"
 #include "shell/CooccurrenceWiring.h"
 #include "shell/CrosstabWiring.h"
 #include "shell/DataPageFrm.h"
 #include "shell/FormRegistry.h"
 #include "shell/HelpWiring.h"
+#include "shell/InterfaceLanguageFrm.h"
 #include "shell/Introscr.h"
 #include "shell/KwicWiring.h"
 #include "shell/ListEditingFrm.h"
 #include "shell/MainCommands.h"
 #include "shell/MainLifecycle.h"
-#include "shell/PhraseWiring.h"
 #include "shell/NewUserFrm.h"
+#include "shell/PhraseWiring.h"
 #include "shell/ProjectPropFrm.h"
 #include "shell/SettingsFrm.h"
+#include "shell/TextProcessingOptions.h"
 #include "shell/UserLogFrm.h"
 #include "shell/Verbole2.h"
 
@@ -60,6 +65,11 @@ void RegisterProgramForms() {
   RegisterFormFactory("TSimpleQuery", [](QWidget* main) { return new TSimpleQuery(main); });
   InstallDataPage();
   InstallImportWindows(Form1(), Form1() ? Form1()->findChild<QMenu*>("FileMenu") : nullptr);
+  importHooks().ResetTextProcessingSettings = [] {
+    ResetTextProcessingSettings();
+    if (modelFileHooks().modelShown) modelFileHooks().modelShown();
+    if (Form1()) Form1()->RefreshOptionControls();
+  };
   RegisterKwicForms();
   RegisterListEditingForms();
   RegisterPhraseForms();
@@ -68,6 +78,8 @@ void RegisterProgramForms() {
   WireChartWindows();
   WireHelpCommands();
   RegisterFormFactory("TProjectProp", [](QWidget* main) { return new TProjectProp(main); });
+  InstallVariableChoice();
+  InstallInterfaceLanguage(Form1());
 }
 
 VerbolexProgram::VerbolexProgram(ProgramStartOptions options)

@@ -24,6 +24,9 @@ vx_forms_library(vx_mainwindow_forms SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/NewUserFrm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ProjectPropFrm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PreprocessingRoutinesFrm.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ChooseVarFrm.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ConfigurationWizardFrm.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/InterfaceLanguageFrm.cpp
   DEPS vx_mainwindow vx_shell_forms vx_progress_forms vx_programsettings_forms vx_project_forms
        vx_frequencies_forms vx_datawindow_forms vx_crosstab_forms vx_shellutil_forms vx_engine_forms
        vx_casefilter_forms vx_dictionaries vx_kwic_forms vx_cooccurrence_forms vx_import_forms
@@ -31,3 +34,10 @@ vx_forms_library(vx_mainwindow_forms SOURCES
 )
 target_compile_definitions(vx_mainwindow_forms PRIVATE
   VX_PROGRAM_VERSION="${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}")
+# French and Spanish captions, compiled by lrelease and built into the program.
+find_package(Qt6 REQUIRED COMPONENTS LinguistTools)
+qt_add_translations(vx_mainwindow_forms
+  TS_FILES ${PROJECT_SOURCE_DIR}/resources/translations/verbolex_fr.ts
+           ${PROJECT_SOURCE_DIR}/resources/translations/verbolex_es.ts
+  RESOURCE_PREFIX /i18n
+  LUPDATE_OPTIONS -no-obsolete)

@@ -9,10 +9,13 @@ set_target_properties(vx_make_sample PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE
 
 set(VX_SAMPLE_SOURCE ${PROJECT_SOURCE_DIR}/resources/sample/austen.tsv)
 set(VX_SAMPLE_ARCHIVE "${CMAKE_BINARY_DIR}/bin/Resources/Verbolex Data.ZIP")
+# The exclusion lists made by scripts/make-stoplists go into its Dictionaries folder.
+file(GLOB VX_STOP_LISTS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/resources/stoplists/*.stop)
 add_custom_command(
   OUTPUT ${VX_SAMPLE_ARCHIVE}
   COMMAND vx_make_sample ${VX_SAMPLE_SOURCE} ${VX_SAMPLE_ARCHIVE}
-  DEPENDS vx_make_sample ${VX_SAMPLE_SOURCE}
+          ${PROJECT_SOURCE_DIR}/resources/stoplists
+  DEPENDS vx_make_sample ${VX_SAMPLE_SOURCE} ${VX_STOP_LISTS}
   COMMENT "Building the sample project"
   VERBATIM)
 add_custom_target(vx_sample_data ALL DEPENDS ${VX_SAMPLE_ARCHIVE})

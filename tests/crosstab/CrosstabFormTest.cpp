@@ -199,5 +199,39 @@ TEST_F(CrosstabWindow, ChooserRerunsTheAnalysisOnlyForANewVariable) {
   crosstabHooks() = CrosstabHooks();
 }
 
+TEST_F(CrosstabWindow, TargetSpecificityAsksForTheValueOfTheColumns) {
+  QString askedVariable;
+  QStringList askedValues;
+  int answer = 2;
+  int asked = 0;
+  crosstabHooks().chooseTargetValue = [&](const QString& variable, const QStringList& values) {
+    ++asked;
+    askedVariable = variable;
+    askedValues = values;
+    return answer;
+  };
+  chooseVariables({"AGE"});
+  choose(window->CrossWith, "AGE");
+  EXPECT_EQ(window->StatType->itemText(window->StatType->count() - 1), "Target specificity...");
+  choose(window->StatType, "Target specificity...");
+  EXPECT_EQ(askedVariable, "AGE");
+  EXPECT_EQ(askedValues, QStringList({"20", "30", "40"}));
+  EXPECT_EQ(crosstab().targetColumn, 2);
+  EXPECT_EQ(crosstab().targetValue, "30");
+  EXPECT_EQ(window->CrossGrid->horizontalHeaderItem(4)->text(), "Target = 30");
+  // The kept target is not asked again while its column is there.
+  choose(window->StatType, "Target specificity...");
+  EXPECT_EQ(asked, 1);
+  // Cancel: no target, the statistic back to "None".
+  choose(window->StatType, "Chi-square");
+  answer = -1;
+  choose(window->StatType, "Target specificity...");
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(window->StatType->currentIndex(), 0);
+  EXPECT_EQ(crosstab().targetColumn, -1);
+  EXPECT_TRUE(crosstab().targetValue.isEmpty());
+  crosstabHooks().chooseTargetValue = nullptr;
+}
+
 }  // namespace
 }  // namespace vx

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -25,6 +26,7 @@
 #include "kwic/KwicFilterFrm.h"
 #include "kwic/KwicFrm.h"
 #include "kwic/KwicSearch.h"
+#include "platform/KeywordMemo.h"
 #include "run/Pipeline.h"
 #include "run/RunState.h"
 #include "services/Folders.h"
@@ -168,6 +170,24 @@ TEST_F(KwicWindowTest, CallerSearchesAnIncludedCategoryAndALeftoverWord) {
   const std::multiset<std::pair<QString, QString>> blue = {{"1", "blue"}, {"3", "Blue"}};
   EXPECT_EQ(hits(), blue);
   EXPECT_EQ(KwicHighlightList(), "BIKE;CAR");  // only a search of the included items sets it
+}
+
+TEST_F(KwicWindowTest, DocumentPaneMarksTheRowsOwnOccurrence) {
+  callerSearch(2, "car");
+  int viewRow = -1;
+  for (int v = 0; v < dlg_->rows()->rowCount(); ++v) {
+    const KwicRow& r = dlg_->table().rows[size_t(dlg_->rows()->sourceRow(v))];
+    if (r.caseText == "2" && r.right == "again.") viewRow = v;
+  }
+  ASSERT_GE(viewRow, 0);
+  dlg_->KwicGrid->selectRow(viewRow);
+  const QString body = kCases[1].body;
+  EXPECT_EQ(dlg_->KwicMemo->toPlainText(), QString(body).replace("\r\n", "\n"));
+  // The second "car" of the case, not the first: its right context is too short, so the
+  // left one ("Red") decides.
+  const QString shown = dlg_->KwicMemo->toPlainText();
+  EXPECT_EQ(dlg_->KwicMemo->textCursor().selectionStart(), shown.lastIndexOf("car"));
+  EXPECT_EQ(dlg_->KwicMemo->textCursor().selectedText(), "car");
 }
 
 TEST_F(KwicWindowTest, BlankPatternAndNoHit) {

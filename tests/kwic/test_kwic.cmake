@@ -5,6 +5,7 @@ vx_test(test_kwic GUI SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/KwicWindowTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/KeywordRetrievalTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/KeywordRetrieveWindowTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TargetTest.cpp
   LIBS vx_kwic_forms
 )
 add_dependencies(test_kwic TW_Common)

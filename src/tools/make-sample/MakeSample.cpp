@@ -201,8 +201,8 @@ void writeArchive(const QString& archiveName, const QList<QPair<QString, QString
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const QStringList args = app.arguments();
-  if (args.size() != 3) {
-    std::fprintf(stderr, "usage: vx_make_sample <austen.tsv> <archive>\n");
+  if (args.size() != 3 && args.size() != 4) {
+    std::fprintf(stderr, "usage: vx_make_sample <austen.tsv> <archive> [<stop list folder>]\n");
     return 2;
   }
   try {
@@ -215,8 +215,16 @@ int main(int argc, char** argv) {
     addProjectOptions(package);
     writeModel(model);
     QDir().mkpath(QFileInfo(args[2]).absolutePath());
-    writeArchive(args[2], {{package, QStringLiteral("Jane Austen.tprj")},
-                           {model, QStringLiteral("Models/Jane Austen.vmodel")}});
+    QList<QPair<QString, QString>> members = {{package, QStringLiteral("Jane Austen.tprj")},
+                                              {model, QStringLiteral("Models/Jane Austen.vmodel")}};
+    // The exclusion lists of the languages the detector names, in the Dictionaries folder.
+    if (args.size() == 4) {
+      const QFileInfoList lists =
+          QDir(args[3]).entryInfoList({QStringLiteral("*.stop")}, QDir::Files, QDir::Name);
+      for (const QFileInfo& list : lists)
+        members.append({list.filePath(), QStringLiteral("Dictionaries/") + list.fileName()});
+    }
+    writeArchive(args[2], members);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "vx_make_sample: %s\n", e.what());
     return 1;

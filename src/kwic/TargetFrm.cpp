@@ -1,0 +1,97 @@
+#include "kwic/TargetFrm.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <limits>
+
+#include "data/Variables.h"
+#include "kwic/TargetValue.h"
+
+namespace vx {
+
+TTargetDlg::TTargetDlg(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("TargetDlg"));
+  setWindowTitle(tr("Target value"));
+  auto* layout = new QVBoxLayout(this);
+  auto* group = new QGroupBox(tr("Select the target variable and value:"), this);
+  auto* form = new QFormLayout(group);
+  VariableBox = new QComboBox(group);
+  VariableBox->setObjectName(QStringLiteral("VariableBox"));
+  ValueBox = new QComboBox(group);
+  ValueBox->setObjectName(QStringLiteral("ValueBox"));
+  form->addRow(tr("Variable:"), VariableBox);
+  form->addRow(tr("Value:"), ValueBox);
+  layout->addWidget(group);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  OkBtn = new QPushButton(tr("OK"), this);
+  OkBtn->setObjectName(QStringLiteral("OkBtn"));
+  CancelBtn = new QPushButton(tr("Cancel"), this);
+  CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+  buttons->addWidget(OkBtn);
+  buttons->addWidget(CancelBtn);
+  layout->addLayout(buttons);
+  connect(ValueBox, &QComboBox::activated, this, [this] { ValueChange(); });
+  connect(OkBtn, &QPushButton::clicked, this, [this] { OkBtnClick(); });
+  connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+int TTargetDlg::ExecuteForCrosstab(const QString& variable, const QStringList& values) {
+  TargetState& t = targetState();
+  t.TargetFromCrosstab = true;
+  VariableBox->clear();
+  for (const auto& item : variableList()) VariableBox->addItem(item->Name);
+  VariableBox->setCurrentIndex(VariableBox->findText(variable));
+  VariableBox->setEnabled(false);
+  ValueBox->clear();
+  ValueBox->addItems(values);
+  ValueBox->setCurrentIndex(ValueBox->findText(t.TargetValueLabel));
+  ValueChange();
+  if (exec() != QDialog::Accepted) return -1;
+  return t.TargetValueIndex;
+}
+
+void TTargetDlg::ValueChange() {
+  TargetState& t = targetState();
+  t.TargetVariable = VariableBox->currentText();
+  t.TargetValue = ValueBox->currentText();
+  // Worked out at every choice, so that no earlier value's rate stays behind.
+  t.TargetBaseRate = ValueBox->currentIndex() >= 0
+                         ? TargetBaseRateOf(t.TargetVariable, t.TargetValue)
+                         : std::numeric_limits<double>::quiet_NaN();
+}
+
+void TTargetDlg::OkBtnClick() {
+  TargetState& t = targetState();
+  if (ValueBox->currentIndex() < 0) return;  // OK needs a value
+  if (t.TargetFromCrosstab) {
+    t.TargetValueIndex = ValueBox->currentIndex() + 1;
+    t.TargetValueLabel = ValueBox->currentText();
+  }
+  accept();
+}
+
+void TTargetDlg::reject() {
+  TargetState& t = targetState();
+  if (t.TargetFromCrosstab) {
+    ClearCrosstabTarget();
+  } else {
+    t.TargetValue.clear();
+    t.TargetVariable.clear();
+    t.TargetColumn = 0;
+  }
+  QDialog::reject();
+}
+
+TTargetDlg* TargetDlg(QWidget* parent) {
+  static QPointer<TTargetDlg> dialog;
+  if (!dialog) dialog = new TTargetDlg(parent);
+  return dialog;
+}
+
+}  // namespace vx
