@@ -1,10 +1,12 @@
-// Charts: the word cloud laid out and drawn.
-// Targets: 500 words on 1200 × 800 in under 1 s; 2,000 words in under 5 s.
+// Charts: the word cloud laid out and drawn, and the bubble plot's picture.
+// Targets: 500 words on 1200 × 800 in under 1 s; 2,000 words in under 5 s; a 200 × 200
+// bubble table painted in under 300 ms.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
 #include <random>
 
+#include "charts/BubblePlot.h"
 #include "charts/WordCloud.h"
 
 namespace vx {
@@ -36,6 +38,23 @@ void BM_WordCloudLayout(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_WordCloudLayout)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_BubblePicture(benchmark::State& state) {
+  std::mt19937 random(7);
+  std::uniform_int_distribution<int> value(0, 500);
+  std::vector<QStringList> grid(1, QStringList{QString()});
+  for (int c = 0; c < 200; ++c) grid[0] << QString("value %1").arg(c);
+  for (int r = 0; r < 200; ++r) {
+    QStringList row{QString("item %1").arg(r)};
+    for (int c = 0; c < 200; ++c) row << QString::number(value(random));
+    grid.push_back(row);
+  }
+  const BubbleTable table = BubbleTableFromGrid(grid, 200);
+  BubblePictureLayout layout;
+  layout.cellSize = 20;
+  for (auto _ : state) benchmark::DoNotOptimize(BubblePicture(table, layout));
+}
+BENCHMARK(BM_BubblePicture)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 }  // namespace vx

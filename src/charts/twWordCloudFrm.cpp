@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <exception>
 
+#include "charts/PaletteFrm.h"
 #include "charts/TagOptionsFrm.h"
 #include "data/ReportStore.h"
 #include "services/Messages.h"
@@ -124,6 +125,7 @@ TWordCloudWindow::TWordCloudWindow(QWidget* parent) : QDialog(parent) {
   setWindowTitle(tr("Word cloud"));
   auto* layout = new QVBoxLayout(this);
   auto* bar = new QHBoxLayout;
+  PaletteBtn = toolButton(this, "PaletteBtn", tr("Choose color palette"), QStyle::SP_DesktopIcon);
   SpeedButton1 =
       toolButton(this, "SpeedButton1", tr("Edit word cloud"), QStyle::SP_FileDialogDetailedView);
   CopyChart = toolButton(this, "CopyChart", tr("Copy to clipboard"), QStyle::SP_DialogApplyButton);
@@ -142,7 +144,8 @@ TWordCloudWindow::TWordCloudWindow(QWidget* parent) : QDialog(parent) {
   CopyAsMetafile->setObjectName(QStringLiteral("CopyAsMetafile"));
   CopyChart->setMenu(copyMenu);
   CopyChart->setPopupMode(QToolButton::InstantPopup);
-  for (QToolButton* b : {SpeedButton1, CopyChart, AppendChart2, SaveChart, Printbtn, ExcludeBtn})
+  for (QToolButton* b :
+       {PaletteBtn, SpeedButton1, CopyChart, AppendChart2, SaveChart, Printbtn, ExcludeBtn})
     bar->addWidget(b);
   bar->addStretch();
   layout->addLayout(bar);
@@ -156,6 +159,7 @@ TWordCloudWindow::TWordCloudWindow(QWidget* parent) : QDialog(parent) {
   cloud.AutoResizeCoverage = true;
   cloud.SetCoverage(90);
 
+  connect(PaletteBtn, &QToolButton::clicked, this, [this] { PaletteBtnClick(); });
   connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
   connect(AppendChart2, &QToolButton::clicked, this, [this] { AppendChart2Click(); });
   connect(ExcludeBtn, &QToolButton::clicked, this, [this] { ExcludeBtnClick(); });
@@ -197,6 +201,7 @@ void TWordCloudWindow::refreshButtons() {
   SaveChart->setEnabled(hasWords && bool(wordCloudWindowHooks().saveBitmap));
   Printbtn->setEnabled(hasWords && bool(wordCloudWindowHooks().printBitmap));
   SpeedButton1->setEnabled(TagOptionsDlg() != nullptr);
+  PaletteBtn->setEnabled(ColorPaletteDlg() != nullptr);
 }
 
 void TWordCloudWindow::ShowWords(const QStringList& words, const std::vector<int>& weights) {
@@ -220,6 +225,10 @@ void TWordCloudWindow::ShowWords(const QStringList& words, const std::vector<int
     ShowErrorMessage(QString::fromUtf8(e.what()));
   }
   refreshButtons();
+}
+
+void TWordCloudWindow::PaletteBtnClick() {
+  if (TColorPaletteDlg* palette = ColorPaletteDlg()) palette->SetWordClouldPalette(WCloud);
 }
 
 void TWordCloudWindow::SpeedButton1Click() {

@@ -59,6 +59,7 @@ class TWordCloudWindow : public QDialog {
   void ShowWords(const QStringList& words, const std::vector<int>& weights);
 
   TtwWordCloudView* WCloud = nullptr;
+  QToolButton* PaletteBtn = nullptr;    // "Choose color palette"
   QToolButton* SpeedButton1 = nullptr;  // "Edit word cloud"
   QToolButton* CopyChart = nullptr;     // "Copy to clipboard"
   QToolButton* AppendChart2 = nullptr;  // "Append word cloud to report"
@@ -68,6 +69,7 @@ class TWordCloudWindow : public QDialog {
   QAction* CopyAsBitmap = nullptr;
   QAction* CopyAsMetafile = nullptr;
 
+  void PaletteBtnClick();
   void SpeedButton1Click();
   void AppendChart2Click();
   void ExcludeBtnClick();

@@ -1,9 +1,13 @@
-# Charts core: the colour palettes, the font text form of the option dialogs,
-# the word cloud (layout, drawing, XML form) and the tag cloud settings.
+# Charts core: the colour palettes and the custom palettes, the font text form of
+# the option dialogs, the word cloud (layout, drawing, XML form), the tag cloud
+# settings, the bubble plot and the look of the map charts.
 find_package(Qt6 REQUIRED COMPONENTS Svg)
 vx_core_library(vx_charts SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/BubblePlot.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ChartColors.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FontText.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MapChartStyle.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Palettes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WordCloud.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TagCloudSettings.cpp
   DEPS vx_services Qt6::Svg

@@ -695,7 +695,9 @@ void TDendrogram::Button1Click() {
   in.fontSize = FontSize->value();
   in.clusterCount = NbCluster->value();
   in.controlWidth = std::max(300, WTree->viewport()->width());
-  in.clusterColor = [](int n) { return PaletteColor(0, n); };
+  in.clusterColor = cooccurrenceLinks().clusterColor
+                        ? cooccurrenceLinks().clusterColor
+                        : std::function<QColor(int)>([](int n) { return PaletteColor(0, n); });
   const int scroll = WTree->verticalScrollBar()->value();
   drawing_ = LayoutDendrogram(in, FontDendrogramMetrics());
   image_ = RenderDendrogram(drawing_);

@@ -48,6 +48,8 @@ struct CooccurrenceLinks {
   // Program settings of the window ("Verbolex" keys), read and written by the shell.
   std::function<void(class TDendrogram&)> loadSettings;
   std::function<void(const class TDendrogram&)> storeSettings;
+  // The colour of cluster n in the chosen cluster palette (the fixed palette when unset).
+  std::function<QColor(int cluster)> clusterColor;
 };
 CooccurrenceLinks& cooccurrenceLinks();
 

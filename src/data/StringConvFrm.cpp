@@ -1,5 +1,6 @@
 #include "data/StringConvFrm.h"
 
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -32,6 +33,9 @@ TStringToNumericDlg::TStringToNumericDlg(QWidget* parent) : QDialog(parent) {
   rbInteger->setChecked(true);
   rbFloating = new QRadioButton(tr("Floating point"), this);
   rbFloating->setObjectName(QStringLiteral("rbFloating"));
+  auto* typeGroup = new QButtonGroup(this);
+  typeGroup->addButton(rbInteger);
+  typeGroup->addButton(rbFloating);
   types->addWidget(rbInteger);
   types->addWidget(rbFloating);
   types->addStretch(1);
@@ -100,6 +104,9 @@ TDocToStringDlg::TDocToStringDlg(QWidget* parent) : QDialog(parent) {
   VarSize->setObjectName(QStringLiteral("VarSize"));
   VarSize->setRange(1, 5000);
   VarSize->setValue(10);
+  auto* lengthGroup = new QButtonGroup(this);
+  lengthGroup->addButton(isAutoSize);
+  lengthGroup->addButton(isMaxLength);
   row->addWidget(isMaxLength);
   row->addWidget(VarSize);
   row->addStretch(1);

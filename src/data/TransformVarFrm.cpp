@@ -1,21 +1,27 @@
 #include "data/TransformVarFrm.h"
 
 #include <QBoxLayout>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+#include "data/BinningFrm.h"
 #include "data/DataDlgFrm.h"
 #include "data/DataModule.h"
 #include "data/DataWindow.h"
+#include "data/NumericTransformFrm.h"
 #include "data/ProjectPackage.h"
 #include "data/RecodeFrm.h"
 #include "data/StringConvFrm.h"
+#include "data/StringToDateFrm.h"
+#include "data/TransformDateFrm.h"
 #include "data/VarPropertiesFrm.h"
 #include "data/VariableTransform.h"
 #include "data/Variables.h"
@@ -64,6 +70,10 @@ void AddDestinationControls(QDialog* dialog, QBoxLayout* layout, QRadioButton** 
   (*fresh)->setChecked(true);
   *name = new QLineEdit(dialog);
   SetUpNewVariableName(*name);
+  // Each pair of choices is exclusive on its own, not with the dialog's other radio buttons.
+  auto* pair = new QButtonGroup(dialog);
+  pair->addButton(*overwrite);
+  pair->addButton(*fresh);
   row->addWidget(*fresh);
   row->addSpacing(20);
   row->addWidget(*name, 1);
@@ -127,6 +137,28 @@ void InstallTransformCommands() {
   };
   transforms[QStringLiteral("Document -> String")] = [](const QString& variable, int) {
     runModal<TDocToStringDlg>([&](TDocToStringDlg& d) { d.Prepare(variable); });
+  };
+  for (const char* caption :
+       {"String -> Date", "String -> Date && Time", "Nominal -> Date", "Nominal -> Date && Time"})
+    transforms[QString::fromLatin1(caption)] = [](const QString& variable, int code) {
+      // Codes 1 and 101 make a date and time, 100 and 101 read the labels.
+      runModal<TStringToDateDlg>(
+          [&](TStringToDateDlg& d) { d.Prepare(variable, code == 1 || code == 101, code >= 100); });
+    };
+  transforms[QStringLiteral("Transform Date && Time...")] = [](const QString& variable, int) {
+    runModal<TTransformDateDlg>([&](TTransformDateDlg& d) { d.Prepare(variable); });
+  };
+  transforms[QStringLiteral("Binning...")] = [](const QString& variable, int) {
+    TBinningDlg dialog(DataDlg());
+    dialog.Execute(variable);
+  };
+  transforms[QStringLiteral("Compute Number...")] = [](const QString&, int) {
+    // One dialog for the run: its boxes stay as they were between openings.
+    static QPointer<TNumericTransformDlg> dialog;
+    if (!dialog) dialog = new TNumericTransformDlg(DataDlg());
+    dialog->Activate();
+    dialog->exec();
+    if (DataDlg()) DataDlg()->RefreshButtons();
   };
   transforms[QStringLiteral("Concatenate...")] = [](const QString&, int) {
     runModal<TConcatenateDlg>([](TConcatenateDlg&) {});

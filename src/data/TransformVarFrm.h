@@ -21,8 +21,8 @@ void InstallTransformCommands();
 void SetUpNewVariableName(QLineEdit* edit);
 // OK and Cancel in a row at the end of the layout (Cancel rejects); the OK button.
 QPushButton* AddOkCancel(QDialog* dialog, QBoxLayout* layout, QPushButton** cancel);
-// "Overwrite existing variable" and "Store into a new variable named:" (checked) with the name
-// box; a typed name selects the new variable.
+// "Overwrite existing variable" and "Store into a new variable named:" (checked, the two an
+// exclusive pair of their own) with the name box; a typed name selects the new variable.
 void AddDestinationControls(QDialog* dialog, QBoxLayout* layout, QRadioButton** overwrite,
                             QRadioButton** fresh, QLineEdit** name);
 // Runs the command of an OK button with the dialog disabled: true (or a Stop) accepts, a

@@ -7,5 +7,10 @@ vx_core_library(vx_datawindow SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/VariableTransform.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Recode.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StringConversions.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DateParsing.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DateGrouping.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Binning.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ComputeExpression.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ComputeNumber.cpp
   DEPS vx_package vx_casefilter vx_project vx_data vx_shellutil vx_services vx_state
 )

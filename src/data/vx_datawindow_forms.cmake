@@ -11,5 +11,10 @@ vx_forms_library(vx_datawindow_forms SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/TransformVarFrm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RecodeFrm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StringConvFrm.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/StringToDateFrm.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DateTransformFrm.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TransformDateFrm.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/BinningFrm.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/NumericTransformFrm.cpp
   DEPS vx_datawindow vx_project_forms vx_data_forms
 )

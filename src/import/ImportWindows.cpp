@@ -45,6 +45,10 @@ void InstallImportWindows(QWidget* mainWindow, QMenu* fileMenu) {
   };
   projectPackageHooks().ShowNewProjectDialog = [mainWindow] {
     TNewDlg dialog(mainWindow);
+    dialog.projectCreated = [] {
+      if (importHooks().ResetTextProcessingSettings) importHooks().ResetTextProcessingSettings();
+      if (TDataDlg* data = DataDlg()) data->FixAllColumnGrid(true);
+    };
     dialog.exec();
   };
   dataWindowCommands().AddDocuments = [] { return AddDocumentsToProject(); };

@@ -34,6 +34,8 @@ struct ImportHooks {
   // The spreadsheet dialog: the user picks a sheet and range of `workbook`, which are written as
   // a tab-separated file to `tabFile`; true when it was written.
   std::function<bool(const QString& workbook, const QString& tabFile)> ChooseSpreadsheetBlock;
+  // The main window's text-processing settings go back to a new project's.
+  std::function<void()> ResetTextProcessingSettings;
 };
 ImportHooks& importHooks();
 

@@ -1,12 +1,22 @@
-// The charts joined to the main window: "Tag Cloud Options" among the forms of
-// the start, the picture services of the word cloud window, and the word grid's
-// "Word cloud" command.
+// The charts joined to the main window: "Tag Cloud Options" and the palette
+// dialogs among the forms of the start, the picture services of the word cloud
+// and bubble windows, the word grid's "Word cloud" command, the crosstab's bubble
+// plot and the co-occurrence window's cluster palette.
 #include "shell/ChartsWiring.h"
 
+#include <QComboBox>
 #include <QMenu>
+#include <QTableWidget>
+#include <QToolButton>
 
+#include "charts/BubblePlotFrm.h"
+#include "charts/OpChartFrm.h"
+#include "charts/PaletteFrm.h"
 #include "charts/TagOptionsFrm.h"
 #include "charts/twWordCloudFrm.h"
+#include "cooccurrence/DendrogramFrm.h"
+#include "crosstab/CrosstabFrm.h"
+#include "kwic/KeywordRetrieveFrm.h"
 #include "shell/FormRegistry.h"
 #include "shell/FrequencyResults.h"
 #include "shell/GridOutputFrm.h"
@@ -37,13 +47,101 @@ void ShowWordGridCloud(TWordGrid* grid) {
   window->ShowWords(words, weights);
 }
 
+// The crosstab table as bubbles: its statistics columns are left out.
+void ShowCrosstabBubbles() {
+  TCrosstabDlg* d = CrosstabDlg();
+  if (!d || !d->CrossGrid) return;
+  const QTableWidget* grid = d->CrossGrid;
+  std::vector<QStringList> rows(1);
+  for (int c = 0; c < grid->columnCount(); ++c) {
+    const QTableWidgetItem* head = grid->horizontalHeaderItem(c);
+    rows[0] << (head ? head->text() : QString());
+  }
+  for (int r = 0; r < grid->rowCount(); ++r) {
+    QStringList row;
+    for (int c = 0; c < grid->columnCount(); ++c) {
+      const QTableWidgetItem* item = grid->item(r, c);
+      row << (item ? item->text() : QString());
+    }
+    rows.push_back(row);
+  }
+  int columns = grid->columnCount() - 1;
+  if (d->StatType && d->StatType->currentIndex() > 0) columns -= 2;
+  BubbleTable table = BubbleTableFromGrid(rows, std::max(0, columns));
+  table.fromCrosstab = true;
+  table.title =
+      QObject::tr("%1 for %2").arg(d->CrossWhat->currentText(), d->CrossWith->currentText());
+  if (d->DisplayStat && d->DisplayStat->currentIndex() > 0)
+    table.title += QStringLiteral(" (") + d->DisplayStat->currentText() + QLatin1Char(')');
+  TBubblePlotDlg window(Form1());
+  window.LoadTable(table);
+  window.exec();
+}
+
+// The bubble plot of the crosstab window and the cluster palette of the
+// co-occurrence window, once both windows exist.
+void JoinAnalysisWindows() {
+  if (TCrosstabDlg* d = CrosstabDlg(); d && d->BubbleBtn) {
+    d->BubbleBtn->setVisible(true);
+    QObject::connect(d->BubbleBtn, &QToolButton::clicked, d, [] { ShowCrosstabBubbles(); });
+  }
+
+  if (TDendrogram* w = Dendrogram(); w && w->TreeMenu) {
+    auto* change = w->TreeMenu->addAction(QObject::tr("Change cluster palette"));
+    change->setObjectName(QStringLiteral("Changeclusterpalette1"));
+    QObject::connect(change, &QAction::triggered, w, [] {
+      if (TClusterPaletteDlg* dialog = ClusterPaletteDlg())
+        dialog->SetPalette(ClusterPaletteIndex());
+    });
+  }
+}
+
 }  // namespace
 
 void WireChartWindows() {
+  RegisterFormFactory("TClusterPaletteDlg",
+                      [](QWidget* main) { return new TClusterPaletteDlg(main); });
   RegisterFormFactory("TTagOptionsDlg", [](QWidget* main) { return new TTagOptionsDlg(main); });
+  RegisterFormFactory("TColorPaletteDlg", [](QWidget* main) { return new TColorPaletteDlg(main); });
+  // The custom palette comes after the crosstab and co-occurrence windows, so its
+  // creation is where their chart commands are joined.
+  RegisterFormFactory("TCustomPaletteDlg", [](QWidget* main) {
+    auto* dialog = new TCustomPaletteDlg(main);
+    JoinAnalysisWindows();
+    return dialog;
+  });
+  // The maps that "Chart Options" styles belong to windows not built yet; it reads
+  // their stored looks at start-up all the same.
+  RegisterFormFactory("TOpChartDlg", [](QWidget* main) { return new TOpChartDlg(main); });
   WordCloudWindowHooks& hooks = wordCloudWindowHooks();
   hooks.saveBitmap = [](const QImage& picture) { SaveChartBitmap(picture); };
   hooks.printBitmap = [](const QImage& picture) { PrintChartBitmap(picture); };
+
+  BubblePlotHooks& bubbles = bubblePlotHooks();
+  bubbles.saveBitmap = [](const QImage& picture) { SaveChartBitmap(picture); };
+  bubbles.printBitmap = [](const QImage& picture) { PrintChartBitmap(picture); };
+  bubbles.reportTitleParts = [] {
+    TCrosstabDlg* d = CrosstabDlg();
+    return d ? QStringList{d->CrossWhat->currentText(), d->CrossWith->currentText()}
+             : QStringList();
+  };
+  // Row labels are the items, column labels values of the crossed variable.
+  bubbles.retrieve = [](const QStringList& items, const QStringList& values, int unit) {
+    TCrosstabDlg* d = CrosstabDlg();
+    const QString variable = d ? d->CrossWith->currentText() : QString();
+    QStringList condition;
+    for (const QString& value : values) condition << variable << value;
+    const QChar mark(31);
+    RetrieveCodes(mark + items.join(mark) + mark, unit, 1, condition.join(QLatin1Char('\t')), 0);
+  };
+  // The co-occurrence window colours its clusters from the cluster palette.
+  CooccurrenceLinks& links = cooccurrenceLinks();
+  links.clusterColor = [](int cluster) { return ClusterPaletteColor(cluster); };
+  ClusterPaletteHooks& cluster = clusterPaletteHooks();
+  cluster.windowExists = [] { return Dendrogram() != nullptr; };
+  cluster.redrawDendrogram = [] {
+    if (TDendrogram* w = Dendrogram()) w->PaintDendrogram(false);
+  };
 
   TWordGrid* grid = Form1() ? Form1()->WordGrid : nullptr;
   if (!grid || !grid->PopupMenu1) return;

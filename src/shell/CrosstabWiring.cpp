@@ -6,6 +6,8 @@
 
 #include "crosstab/Crosstab.h"
 #include "crosstab/CrosstabFrm.h"
+#include "data/DateGrouping.h"
+#include "data/DateTransformFrm.h"
 #include "kwic/TargetFrm.h"
 #include "services/Messages.h"
 #include "services/Progress.h"
@@ -99,6 +101,21 @@ void RegisterCrosstabWindow() {
     } catch (const std::exception& e) {
       ShowErrorMessage(QString::fromUtf8(e.what()));
     }
+  };
+  x.chooseDateGrouping = [] {
+    const TCrosstabDlg* d = CrosstabDlg();
+    return ChooseDateGrouping(QStringLiteral("Transform ") +
+                              (d ? d->CrossWith->currentText().trimmed() : QString()));
+  };
+  x.periodKeyOfValue = [](const QString& value, bool isDate, int grouping) {
+    QString key;
+    PeriodKeyOfValue(value, isDate, grouping, key);
+    return key;
+  };
+  x.periodKeyToLabel = [](const QString& key, int grouping) {
+    QString label;
+    PeriodKeyToLabel(key, grouping, label);
+    return label;
   };
   x.progress = [](const QString& text, int percent) { ShowProgress(text, true, percent); };
   x.stopRequested = [] {

@@ -8,6 +8,7 @@
 #include "data/ProjectPackage.h"
 #include "data/ProjectState.h"
 #include "data/ReportStore.h"
+#include "data/StataCases.h"
 #include "data/Variables.h"
 #include "dictionaries/ProcessFile.h"
 #include "platform/IniFile.h"
@@ -106,6 +107,7 @@ void AskSaveCurrentModel() {
 }
 
 void InstallMainWindowServices() {
+  InstallStataBackend();
   ProjectPackageHooks& p = projectPackageHooks();
   p.SaveProgramSettings = [](const QString& optionsFile) { SaveProgramSettings(optionsFile); };
   p.AskSaveCategorizationProcess = [] { AskSaveCurrentModel(); };

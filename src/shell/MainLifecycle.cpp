@@ -12,6 +12,7 @@
 #include "data/ProjectPackage.h"
 #include "data/ProjectState.h"
 #include "data/ReportStore.h"
+#include "data/StataCases.h"
 #include "data/Variables.h"
 #include "engine/TW_Common_Interface.h"
 #include "platform/IniFile.h"
@@ -113,6 +114,10 @@ MainWindowHooks DefaultMainWindowHooks() {
   h.CloseSupStore = [] { reportStores().CloseSupStore(); };
   h.CloseSessionStore = [] { reportStores().CloseSessionStore(); };
   h.LoadThemeSettings = [] { vx::LoadThemeSettings(); };
+  h.StataVersion = [] {
+    const TStataObj* data = OpenStataData();
+    return data ? data->StataVersion : 0;
+  };
   return h;
 }
 
@@ -364,6 +369,12 @@ bool MainCloseQuery() {
         QString(), QFileInfo(OptionsFileName()).absolutePath(), filter);
     if (chosen.isEmpty()) return true;
     const QString target = ChangeFileExt(chosen, ".dta");
+    try {
+      SaveOpenStataData();  // long-string edits and new cases go into the work copy first
+    } catch (const std::exception& e) {
+      ShowErrorMessage(QString::fromUtf8(e.what()));
+      return false;
+    }
     if (!CopyFileReplace(f.WorkFolder + "tempfile.dta", target)) {
       ShowErrorMessage(target + tr(" cannot be written!"));
       return false;  // the changes live only in the work copy: keep the program open

@@ -11,8 +11,10 @@
 #include "data/DataMessenger.h"
 #include "data/DataModule.h"
 #include "data/SimpleQueryFrm.h"
+#include "dictionaries/ModelFiles.h"
 #include "engine/TextFilterFrm.h"
 #include "import/ImportWindows.h"
+#include "import/NewProject.h"
 #include "services/FindFrm.h"
 #include "services/Folders.h"
 #include "services/Messages.h"
@@ -37,6 +39,7 @@
 #include "shell/PhraseWiring.h"
 #include "shell/ProjectPropFrm.h"
 #include "shell/SettingsFrm.h"
+#include "shell/TextProcessingOptions.h"
 #include "shell/UserLogFrm.h"
 #include "shell/Verbole2.h"
 
@@ -61,6 +64,11 @@ void RegisterProgramForms() {
   RegisterFormFactory("TSimpleQuery", [](QWidget* main) { return new TSimpleQuery(main); });
   InstallDataPage();
   InstallImportWindows(Form1(), Form1() ? Form1()->findChild<QMenu*>("FileMenu") : nullptr);
+  importHooks().ResetTextProcessingSettings = [] {
+    ResetTextProcessingSettings();
+    if (modelFileHooks().modelShown) modelFileHooks().modelShown();
+    if (Form1()) Form1()->RefreshOptionControls();
+  };
   RegisterKwicForms();
   RegisterListEditingForms();
   RegisterPhraseForms();

@@ -80,6 +80,23 @@ void InstallTextOptionHandlers() {
   hooks.SimplyReActivate = [] { SimplyReActivate(); };
 }
 
+void ResetTextProcessingSettings() {
+  TextProcessingSettings& t = textSettings();
+  for (bool* flag :
+       {&t.SampleOnly, &t.InBraces, &t.InBracket, &t.isConvertEmojis, &t.IgnoreBracket,
+        &t.ProcessNumeric, &t.PreprocessingActive, &t.StemmingActive, &t.LemmatizationActive,
+        &t.CaseSensitive, &t.RemoveDuplicates, &t.isRemoveURL, &t.isStripping, &t.ForceExclude,
+        &t.ForceExclude2, &t.CategorizationActive, &t.SubstitutionActive})
+    *flag = false;
+  TCategorizationModel& model = currentModel();
+  model.clearLists();
+  model.setModified(false);
+  ProgramState& ps = programState();
+  ps.CurrentModelFile.clear();
+  ps.ModelChanged = false;
+  ResetTemporaryFile();
+}
+
 void ChangeDic() {
   ProgramState& ps = programState();
   ps.LastWorkTableSignature.clear();

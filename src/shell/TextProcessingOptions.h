@@ -78,6 +78,10 @@ void ForceIncludeClick();
 // Plugs the conflict check and SimplyReActivate into the program settings' hooks.
 void InstallTextOptionHandlers();
 
+// A new project starts with empty lists and the text options unticked. The model
+// keeps no file name, so that a later save cannot overwrite the former project's model.
+void ResetTextProcessingSettings();
+
 // Dispatches the change of the named control to its handler (the table of
 // the Text Processing options). Unknown names do nothing.
 void TextOptionChanged(const QString& control);

@@ -18,6 +18,6 @@ vx_core_library(vx_mainwindow SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/VariableChoice.cpp
   ${CMAKE_CURRENT_LIST_DIR}/InterfaceLanguage.cpp
   DEPS Qt6::Network vx_services vx_state vx_data vx_project vx_xbase vx_lists vx_twcommon
-       vx_runconfig vx_programsettings vx_progress vx_package vx_casefilter vx_shellutil
+       vx_runconfig vx_programsettings vx_progress vx_package vx_casefilter vx_shellutil vx_stata
        vx_dictionaries vx_frequencies PkgConfig::VX_SODIUM
 )

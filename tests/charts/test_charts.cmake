@@ -1,7 +1,11 @@
 # Charts: the font text form, the word cloud's layout, drawing and XML form, the
-# tag cloud options and the word cloud window (offscreen, fixed random seed).
+# tag cloud options and the word cloud window (offscreen, fixed random seed), the
+# palettes and their dialogs, the bubble plot and its window, the map chart options.
 vx_test(test_charts SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/BubblePlotTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FontTextTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MapChartOptionsTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PaletteTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WordCloudTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TagOptionsTest.cpp
   LIBS vx_charts_forms

@@ -481,6 +481,7 @@ TEST_F(TransformProject, DialogsFromTheTransformMenu) {
     d->NewVarName->setText("DTXT");
     d->VarSize->setValue(4);
     EXPECT_TRUE(d->isMaxLength->isChecked());
+    EXPECT_TRUE(d->isNew->isChecked());  // each pair of choices on its own
     d->OKBtn->click();
   });
   docToString->trigger();
@@ -516,6 +517,8 @@ TEST_F(TransformProject, DialogsFromTheTransformMenu) {
     EXPECT_FALSE(d->isOverwrite->isEnabled());
     EXPECT_EQ(d->DecimalSep->currentText(), "Any");
     d->NewVarName->setText("NUM");
+    d->rbFloating->setChecked(true);
+    EXPECT_TRUE(d->isNew->isChecked());
     d->OKBtn->click();
   });
   toNumber->trigger();

@@ -8,5 +8,7 @@ vx_test(test_project_forms GUI SOURCES
 vx_test(test_datawindow GUI SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/DataWindowTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/VariableTransformTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DatesAndBinsTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ComputeTest.cpp
   LIBS vx_datawindow_forms Qt6::Test PkgConfig::VX_LIBZIP PkgConfig::VX_SQLITE3
 )

@@ -4,6 +4,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QFileInfo>
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
@@ -16,6 +18,7 @@
 #include "data/DataModule.h"
 #include "data/ProjectPackage.h"
 #include "data/ProjectState.h"
+#include "dictionaries/CategorizationModel.h"
 #include "dictionaries/SubstitutionEdits.h"
 #include "import/DocumentProjects.h"
 #include "import/ImportLibrary.h"
@@ -25,6 +28,7 @@
 #include "import/SelectVarFrm.h"
 #include "platform/XbaseTable.h"
 #include "services/Folders.h"
+#include "services/ProgramState.h"
 #include "shell/MainLifecycle.h"
 #include "shell/ProgramMain.h"
 #include "shell/Verbole2.h"
@@ -98,12 +102,29 @@ class NewProjectFromMenu : public ::testing::Test {
 };
 
 TEST_F(NewProjectFromMenu, FromACsvFile) {
+  // The former project's lists and options must not follow into the new one, nor may its
+  // model file be overwritten by a later save.
+  textSettings().StemmingActive = true;
+  textSettings().CategorizationActive = true;
+  currentModel().exclusionList = QStringList{"THE", "AND"};
+  currentModel().NotifyDictionaryChanged();
+  programState().CurrentModelFile = root_ + "/former.vmodel";
+  program_->mainWindow()->RefreshOptionControls();
+
   test::writeAll(root_ + "/people.csv", "Name,Age\r\nAnn,34\r\n\"Bob, Jr.\",7\r\n");
   script_->files = {root_ + "/people.csv", root_ + "/people.tprj"};
   newProject(
       [](TNewDlg* d) { d->PopupMenu1->findChild<QAction*>("CommaSeparatedValue1")->trigger(); });
   ASSERT_EQ(projectState().ProjectFileName, root_ + "/people.tprj")
       << script_->texts("error").join('|').toStdString();
+  EXPECT_FALSE(textSettings().StemmingActive);
+  EXPECT_FALSE(textSettings().CategorizationActive);
+  EXPECT_TRUE(currentModel().exclusionList.isEmpty());
+  EXPECT_TRUE(programState().CurrentModelFile.isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(root_ + "/former.vmodel"));
+  auto* stemming = program_->mainWindow()->findChild<QCheckBox*>("StemmingActive");
+  ASSERT_NE(stemming, nullptr);
+  EXPECT_FALSE(stemming->isChecked());
   reopen(root_ + "/people.tprj");
   EXPECT_EQ(caseColumn("NAME"), (QStringList{"Ann", "Bob, Jr."}));
   EXPECT_EQ(caseColumn("AGE"), (QStringList{"34", "7"}));

@@ -14,6 +14,9 @@
 
 #include "MainTestSupport.h"
 #include "ScriptedInteraction.h"
+#include "charts/BubblePlotFrm.h"
+#include "charts/MapChartStyle.h"
+#include "charts/PaletteFrm.h"
 #include "charts/twWordCloudFrm.h"
 #include "data/DataModule.h"
 #include "data/ProjectPackage.h"
@@ -194,6 +197,25 @@ void walkTables(HookWalk& walk, TForm1* window) {
     const WordCloudWindowHooks& t = wordCloudWindowHooks();
     walk.table("WordCloudWindowHooks", t);
     HOOK(saveBitmap), HOOK(printBitmap);
+    walk.end();
+  }
+  {
+    const BubblePlotHooks& t = bubblePlotHooks();
+    walk.table("BubblePlotHooks", t);
+    HOOK(saveBitmap), HOOK(printBitmap), HOOK(retrieve), HOOK(reportTitleParts);
+    walk.end();
+  }
+  {
+    const ClusterPaletteHooks& t = clusterPaletteHooks();
+    walk.table("ClusterPaletteHooks", t);
+    HOOK(windowExists), HOOK(redrawDendrogram), HOOK(recolourMaps), HOOK(silhouetteVisible);
+    HOOK(recomputeSilhouette);
+    walk.end();
+  }
+  {
+    const MapChartHooks& t = mapChartHooks();
+    walk.table("MapChartHooks", t);
+    HOOK(bubbleButtonDown), HOOK(redraw);
     walk.end();
   }
   {

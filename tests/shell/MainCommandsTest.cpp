@@ -28,8 +28,11 @@
 #include "MainTestSupport.h"
 #include "ScriptedInteraction.h"
 #include "TestEnv.h"
+#include "charts/PaletteFrm.h"
 #include "charts/TagOptionsFrm.h"
 #include "charts/twWordCloudFrm.h"
+#include "cooccurrence/DendrogramFrm.h"
+#include "crosstab/CrosstabFrm.h"
 #include "data/DataDlgFrm.h"
 #include "data/ProjectPackage.h"
 #include "data/ProjectState.h"
@@ -567,6 +570,34 @@ TEST_F(MainCommandsTest, WordGridShowsTheWordsAsACloudAndKeepsItInTheReport) {
   EXPECT_EQ(pages.back().PageType, PageWordCloud);
   EXPECT_TRUE(pages.back().PageContent.contains("<WordCloud version=\"1.0\">"));
   window->close();
+}
+
+TEST_F(MainCommandsTest, PaletteAndBubbleCommandsOpenTheirDialogs) {
+  TForm1* w = startOnSample();
+  ASSERT_NE(w, nullptr);
+  for (const char* name : {"ClusterPaletteDlg", "ColorPaletteDlg", "CustomPaletteDlg"})
+    EXPECT_NE(FormVariable(name), nullptr) << name;
+  EXPECT_FALSE(StoredPaletteNames().isEmpty());  // "Custom" stored at the first start
+
+  // The crosstab's bubble plot.
+  TCrosstabDlg* crosstab = CrosstabDlg();
+  ASSERT_NE(crosstab, nullptr);
+  EXPECT_TRUE(crosstab->BubbleBtn->isVisibleTo(crosstab));
+  EXPECT_EQ(modalOpenedBy([crosstab] { crosstab->BubbleBtn->click(); }), "vx::TBubblePlotDlg");
+
+  // The co-occurrence window's cluster palette, which repaints the tree with its colours.
+  TDendrogram* dendrogram = Dendrogram();
+  ASSERT_NE(dendrogram, nullptr);
+  auto* change = dendrogram->TreeMenu->findChild<QAction*>("Changeclusterpalette1");
+  ASSERT_NE(change, nullptr);
+  EXPECT_EQ(modalOpenedBy([change] { change->trigger(); }), "vx::TClusterPaletteDlg");
+  ClusterPaletteIndex() = 15;
+  EXPECT_EQ(cooccurrenceLinks().clusterColor(1), ColorOf(PaletteColors(cpOnBlack)[1]));
+
+  // The word cloud window takes a palette from the chart palette dialog.
+  TWordCloudWindow window;
+  EXPECT_TRUE(window.PaletteBtn->isEnabled());
+  EXPECT_EQ(modalOpenedBy([&window] { window.PaletteBtn->click(); }), "vx::TColorPaletteDlg");
 }
 
 // --- Routines of the main window's units ----------------------------------------------------

@@ -37,6 +37,7 @@
 #include "data/DataModule.h"
 #include "data/ProjectPackage.h"
 #include "data/ProjectState.h"
+#include "data/StataObj2.h"
 #include "dictionaries/CategorizationModel.h"
 #include "dictionaries/ChangeJournal.h"
 #include "dictionaries/ModelArchive.h"
@@ -151,12 +152,14 @@ TEST_F(MainWindowTest, StartsAndStopsInOrder) {
   }
   EXPECT_EQ(CreatedFormVariables(),
             (QStringList{"Form1", "Intro", "AITimeOut", "TextFilterDlg", "ProjectProp",
-                         "ProgramSettingsDlg", "PhraseDlg", "ChooseVarDlg", "DataDlg", "Progress2",
-                         "CrosstabDlg", "ConfigurationWizardDlg", "ProgressDlg",
-                         "AddSubstitutionDlg", "TagOptionsDlg", "MyQuery", "KwicDlg", "NewWord",
+                         "ProgramSettingsDlg", "PhraseDlg", "ClusterPaletteDlg", "ChooseVarDlg",
+                         "DataDlg", "Progress2", "CrosstabDlg", "ConfigurationWizardDlg",
+                         "ProgressDlg", "AddSubstitutionDlg", "TagOptionsDlg", "ColorPaletteDlg",
+                         "MyQuery", "KwicDlg", "NewWord",
                          "Dendrogram", "KWICwindow", "KeywordRetrieveDlg", "FindDialog",
                          "CaseDescDlg", "SimpleQuery", "UndoDlg", "ClusterPhraseDlg",
-                         "APIKeySettings", "AIProjectSettingsDlg"}));
+                         "CustomPaletteDlg", "OpChartDlg", "APIKeySettings",
+                         "AIProjectSettingsDlg"}));
   auto* splash = FormAs<TIntro>("Intro");
   ASSERT_NE(splash, nullptr);
   EXPECT_FALSE(splash->isVisible());
@@ -375,6 +378,39 @@ TEST_F(MainWindowTest, SiblingExchangeCopyOpensInExplorerMode) {
   EXPECT_TRUE(w->close());
   program_->shutdown();
   EXPECT_TRUE(QFile::exists(data));
+}
+
+TEST_F(MainWindowTest, StataDataEditedAndSavedAtExit) {
+  const QString folder = test::freshFolder("stata");
+  const QString data = folder + "/survey.dta";
+  ASSERT_TRUE(QFile::copy(test::fixture("stata/ref118.dta"), data));
+  QFile::setPermissions(data, QFile::ReadOwner | QFile::WriteOwner);
+  TForm1* w = start({data, "doc", "/", "grp"});
+  ASSERT_NE(w, nullptr);
+  TDM& dm = DM();
+  EXPECT_EQ(dm.DataBackend, 2);
+  EXPECT_EQ(mainState().HandedOverRecordCount, 4);
+  EXPECT_EQ(mainWindowHooks().StataVersion(), 14);
+  dm.GoToRecord(2);
+  dm.EditRecord();
+  dm.SetFieldAsString("doc", "edited before exit");
+  dm.PostRecord();
+  EXPECT_TRUE(dm.StataModified);
+
+  script_->answers = {mrYes, mrYes};  // quit, save the changes
+  script_->files.push_back(folder + "/saved");
+  EXPECT_TRUE(w->close());
+  EXPECT_TRUE(
+      script_->texts("question").contains("Do you want to save changes to a new Stata file?"));
+  program_->shutdown();
+  TStataObj saved;
+  saved.OpenStataFile(folder + "/saved.dta");
+  saved.GoToRecord(2);
+  EXPECT_EQ(saved.ReadVarAsString("doc"), "edited before exit");
+  saved.GoToRecord(4);
+  EXPECT_EQ(saved.ReadVarAsString("doc"), "short");  // it shared case 2's old text
+  // The user's own file changes only by "save as".
+  EXPECT_EQ(test::readAll(data), test::readAll(test::fixture("stata/ref118.dta")));
 }
 
 TEST_F(MainWindowTest, PageChangesRefusedWhileWorkRuns) {
