@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -20,6 +21,7 @@
 #include <QTextCursor>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <cmath>
 #include <exception>
 
 #include "data/DataModule.h"
@@ -30,6 +32,8 @@
 #include "kwic/KwicPane.h"
 #include "kwic/KwicSearch.h"
 #include "kwic/KwicWin.h"
+#include "kwic/TargetFrm.h"
+#include "kwic/TargetValue.h"
 #include "platform/HtmlCellDelegate.h"
 #include "platform/KeywordMemo.h"
 #include "run/Pipeline.h"
@@ -616,12 +620,22 @@ constexpr int kCountRole = Qt::UserRole + 1;
 void TKwicDlg::buildOutline(QBoxLayout* layout) {
   auto* outer = new QSplitter(Qt::Horizontal, this);
   outer->setObjectName(QStringLiteral("OutlineSplitter"));
-  ETree = new QTreeWidget(outer);
+  auto* side = new QWidget(outer);
+  auto* sideLayout = new QVBoxLayout(side);
+  sideLayout->setContentsMargins(0, 0, 0, 0);
+  TargetBtn = new QPushButton(tr("Target..."), side);
+  TargetBtn->setObjectName(QStringLiteral("TargetBtn"));
+  TargetBtn->setToolTip(tr("Select a target value to predict"));
+  TargetBtn->setCheckable(true);
+  sideLayout->addWidget(TargetBtn);
+  connect(TargetBtn, &QPushButton::clicked, this, [this] { TargetBtnClick(); });
+  ETree = new QTreeWidget(side);
+  sideLayout->addWidget(ETree, 1);
   ETree->setObjectName(QStringLiteral("ETree"));
   ETree->setColumnCount(2);
   ETree->setHeaderLabels({tr("Word"), tr("Count")});
   ETree->setContextMenuPolicy(Qt::CustomContextMenu);
-  outer->addWidget(ETree);
+  outer->addWidget(side);
   outer->addWidget(Splitter);
   outer->setStretchFactor(1, 1);
   outer->setSizes({220, 800});
@@ -649,6 +663,10 @@ void TKwicDlg::buildOutline(QBoxLayout* layout) {
   QAction* frequency = sort->addAction(tr("Frequency"));
   frequency->setObjectName(QStringLiteral("Frequency1"));
   connect(frequency, &QAction::triggered, this, [this] { SortETree(1); });
+  QAction* byTarget = sort->addAction(tr("Target"));
+  byTarget->setObjectName(QStringLiteral("Target1"));
+  byTarget->setVisible(false);
+  connect(byTarget, &QAction::triggered, this, [this] { SortETree(2); });
   QAction* expand = ETreePopup->addAction(tr("Expand all"));
   expand->setObjectName(QStringLiteral("Expandall1"));
   connect(expand, &QAction::triggered, ETree, &QTreeWidget::expandAll);
@@ -681,13 +699,36 @@ void TKwicDlg::ShowOutline() {
   if (sortIndex < 0 || table().rows.empty()) return;
   interaction().setBusyCursor(true);
   minimum_ = defaultMinimum_;
-  const KwicOutline outline = BuildKwicOutline(table(), sortIndex);
+  TargetState& target = targetState();
+  const bool withTarget = TargetBtn && TargetBtn->isChecked();
+  if (withTarget) {
+    TTargetDlg::GetTargetPosition(table());
+  } else {
+    target.TargetColumn = 0;
+    target.TargetValue.clear();
+  }
+  const bool targetColumn = withTarget && target.TargetColumn > 0;
+  ETree->setColumnCount(targetColumn ? 3 : 2);
+  if (targetColumn) ETree->setHeaderLabels({tr("Word"), tr("Count"), target.TargetVariable});
+  const KwicOutline outline = BuildKwicOutline(
+      table(), sortIndex, targetColumn ? target.TargetColumn : 0, target.TargetValue);
   const std::function<void(QTreeWidgetItem*, int)> add = [&](QTreeWidgetItem* parent, int n) {
     const OutlineNode& node = outline.nodes[size_t(n)];
     auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(ETree);
     item->setText(0, node.text);
     item->setText(1, QString::number(node.count));
     item->setData(1, kCountRole, node.count);
+    if (targetColumn && node.count > 0) {
+      const double observed = double(node.targetCount) / node.count;
+      const double corrected = CorrectProportion(observed);
+      // Without a base rate (a value of no case, or of every case) the share is shown
+      // uncorrected and marked.
+      const bool defined = !std::isnan(corrected);
+      const double shown = defined ? corrected : observed;
+      item->setText(2,
+                    QString::number(shown, 'f', 3) + (defined ? QString() : QStringLiteral("*")));
+      item->setData(2, kCountRole, std::llround(shown * 1000));
+    }
     for (const int child : node.children) add(item, child);
   };
   for (const int n : outline.top) add(nullptr, n);
@@ -728,8 +769,9 @@ void TKwicDlg::SortETree(int by) {
   const std::function<void(QTreeWidgetItem*)> sortChildren = [&](QTreeWidgetItem* item) {
     QList<QTreeWidgetItem*> children = item->takeChildren();
     std::stable_sort(children.begin(), children.end(), [by](auto* a, auto* b) {
-      return by == 0 ? a->text(0) < b->text(0)
-                     : a->data(1, kCountRole).toInt() > b->data(1, kCountRole).toInt();
+      if (by == 0) return a->text(0) < b->text(0);
+      if (by == 2) return a->data(2, kCountRole).toInt() < b->data(2, kCountRole).toInt();
+      return a->data(1, kCountRole).toInt() > b->data(1, kCountRole).toInt();
     });
     item->addChildren(children);
     for (QTreeWidgetItem* child : children) sortChildren(child);
@@ -751,6 +793,54 @@ void TKwicDlg::ETreeAfterSelectionChange() {
   rows_->refresh();
   if (rows_->rowCount() > 0) KwicGridSelectCell(0);
   selectingNode_ = false;
+}
+
+}  // namespace vx
+
+namespace vx {
+
+void TKwicDlg::clearTarget() {
+  TargetState& t = targetState();
+  t.TargetColumn = 0;
+  t.TargetValue.clear();
+  TargetBtn->setChecked(false);
+  if (auto* a = ETreePopup->findChild<QAction*>(QStringLiteral("Target1"))) a->setVisible(false);
+  ShowOutline();
+}
+
+void TKwicDlg::TargetBtnClick() {
+  if (!TargetBtn->isChecked()) {
+    clearTarget();
+    return;
+  }
+  if (QApplication::keyboardModifiers() & Qt::ControlModifier) {
+    // The visible nodes as TAB-separated lines: text, count and the target share.
+    QStringList lines;
+    const std::function<void(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* item) {
+      if (item->isHidden()) return;
+      if (item->text(0) != QLatin1String(kShowAll)) {
+        QStringList fields{item->text(0), item->text(1)};
+        if (ETree->columnCount() > 2) fields << item->text(2);
+        lines << fields.join(u'\t');
+      }
+      for (int i = 0; i < item->childCount(); ++i) walk(item->child(i));
+    };
+    for (int i = 0; i < ETree->topLevelItemCount(); ++i) walk(ETree->topLevelItem(i));
+    QApplication::clipboard()->setText(lines.join(QStringLiteral("\r\n")));
+    return;
+  }
+  bool ok = false;
+  {
+    NormalWhileModal normal(window());
+    ok = TargetDlg(this)->ExecuteForKwic(table());
+  }
+  if (!ok) {
+    clearTarget();
+    return;
+  }
+  if (auto* a = ETreePopup->findChild<QAction*>(QStringLiteral("Target1"))) a->setVisible(true);
+  ShowOutline();
+  SortETree(2);
 }
 
 }  // namespace vx

@@ -122,6 +122,10 @@ class TKwicDlg : public QWidget {
   void Setasdefault1Click();
   // Tree sorts: 0 "Word", 1 "Frequency".
   void SortETree(int by);
+  // "Select a target value to predict": the outline gains the share of each node's rows
+  // with that value, corrected for its base rate.
+  void TargetBtnClick();
+  QPushButton* TargetBtn = nullptr;
   QTreeWidget* ETree = nullptr;
   QMenu* ETreePopup = nullptr;
   int minimumCount() const { return minimum_; }
@@ -149,6 +153,7 @@ class TKwicDlg : public QWidget {
   int minimum_ = 1;
   int defaultMinimum_ = 1;
   bool selectingNode_ = false;
+  void clearTarget();
 };
 
 }  // namespace vx

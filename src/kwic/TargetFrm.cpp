@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "data/Variables.h"
+#include "kwic/KwicTable.h"
 #include "kwic/TargetValue.h"
 
 namespace vx {
@@ -36,6 +37,7 @@ TTargetDlg::TTargetDlg(QWidget* parent) : QDialog(parent) {
   buttons->addWidget(OkBtn);
   buttons->addWidget(CancelBtn);
   layout->addLayout(buttons);
+  connect(VariableBox, &QComboBox::activated, this, [this] { VariableChange(); });
   connect(ValueBox, &QComboBox::activated, this, [this] { ValueChange(); });
   connect(OkBtn, &QPushButton::clicked, this, [this] { OkBtnClick(); });
   connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
@@ -56,6 +58,48 @@ int TTargetDlg::ExecuteForCrosstab(const QString& variable, const QStringList& v
   return t.TargetValueIndex;
 }
 
+bool TTargetDlg::ExecuteForKwic(const KwicTable& grid) {
+  TargetState& t = targetState();
+  t.TargetFromCrosstab = false;
+  grid_ = &grid;
+  const QString kept = VariableBox->currentText();
+  VariableBox->clear();
+  for (const auto& item : variableList()) VariableBox->addItem(item->Name);
+  VariableBox->setEnabled(true);
+  VariableBox->setCurrentIndex(VariableBox->findText(kept));
+  if (VariableBox->currentIndex() >= 0) VariableChange();
+  const bool ok = exec() == QDialog::Accepted;
+  grid_ = nullptr;
+  return ok;
+}
+
+void TTargetDlg::GetTargetPosition(const KwicTable& grid) {
+  TargetState& t = targetState();
+  t.TargetColumn = 0;
+  for (int c = 3; c < grid.columnCount(); ++c)
+    if (grid.heading(c) == t.TargetVariable) t.TargetColumn = c;
+  if (t.TargetColumn == 0) t.TargetVariable.clear();
+}
+
+void TTargetDlg::VariableChange() {
+  TargetState& t = targetState();
+  if (!grid_) return;
+  t.TargetVariable = VariableBox->currentText();
+  GetTargetPosition(*grid_);
+  QStringList values;
+  for (int r = 0; r < int(grid_->rows.size()); ++r) {
+    const QString cell = grid_->cell(r, t.TargetColumn);
+    if (!values.contains(cell)) values << cell;
+  }
+  values.sort();
+  t.TargetVariable = VariableBox->currentText();
+  const QString previous = ValueBox->currentText();
+  ValueBox->clear();
+  ValueBox->addItems(values);
+  ValueBox->setCurrentIndex(ValueBox->findText(previous));
+  if (ValueBox->currentIndex() >= 0) ValueChange();
+}
+
 void TTargetDlg::ValueChange() {
   TargetState& t = targetState();
   t.TargetVariable = VariableBox->currentText();
@@ -72,6 +116,9 @@ void TTargetDlg::OkBtnClick() {
   if (t.TargetFromCrosstab) {
     t.TargetValueIndex = ValueBox->currentIndex() + 1;
     t.TargetValueLabel = ValueBox->currentText();
+  } else {
+    t.TargetVariable = VariableBox->currentText();
+    t.TargetValue = ValueBox->currentText();
   }
   accept();
 }

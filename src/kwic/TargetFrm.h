@@ -9,6 +9,8 @@ class QPushButton;
 
 namespace vx {
 
+class KwicTable;
+
 class TTargetDlg : public QDialog {
   Q_OBJECT
  public:
@@ -19,6 +21,14 @@ class TTargetDlg : public QDialog {
   // with OK, -1 after Cancel (targetState() holds the same).
   int ExecuteForCrosstab(const QString& variable, const QStringList& values);
 
+  // Keyword-in-context mode: any variable; its values are the texts of its column in
+  // `grid`. True on OK (targetState() holds the variable, column and value).
+  bool ExecuteForKwic(const KwicTable& grid);
+  // The column of TargetVariable in the grid (the last from column 3 on whose heading
+  // equals it), 0 and the variable emptied when none.
+  static void GetTargetPosition(const KwicTable& grid);
+
+  void VariableChange();
   void ValueChange();
   void OkBtnClick();
   // Cancel, Escape or closing the window.
@@ -28,6 +38,9 @@ class TTargetDlg : public QDialog {
   QComboBox* ValueBox = nullptr;
   QPushButton* OkBtn = nullptr;
   QPushButton* CancelBtn = nullptr;
+
+ private:
+  const KwicTable* grid_ = nullptr;
 };
 
 // The one dialog, made by the first window that needs it.

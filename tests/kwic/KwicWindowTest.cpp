@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <set>
@@ -21,12 +22,15 @@
 #include "TestEnv.h"
 #include "data/DataModule.h"
 #include "data/ProjectState.h"
+#include "data/Variables.h"
 #include "data/Varorder.h"
 #include "dictionaries/CategorizationModel.h"
 #include "engine/TW_Common_Interface.h"
 #include "kwic/KwicFilterFrm.h"
 #include "kwic/KwicFrm.h"
 #include "kwic/KwicSearch.h"
+#include "kwic/TargetFrm.h"
+#include "kwic/TargetValue.h"
 #include "platform/KeywordMemo.h"
 #include "run/Pipeline.h"
 #include "run/RunState.h"
@@ -217,6 +221,48 @@ TEST_F(KwicWindowTest, OutlineNodesLeaveOnlyTheirRows) {
   EXPECT_FALSE(car->child(0)->isHidden());
   dlg_->AdjustETreeMin(0);
   EXPECT_FALSE(car->child(1)->isHidden());
+}
+
+TEST_F(KwicWindowTest, OutlineTargetShareCorrectedForTheBaseRate) {
+  // The dialog offers the project's variables.
+  variableList().clear();
+  for (const char* name : {"REGION", "BODY"}) variableList().append(QString::fromLatin1(name));
+  callerSearch(2, "car");
+  dlg_->KWICSort->setCurrentIndex(dlg_->KWICSort->findText("Keyword & Before"));
+  dlg_->KWICSortChange();
+  // Answers the dialog once it is the modal window.
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&answer] {
+    auto* target = qobject_cast<TTargetDlg*>(QApplication::activeModalWidget());
+    if (!target) return;
+    answer.stop();
+    target->VariableBox->setCurrentIndex(target->VariableBox->findText("REGION"));
+    Q_EMIT target->VariableBox->activated(target->VariableBox->currentIndex());
+    target->ValueBox->setCurrentIndex(target->ValueBox->findText("South"));
+    if (target->ValueBox->currentIndex() < 0) return target->reject();  // fails below, no hang
+    Q_EMIT target->ValueBox->activated(target->ValueBox->currentIndex());
+    target->OkBtn->click();
+  });
+  answer.start(0);
+  dlg_->TargetBtn->click();
+  EXPECT_TRUE(dlg_->TargetBtn->isChecked());
+  EXPECT_EQ(targetState().TargetColumn, 4);
+  EXPECT_EQ(targetState().TargetValue, "South");
+  QTreeWidget* tree = dlg_->ETree;
+  ASSERT_EQ(tree->columnCount(), 3);
+  EXPECT_EQ(tree->headerItem()->text(2), "REGION");
+  // "car": 2 of its 3 rows in the South, one case in three there (by hand:
+  // (2/3 / 33.3) / (2/3 / 33.3 + 1/3 / 66.7) = 0.8).
+  QTreeWidgetItem* car = nullptr;
+  for (int i = 0; i < tree->topLevelItemCount(); ++i)
+    if (tree->topLevelItem(i)->text(0) == "car") car = tree->topLevelItem(i);
+  ASSERT_NE(car, nullptr);
+  EXPECT_EQ(car->text(2), "0.800");
+  // Released: the third column goes.
+  dlg_->TargetBtn->click();
+  EXPECT_EQ(tree->columnCount(), 2);
+  EXPECT_EQ(targetState().TargetColumn, 0);
+  variableList().clear();
 }
 
 TEST_F(KwicWindowTest, BlankPatternAndNoHit) {

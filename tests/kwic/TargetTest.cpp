@@ -194,5 +194,37 @@ TEST_F(TargetDialog, CrosstabModeFixesTheVariableAndGivesThePosition) {
   EXPECT_TRUE(targetState().TargetValueLabel.isEmpty());
 }
 
+TEST_F(TargetDialog, KeywordInContextModeTakesTheValuesOfTheGridColumn) {
+  KwicTable grid;
+  grid.layout.variables = {"CITY", "GROUP"};
+  grid.rows.push_back(row("1", "", "car", "", {"Oslo", "1"}));
+  grid.rows.push_back(row("2", "", "car", "", {"Rome", "3"}));
+  grid.rows.push_back(row("3", "", "bike", "", {"Oslo", "3"}));
+  TTargetDlg dialog;
+  QStringList values;
+  QTimer::singleShot(0, [&] {
+    dialog.VariableBox->setCurrentIndex(dialog.VariableBox->findText("GROUP"));
+    Q_EMIT dialog.VariableBox->activated(dialog.VariableBox->currentIndex());
+    for (int i = 0; i < dialog.ValueBox->count(); ++i) values << dialog.ValueBox->itemText(i);
+    dialog.ValueBox->setCurrentIndex(1);
+    Q_EMIT dialog.ValueBox->activated(1);
+    dialog.OkBtn->click();
+  });
+  ASSERT_TRUE(dialog.ExecuteForKwic(grid));
+  EXPECT_TRUE(dialog.VariableBox->isEnabled());
+  EXPECT_EQ(values, QStringList({"1", "3"}));
+  const TargetState& t = targetState();
+  EXPECT_FALSE(t.TargetFromCrosstab);
+  EXPECT_EQ(t.TargetColumn, 5);
+  EXPECT_EQ(t.TargetVariable, "GROUP");
+  EXPECT_EQ(t.TargetValue, "3");
+  EXPECT_DOUBLE_EQ(t.TargetBaseRate, 60.0);
+  // A variable that is no column of the grid: no column, no variable.
+  targetState().TargetVariable = "NOSUCH";
+  TTargetDlg::GetTargetPosition(grid);
+  EXPECT_EQ(targetState().TargetColumn, 0);
+  EXPECT_TRUE(targetState().TargetVariable.isEmpty());
+}
+
 }  // namespace
 }  // namespace vx
