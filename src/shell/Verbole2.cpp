@@ -23,6 +23,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStatusBar>
@@ -41,8 +43,6 @@
 #include "services/FindFrm.h"
 #include "services/Folders.h"
 #include "services/GridHelpers.h"
-#include "shell/CategoryTreeFrm.h"
-#include "shell/ModelBarFrm.h"
 #include "services/MessageFrm.h"
 #include "services/Messages.h"
 #include "services/ProgramState.h"
@@ -50,6 +50,7 @@
 #include "services/ProgressFrm.h"
 #include "services/Settings.h"
 #include "services/UserInteraction.h"
+#include "shell/CategoryTreeFrm.h"
 #include "shell/ColorSchemes.h"
 #include "shell/ColorSchemesFrm.h"
 #include "shell/CommandLine.h"
@@ -60,6 +61,7 @@
 #include "shell/MainCommandsFrm.h"
 #include "shell/MainLifecycle.h"
 #include "shell/MainStatusBar.h"
+#include "shell/ModelBarFrm.h"
 #include "shell/ProgramSettings.h"
 #include "shell/SettingsFrm.h"
 #include "shell/TextProcessingOptions.h"
@@ -351,8 +353,18 @@ void TForm1::buildFrequencyPage(QWidget* page) {
   PageIncluded->layout()->addWidget(WordGrid);
   FrequencyBar = new TFrequencyPage(WordGrid, page);
   FrequencyBar->setObjectName("FrequencyBar");
-  FrequencyBar->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-  barRow->addWidget(FrequencyBar);
+  // The bar scrolls sideways rather than forcing the window wider than a laptop screen.
+  auto* barScroll = new QScrollArea(page);
+  barScroll->setObjectName("FrequencyBarScroll");
+  barScroll->setFrameShape(QFrame::NoFrame);
+  barScroll->setWidgetResizable(true);
+  barScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  barScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  barScroll->setWidget(FrequencyBar);
+  barScroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  barScroll->setFixedHeight(FrequencyBar->sizeHint().height() +
+                            barScroll->horizontalScrollBar()->sizeHint().height());
+  barRow->addWidget(barScroll, 1);
   connect(Notebook, &QTabWidget::currentChanged, this, [this] { NotebookChange(true); });
 
   RightPanel = new QWidget(FrequencySplitter);

@@ -15,8 +15,8 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QProgressBar>
-#include <QRadioButton>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QSpinBox>
 #include <QSplitter>
@@ -159,16 +159,44 @@ TEST_F(MainWindowTest, StartsAndStopsInOrder) {
     EXPECT_GT(at, previous);
     previous = at;
   }
-  EXPECT_EQ(CreatedFormVariables(),
-            (QStringList{"Form1", "Intro", "TextEditorDlg", "AIQuestionsDlg", "AITimeOut",
-                         "TextFilterDlg", "ProjectProp", "ProgramSettingsDlg", "PhraseDlg",
-                         "ClusterPaletteDlg", "ChooseVarDlg", "DataDlg", "Progress2", "CrosstabDlg",
-                         "ConfigurationWizardDlg", "ProgressDlg", "ExtractionSettings",
-                         "AddSubstitutionDlg", "TagOptionsDlg", "BarChartDlg", "ColorPaletteDlg",
-                         "MyQuery", "KwicDlg", "NewWord", "Dendrogram", "KWICwindow",
-                         "KeywordRetrieveDlg", "FindDialog", "CaseDescDlg", "SimpleQuery", "UndoDlg",
-                         "ClusterPhraseDlg", "TopicModelingDlg", "CustomPaletteDlg", "OpChartDlg",
-                         "APIKeySettings", "AIPromptDlg", "AIProjectSettingsDlg"}));
+  EXPECT_EQ(CreatedFormVariables(), (QStringList{"Form1",
+                                                 "Intro",
+                                                 "TextEditorDlg",
+                                                 "AIQuestionsDlg",
+                                                 "AITimeOut",
+                                                 "TextFilterDlg",
+                                                 "ProjectProp",
+                                                 "ProgramSettingsDlg",
+                                                 "PhraseDlg",
+                                                 "ClusterPaletteDlg",
+                                                 "ChooseVarDlg",
+                                                 "DataDlg",
+                                                 "Progress2",
+                                                 "CrosstabDlg",
+                                                 "ConfigurationWizardDlg",
+                                                 "ProgressDlg",
+                                                 "ExtractionSettings",
+                                                 "AddSubstitutionDlg",
+                                                 "TagOptionsDlg",
+                                                 "BarChartDlg",
+                                                 "ColorPaletteDlg",
+                                                 "MyQuery",
+                                                 "KwicDlg",
+                                                 "NewWord",
+                                                 "Dendrogram",
+                                                 "KWICwindow",
+                                                 "KeywordRetrieveDlg",
+                                                 "FindDialog",
+                                                 "CaseDescDlg",
+                                                 "SimpleQuery",
+                                                 "UndoDlg",
+                                                 "ClusterPhraseDlg",
+                                                 "TopicModelingDlg",
+                                                 "CustomPaletteDlg",
+                                                 "OpChartDlg",
+                                                 "APIKeySettings",
+                                                 "AIPromptDlg",
+                                                 "AIProjectSettingsDlg"}));
   auto* splash = FormAs<TIntro>("Intro");
   ASSERT_NE(splash, nullptr);
   EXPECT_FALSE(splash->isVisible());
@@ -713,7 +741,9 @@ TEST_F(MainWindowTest, SavedPositionOffEveryScreenComesBack) {
   ASSERT_NE(w, nullptr);
   const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
   EXPECT_TRUE(screen.intersects(w->geometry()));
-  EXPECT_TRUE(screen.contains(w->geometry().center()));
+  EXPECT_TRUE(screen.contains(w->geometry().center()))
+      << w->geometry().x() << "," << w->geometry().y() << " " << w->geometry().width() << "x"
+      << w->geometry().height() << " on " << screen.width() << "x" << screen.height();
 }
 
 TEST_F(MainWindowTest, ModelBarCommandsFromTheWindow) {
