@@ -51,6 +51,7 @@
 #include "dictionaries/CategorizationModel.h"
 #include "dictionaries/ProcessFile.h"
 #include "run/RunState.h"
+#include "services/ControlLayoutFrm.h"
 #include "services/Folders.h"
 #include "services/Messages.h"
 #include "services/ProgramState.h"
@@ -309,7 +310,10 @@ void TDendrogram::buildDendrogramPage() {
   for (QToolButton* b : {DendroBar, SearchDendro, SaveClusterBtn, SaveCaseClusterBtn, PrintDendo,
                          SaveDendro, KeepDendro})
     bar->addWidget(b);
-  layout->addLayout(bar);
+  auto* barWidget = new QWidget(page);
+  barWidget->setObjectName(QStringLiteral("DendrogramBar"));
+  barWidget->setLayout(bar);
+  layout->addWidget(ScrollingBar(barWidget, page));
   WTree = new QGraphicsView(page);
   WTree->setObjectName(QStringLiteral("WTree"));
   scene_ = new QGraphicsScene(WTree);

@@ -4,5 +4,5 @@ find_package(Qt6 REQUIRED COMPONENTS Svg)
 vx_forms_library(vx_cooccurrence_forms SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ClusterDialogsFrm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DendrogramFrm.cpp
-  DEPS vx_cooccurrence vx_data vx_package vx_dictionaries Qt6::Svg
+  DEPS vx_cooccurrence vx_shellutil_forms vx_data vx_package vx_dictionaries Qt6::Svg
 )

@@ -22,6 +22,7 @@
 #include "crosstab/Crosstab.h"
 #include "crosstab/CrosstabEngineSource.h"
 #include "run/RunState.h"
+#include "services/ControlLayoutFrm.h"
 #include "services/ProgramState.h"
 #include "services/UserInteraction.h"
 
@@ -199,7 +200,7 @@ TCrosstabDlg::TCrosstabDlg(QWidget* parent) : QWidget(parent) {
   RunCrosstab->setVisible(false);
   bar->addWidget(RunCrosstab);
   bar->addStretch(1);
-  outer->addWidget(CrosstabBar);
+  outer->addWidget(ScrollingBar(CrosstabBar, this));
 
   CrossGrid = new QTableWidget(this);
   CrossGrid->setObjectName(QStringLiteral("CrossGrid"));

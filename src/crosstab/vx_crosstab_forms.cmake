@@ -2,5 +2,5 @@
 vx_forms_library(vx_crosstab_forms SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CrosstabFrm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ChooseIndepFrm.cpp
-  DEPS vx_crosstab
+  DEPS vx_crosstab vx_shellutil_forms
 )

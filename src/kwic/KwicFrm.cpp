@@ -38,6 +38,7 @@
 #include "platform/KeywordMemo.h"
 #include "run/Pipeline.h"
 #include "run/RunState.h"
+#include "services/ControlLayoutFrm.h"
 #include "services/GridHelpers.h"
 #include "services/Messages.h"
 #include "services/ProgramState.h"
@@ -85,7 +86,7 @@ TKwicDlg::TKwicDlg(QWidget* parent) : QWidget(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(2, 2, 2, 2);
   buildBar();
-  layout->addWidget(KwicBar);
+  layout->addWidget(ScrollingBar(KwicBar, this));
 
   Splitter = new QSplitter(Qt::Vertical, this);
   KwicGrid = new QTableView(Splitter);

@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QThread>
 #include <QToolButton>
@@ -84,6 +86,20 @@ int FitControlToCaption(QWidget* control, bool force) {
     control->setMinimumWidth(needed);
   }
   return control->width();
+}
+
+QWidget* ScrollingBar(QWidget* bar, QWidget* parent) {
+  auto* strip = new QScrollArea(parent);
+  strip->setObjectName(bar->objectName() + QStringLiteral("Scroll"));
+  strip->setFrameShape(QFrame::NoFrame);
+  strip->setWidgetResizable(true);
+  strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  strip->setWidget(bar);
+  strip->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  strip->setFixedHeight(bar->sizeHint().height() +
+                        strip->horizontalScrollBar()->sizeHint().height());
+  return strip;
 }
 
 void BringMainFormToFront() {

@@ -23,6 +23,11 @@ int ControlTextRight(const QWidget* control);
 // the control's width afterwards.
 int FitControlToCaption(QWidget* control, bool force);
 
+// A strip that holds `bar` and scrolls it sideways when the window is narrower than the bar, so
+// that a long tool bar never forces its window wider than the screen. Lay out the strip in the
+// bar's place.
+QWidget* ScrollingBar(QWidget* bar, QWidget* parent);
+
 // After 200 ms of pending work, the main window comes to the front with the focus.
 void BringMainFormToFront();
 

@@ -23,8 +23,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStatusBar>
@@ -40,6 +38,7 @@
 #include "data/ProjectState.h"
 #include "dictionaries/CategorizationModel.h"
 #include "platform/IniFile.h"
+#include "services/ControlLayoutFrm.h"
 #include "services/FindFrm.h"
 #include "services/Folders.h"
 #include "services/GridHelpers.h"
@@ -353,18 +352,7 @@ void TForm1::buildFrequencyPage(QWidget* page) {
   PageIncluded->layout()->addWidget(WordGrid);
   FrequencyBar = new TFrequencyPage(WordGrid, page);
   FrequencyBar->setObjectName("FrequencyBar");
-  // The bar scrolls sideways rather than forcing the window wider than a laptop screen.
-  auto* barScroll = new QScrollArea(page);
-  barScroll->setObjectName("FrequencyBarScroll");
-  barScroll->setFrameShape(QFrame::NoFrame);
-  barScroll->setWidgetResizable(true);
-  barScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  barScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  barScroll->setWidget(FrequencyBar);
-  barScroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-  barScroll->setFixedHeight(FrequencyBar->sizeHint().height() +
-                            barScroll->horizontalScrollBar()->sizeHint().height());
-  barRow->addWidget(barScroll, 1);
+  barRow->addWidget(ScrollingBar(FrequencyBar, page), 1);
   connect(Notebook, &QTabWidget::currentChanged, this, [this] { NotebookChange(true); });
 
   RightPanel = new QWidget(FrequencySplitter);

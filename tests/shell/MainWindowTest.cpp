@@ -739,6 +739,8 @@ TEST_F(MainWindowTest, SavedPositionOffEveryScreenComesBack) {
                  "[Verbolex]\r\nLeft=5000\r\nTop=4000\r\nWidth=900\r\nHeight=600\r\n");
   TForm1* w = start({});
   ASSERT_NE(w, nullptr);
+  // Long tool bars scroll instead of widening the window past a laptop screen.
+  EXPECT_LT(w->minimumSizeHint().width(), 1280);
   const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
   EXPECT_TRUE(screen.intersects(w->geometry()));
   EXPECT_TRUE(screen.contains(w->geometry().center()))
