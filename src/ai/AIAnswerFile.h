@@ -12,7 +12,7 @@ namespace vx {
 bool ParseCaseLine(QString& line, int& caseNumber);
 // 2 + the most characters after the first ">" on any trimmed line (at least 1 before the 2).
 int LongestAnswerWidth(const QStringList& lines);
-// Field specification of the variable that receives answers of the given type text.
+// Field definition (type and width) of the variable that receives answers of the given type text.
 QString AnswerVariableSpec(const QString& typeText, int width, const QString& stringFieldType);
 
 // The first whole number of the answer ("about 1,250 words" 1250); IntegerMissingCode when none.
