@@ -103,6 +103,20 @@ void placeTarget(VariableWriteScope& scope, const QString& target, const QString
   scope.addOrReplaceField(target, definition);
 }
 
+// Writes the texts collected in the first pass, case by case in the same order.
+void writeTexts(VariableWriteScope& scope, int field, const std::vector<QString>& texts) {
+  TDM& dm = DM();
+  size_t i = 0;
+  scope.forEachCase(
+      [&] {
+        if (i >= texts.size()) return;
+        dm.EditRecord();
+        dm.SetFieldAsStringByIndex(field, texts[i++]);
+        dm.PostRecord();
+      },
+      false);
+}
+
 }  // namespace
 
 // --- String to numeric ---------------------------------------------------------------------
@@ -175,16 +189,7 @@ bool DocumentToString(const DocToStringRequest& request) {
   });
   const int length = request.autoSize ? int(std::min<qsizetype>(longest, 1000)) : cap;
   placeTarget(scope, target, StringFieldTypeWord() + u',' + QString::number(length));
-  const int out = dm.GetFieldIndex(target);
-  size_t i = 0;
-  scope.forEachCase(
-      [&] {
-        if (i >= texts.size()) return;
-        dm.EditRecord();
-        dm.SetFieldAsStringByIndex(out, texts[i++]);
-        dm.PostRecord();
-      },
-      false);
+  writeTexts(scope, dm.GetFieldIndex(target), texts);
   scope.finish(true);
   return true;
 }
@@ -287,16 +292,7 @@ bool ConcatenateIntoString(const ConcatenateRequest& request) {
     });
   }
   placeTarget(scope, target, StringFieldTypeWord() + u',' + QString::number(longest + 5));
-  const int out = dm.GetFieldIndex(target);
-  size_t i = 0;
-  scope.forEachCase(
-      [&] {
-        if (i >= texts.size()) return;
-        dm.EditRecord();
-        dm.SetFieldAsStringByIndex(out, texts[i++]);
-        dm.PostRecord();
-      },
-      false);
+  writeTexts(scope, dm.GetFieldIndex(target), texts);
   scope.finish(true);
   return true;
 }
