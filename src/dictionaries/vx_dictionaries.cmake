@@ -21,5 +21,6 @@ vx_core_library(vx_dictionaries SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/PanelControls.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Undo.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EntryDialogs.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/AddWords.cpp
   DEPS vx_twcommon vx_lists vx_shellutil vx_services vx_state vx_platform vx_package ZLIB::ZLIB
 )

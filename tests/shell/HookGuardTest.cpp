@@ -24,6 +24,7 @@
 #include "data/ProjectState.h"
 #include "data/ReportStore.h"
 #include "dictionaries/ActiveModel.h"
+#include "dictionaries/AddWords.h"
 #include "dictionaries/CategorizationModel.h"
 #include "run/RunState.h"
 #include "services/Progress.h"
@@ -186,6 +187,12 @@ void walkTables(HookWalk& walk, TForm1* window) {
     walk.table("ModelHooks", t);
     HOOK(beforeLoad), HOOK(afterLoad), HOOK(afterSave), HOOK(dictionaryChanged);
     HOOK(appendProcessInfo);
+    walk.end();
+  }
+  {
+    const AddWordsHooks& t = addWordsHooks();
+    walk.table("AddWordsHooks", t);
+    HOOK(showAddWords);
     walk.end();
   }
   {
