@@ -28,12 +28,13 @@
 #include "data/DataModule.h"
 #include "data/DelMultipleFrm.h"
 #include "data/DelVarFrm.h"
+#include "data/FindDuplicatesFrm.h"
 #include "data/JoinAddFrm.h"
 #include "data/NewDocVarFrm.h"
 #include "data/NewFileFrm.h"
 #include "data/ProjectPackage.h"
 #include "data/ProjectState.h"
-#include "data/FindDuplicatesFrm.h"
+#include "data/SpreadsheetFrm.h"
 #include "data/TransformVarFrm.h"
 #include "data/VarOrderFrm.h"
 #include "data/VarPropertiesFrm.h"
@@ -164,6 +165,7 @@ TDataDlg::TDataDlg(QWidget* parent) : QWidget(parent) {
     };
   if (commands.Transforms.empty()) InstallTransformCommands();
   if (!commands.Duplicates) commands.Duplicates = RunDuplicateFinder;
+  if (!commands.Spreadsheet) commands.Spreadsheet = RunSpreadsheetEditor;
   applyCommandVisibility();
   RefreshButtons();
 }

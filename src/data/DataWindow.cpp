@@ -56,7 +56,7 @@ DataDlgButtonStates DataDlgButtonStatesFor(int currentFieldType) {
   s.AppendCasesBtn = s.DeleteCasesBtn = UserHasRight(2);
   s.FindDuplicates = UserHasRight(2) || UserHasRight(3);
   s.isAllowEdit = UserHasRight(15);
-  s.SpreadsheetBtn = open && UserHasRight(15);
+  s.SpreadsheetBtn = open && UserHasRight(15) && DM().DataBackend == 1;  // not over Stata data
   s.RunKolpandBtn = open && UserHasRight(17);
   s.documentEditing = s.isAllowEdit && UserHasRight(4);
   return s;

@@ -16,6 +16,7 @@ vx_core_library(vx_datawindow SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ComputeExpression.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ComputeNumber.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Duplicates.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SpreadsheetEdits.cpp
   DEPS vx_package vx_casefilter vx_project vx_data vx_shellutil vx_services vx_state
        PkgConfig::VX_ZLIB
 )

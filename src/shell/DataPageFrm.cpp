@@ -3,7 +3,9 @@
 #include <QTabWidget>
 
 #include "data/DataDlgFrm.h"
+#include "data/SpreadsheetFrm.h"
 #include "shell/FormRegistry.h"
+#include "shell/GridOutputFrm.h"
 #include "shell/MainLifecycle.h"
 #include "shell/MainPages.h"
 #include "shell/TextProcessingOptionsFrm.h"
@@ -24,6 +26,9 @@ void InstallDataPage() {
     FilterButtonClick(main, main ? main->activePage() : PageData);
   };
   commands.Descriptor = [] { CaseDescBtnClick(Form1()); };
+  spreadsheetHooks().printGrid = [](const QString& title, QTableView* grid) {
+    return PrintGridWithTitle(title, grid);
+  };
 }
 
 }  // namespace vx

@@ -330,7 +330,7 @@ TEST_F(MainWindowTest, DataPageHoldsTheProjectWindow) {
   // The main window's filter and descriptor commands are there; commands without a window not.
   EXPECT_FALSE(data->FilterBtn->isHidden());
   EXPECT_FALSE(data->DescriptorBtn->isHidden());
-  EXPECT_TRUE(data->SpreadsheetBtn->isHidden());
+  EXPECT_FALSE(data->SpreadsheetBtn->isHidden());
 
   programState().ProjectModified = false;
   data->Datagrid->setCurrentIndex(model->index(1, 1));
