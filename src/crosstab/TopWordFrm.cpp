@@ -416,6 +416,7 @@ void TTopWordsDlg::SwitchClick() {
 void TTopWordsDlg::TopPanelDblClick() { NbWords->setMaximum(kDeviationListLimit); }
 
 bool TTopWordsDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (creating_) return QDialog::eventFilter(watched, event);
   if (watched == TopPanel && event->type() == QEvent::MouseButtonDblClick) {
     TopPanelDblClick();
     return true;

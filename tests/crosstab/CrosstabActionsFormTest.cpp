@@ -8,6 +8,8 @@
 #include <QDrag>
 #include <QHeaderView>
 #include <QMimeData>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QToolButton>
