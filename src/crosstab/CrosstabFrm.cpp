@@ -573,7 +573,6 @@ void TCrosstabDlg::RefreshCrossTabButtons() {
   ChartRow->setEnabled(chartRows && bool(h.showChart));
   PCOChart->setEnabled(correspondence && bool(h.showCorrespondence));
   HeatBtn->setEnabled(chartRows && rows > 3 && bool(h.showHeatMap));
-  BubbleBtn->setEnabled(chartRows);
   TopWordsBtn->setEnabled(columns <= 200 && correspondence);
   MappingBtn2->setEnabled(chartRows && bool(h.showMap));
   CrossMenu->setEnabled(ready);
@@ -1287,17 +1286,32 @@ void TCrosstabDlg::Attach(QWidget* page) {
   }
   page->layout()->addWidget(this);
   setVisible(true);
+  const CrosstabWindowHooks& h = crosstabWindowHooks();
+  if (h.setPageTabEnabled) h.setPageTabEnabled(true);
   docked_ = true;
+  DropPanel2->setVisible(true);
+  QList<int> sizes = GridSplitter->sizes();
+  const int width = keptDropWidth_ < 2 ? kCollapsedSidePanel : keptDropWidth_;
+  sizes[1] = std::max(50, sizes[1] - (width - sizes[0]));
+  sizes[0] = width;
+  GridSplitter->setSizes(sizes);
 }
 
 void TCrosstabDlg::Detach() {
   if (!docked_) return;
+  const CrosstabWindowHooks& h = crosstabWindowHooks();
+  if (h.pageIsActive && h.pageIsActive() && h.showFrequencyPage) h.showFrequencyPage();
   QWidget* main = window();
   const QSize size = main ? main->size() - QSize(60, 60) : QSize(800, 600);
+  const QPoint centre = main ? main->geometry().center() : QPoint(460, 330);
+  if (!DropPanel2->isHidden()) keptDropWidth_ = GridSplitter->sizes().value(0);
   setParent(nullptr);
   setWindowFlags(Qt::Window);
   resize(size);
+  move(centre - QPoint(size.width() / 2, size.height() / 2));
   setVisible(true);
+  DropPanel2->setVisible(false);
+  if (h.setPageTabEnabled) h.setPageTabEnabled(false);
   docked_ = false;
 }
 

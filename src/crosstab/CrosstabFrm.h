@@ -58,6 +58,10 @@ struct CrosstabWindowHooks {
   std::function<void()> showCorrespondence;
   std::function<void()> showMap;
   std::function<void(const QStringList& items, const QString& valueFilter)> displayCharts;
+  // The main window's Crosstab page: active, its tab enabled, the Frequencies page shown.
+  std::function<bool()> pageIsActive;
+  std::function<void(bool enabled)> setPageTabEnabled;
+  std::function<void()> showFrequencyPage;
   // "Select values" over `values` with `checked` checked; empty on Cancel.
   std::function<QStringList(const QStringList& values, const QStringList& checked)> selectValues;
 };

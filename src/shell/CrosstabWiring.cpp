@@ -2,7 +2,9 @@
 
 #include <QComboBox>
 #include <QHeaderView>
+#include <QListWidget>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
 #include <algorithm>
@@ -140,6 +142,16 @@ void WireCrosstabActions() {
   };
   w.setPercentDecimals = [](int decimals) {
     windowSettings().program.PercentDecimals = std::clamp(decimals, 0, 3);
+  };
+  w.pageIsActive = [] { return Form1() && Form1()->activePage() == PageCrosstab; };
+  w.setPageTabEnabled = [](bool enabled) {
+    TForm1* main = Form1();
+    if (!main || !main->MainNotebook) return;
+    const int tab = main->MainNotebook->indexOf(main->page(PageCrosstab));
+    if (tab >= 0) main->MainNotebook->setTabEnabled(tab, enabled);
+  };
+  w.showFrequencyPage = [] {
+    if (Form1()) Form1()->setActivePage(PageFrequency);
   };
   w.selectValues = [](const QStringList& values, const QStringList& checked) {
     TSelectValuesDlg dialog(CrosstabDlg());

@@ -203,7 +203,8 @@ void walkTables(HookWalk& walk, TForm1* window) {
     HOOK(printGrid), HOOK(reportGrid), HOOK(findInGrid), HOOK(itemsRemovedTemporarily);
     HOOK(enableRecount), HOOK(dictionaryListsChanged), HOOK(setPercentDecimals);
     HOOK(dragDropEditor), HOOK(showChart), HOOK(showHeatMap), HOOK(showCorrespondence);
-    HOOK(showMap), HOOK(displayCharts), HOOK(selectValues);
+    HOOK(showMap), HOOK(displayCharts), HOOK(pageIsActive), HOOK(setPageTabEnabled);
+    HOOK(showFrequencyPage), HOOK(selectValues);
     walk.end();
   }
   {
