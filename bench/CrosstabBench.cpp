@@ -5,6 +5,8 @@
 // per-item record lists, so the figures are the crosstab's own cost.
 // "<other keywords>" of the 200 most frequent words, under 10 s, goes through the
 // engine's matrix jobs on 1,000,000 generated documents.
+// The deviation table of a 2,000-row x 200-column crosstab (residuals, lists and
+// layout) under 1 s.
 #include <benchmark/benchmark.h>
 
 #include <QString>
@@ -13,6 +15,7 @@
 #include "BenchSupport.h"
 #include "EngineBenchCorpus.h"
 #include "crosstab/Crosstab.h"
+#include "crosstab/Deviation.h"
 
 namespace vx {
 namespace {
@@ -180,6 +183,65 @@ BENCHMARK(BM_CrosstabStatistic)
     ->Arg(kStatSpearman)
     ->Unit(benchmark::kSecond)
     ->Iterations(1);
+
+// Only the row items and the total of words are read by the deviation table.
+class CountsOnlySource : public CrosstabSource {
+ public:
+  FastStringList items;
+  FastStringList cases;
+  double words = 0;
+  FastStringList& rowItems() override { return items; }
+  const FastStringList& analysedCases() override { return cases; }
+  double totalWords() override { return words; }
+  QStringList documentVariables() override { return {}; }
+  double documentWords(int) override { return 0; }
+  const FastStringList* valueList(const QString&) override { return nullptr; }
+  bool isDateVariable(const QString&) override { return false; }
+  QString valueLabel(const QString&, const QString& value) override { return value; }
+  std::vector<double> countItemsByColumn(const QStringList&, const std::vector<int>&, int,
+                                         bool) override {
+    return {};
+  }
+  std::vector<Hit> itemHits(const QString&, char) override { return {}; }
+  std::vector<double> keywordMatrix(const QStringList&, char, bool) override { return {}; }
+};
+
+void BM_DeviationTable(benchmark::State& state) {
+  constexpr int kRows = 2000, kColumns = 200;
+  std::mt19937 random(11);
+  CountsOnlySource s;
+  Crosstab x;
+  QStringList headings, items;
+  for (int c = 0; c < kColumns; ++c) {
+    headings << QString::number(c + 1);
+    const int i = x.Columns.AddObject(headings.back(), std::make_unique<ItemType>());
+    x.Columns.SetValue(i, 5, 0);
+  }
+  x.Counts.assign(kRows + 1, std::vector<double>(kColumns + 1, 0.0));
+  s.items.SetSorted(true);
+  for (int r = 0; r < kRows; ++r) items << QStringLiteral("ITEM%1").arg(r, 5, 10, QLatin1Char('0'));
+  for (const QString& item : items) s.items.Add(item);
+  for (int r = 1; r <= kRows; ++r) {
+    double total = 0;
+    for (int c = 1; c <= kColumns; ++c) {
+      // Some columns lean towards some rows, so that lists fill up.
+      const double count = double(random() % 20) + ((r + c) % 37 == 0 ? 40 : 0);
+      x.Counts[r][c] = count;
+      total += count;
+      x.Columns.SetValue(c - 1, 5, x.Columns.GetValue(c - 1, 5) + count * 20);
+    }
+    s.items.SetValue(r - 1, 1, total);
+  }
+  for (int c = 0; c < kColumns; ++c) s.words += x.Columns.GetValue(c, 5);
+  for (auto _ : state) {
+    const DeviationLists lists =
+        SelectDeviations(AdjustedResidualMatrix(x, s, items), headings, items);
+    const DeviationGrid grid = LayoutDeviationTable(lists, kDeviationMoreAndLess, 50, false);
+    benchmark::DoNotOptimize(grid.cells.size());
+    state.counters["longestMore"] = lists.longestMore;
+  }
+}
+BENCHMARK(BM_DeviationTable)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace vx

@@ -5,5 +5,7 @@ vx_core_library(vx_crosstab SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CrosstabStatistics.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Crosstab.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CrosstabEngineSource.cpp
-  DEPS vx_runconfig vx_twcommon vx_data vx_lists vx_state vx_services
+  ${CMAKE_CURRENT_LIST_DIR}/CrosstabActions.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Deviation.cpp
+  DEPS vx_runconfig vx_dictionaries vx_twcommon vx_data vx_lists vx_state vx_services
 )

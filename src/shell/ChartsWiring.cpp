@@ -16,6 +16,7 @@
 #include "charts/TagOptionsFrm.h"
 #include "charts/twWordCloudFrm.h"
 #include "cooccurrence/DendrogramFrm.h"
+#include "crosstab/Crosstab.h"
 #include "crosstab/CrosstabFrm.h"
 #include "kwic/KeywordRetrieveFrm.h"
 #include "shell/FormRegistry.h"
@@ -150,14 +151,17 @@ void WireChartWindows() {
     return d ? QStringList{d->CrossWhat->currentText(), d->CrossWith->currentText()}
              : QStringList();
   };
-  // Row labels are the items, column labels values of the crossed variable.
+  // Row labels are the items, column labels values of the crossed variable; the
+  // crosstab's retrieval preset splits combined values into their two variables.
   bubbles.retrieve = [](const QStringList& items, const QStringList& values, int unit) {
     TCrosstabDlg* d = CrosstabDlg();
-    const QString variable = d ? d->CrossWith->currentText() : QString();
-    QStringList condition;
-    for (const QString& value : values) condition << variable << value;
-    const QChar mark(31);
-    RetrieveCodes(mark + items.join(mark) + mark, unit, 1, condition.join(QLatin1Char('\t')), 0);
+    if (!d || !crosstabWindowHooks().retrieve) return;
+    std::vector<CrosstabSelectedCell> cells;
+    for (int k = 0; k < std::max(items.size(), values.size()); ++k)
+      cells.push_back({items.value(k), values.value(k)});
+    const CrosstabChoices c = d->choices();
+    crosstabWindowHooks().retrieve(
+        RetrievalPresetFromSelection(cells, c.withText, c.combineFirst, c.combineSecond, unit));
   };
   // The co-occurrence window colours its clusters from the cluster palette.
   CooccurrenceLinks& links = cooccurrenceLinks();

@@ -1,24 +1,40 @@
 #include "shell/CrosstabWiring.h"
 
 #include <QComboBox>
+#include <QHeaderView>
+#include <QListWidget>
 #include <QRadioButton>
+#include <QTabWidget>
+#include <QTableView>
 #include <QToolButton>
+#include <algorithm>
 
 #include "crosstab/Crosstab.h"
 #include "crosstab/CrosstabFrm.h"
 #include "data/DateGrouping.h"
 #include "data/DateTransformFrm.h"
+#include "data/ProjectPackage.h"
+#include "data/ReportStore.h"
+#include "data/SelectValuesFrm.h"
 #include "data/StringConvFrm.h"
 #include "data/StringConversions.h"
+#include "engine/TW_Common_Interface.h"
+#include "kwic/KeywordRetrieveFrm.h"
+#include "kwic/KwicFrm.h"
 #include "kwic/TargetFrm.h"
+#include "run/RunState.h"
 #include "services/Messages.h"
 #include "services/Progress.h"
 #include "services/UserInteraction.h"
 #include "shell/FormRegistry.h"
 #include "shell/FrequencyResults.h"
+#include "shell/GridOutput.h"
+#include "shell/GridOutputFrm.h"
+#include "shell/ListEditingFrm.h"
 #include "shell/MainLifecycle.h"
 #include "shell/MainPages.h"
 #include "shell/ProgramSettings.h"
+#include "shell/TextProcessingOptions.h"
 #include "shell/Verbole2.h"
 
 namespace vx {
@@ -49,6 +65,100 @@ void windowToSettings() {
   v.SortTableList = d->SortTableList->currentIndex();
   v.TwoTails = d->TwoTails->isChecked();
   v.RelFreq = d->RelFreq->isChecked();
+}
+
+// A grid as a report table page: the heading row, then the rows.
+void AppendGridToReport(const QTableView* grid, const QString& title) {
+  const QAbstractItemModel* model = grid ? grid->model() : nullptr;
+  if (!model) return;
+  const bool headings = grid->horizontalHeader() && !grid->horizontalHeader()->isHidden();
+  const int top = headings ? 1 : 0;
+  ReportGrid page(std::max(1, model->columnCount()), std::max(2, model->rowCount() + top));
+  for (int c = 0; c < model->columnCount(); ++c) {
+    if (headings) page.setText(c, 0, model->headerData(c, Qt::Horizontal).toString());
+    for (int r = 0; r < model->rowCount(); ++r)
+      page.setText(c, r + top, model->index(r, c).data().toString());
+  }
+  try {
+    reportStores().AddGridPage(title, QString(), false, page);
+  } catch (const std::exception& e) {
+    ShowErrorMessage(QString::fromUtf8(e.what()));
+  }
+}
+
+// The crosstab window's commands reach the other windows through these.
+void WireCrosstabActions() {
+  CrosstabWindowHooks& w = crosstabWindowHooks();
+  // "Modify categorization model items".
+  w.canEditModel = [] { return UserHasRight(18); };
+  w.keywordInContext = [](const QString& item) {
+    auto* dlg = FormAs<TKwicDlg>("KwicDlg");
+    if (!dlg) return;
+    dlg->KWICList->setCurrentIndex(0);
+    dlg->KWICListChange();
+    dlg->Detach();
+    const int index = dlg->KWICWord->findText(item, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    dlg->KWICWord->setCurrentIndex(index);
+    if (index < 0) dlg->KWICWord->setEditText(item);
+    dlg->GetKwicClick();
+  };
+  w.retrieve = [](const CrosstabRetrievalPreset& preset) {
+    if (!KeywordRetrieveDlg()) return;
+    RetrieveCodes(preset.itemsText(), preset.unit, 1, preset.condition(), 0);
+  };
+  w.copyGrid = [](QTableView* grid, int kind) {
+    if (!ExportAllowed()) return;
+    if (kind == 0) CopyGridAsText(grid);
+    if (kind == 1) CopyGridAsHtml(grid);
+    if (kind == 2) CopyGridAsBitmap(grid);
+    if (kind == 3) CopySelectedRows(grid);
+  };
+  w.saveGrid = [](QTableView* grid, const QString& title) {
+    if (!ExportAllowed()) return;
+    const QString file = interaction().chooseSaveFile(title, QString(), TableFileFilter());
+    if (file.isEmpty()) return;
+    try {
+      SaveTableToFile(*grid->model(), file, PictureLayoutOf(grid));
+    } catch (const std::exception& e) {
+      ShowErrorMessage(QString::fromUtf8(e.what()));
+    }
+  };
+  w.printGrid = [](QTableView* grid, const QString& title) {
+    if (ExportAllowed()) PrintGridWithTitle(title, grid);
+  };
+  w.reportGrid = [](QTableView* grid, const QString& title) { AppendGridToReport(grid, title); };
+  // Tag 2 is the crosstab grid's search.
+  w.findInGrid = [](QTableView*) { CallHook(mainWindowHooks().ShowFindDialog, 2); };
+  w.itemsRemovedTemporarily = [] {
+    if (twCommon_ContentAnalysis_RecordCategoryFrequenciesTableExists(0))
+      twCommon_ContentAnalysis_DeleteRecordCategoryFrequenciesTable(0);
+    if (runHooks().DisplayFrequencyResults) runHooks().DisplayFrequencyResults(0);
+  };
+  w.enableRecount = [] {
+    if (textOptionHooks().enableRecount) textOptionHooks().enableRecount();
+  };
+  w.dictionaryListsChanged = [] {
+    if (Form1()) ShowDictionaryLists(Form1());
+  };
+  w.setPercentDecimals = [](int decimals) {
+    windowSettings().program.PercentDecimals = std::clamp(decimals, 0, 3);
+  };
+  w.pageIsActive = [] { return Form1() && Form1()->activePage() == PageCrosstab; };
+  w.setPageTabEnabled = [](bool enabled) {
+    TForm1* main = Form1();
+    if (!main || !main->MainNotebook) return;
+    const int tab = main->MainNotebook->indexOf(main->page(PageCrosstab));
+    if (tab >= 0) main->MainNotebook->setTabEnabled(tab, enabled);
+  };
+  w.showFrequencyPage = [] {
+    if (Form1()) Form1()->setActivePage(PageFrequency);
+  };
+  w.selectValues = [](const QStringList& values, const QStringList& checked) {
+    TSelectValuesDlg dialog(CrosstabDlg());
+    dialog.VList->addItems(values);
+    const QString chosen = dialog.GetValues(checked.join(QLatin1Char(';')));
+    return chosen.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+  };
 }
 
 template <class F>
@@ -91,6 +201,7 @@ void RegisterCrosstabWindow() {
     if (TCrosstabDlg* d = CrosstabDlg()) applySettings(*d);
   });
   chain(settings.beforeSave, windowToSettings);
+  WireCrosstabActions();
   CrosstabHooks& x = crosstabHooks();
   x.chooseTargetValue = [](const QString& variable, const QStringList& values) {
     return TargetDlg(Form1())->ExecuteForCrosstab(variable, values);

@@ -6,6 +6,9 @@ vx_test(test_crosstab SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CrosstabTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CrosstabFormTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CrosstabEngineTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CrosstabActionsTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DeviationTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CrosstabActionsFormTest.cpp
   LIBS vx_crosstab_forms Qt6::Test
   GUI
 )

@@ -19,6 +19,7 @@
 #include "charts/MapChartStyle.h"
 #include "charts/PaletteFrm.h"
 #include "charts/twWordCloudFrm.h"
+#include "crosstab/CrosstabFrm.h"
 #include "data/DataModule.h"
 #include "data/ProjectPackage.h"
 #include "data/ProjectState.h"
@@ -193,6 +194,17 @@ void walkTables(HookWalk& walk, TForm1* window) {
     const AddWordsHooks& t = addWordsHooks();
     walk.table("AddWordsHooks", t);
     HOOK(showAddWords);
+    walk.end();
+  }
+  {
+    const CrosstabWindowHooks& t = crosstabWindowHooks();
+    walk.table("CrosstabWindowHooks", t);
+    HOOK(canEditModel), HOOK(keywordInContext), HOOK(retrieve), HOOK(copyGrid), HOOK(saveGrid);
+    HOOK(printGrid), HOOK(reportGrid), HOOK(findInGrid), HOOK(itemsRemovedTemporarily);
+    HOOK(enableRecount), HOOK(dictionaryListsChanged), HOOK(setPercentDecimals);
+    HOOK(dragDropEditor), HOOK(showChart), HOOK(showHeatMap), HOOK(showCorrespondence);
+    HOOK(showMap), HOOK(displayCharts), HOOK(pageIsActive), HOOK(setPageTabEnabled);
+    HOOK(showFrequencyPage), HOOK(selectValues);
     walk.end();
   }
   {

@@ -9,12 +9,14 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QProgressBar>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -63,6 +65,8 @@
 #include "shell/ColorSchemes.h"
 #include "shell/ColorSchemesFrm.h"
 #include "shell/FormRegistry.h"
+#include "shell/GridOutput.h"
+#include "shell/GridOutputFrm.h"
 #include "shell/Introscr.h"
 #include "shell/MainLifecycle.h"
 #include "shell/MainStatusBar.h"
@@ -529,6 +533,49 @@ TEST_F(MainWindowTest, CrosstabPageTabulatesTheWordsByAVariable) {
   EXPECT_EQ(grid->item(2, 0)->text(), "TEXT");
   EXPECT_EQ(grid->item(2, 1)->text(), "2");
   EXPECT_EQ(grid->item(2, 2)->text(), "1");
+}
+
+// The crosstab's commands in the program: the grid menu reaches the exclusion
+// list and the retrieval window, the chart command waits for its window, and the
+// table prints with its title to PDF.
+TEST_F(MainWindowTest, CrosstabCommandsReachTheirWindows) {
+  const QString folder = test::freshFolder("crosstabactions");
+  const QString data = writeSurvey(folder);
+  TForm1* w = start({data, "TEXT1", "/", "GROUP"});
+  ASSERT_NE(w, nullptr);
+  auto* x = w->page(PageCrosstab)->findChild<TCrosstabDlg*>("CrosstabDlg");
+  ASSERT_NE(x, nullptr);
+  TextProcessingSettings& s = textSettings();
+  s.CategorizationActive = false;
+  s.ForceInclude = 1;
+  s.MinStat = 1;
+  s.MaxPct = 99;
+  ASSERT_TRUE(w->setActivePage(PageCrosstab));
+  ASSERT_EQ(x->CrossGrid->rowCount(), 4);
+  EXPECT_FALSE(x->ChartRow->isEnabled());
+  EXPECT_FALSE(x->HeatBtn->isEnabled());
+  EXPECT_FALSE(x->PCOChart->isEnabled());
+  EXPECT_FALSE(x->MappingBtn2->isEnabled());
+  EXPECT_TRUE(x->TopWordsBtn->isEnabled());
+  EXPECT_TRUE(x->PrintCrossBtn->isEnabled());
+
+  x->CrossGrid->selectRow(0);
+  const QString first = x->CrossGrid->item(0, 0)->text();
+  x->PopupMenu2Popup();
+  EXPECT_FALSE(x->ChartSelectedRows1->isEnabled());
+  EXPECT_TRUE(x->KeywordRetrieval1->isEnabled());
+  ASSERT_TRUE(x->ToExclusionList1->isEnabled());
+  x->ToExclusionList1->trigger();
+  EXPECT_TRUE(currentModel().exclusionList.contains(first));
+  EXPECT_EQ(x->CrossGrid->rowCount(), 3);
+
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(folder + "/crosstab.pdf");
+  script_->inputs.push_back(x->PrintTitle());
+  ASSERT_TRUE(PrintGridWithTitle(x->PrintTitle(), x->CrossGrid, &printer));
+  EXPECT_EQ(PrintTitle(), "Count of total frequency by GROUP (sorted by keyword)");
+  EXPECT_GT(QFileInfo(folder + "/crosstab.pdf").size(), 0);
 }
 
 // The Classification page: the window docks on the first visit; RUN prepares the
