@@ -91,7 +91,7 @@ bool SelectRelatedPhrases(AiHub& hub, const QString& phrase, std::vector<Suggest
   for (int p = 0; p < int(tree.size()); ++p) {
     if (!PhraseSuggestionTakesPart(tree, p)) continue;
     lines << QString::number(int(sent.size()) + 2) + QStringLiteral(") ") +
-                 SuggestionText(tree[p].text);
+                 SuggestionText(tree[p].text).trimmed();
     sent.push_back(p);
   }
   const int blocks = GatherIntoBlocks(hub, lines);
@@ -129,7 +129,7 @@ bool CustomPhraseSelection(AiHub& hub, const QString& question, std::vector<Sugg
   resetCounters(hub);
   QStringList items;
   for (int p = 0; p < int(tree.size()); ++p)
-    if (PhraseSuggestionTakesPart(tree, p)) items << SuggestionText(tree[p].text);
+    if (PhraseSuggestionTakesPart(tree, p)) items << SuggestionText(tree[p].text).trimmed();
   const int blocks = GatherIntoBlocks(hub, items);
   if (blocks == 0) return false;
   hub.Prepare();

@@ -1111,22 +1111,20 @@ TEST_F(Hub, PhraseClassificationBlocksAndAnswers) {
   };
   const QMap<int, QString> answers = ClassifyPhrases(*hub, phrases, QString());
   ASSERT_GT(hub->DataFileCount, 3);
+  ASSERT_EQ(int(transport->sent.size()), hub->DataFileCount);
   int number = 0;
-  for (int b = 1; b <= hub->DataFileCount; ++b) {
-    QString text = QString::fromUtf8(test::readAll(AiHub::DataFileName(b)));
-    if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
-    const QStringList lines = text.split("\r\n", Qt::SkipEmptyParts);
-    for (const QString& line : lines)
-      EXPECT_EQ(line.section(") ", 0, 0).toInt(), ++number) << "whole lines in order";
-    EXPECT_TRUE(
-        lines.value(0).endsWith(QString("word%1 other%1 third%1").arg(number - lines.size() + 1)));
-    if (b < hub->DataFileCount) {
+  for (int b = 0; b < hub->DataFileCount; ++b) {
+    const QStringList lines = transport->sent[b].data.split("\r\n", Qt::SkipEmptyParts);
+    for (const QString& line : lines) {
+      ++number;
+      EXPECT_EQ(line, QString("%1) word%1 other%1 third%1").arg(number)) << "whole lines in order";
+    }
+    if (b + 1 < hub->DataFileCount) {
       EXPECT_GT(EstimateTokenCount(lines.join("\r\n")), 200);
       EXPECT_LE(EstimateTokenCount(lines.mid(0, lines.size() - 1).join("\r\n")), 200);
     }
   }
   EXPECT_EQ(number, 300);
-  EXPECT_EQ(int(transport->sent.size()), hub->DataFileCount);
   EXPECT_TRUE(transport->sent[0].prompt.contains(
       "Please categorize the following phrases using their grammatical categories.\r\n"
       "Return one response per line with the phrase number and the grammatical category. It "
