@@ -1,13 +1,18 @@
 #include "shell/PhraseWiring.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QCursor>
+#include <QEvent>
 #include <QEventLoop>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <QTreeWidget>
 
 #include "ai/AICustomQfrm.h"
@@ -30,6 +35,7 @@
 #include "services/Folders.h"
 #include "services/Messages.h"
 #include "services/ProgramState.h"
+#include "services/Progress.h"
 #include "services/UserInteraction.h"
 #include "shell/AIWiring.h"
 #include "shell/FormRegistry.h"
