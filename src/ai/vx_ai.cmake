@@ -10,6 +10,7 @@ vx_core_library(vx_ai SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/AISettings.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AIUsage.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AIWordQueries.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/AIPhraseQueries.cpp
   ${CMAKE_CURRENT_LIST_DIR}/APIKeyStore.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Keyring.cpp
   DEPS vx_http vx_project vx_progress vx_shellutil vx_services PkgConfig::VX_SODIUM

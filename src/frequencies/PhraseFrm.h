@@ -8,16 +8,44 @@
 class QLabel;
 class QMenu;
 class QPushButton;
+class QSlider;
 class QSpinBox;
+class QSplitter;
+class QTableView;
 class QTableWidget;
+class QTabWidget;
+class QTimer;
+class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace vx {
 
-// What the window needs of the main window; the main window fills it in.
+// What the window needs of the main window; the main window fills it in. A command
+// whose hook is empty stays disabled.
 struct PhraseWindowHost {
   std::function<QWidget*()> dockPage;  // the phrase page of the current mode
   std::function<void(bool allowed)> allowPageChange;
   std::function<void()> checkButtons;  // TForm1.CheckIfButtonsAvailable
+  // The keyword-in-context window searches the ";"-joined phrases.
+  std::function<void(const QString& phrases)> keywordInContext;
+  // Keyword retrieval of the phrases (a run with the phrases as categories).
+  std::function<void(const QStringList& phrases)> keywordRetrieval;
+  // Program-wide grid output: kind 0 text, 1 HTML, 2 bitmap.
+  std::function<void(QTableView* grid, int kind)> copyGrid;
+  std::function<void(QTableView* grid, const QString& title)> saveGrid;
+  std::function<void(QTableView* grid, const QString& title)> printGrid;
+  std::function<void(QTableView* grid)> findInGrid;
+  // The dictionaries drop panel shows the model's words again (after an edit).
+  std::function<void()> refreshDropPanel;
+  // The frequency chart window charts the phrases.
+  std::function<void(const QStringList& phrases)> chartPhrases;
+  // The phrases as categories of a temporary analysis, handed to another window.
+  std::function<void()> cooccurrence;                   // Dendro2Btn
+  std::function<void()> crosstab;                       // PCO2Btn
+  std::function<void(const QStringList& phrases)> map;  // MappingBtn3
+  std::function<void(bool powerBI)> tableau;            // TableauBtn, ExportToPowerBI
+  // The AI menu under a button; context 1 the grid, 2 the suggestions.
+  std::function<void(QWidget* button, int context)> aiMenu;
 };
 PhraseWindowHost& phraseWindowHost();
 
@@ -40,6 +68,35 @@ class TPhraseDlg : public QWidget {
   QLabel* PartialLabel = nullptr;
   QMenu* PopupMenu3 = nullptr;
   QMenu* SettingsMenu = nullptr;
+  QPushButton* AddPhraseToListBtn = nullptr;
+  QPushButton* isVertical2 = nullptr;
+  QPushButton* ChartPhrasesBtn = nullptr;
+  QPushButton* RetrievePhrasesBtn = nullptr;
+  QPushButton* Dendro2Btn = nullptr;
+  QPushButton* PCO2Btn = nullptr;
+  QPushButton* MappingBtn3 = nullptr;
+  QPushButton* TableauBtn = nullptr;
+  QPushButton* ExportToPowerBI = nullptr;
+  QPushButton* SavePhrasesBtn = nullptr;
+  QPushButton* PrintPhrasesBtn = nullptr;
+  QPushButton* Keep3 = nullptr;
+  QMenu* PhraseGridPopup = nullptr;
+  QSplitter* Splitter = nullptr;
+  QWidget* DropPanel3 = nullptr;
+  QWidget* RightPanel = nullptr;
+  QPushButton* OpenRightPanelBtn = nullptr;
+  QPushButton* CloseRightPanelBtn = nullptr;
+  QTabWidget* RightNotebook = nullptr;
+  QWidget* PageComparison = nullptr;
+  QWidget* PageOverlap = nullptr;
+  // Suggestions page.
+  QTreeWidget* OverlapTree = nullptr;
+  QPushButton* Suggestmenubtn = nullptr;
+  QPushButton* AiBtn2 = nullptr;
+  QSlider* ConfidenceLevel = nullptr;
+  QSpinBox* MinSuggestion = nullptr;
+  QMenu* PhraseOverlapPopup = nullptr;
+  QTimer* SimilarityTimer = nullptr;
 
   void Attach();
   void FindPhrasesBtnClick();
@@ -52,9 +109,50 @@ class TPhraseDlg : public QWidget {
   void ShowRows();
   void ClearGrid();
 
+  // Grid menu.
+  void PhraseGridPopupPopup();
+  void ToExclusion2Click();
+  void Removetemporarily1Click();
+  void ToCategorization2Click();
+  void PhraseKwicClick();
+  void KeywordRetrieval1Click();
+  void CopySelectedRows();
+  void ChartPhrasesBtnClick();
+  void KeepClick();
+  void GridHeaderClick(int column);
+  void isVertical2Click();
+  // Rows selected in the grid (indexes into the search's rows), in row order.
+  QList<int> selectedRows() const;
+  // The selected phrases, then the checked or selected suggestions.
+  QStringList selectedItems() const;
+
+  // Suggestions.
+  void PhraseGridSelectionChanged();
+  void MinSuggestionChange();
+  void PhraseOverlapPopupPopup();
+  void CheckSelectedItems(bool check);
+  void RemoveFromTheListClick();
+  void SuggestionsToCategorizationClick();
+  void SuggestionsKwicClick();
+  void OpenRightPanelBtnClick();
+  void CloseRightPanelBtnClick();
+  // Suggestion items (below the root's headings) that are checked or selected.
+  QList<QTreeWidgetItem*> suggestionItems(bool checked, bool selected) const;
+  QString lastSuggestionSelection() const { return lastBuild_; }
+  int suggestionBuilds() const { return builds_; }
+
  private:
   void runStateChanged(bool running);
+  void afterRowsRemoved();
+  void buildRightPanel();
+  void buildGridPopup();
   bool filling_ = false;
+  bool selectionGuard_ = true;
+  QString lastBuild_;
+  int builds_ = 0;
+  int sortColumn_ = -1;
+  bool sortAscending_ = true;
+  int rightWidth_ = 450;
 };
 
 }  // namespace vx

@@ -5,6 +5,7 @@ vx_core_library(vx_phrases SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/Phrases.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ExtractionSettings.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PhraseOptions.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PhraseGrid.cpp
   DEPS vx_runconfig vx_twcommon vx_textprep vx_data vx_project vx_dictionaries vx_shellutil
-       vx_progress vx_state vx_services vx_xbase vx_workfolder vx_lists
+       vx_progress vx_state vx_services vx_xbase vx_workfolder vx_lists vx_package
 )

@@ -6,5 +6,5 @@ vx_forms_library(vx_phrases_forms SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ClusterPhraseFrm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PhraseComparisonFrm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ExtractionSettingsFrm.cpp
-  DEPS vx_phrases vx_progress_forms vx_shell_forms
+  DEPS vx_phrases vx_progress_forms vx_shell_forms vx_shellutil_forms
 )

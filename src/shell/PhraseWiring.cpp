@@ -1,20 +1,48 @@
 #include "shell/PhraseWiring.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QCursor>
+#include <QEvent>
+#include <QEventLoop>
+#include <QFile>
+#include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
+#include <QTableWidget>
+#include <QTreeWidget>
 
+#include "ai/AICustomQfrm.h"
+#include "ai/AIHub.h"
+#include "ai/AIPhraseQueries.h"
+#include "ai/AISettings.h"
+#include "cooccurrence/DendrogramFrm.h"
+#include "crosstab/CrosstabFrm.h"
+#include "dictionaries/ModelFiles.h"
 #include "frequencies/ClusterPhraseFrm.h"
 #include "frequencies/ExtractionSettings.h"
 #include "frequencies/PhraseComparisonFrm.h"
 #include "frequencies/PhraseFrm.h"
+#include "frequencies/PhraseGrid.h"
 #include "frequencies/Phrases.h"
+#include "kwic/KeywordRetrieveFrm.h"
+#include "kwic/KwicFrm.h"
 #include "run/RunState.h"
+#include "services/FindFrm.h"
+#include "services/Folders.h"
+#include "services/Messages.h"
 #include "services/ProgramState.h"
+#include "services/Progress.h"
+#include "services/UserInteraction.h"
+#include "shell/AIWiring.h"
 #include "shell/FormRegistry.h"
 #include "shell/FrequencyPageFrm.h"
 #include "shell/FrequencyResults.h"
+#include "shell/GridOutput.h"
+#include "shell/GridOutputFrm.h"
 #include "shell/MainLifecycle.h"
 #include "shell/MainPages.h"
 #include "shell/ProgramSettings.h"
@@ -44,12 +72,12 @@ void settingsToWindow() {
   TExtractionSettings& e = extractionSettings();
   e.MaxWords = std::clamp(ws.extraction.MaxWords, 2, 20);
   e.MinWords = std::clamp(ws.extraction.MinWords, 2, std::min(19, e.MaxWords));
-  search.IgnoredPhrases.Clear();
-  for (const QString& phrase : ws.phrase.HiddenPhrases.split(QChar(31), Qt::SkipEmptyParts))
-    search.IgnoredPhrases.Add(phrase);
+  HiddenPhrasesFromText(ws.phrase.HiddenPhrases, search.IgnoredPhrases);
   if (TPhraseDlg* dlg = phraseWindow()) {
     const QSignalBlocker block(dlg->MinFreqPhrase);
     dlg->MinFreqPhrase->setValue(search.MinFreqPhrase);
+    dlg->MinSuggestion->setValue(std::clamp(ws.phrase.MinSuggestion, 1, 100));
+    dlg->PGrid->setChecked(ws.phrase.PGrid);
   }
 }
 
@@ -61,9 +89,327 @@ void windowToSettings() {
   ws.phrase.SortPhraseBy = search.SortPhraseBy;
   ws.extraction.MinWords = extractionSettings().MinWords;
   ws.extraction.MaxWords = extractionSettings().MaxWords;
-  QStringList hidden;
-  for (int i = 0; i < search.IgnoredPhrases.Count(); ++i) hidden << search.IgnoredPhrases[i];
-  ws.phrase.HiddenPhrases = hidden.join(QChar(31));
+  ws.phrase.HiddenPhrases = HiddenPhrasesToText(search.IgnoredPhrases);
+  if (TPhraseDlg* dlg = phraseWindow()) {
+    ws.phrase.MinSuggestion = dlg->MinSuggestion->value();
+    ws.phrase.PGrid = dlg->PGrid->isChecked();
+  }
+}
+
+// Keyword retrieval of phrases: a phrase analysis of the documents, then retrieval of the
+// items it found; the temporary analysis goes whatever happens.
+void retrievePhrases(const QStringList& phrases) {
+  QStringList lines;
+  for (QString phrase : phrases) {
+    phrase.replace(u' ', u'_');
+    lines << phrase + u'\t' + phrase + QStringLiteral("\t1");
+  }
+  interaction().setBusyCursor(true);
+  struct Cursor {
+    ~Cursor() { interaction().setBusyCursor(false); }
+  } cursor;
+  SelectionCriteria& c = clusterPhraseCriteria();
+  c.ForceInclude = 0;
+  c.ForceExclude = false;
+  c.ForceExclude2 = false;
+  c.MaxItems = false;
+  PhraseAnalysisScope scope(lines);
+  if (runHooks().DisplayFrequencyResults) runHooks().DisplayFrequencyResults(0);
+  const FastStringList& items = runState().IncludedItems;
+  QString joined(QChar(31));
+  for (int i = 0; i < items.Count(); ++i) joined += items.Strings(i) + QChar(31);
+  if (items.Count() > 0) RetrieveCodes(joined, -1, 1, QString(), 0);
+}
+
+// --- AI actions on phrases -------------------------------------------------------------------
+
+struct PhraseAIMenu {
+  QPointer<QMenu> menu;
+  int context = 1;  // 1 the grid, 2 the suggestions
+};
+PhraseAIMenu& phraseAIMenu() {
+  static PhraseAIMenu m;
+  return m;
+}
+
+// The suggestions tree in pre-order: the root at 0, headings at level 1, suggestions at 2.
+std::vector<SuggestionItem> suggestionTree(TPhraseDlg* dlg) {
+  std::vector<SuggestionItem> tree;
+  std::function<void(QTreeWidgetItem*, int)> walk = [&](QTreeWidgetItem* item, int level) {
+    tree.push_back({item->text(0), level, item->isHidden(), item->checkState(0) == Qt::Checked});
+    for (int i = 0; i < item->childCount(); ++i) walk(item->child(i), level + 1);
+  };
+  for (int i = 0; i < dlg->OverlapTree->topLevelItemCount(); ++i)
+    walk(dlg->OverlapTree->topLevelItem(i), 0);
+  return tree;
+}
+
+void applyChecks(TPhraseDlg* dlg, const std::vector<SuggestionItem>& tree) {
+  int position = 0;
+  std::function<void(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* item) {
+    const int p = position++;
+    if (p < int(tree.size()) && tree[p].checked && item->flags().testFlag(Qt::ItemIsUserCheckable))
+      item->setCheckState(0, Qt::Checked);
+    for (int i = 0; i < item->childCount(); ++i) walk(item->child(i));
+  };
+  for (int i = 0; i < dlg->OverlapTree->topLevelItemCount(); ++i)
+    walk(dlg->OverlapTree->topLevelItem(i));
+}
+
+QString currentPhrase(TPhraseDlg* dlg) {
+  const int row = dlg->PhraseGrid->currentRow();
+  return PhrasesOfRows(phraseSearch(), {row}).value(0);
+}
+
+QList<QPair<int, QString>> gridItems() {
+  QList<QPair<int, QString>> items;
+  const QList<QStringList>& rows = phraseSearch().Rows;
+  for (int r = 0; r < rows.size(); ++r) items << qMakePair(r + 1, rows[r].value(0));
+  return items;
+}
+
+void classifyPhrases(TPhraseDlg* dlg, bool custom) {
+  QString text;
+  if (custom) {
+    auto* questions = FormAs<TAIQuestionsDlg>(QStringLiteral("AIQuestionsDlg"));
+    if (!questions) return;
+    questions->Label1->setText(
+        QStringLiteral("COMPLETE THE FOLLOWING SENTENCE: \"Please categorize the following "
+                       "phrases...\""));
+    if (!questions->Execute(QStringLiteral("Custom classifification"))) return;
+    text = questions->Question();
+    if (text.trimmed().isEmpty()) return;
+  }
+  QStringList phrases;
+  for (const auto& item : gridItems()) phrases << item.second;
+  const QMap<int, QString> answers = ClassifyPhrases(aiHub(), phrases, text);
+  if (answers.isEmpty()) return;
+  QList<QStringList>& rows = phraseSearch().Rows;
+  for (int r = 0; r < rows.size(); ++r) {
+    while (rows[r].size() < 7) rows[r] << QString();
+    if (answers.contains(r + 1)) rows[r][6] = answers.value(r + 1);
+  }
+  dlg->ShowRows();
+  dlg->PhraseGrid->resizeColumnToContents(6);
+}
+
+void aiMenuPopup() {
+  PhraseAIMenu& m = phraseAIMenu();
+  TPhraseDlg* dlg = phraseWindow();
+  if (!m.menu || !dlg) return;
+  const bool grid = m.context == 1;
+  const bool engines = !aiEngineSettings().ConfiguredEngines.isEmpty();
+  bool checked = false;
+  if (!grid) {
+    const std::vector<SuggestionItem> tree = suggestionTree(dlg);
+    for (int p = 0; p < int(tree.size()); ++p)
+      checked |= PhraseSuggestionTakesPart(tree, p) && tree[p].checked;
+  }
+  auto set = [&](const char* name, bool visible, bool enabled) {
+    if (QAction* a = m.menu->findChild<QAction*>(QLatin1String(name))) {
+      a->setVisible(visible);
+      a->setEnabled(enabled);
+    }
+  };
+  set("Removeincompletephrases1", true, true);
+  set("FindSyntacticMnu", grid, engines);
+  set("CustomClassMnu", grid, engines);
+  set("Findrelatedphrases1", !grid, engines);
+  set("Selectphrases1", !grid, engines);
+  set("Explainrelationship1", !grid, engines && checked);
+  set("Askaquestion1", grid, engines);
+  set("ProjectOptionsMnu", true, engines);
+  set("UsageMnu", true, QFile::exists(programFolders().AILogFile));
+}
+
+QMenu* buildAIMenu(TPhraseDlg* dlg) {
+  auto* menu = new QMenu(dlg);
+  menu->setObjectName(QStringLiteral("AIMenu"));
+  auto add = [](QMenu* into, const char* name, const QString& text, auto slot) {
+    QAction* a = into->addAction(text);
+    a->setObjectName(QLatin1String(name));
+    QObject::connect(a, &QAction::triggered, into, slot);
+  };
+  auto runs = [](auto work) {
+    return [work] {
+      TPhraseDlg* dlg = phraseWindow();
+      if (!dlg) return;
+      try {
+        work(dlg);
+      } catch (const std::exception& e) {
+        ShowErrorMessage(QString::fromUtf8(e.what()));
+      }
+    };
+  };
+  add(menu, "Removeincompletephrases1", QObject::tr("Remove incomplete phrases..."),
+      runs([](TPhraseDlg* dlg) {
+        QList<QPair<int, QString>> items;
+        if (phraseAIMenu().context == 1) {
+          items = gridItems();
+        } else {
+          const std::vector<SuggestionItem> tree = suggestionTree(dlg);
+          for (int p = 2; p < int(tree.size()) && tree[p].level == 2; ++p)
+            items << qMakePair(p, SuggestionPhrase(tree[p].text));
+        }
+        AskAboutPhrases(aiHub(), QString(), items);
+      }));
+  add(menu, "FindSyntacticMnu", QObject::tr("Find syntactic categories..."),
+      runs([](TPhraseDlg* dlg) { classifyPhrases(dlg, false); }));
+  add(menu, "CustomClassMnu", QObject::tr("Perform custom classification..."),
+      runs([](TPhraseDlg* dlg) { classifyPhrases(dlg, true); }));
+  add(menu, "Findrelatedphrases1", QObject::tr("Select related phrases..."),
+      runs([](TPhraseDlg* dlg) {
+        std::vector<SuggestionItem> tree = suggestionTree(dlg);
+        if (SelectRelatedPhrases(aiHub(), currentPhrase(dlg), tree)) applyChecks(dlg, tree);
+      }));
+  add(menu, "Selectphrases1", QObject::tr("Custom selection..."), runs([](TPhraseDlg* dlg) {
+        auto* questions = FormAs<TAIQuestionsDlg>(QStringLiteral("AIQuestionsDlg"));
+        if (!questions) return;
+        questions->Label1->setText(
+            QStringLiteral("COMPLETE THE FOLLOWING SENTENCE: \"Please select from this list of "
+                           "words and phrases...\""));
+        if (!questions->Execute(QStringLiteral("Custom selection"))) return;
+        std::vector<SuggestionItem> tree = suggestionTree(dlg);
+        if (CustomPhraseSelection(aiHub(), questions->Question(), tree)) applyChecks(dlg, tree);
+      }));
+  add(menu, "Explainrelationship1", QObject::tr("Explain relationship..."),
+      runs([](TPhraseDlg* dlg) {
+        QString kept;
+        const std::vector<SuggestionItem> tree = suggestionTree(dlg);
+        for (int p = 0; p < int(tree.size()); ++p)
+          if (PhraseSuggestionTakesPart(tree, p) && tree[p].checked)
+            kept += SuggestionText(tree[p].text).trimmed() + QStringLiteral("\r\n");
+        if (!interaction().inputQuery(QObject::tr("Keep items needing explanation"),
+                                      QObject::tr("Items"), kept, true, 10) ||
+            kept.trimmed().isEmpty())
+          return;
+        ExplainPhraseRelationship(aiHub(), currentPhrase(dlg), kept);
+      }));
+  add(menu, "Askaquestion1", QObject::tr("Ask a question..."), runs([](TPhraseDlg*) {
+        auto* questions = FormAs<TAIQuestionsDlg>(QStringLiteral("AIQuestionsDlg"));
+        if (!questions) return;
+        questions->Label1->setText(QObject::tr("Question:"));
+        if (!questions->Execute(QStringLiteral("Custom phrase question"))) return;
+        AskAboutPhrases(aiHub(), questions->Question(), gridItems());
+      }));
+  menu->addSeparator();
+  QMenu* settings = menu->addMenu(QObject::tr("Settings"));
+  add(settings, "AISettingsMnu", QObject::tr("AI Engines..."), [] { ShowAIEngineSettings(); });
+  add(settings, "ProjectOptionsMnu", QObject::tr("Project options..."),
+      [] { ShowAIProjectSettings(); });
+  add(menu, "UsageMnu", QObject::tr("Usage..."), [] { ShowAIUsage(); });
+  QObject::connect(menu, &QMenu::aboutToShow, menu, [] { aiMenuPopup(); });
+  return menu;
+}
+
+void AIBtnClick(QWidget* button, int context) {
+  if (!aiEngineSettings().CheckAIEngineConfigured()) return;
+  PhraseAIMenu& m = phraseAIMenu();
+  m.context = context;
+  if (windowSettings().program.InternetDisabled) {
+    interaction().showPlainMessage(QStringLiteral("Internet connection forbidden!"));
+    return;
+  }
+  TPhraseDlg* dlg = phraseWindow();
+  if (!dlg) return;
+  if (!m.menu) m.menu = buildAIMenu(dlg);
+  m.menu->popup(button ? button->mapToGlobal(QPoint(0, button->height())) : QCursor::pos());
+}
+
+// --- Phrases as categories of other analyses ------------------------------------------------
+
+QString& rememberedModelName() {
+  static QString name;
+  return name;
+}
+
+// The options dialog, then the phrase analysis; the analysis is undone when the result is
+// dropped. Null when the user cancelled.
+std::unique_ptr<PhraseAnalysisScope> BuildPhraseCategoryModel() {
+  auto* options = FormAs<TClusterPhraseDlg>("ClusterPhraseDlg");
+  if (!options) return nullptr;
+  SelectionCriteria& c = clusterPhraseCriteria();
+  c.ForceExclude = true;
+  options->showCriteria();
+  if (options->exec() != QDialog::Accepted) return nullptr;
+  PhraseCategoryOptions o;
+  o.removeBelow = c.ForceExclude;
+  o.byFrequency = c.MinStatF2;
+  o.threshold = c.MinStat2;
+  o.saveDict = options->SaveDict->isChecked();
+  o.allPhrases = options->SaveType1->isChecked();
+  const PhraseSearch& search = phraseSearch();
+  const QStringList lines = PhraseCategoryLines(search, o);
+  auto scope = std::make_unique<PhraseAnalysisScope>(lines);
+  if (!o.saveDict) return scope;
+  QString name = rememberedModelName();
+  if (!interaction().inputQuery(QObject::tr("Phrase list"), QObject::tr("File name"), name, false,
+                                1))
+    return scope;
+  rememberedModelName() = name;
+  const QString file = PhraseModelFile(programFolders().ModelsFolder, name);
+  if (file.isEmpty()) return scope;
+  if (QFile::exists(file) && !AskYesNo(QFileInfo(file).fileName().toUpper() +
+                                       QStringLiteral(" already exists! Overwrite this file?")))
+    return scope;
+  SavePhraseModel(file, PhraseModelTreeLines(search, lines, o.allPhrases));
+  FillCategorizationList(programState().CurrentModelFile);
+  return scope;
+}
+
+// Shows the undocked window modally and returns when the user has closed it.
+void waitUntilClosed(QWidget* window) {
+  struct Watch : QObject {
+    QEventLoop loop;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Hide || e->type() == QEvent::Close) loop.quit();
+      return false;
+    }
+  } watch;
+  window->installEventFilter(&watch);
+  window->setWindowModality(Qt::ApplicationModal);
+  window->show();
+  if (window->isVisible()) watch.loop.exec();
+  window->removeEventFilter(&watch);
+  window->setWindowModality(Qt::NonModal);
+}
+
+void cooccurrenceOnPhrases() {
+  TDendrogram* w = Dendrogram();
+  if (!w) return;
+  std::unique_ptr<PhraseAnalysisScope> scope = BuildPhraseCategoryModel();
+  if (!scope) return;
+  struct Dock {
+    TDendrogram* w;
+    ~Dock() {
+      ShowProgress(QStringLiteral("Restore data"), false, 10);
+      w->Attach();
+      ShowProgress(QStringLiteral("Restore data"), false, 20);
+    }
+  } dock{w};
+  w->Detach();
+  w->ClusterWord->setChecked(true);
+  w->FormActivate();
+  waitUntilClosed(w);
+}
+
+void crosstabOnPhrases() {
+  TCrosstabDlg* d = CrosstabDlg();
+  if (!d) return;
+  std::unique_ptr<PhraseAnalysisScope> scope = BuildPhraseCategoryModel();
+  if (!scope) return;
+  struct Dock {
+    TCrosstabDlg* d;
+    ~Dock() {
+      ShowProgress(QStringLiteral("Restore dialog"), false, 0);
+      if (Form1()) d->Attach(Form1()->page(PageCrosstab));
+    }
+  } dock{d};
+  d->SortTableListDropDown();
+  d->SortTableListChange();
+  d->Detach();
+  if (Form1()) d->move(Form1()->geometry().topLeft());
+  waitUntilClosed(d);
 }
 
 void clearPhraseResults() {
@@ -106,6 +452,56 @@ void RegisterPhraseForms() {
   host.checkButtons = [] {
     if (TForm1* main = Form1(); main && main->FrequencyBar)
       main->FrequencyBar->CheckIfButtonsAvailable();
+  };
+  host.allowPageChange = [](bool allowed) { mainState().ProgramReady = allowed; };
+  host.keywordInContext = [](const QString& phrases) {
+    if (kwicHost().showWordInContext && Form1())
+      kwicHost().showWordInContext(phrases, Form1()->frameGeometry().topLeft() + QPoint(20, 20));
+  };
+  host.keywordRetrieval = [](const QStringList& phrases) {
+    if (KeywordRetrieveDlg()) retrievePhrases(phrases);
+  };
+  host.copyGrid = [](QTableView* grid, int kind) {
+    if (!ExportAllowed()) return;
+    if (kind == 0) CopyGridAsText(grid);
+    if (kind == 1) CopyGridAsHtml(grid);
+    if (kind == 2) CopyGridAsBitmap(grid);
+  };
+  host.saveGrid = [](QTableView* grid, const QString& title) {
+    if (!ExportAllowed()) return;
+    const QString file = interaction().chooseSaveFile(title, QString(), TableFileFilter());
+    if (file.isEmpty()) return;
+    try {
+      SaveTableToFile(*grid->model(), file, PictureLayoutOf(grid));
+    } catch (const std::exception& e) {
+      ShowErrorMessage(QString::fromUtf8(e.what()));
+    }
+  };
+  host.printGrid = [](QTableView* grid, const QString& title) {
+    if (ExportAllowed()) PrintGridWithTitle(title, grid);
+  };
+  host.findInGrid = [](QTableView*) {
+    if (TFindDialog* find = FindDialog()) {
+      find->Tag = 4;
+      find->show();
+      find->raise();
+    }
+  };
+  host.aiMenu = [](QWidget* button, int context) { AIBtnClick(button, context); };
+  auto handOff = [](void (*work)()) {
+    return [work] {
+      try {
+        work();
+      } catch (const std::exception& e) {
+        ShowErrorMessage(QString::fromUtf8(e.what()));
+      }
+      interaction().showProgress(QString(), false, 0);
+    };
+  };
+  host.cooccurrence = handOff(&cooccurrenceOnPhrases);
+  host.crosstab = handOff(&crosstabOnPhrases);
+  phraseHandOffHost().allowPageChange = [](bool allowed) {
+    if (phraseWindowHost().allowPageChange) phraseWindowHost().allowPageChange(allowed);
   };
   mainWindowHooks().Attach["PhraseDlg"] = [] {
     if (TPhraseDlg* dlg = phraseWindow()) dlg->Attach();

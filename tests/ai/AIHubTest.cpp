@@ -21,6 +21,7 @@
 #include "ai/AICustomQfrm.h"
 #include "ai/AIHub.h"
 #include "ai/AIMenuFrm.h"
+#include "ai/AIPhraseQueries.h"
 #include "ai/AIPromptFrm.h"
 #include "ai/AIQuestions.h"
 #include "ai/AISettings.h"
@@ -1062,9 +1063,7 @@ TEST_F(Hub, AnswersCheckTheSuggestionsTheyName) {
   }
   std::vector<SuggestionItem> tree = suggestionTree({"Wedding Feast (2)", "ball (1)", "walk"});
   tree[2].hidden = true;
-  transport->reply = [](const AIRequest&, int) {
-    return answer(200, {"wedding feast", "BALL"});
-  };
+  transport->reply = [](const AIRequest&, int) { return answer(200, {"wedding feast", "BALL"}); };
   ASSERT_TRUE(CustomSelection(*hub, "something", tree));
   EXPECT_TRUE(tree[1].checked);
   EXPECT_FALSE(tree[2].checked) << "hidden items take no part";
@@ -1090,11 +1089,106 @@ TEST_F(Hub, RelatedNumbersNameTheItemsAcrossHeadings) {
   useEngine("OpenAI\tgpt-4o");
   std::vector<SuggestionItem> tree = suggestionTree({"a (1)", "RELATED WORDS", "c (4)"});
   tree[2].level = 0;  // a second section heading
-  transport->reply = [](const AIRequest&, int) { return answer(200, {"2) related", "3) related"}); };
+  transport->reply = [](const AIRequest&, int) {
+    return answer(200, {"2) related", "3) related"});
+  };
   ASSERT_TRUE(SelectRelatedItems(*hub, "x", tree));
   EXPECT_EQ(transport->sent[0].data, "1) a\r\n3) c\r\n");
   EXPECT_FALSE(tree[2].checked) << "a heading is never checked";
   EXPECT_TRUE(tree[3].checked);
+}
+
+// --- Phrases ------------------------------------------------------------------------------
+
+TEST_F(Hub, PhraseClassificationBlocksAndAnswers) {
+  ScopedInteraction ui;
+  useEngine("OpenAI\tgpt-4o");
+  QStringList phrases;
+  for (int i = 1; i <= 300; ++i) phrases << QString("Word%1 other%1 third%1").arg(i);
+  transport->reply = [](const AIRequest&, int count) {
+    return count == 1 ? answer(200, {"1) noun phrase", "2)  verb phrase ", "999) noun phrase"})
+                      : answer(200, {});
+  };
+  const QMap<int, QString> answers = ClassifyPhrases(*hub, phrases, QString());
+  ASSERT_GT(hub->DataFileCount, 3);
+  ASSERT_EQ(int(transport->sent.size()), hub->DataFileCount);
+  int number = 0;
+  for (int b = 0; b < hub->DataFileCount; ++b) {
+    const QStringList lines = transport->sent[b].data.split("\r\n", Qt::SkipEmptyParts);
+    for (const QString& line : lines) {
+      ++number;
+      EXPECT_EQ(line, QString("%1) word%1 other%1 third%1").arg(number)) << "whole lines in order";
+    }
+    if (b + 1 < hub->DataFileCount) {
+      EXPECT_GT(EstimateTokenCount(lines.join("\r\n")), 200);
+      EXPECT_LE(EstimateTokenCount(lines.mid(0, lines.size() - 1).join("\r\n")), 200);
+    }
+  }
+  EXPECT_EQ(number, 300);
+  EXPECT_TRUE(transport->sent[0].prompt.contains(
+      "Please categorize the following phrases using their grammatical categories.\r\n"
+      "Return one response per line with the phrase number and the grammatical category. It "
+      "should look like this:\r\n1) noun phrase\r\n\r\n"
+      "Do not add comments, reasoning, or explanation.\r\n"));
+  EXPECT_EQ(answers, (QMap<int, QString>{{1, "noun phrase"}, {2, "verb phrase"}}));
+
+  transport->sent.clear();
+  transport->reply = [](const AIRequest&, int) { return answer(200, {"1) place"}); };
+  ClassifyPhrases(*hub, {"New York"}, "by kind of place");
+  ASSERT_EQ(transport->sent.size(), 1u);
+  EXPECT_TRUE(transport->sent[0].prompt.startsWith(
+      "Please categorize the following phrases by kind of place\r\n"
+      "Return one response per line with the phrase number and the category name. The output "
+      "should look like this:\r\n1) categoriy name\r\n\r\n"));
+  EXPECT_EQ(transport->sent[0].data, "1) new york\r\n");
+}
+
+TEST_F(Hub, PhraseSuggestionsCheckedFromTheAnswers) {
+  ScopedInteraction ui;
+  useEngine("OpenAI\tgpt-4o");
+  // Root, a heading, two suggestions, a heading, one more.
+  auto tree = [] {
+    std::vector<SuggestionItem> t = {{"NEW YORK CITY", 0},    {"  INCLUDES", 1},
+                                     {"NEW YORK  (3)", 2},    {"YORK CITY  (2)", 2},
+                                     {"  IS INCLUDED IN", 1}, {"NEW YORK CITY HALL  (4)", 2}};
+    return t;
+  };
+  struct Row {
+    QStringList answer;
+    std::vector<bool> checked;  // positions 2, 3, 5
+  } rows[] = {
+      {{"2) Related "}, {true, false, false}},
+      {{"2) unrelated"}, {false, false, false}},
+      {{"3) SYNONYM", "4) related", "9) related"}, {false, true, true}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.answer.join('|').toStdString());
+    std::vector<SuggestionItem> t = tree();
+    transport->sent.clear();
+    transport->reply = [&](const AIRequest&, int) { return answer(200, r.answer); };
+    ASSERT_TRUE(SelectRelatedPhrases(*hub, "NEW YORK CITY", t));
+    EXPECT_EQ(transport->sent[0].data, "2) NEW YORK\r\n3) YORK CITY\r\n4) NEW YORK CITY HALL\r\n");
+    EXPECT_TRUE(transport->sent[0].prompt.contains(
+        "Here are some phrases and words that may be related to the phrase \"NEW YORK CITY\""));
+    EXPECT_EQ(t[2].checked, r.checked[0]);
+    EXPECT_EQ(t[3].checked, r.checked[1]);
+    EXPECT_EQ(t[5].checked, r.checked[2]);
+  }
+  std::vector<SuggestionItem> t = tree();
+  t[3].hidden = true;
+  transport->reply = [](const AIRequest&, int) { return answer(200, {"new york city hall"}); };
+  ASSERT_TRUE(CustomPhraseSelection(*hub, "that name buildings", t));
+  EXPECT_TRUE(t[5].checked) << "lower-case answer";
+  EXPECT_FALSE(t[2].checked);
+  EXPECT_FALSE(ExplainPhraseRelationship(*hub, "x", " \r\n"));
+
+  transport->sent.clear();
+  transport->reply = [](const AIRequest&, int) { return answer(200, {"new york"}); };
+  ASSERT_TRUE(AskAboutPhrases(*hub, QString(), {{2, "NEW YORK"}, {3, "YORK CITY"}}));
+  EXPECT_EQ(transport->sent[0].prompt,
+            "Can you identify phrases that are incomplete\r\nOnly list those incomplete "
+            "phrases. One per line.  Don't provide any explanation or comment\r\n\r\n");
+  EXPECT_EQ(transport->sent[0].data, "2) new york\r\n3) york city\r\n");
 }
 
 }  // namespace

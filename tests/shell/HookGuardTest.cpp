@@ -27,6 +27,8 @@
 #include "dictionaries/ActiveModel.h"
 #include "dictionaries/AddWords.h"
 #include "dictionaries/CategorizationModel.h"
+#include "frequencies/PhraseFrm.h"
+#include "frequencies/PhraseGrid.h"
 #include "run/RunState.h"
 #include "services/Progress.h"
 #include "shell/FrequencyResults.h"
@@ -205,6 +207,22 @@ void walkTables(HookWalk& walk, TForm1* window) {
     HOOK(dragDropEditor), HOOK(showChart), HOOK(showHeatMap), HOOK(showCorrespondence);
     HOOK(showMap), HOOK(displayCharts), HOOK(pageIsActive), HOOK(setPageTabEnabled);
     HOOK(showFrequencyPage), HOOK(selectValues);
+    walk.end();
+  }
+  {
+    const PhraseWindowHost& t = phraseWindowHost();
+    walk.table("PhraseWindowHost", t);
+    HOOK(dockPage), HOOK(allowPageChange), HOOK(checkButtons), HOOK(keywordInContext);
+    HOOK(keywordRetrieval), HOOK(copyGrid), HOOK(saveGrid), HOOK(printGrid), HOOK(findInGrid);
+    HOOK(refreshDropPanel), HOOK(chartPhrases), HOOK(cooccurrence), HOOK(crosstab), HOOK(map);
+    HOOK(tableau), HOOK(aiMenu);
+    walk.end();
+  }
+  {
+    const PhraseHandOffHost& t = phraseHandOffHost();
+    walk.table("PhraseHandOffHost", t);
+    HOOK(createInstance), HOOK(setDefaultInstance), HOOK(processDocuments);
+    HOOK(resetContentAnalysis), HOOK(allowPageChange), HOOK(markResultsOutOfDate);
     walk.end();
   }
   {

@@ -1,0 +1,198 @@
+#include "ai/AIPhraseQueries.h"
+
+#include <QFile>
+
+#include "ai/AIAnswers.h"
+#include "ai/AIHub.h"
+#include "services/TextUtilities.h"
+
+namespace vx {
+
+namespace {
+
+QStringList responseFileLines() {
+  QFile f(AiHub::ResponseFileName());
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  QString text = QString::fromUtf8(f.readAll());
+  if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
+  return SplitTextLines(text);
+}
+
+void resetCounters(AiHub& hub) { hub.DataFileCount = hub.TotalDataTokens = hub.MaxDataTokens = 0; }
+
+void addLine(QString& box, const QString& line) {
+  if (!box.isEmpty() && !box.endsWith(QLatin1Char('\n'))) box += QStringLiteral("\r\n");
+  box += line + QStringLiteral("\r\n");
+}
+
+QString quoted(const QString& text) { return u'"' + text + u'"'; }
+
+void showAnswer(AiHub& hub) {
+  if (!hub.hooks.showText) return;
+  QFile f(AiHub::ResponseFileName());
+  QString text;
+  if (f.open(QIODevice::ReadOnly)) text = QString::fromUtf8(f.readAll());
+  hub.hooks.showText(text, hub.QueryInfo(true));
+}
+
+}  // namespace
+
+bool PhraseSuggestionTakesPart(const std::vector<SuggestionItem>& tree, int position) {
+  if (position < 2 || position >= int(tree.size())) return false;
+  return tree[position].level == 2 && !tree[position].hidden;
+}
+
+QMap<int, QString> ClassifyPhrases(AiHub& hub, const QStringList& phrases, const QString& custom) {
+  hub.DeleteAIData();
+  resetCounters(hub);
+  hub.ResponseDict.clear();
+  hub.Prepare();
+  if (!custom.isEmpty()) {
+    addLine(hub.UserTxt, QStringLiteral("Please categorize the following phrases ") + custom);
+    addLine(hub.UserTxt, QStringLiteral("Return one response per line with the phrase number and "
+                                        "the category name. The output should look like this:"));
+    addLine(hub.UserTxt, QStringLiteral("1) categoriy name"));
+    addLine(hub.UserTxt, QString());
+    addLine(hub.UserTxt, QStringLiteral("Do not add comments, reasoning, or explanation."));
+  } else {
+    hub.AddTopic();
+    addLine(hub.UserTxt,
+            QStringLiteral("Please categorize the following phrases using their grammatical "
+                           "categories."));
+    addLine(hub.UserTxt, QStringLiteral("Return one response per line with the phrase number and "
+                                        "the grammatical category. It should look like this:"));
+    addLine(hub.UserTxt, QStringLiteral("1) noun phrase"));
+    addLine(hub.UserTxt, QString());
+    addLine(hub.UserTxt, QStringLiteral("Do not add comments, reasoning, or explanation."));
+    hub.AddLanguage();
+  }
+  QStringList lines;
+  for (int i = 0; i < phrases.size(); ++i)
+    lines << QString::number(i + 1) + QStringLiteral(") ") + phrases[i].toLower();
+  const int blocks = GatherIntoBlocks(hub, lines);
+  const QString name = custom.isEmpty() ? QStringLiteral("Syntactic classifification")
+                                        : QStringLiteral("Custom classifification");
+  QMap<int, QString> answers;
+  if (hub.ExecuteMultiple(blocks, 102, name)) {
+    hub.ResponseList = responseFileLines();
+    hub.ResponseToResponseDict(true);
+    for (auto it = hub.ResponseDict.cbegin(); it != hub.ResponseDict.cend(); ++it)
+      if (it.key() >= 1 && it.key() <= phrases.size()) answers.insert(it.key(), it->trimmed());
+  }
+  hub.SetInfo(true);
+  return answers;
+}
+
+bool SelectRelatedPhrases(AiHub& hub, const QString& phrase, std::vector<SuggestionItem>& tree) {
+  hub.DeleteAIData();
+  resetCounters(hub);
+  QStringList lines;
+  std::vector<int> sent;  // tree position of each number, from 2
+  for (int p = 0; p < int(tree.size()); ++p) {
+    if (!PhraseSuggestionTakesPart(tree, p)) continue;
+    lines << QString::number(int(sent.size()) + 2) + QStringLiteral(") ") +
+                 SuggestionText(tree[p].text).trimmed();
+    sent.push_back(p);
+  }
+  const int blocks = GatherIntoBlocks(hub, lines);
+  if (blocks == 0) return false;
+  hub.Prepare();
+  hub.AddTopic();
+  addLine(hub.UserTxt,
+          QStringLiteral("Here are some phrases and words that may be related to the phrase ") +
+              quoted(phrase));
+  addLine(hub.UserTxt,
+          QStringLiteral("Please categorize those as \"synonym\", \"related\", \"unrelated\" or "
+                         "\"unknown\"."));
+  addLine(hub.UserTxt, QStringLiteral("Return one response per line with the item number and the "
+                                      "category. It should look like this:"));
+  addLine(hub.UserTxt, QStringLiteral("1) related"));
+  addLine(hub.UserTxt, QStringLiteral("Do not add comments, reasoning, or explanation."));
+  hub.AddLanguage();
+  const bool done = hub.ExecuteMultiple(blocks, 102, QStringLiteral("Related phrases"));
+  if (done) {
+    hub.ResponseList = responseFileLines();
+    hub.ResponseToResponseDict(true);
+    for (auto it = hub.ResponseDict.cbegin(); it != hub.ResponseDict.cend(); ++it) {
+      const int k = it.key() - 2;
+      if (k < 0 || k >= int(sent.size())) continue;
+      const QString answer = it->trimmed().toUpper();
+      if (answer == QLatin1String("SYNONYM") || answer == QLatin1String("RELATED"))
+        tree[sent[k]].checked = true;
+    }
+  }
+  return done;
+}
+
+bool CustomPhraseSelection(AiHub& hub, const QString& question, std::vector<SuggestionItem>& tree) {
+  hub.DeleteAIData();
+  resetCounters(hub);
+  QStringList items;
+  for (int p = 0; p < int(tree.size()); ++p)
+    if (PhraseSuggestionTakesPart(tree, p)) items << SuggestionText(tree[p].text).trimmed();
+  const int blocks = GatherIntoBlocks(hub, items);
+  if (blocks == 0) return false;
+  hub.Prepare();
+  hub.AddTopic();
+  addLine(hub.UserTxt,
+          QStringLiteral("Please select from the following list of words and phrases ") + question);
+  addLine(hub.UserTxt, QStringLiteral("Only return the matching item, one item per line."));
+  addLine(hub.UserTxt, QString());
+  addLine(hub.UserTxt, QStringLiteral("Do not add comment, reasoning, or explanation."));
+  hub.AddLanguage();
+  const bool done = hub.ExecuteMultiple(blocks, 102, QStringLiteral("Custom selection"));
+  if (done) {
+    QStringList wanted;
+    for (const QString& line : responseFileLines()) wanted << line.toUpper().trimmed();
+    wanted.sort();
+    for (int p = 0; p < int(tree.size()); ++p)
+      if (PhraseSuggestionTakesPart(tree, p) &&
+          wanted.contains(SuggestionText(tree[p].text).trimmed(), Qt::CaseInsensitive))
+        tree[p].checked = true;
+  }
+  return done;
+}
+
+bool ExplainPhraseRelationship(AiHub& hub, const QString& phrase, const QString& keptItems) {
+  if (keptItems.trimmed().isEmpty()) return false;
+  hub.DeleteAIData();
+  resetCounters(hub);
+  hub.Prepare();
+  hub.AddTopic();
+  addLine(hub.UserTxt, QStringLiteral("Here are some phrases that may be related to the phrase ") +
+                           quoted(phrase));
+  addLine(hub.UserTxt,
+          QStringLiteral("Please explain succintly why they are related to ") + phrase + u'.');
+  addLine(hub.UserTxt,
+          QStringLiteral("If it is not related, just return ") + quoted("**NOT RELATED**"));
+  hub.AddLanguage();
+  hub.DataTxt = DecodeIniText(keptItems);
+  hub.Execute(10, QStringLiteral("Explanation"));
+  hub.SetInfo(true);
+  return !hub.QueryCancelled;
+}
+
+bool AskAboutPhrases(AiHub& hub, const QString& question, const QList<QPair<int, QString>>& items) {
+  hub.DeleteAIData();
+  hub.Prepare();
+  if (question.isEmpty()) {
+    hub.UserTxt = QStringLiteral("Can you identify phrases that are incomplete\r\n") +
+                  QStringLiteral(
+                      "Only list those incomplete phrases. One per line.  Don't "
+                      "provide any explanation or comment\r\n") +
+                  QStringLiteral("\r\n");
+  } else {
+    hub.AddCustomQuestion(question);
+  }
+  resetCounters(hub);
+  QStringList lines;
+  for (const auto& [number, text] : items)
+    lines << QString::number(number) + QStringLiteral(") ") + text.toLower();
+  const int blocks = GatherIntoBlocks(hub, lines);
+  const bool done = hub.ExecuteMultiple(blocks, 101, QStringLiteral("Custom"));
+  if (done) showAnswer(hub);
+  hub.SetInfo(true);
+  return done;
+}
+
+}  // namespace vx
