@@ -26,6 +26,7 @@
 #include "dictionaries/ActiveModel.h"
 #include "dictionaries/AddWords.h"
 #include "dictionaries/CategorizationModel.h"
+#include "kwic/EditCodeFrm.h"
 #include "run/RunState.h"
 #include "services/Progress.h"
 #include "shell/FrequencyResults.h"
@@ -179,7 +180,13 @@ void walkTables(HookWalk& walk, TForm1* window) {
     HOOK(runAnalysis), HOOK(activePage), HOOK(resultsShown), HOOK(selectionChanged);
     HOOK(showComparisonCharts), HOOK(showSuggestions), HOOK(crosstabRecount);
     HOOK(reapplyNormsAndFrequencies), HOOK(updateSortListCaptions), HOOK(refreshButtons);
-    HOOK(clearOtherResultGrids);
+    HOOK(clearOtherResultGrids), HOOK(autocode), HOOK(autocodeAvailable);
+    walk.end();
+  }
+  {
+    const CodingHooks& t = codingHooks();
+    walk.table("CodingHooks", t);
+    HOOK(chooseCategory);
     walk.end();
   }
   {
