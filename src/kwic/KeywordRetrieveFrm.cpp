@@ -11,11 +11,14 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -29,10 +32,13 @@
 #include <exception>
 
 #include "data/DataModule.h"
+#include "data/ProjectPackage.h"
 #include "data/ProjectState.h"
 #include "data/ReportStore.h"
 #include "data/RetrievalExport.h"
 #include "data/Variables.h"
+#include "kwic/Coding.h"
+#include "kwic/EditCodeFrm.h"
 #include "kwic/KwicFrm.h"
 #include "platform/Dbf.h"
 #include "platform/HtmlCellDelegate.h"
@@ -42,6 +48,7 @@
 #include "services/Messages.h"
 #include "services/ProgramState.h"
 #include "services/Progress.h"
+#include "services/Settings.h"
 #include "services/StringRoutines.h"
 #include "services/UserInteraction.h"
 
@@ -199,6 +206,30 @@ void TKeywordRetrieveDlg::buildResults() {
   bar->addWidget(MultiLine);
   bar->addStretch();
   layout->addLayout(bar);
+  auto* codeBar = new QHBoxLayout;
+  CodeLabel = new QLabel(tr("CODE:"), Results);
+  CodeLabel->setObjectName(QStringLiteral("CodeLabel"));
+  CodeList = new QComboBox(Results);
+  CodeList->setObjectName(QStringLiteral("CodeList"));
+  CodeList->setEditable(true);
+  CodeList->lineEdit()->setReadOnly(true);
+  CodeList->setMinimumContentsLength(20);
+  CodeList->setInsertPolicy(QComboBox::NoInsert);
+  CodeBtn = new QPushButton(tr("Code selected hit"), Results);
+  CodeBtn->setObjectName(QStringLiteral("CodeBtn"));
+  codeallbtn = new QPushButton(tr("Code all hits"), Results);
+  codeallbtn->setObjectName(QStringLiteral("codeallbtn"));
+  AddCatBtn = new QPushButton(tr("Define new code"), Results);
+  AddCatBtn->setObjectName(QStringLiteral("AddCatBtn"));
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{CodeLabel, CodeList, CodeBtn, codeallbtn, AddCatBtn})
+    codeBar->addWidget(w);
+  codeBar->addStretch();
+  layout->addLayout(codeBar);
+  connect(CodeList, &QComboBox::activated, this, [this](int index) { CodeListSelect(index); });
+  connect(CodeBtn, &QPushButton::clicked, this, [this] { CodeBtnClick(); });
+  connect(codeallbtn, &QPushButton::clicked, this, [this] { codeallbtnClick(); });
+  connect(AddCatBtn, &QPushButton::clicked, this, [this] { AddCatBtnClick(); });
   auto* splitter = new QSplitter(Qt::Vertical, Results);
   HitGrid = new QTableView(splitter);
   HitGrid->setObjectName(QStringLiteral("HitGrid"));
@@ -209,6 +240,9 @@ void TKeywordRetrieveDlg::buildResults() {
   HitGrid->setSortingEnabled(false);
   HitGrid->verticalHeader()->setVisible(false);
   HitGrid->horizontalHeader()->setSectionsClickable(true);
+  connect(HitGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          [this] { CheckCodeButtons(); });
+  connect(model_, &QAbstractItemModel::modelReset, this, [this] { CheckCodeButtons(); });
   RecMemo = new KeywordMemo(splitter);
   RecMemo->setObjectName(QStringLiteral("RecMemo"));
   RecMemo->setReadOnly(true);
@@ -664,6 +698,8 @@ void TKeywordRetrieveDlg::showEvent(QShowEvent* event) {
   savedFilter_ = DM().DataBackend == 1 ? DM().Table1.filter() : QString();
   savedFiltered_ = DM().IsFiltered();
   KeepBtn->setVisible(DM().ReportStoreOpen);
+  if (CodingPossible()) LoadCode(OptionsFileName());
+  CheckCodeButtons();
   PrintBtn->setVisible(bool(kwicHost().printGrid));
   SaveBtn->setVisible(bool(kwicHost().saveGrid));
 }
@@ -677,6 +713,181 @@ void TKeywordRetrieveDlg::closeEvent(QCloseEvent* event) {
   CallerMode = 0;
   RecMemo->clear();
   QDialog::closeEvent(event);
+}
+
+// --- Coding ------------------------------------------------------------------------------
+
+bool TKeywordRetrieveDlg::CodingPossible() const {
+  if (DM().DataBackend != 1 || OptionsFileName().isEmpty()) return false;
+  const QStringList& variables = programState().ChosenTextVariables;
+  if (variables.isEmpty()) return false;
+  for (const QString& v : variables)
+    if (DM().GetFieldType(v) != ftBlob) return false;
+  return true;
+}
+
+void TKeywordRetrieveDlg::LoadCode(const QString& optionsFile) {
+  const QString keep = chosenCode_;
+  QSignalBlocker block(CodeList);
+  CodeList->clear();
+  codebook_ = Codebook();
+  chosenCode_.clear();
+  if (optionsFile.isEmpty() || !QFileInfo::exists(optionsFile)) {
+    CheckCodeButtons();
+    return;
+  }
+  coder_ = ReadCoderName(optionsFile);
+  codebook_ = ReadCodebook(optionsFile, projectState().LegacyProject);
+  if (!codebook_.skippedLines.isEmpty() && codebook_.skippedLines != reportedSkipped_)
+    ShowMessageText(tr("Codebook lines that cannot be read were skipped:") + "\r\n" +
+                    codebook_.skippedLines.join(QStringLiteral("\r\n")));
+  reportedSkipped_ = codebook_.skippedLines;
+  for (size_t i = 0; i < codebook_.items.size(); ++i) {
+    const CodebookItem& item = codebook_.items[i];
+    CodeList->addItem(QString(item.level * 3, u' ') + item.name, int(i));
+    const int row = CodeList->count() - 1;
+    if (item.isCode) {
+      QPixmap swatch(10, 10);
+      swatch.fill(BgrToColour(item.colour));
+      CodeList->setItemIcon(row, QIcon(swatch));
+      CodeList->setItemData(row, item.description, Qt::ToolTipRole);
+    } else {
+      QFont bold = CodeList->font();
+      bold.setBold(true);
+      CodeList->setItemData(row, bold, Qt::FontRole);
+    }
+  }
+  if (!keep.isEmpty()) SelectCode(keep);
+  if (chosenCode_.isEmpty()) CodeList->setEditText(QString());
+  CheckCodeButtons();
+}
+
+void TKeywordRetrieveDlg::SelectCode(const QString& name) {
+  const int item = codebook_.indexOf(name);
+  if (item < 0 || !codebook_.items[size_t(item)].isCode) return;
+  for (int row = 0; row < CodeList->count(); ++row)
+    if (CodeList->itemData(row).toInt() == item) {
+      QSignalBlocker block(CodeList);
+      CodeList->setCurrentIndex(row);
+    }
+  chosenCode_ = codebook_.items[size_t(item)].name;
+  CodeList->setEditText(chosenCode_);
+  CheckCodeButtons();
+}
+
+void TKeywordRetrieveDlg::CodeListSelect(int index) {
+  chosenCode_.clear();
+  const int item = index >= 0 ? CodeList->itemData(index).toInt() : -1;
+  if (item >= 0 && item < int(codebook_.items.size())) {
+    int code = item;
+    if (!codebook_.items[size_t(item)].isCode) code = codebook_.firstCode(item);
+    if (code < 0)
+      ShowMessageText(tr("No code!"));
+    else
+      chosenCode_ = codebook_.items[size_t(code)].name;
+  }
+  CodeList->setEditText(chosenCode_);
+  CheckCodeButtons();
+}
+
+void TKeywordRetrieveDlg::CheckCodeButtons() {
+  const bool table = DM().DataBackend == 1;
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{CodeLabel, CodeList, CodeBtn, codeallbtn, AddCatBtn})
+    w->setVisible(table);
+  const bool possible = CodingPossible();
+  const bool right = UserHasRight(4);
+  CodeLabel->setEnabled(possible && !codebook_.empty());
+  CodeList->setEnabled(possible && !codebook_.empty());
+  const int row = HitGrid->currentIndex().row();
+  const bool hit = row >= 0 && row < model_->rowCount() && model_->rows()[size_t(row)].caseNo > 0 &&
+                   !model_->rows()[size_t(row)].text.isEmpty();
+  CodeBtn->setEnabled(possible && right && hit && !chosenCode_.isEmpty());
+  codeallbtn->setEnabled(possible && right && model_->rowCount() > 0 && !chosenCode_.isEmpty());
+  AddCatBtn->setEnabled(possible && right);
+}
+
+QString TKeywordRetrieveDlg::bookmarkName(const QString& code) const {
+  return CodeBookmarkName(code, DaysSince1899(QDateTime::currentDateTime()), coder_, RandomId12());
+}
+
+bool TKeywordRetrieveDlg::codeRow(RetrievalCoder& coder, int row, const QString& code) {
+  const RetrievalRow& r = model_->rows()[size_t(row)];
+  if (r.caseNo == 0) return false;
+  CodingHit hit;
+  hit.record = DM().TempRecordToCaseNo(int(r.caseNo));
+  hit.variable = r.variable;
+  hit.unit = model_->unit();
+  hit.text = r.text;
+  hit.paragraph = model_->unit() == UnitDocuments ? 0 : r.paragraph.trimmed().toInt();
+  if (hit.record < 1) return false;
+  try {
+    return coder.code(hit, bookmarkName(code));
+  } catch (const std::exception& e) {
+    ShowErrorMessage(QStringLiteral("%1  %2").arg(model_->paragraphColumn()).arg(row + 1) + "\r\n" +
+                     QString::fromUtf8(e.what()));
+    return false;
+  }
+}
+
+void TKeywordRetrieveDlg::CodeBtnClick() {
+  const int row = HitGrid->currentIndex().row();
+  if (!CodeBtn->isEnabled() || row < 0 || row >= model_->rowCount()) return;
+  if (!IsHaldemirInstalled()) return;
+  auto store = ProjectCodingStore();
+  RetrievalCoder coder(*store);
+  const bool coded = codeRow(coder, row, chosenCode_);
+  try {
+    coder.flush();
+  } catch (const std::exception& e) {
+    ShowErrorMessage(QString::fromUtf8(e.what()));
+    return;
+  }
+  if (!coded) ShowMessageText(tr("Could not apply codes to %1 segment(s)").arg(1));
+}
+
+void TKeywordRetrieveDlg::codeallbtnClick() {
+  if (!codeallbtn->isEnabled() || model_->rowCount() == 0) return;
+  if (!IsHaldemirInstalled()) return;
+  const int rows = model_->rowCount();
+  if (!AskYesNo(tr("Are you sure you want to code all %1 hits?").arg(rows))) return;
+  interaction().setBusyCursor(true);
+  HitGrid->setUpdatesEnabled(false);
+  RecMemo->setUpdatesEnabled(false);
+  stopFlag() = false;
+  auto store = ProjectCodingStore();
+  RetrievalCoder coder(*store);
+  QElapsedTimer shown;
+  shown.start();
+  int failed = 0;
+  try {
+    for (int row = 0; row < rows && !StopRequested(); ++row) {
+      if (!codeRow(coder, row, chosenCode_)) ++failed;
+      if (shown.elapsed() >= 500) {
+        ShowProgress(tr("Coding"), true, double(row + 1) * 100.0 / rows);
+        shown.restart();
+      }
+    }
+    coder.flush();
+  } catch (const std::exception& e) {
+    ShowErrorMessage(QString::fromUtf8(e.what()));
+  }
+  ShowProgress(QString(), false, 0);
+  RecMemo->setUpdatesEnabled(true);
+  HitGrid->setUpdatesEnabled(true);
+  interaction().setBusyCursor(false);
+  if (rows > 0) HitGrid->selectRow(0);
+  if (failed > 0) ShowMessageText(tr("Could not apply codes to %1 segment(s)").arg(failed));
+}
+
+void TKeywordRetrieveDlg::AddCatBtnClick() {
+  if (!AddCatBtn->isEnabled()) return;
+  TEditCodeDlg dlg(this);
+  dlg.Initialize();
+  if (dlg.exec() == QDialog::Accepted) {
+    LoadCode(OptionsFileName());
+    SelectCode(dlg.addedCode());
+  }
 }
 
 void RetrieveCodes(const QString& items, int unit, int minimum, const QString& condition,

@@ -4,6 +4,7 @@
 // Other windows open it preset through RetrieveCodes.
 #include <QDialog>
 
+#include "kwic/Codebook.h"
 #include "kwic/RetrievalModel.h"
 
 class QAction;
@@ -21,6 +22,7 @@ class QTableView;
 namespace vx {
 
 class KeywordMemo;
+class RetrievalCoder;
 
 class TKeywordRetrieveDlg : public QDialog {
   Q_OBJECT
@@ -66,6 +68,12 @@ class TKeywordRetrieveDlg : public QDialog {
   QAction* ToExclusion1 = nullptr;
   QAction* Kwic1 = nullptr;
   QCheckBox* MultiLine = nullptr;
+  // Coding (table backend only).
+  QLabel* CodeLabel = nullptr;
+  QComboBox* CodeList = nullptr;
+  QPushButton* CodeBtn = nullptr;
+  QPushButton* codeallbtn = nullptr;
+  QPushButton* AddCatBtn = nullptr;
 
   RetrievalTableModel* model() const { return model_; }
   bool secondShown() const { return second_; }
@@ -100,6 +108,24 @@ class TKeywordRetrieveDlg : public QDialog {
   void ApplyPreset(const QString& items, int unit, int minimum, const QString& condition,
                    int callerMode);
 
+  // --- Coding ---
+  // Rebuilds the code selector from the options file's codebook; reads the coder.
+  void LoadCode(const QString& optionsFile);
+  const Codebook& codebook() const { return codebook_; }
+  const QString& coderName() const { return coder_; }
+  // The chosen code's name; empty when none.
+  QString chosenCode() const { return chosenCode_; }
+  // Picks selector entry `index` (a code, or a category standing for its first code).
+  void CodeListSelect(int index);
+  // Selects the code of that name in the selector.
+  void SelectCode(const QString& name);
+  // Whether every analysed document variable is a document and the table backend is on.
+  bool CodingPossible() const;
+  void CheckCodeButtons();
+  void CodeBtnClick();
+  void codeallbtnClick();
+  void AddCatBtnClick();
+
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
@@ -112,7 +138,15 @@ class TKeywordRetrieveDlg : public QDialog {
   void applyPresetCondition(int row, const QString& condition);
   QStringList checked(const QListWidget* list) const;
 
+  // Codes the hit of `row`; false when it was not located.
+  bool codeRow(RetrievalCoder& coder, int row, const QString& bookmarkCode);
+  QString bookmarkName(const QString& code) const;
+
   RetrievalTableModel* model_ = nullptr;
+  Codebook codebook_;
+  QString coder_ = QStringLiteral("Unknown");
+  QString chosenCode_;
+  QStringList reportedSkipped_;
   bool second_ = false;
   int fontSize_ = 9;
   QString savedFilter_;

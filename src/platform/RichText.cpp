@@ -227,7 +227,18 @@ class RtfWriter {
     QStringList open;
     bool first = true;
     for (QTextBlock block = document_.begin(); block.isValid(); block = block.next()) {
-      if (!first) body += "\\par\n";
+      if (!first) {
+        // A bookmark that does not go on into this paragraph ends before the break, so
+        // that it covers its text and not the paragraph mark after it.
+        if (!block.begin().atEnd()) {
+          const QStringList next = bookmarksOf(block.begin().fragment().charFormat());
+          QStringList going;
+          for (const QString& name : open)
+            if (next.contains(name)) going << name;
+          moveBookmarks(body, open, going);
+        }
+        body += "\\par\n";
+      }
       first = false;
       body += "\\pard\\plain";
       body += paragraphFormat(block.blockFormat());

@@ -8,8 +8,10 @@
 #include <QSpinBox>
 #include <QToolButton>
 
+#include "cooccurrence/CooccurrenceMatrix.h"
 #include "cooccurrence/DendrogramFrm.h"
 #include "cooccurrence/DendrogramWindow.h"
+#include "kwic/CaseListFrm.h"
 #include "kwic/KeywordRetrieveFrm.h"
 #include "kwic/KwicFrm.h"
 #include "run/ResultLists.h"
@@ -45,6 +47,9 @@ void WireCooccurrenceWindow() {
   };
   links.retrieveCodes = [](const QString& items, int unit) {
     RetrieveCodes(items, unit, 1, QString(), 0);
+  };
+  links.listCases = [](const QString& records) {
+    ShowCaseListForRecords(records, cooccurrenceResults().caseLabels, Form1());
   };
   links.leaveDockPage = [] {
     if (Form1() && Form1()->activePage() == PageDendro) Form1()->setActivePage(PageFrequency);

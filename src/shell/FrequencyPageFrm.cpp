@@ -190,6 +190,10 @@ TFrequencyPage::TFrequencyPage(TWordGrid* grid, QWidget* parent) : QWidget(paren
   SaveNormsBtn = toolButton(this, "SaveNormsBtn", tr("Norms"), tr("Norm creation or comparison"),
                             QStyle::SP_FileDialogContentsView);
   SaveNormsBtn->setToolButtonStyle(Qt::ToolButtonIconOnly);  // the bar is wide enough already
+  AutocodeBtn = toolButton(this, "AutocodeBtn", tr("Autocode"),
+                           tr("Apply Haldemir codes to text segments using all content categories"),
+                           QStyle::SP_FileDialogInfoView);
+  AutocodeBtn->setToolButtonStyle(Qt::ToolButtonIconOnly);
   NormPopupMenu = new QMenu(this);
   NormPopupMenu->setObjectName(QStringLiteral("NormPopupMenu"));
   auto normItem = [this](const char* name, const QString& caption) {
@@ -211,6 +215,7 @@ TFrequencyPage::TFrequencyPage(TWordGrid* grid, QWidget* parent) : QWidget(paren
   row->addWidget(SaveWordBtn);
   row->addWidget(SaveNormsBtn);
   row->addWidget(FGrid);
+  row->addWidget(AutocodeBtn);
   row->addSpacing(12);
   row->addWidget(SortWordList);
   row->addWidget(Button2);
@@ -221,6 +226,9 @@ TFrequencyPage::TFrequencyPage(TWordGrid* grid, QWidget* parent) : QWidget(paren
   connect(PrintWordBtn, &QToolButton::clicked, this, [this] { PrintWordBtnClick(); });
   connect(SaveWordBtn, &QToolButton::clicked, this, [this] { SaveWordBtnClick(); });
   connect(FGrid, &QToolButton::toggled, this, [this] { FGridClick(); });
+  connect(AutocodeBtn, &QToolButton::clicked, this, [] {
+    if (frequencyHooks().autocode) frequencyHooks().autocode();
+  });
   connect(SortWordList, &QComboBox::activated, this, [this](int i) { SortWordListChange(i); });
   connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
   connect(SaveNormsBtn, &QToolButton::clicked, this, [this] {
@@ -575,6 +583,9 @@ void TFrequencyPage::CheckIfButtonsAvailable() {
   SaveWordBtn->setEnabled(rows);
   PrintWordBtn->setEnabled(rows);
   grid_->Keep1->setEnabled(rows);
+  const FrequencyHooks& h = frequencyHooks();
+  AutocodeBtn->setVisible(bool(h.autocode));
+  AutocodeBtn->setEnabled(h.autocode && rows && h.autocodeAvailable && h.autocodeAvailable());
 }
 
 void TFrequencyPage::UpdateSortListCaptions() {

@@ -49,6 +49,7 @@ class TFrequencyPage : public QWidget {
   QComboBox* SortWordList = nullptr;
   QPushButton* Button2 = nullptr;       // opens the word-grid menu
   QToolButton* SaveNormsBtn = nullptr;  // "Norm creation or comparison"
+  QToolButton* AutocodeBtn = nullptr;   // "Apply Haldemir codes to text segments ..."
   QMenu* NormPopupMenu = nullptr;
   QAction* SaveNorms = nullptr;
   QAction* SaveFrequencies = nullptr;

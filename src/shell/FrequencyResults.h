@@ -198,6 +198,9 @@ struct FrequencyHooks {
   // The result grids of the other windows (phrases, topics, named entities,
   // crosstab, co-occurrence) are emptied.
   std::function<void()> clearOtherResultGrids;
+  // Autocoding by the content categories ("AutocodeBtn"), and whether it may run now.
+  std::function<void()> autocode;
+  std::function<bool()> autocodeAvailable;
 };
 FrequencyHooks& frequencyHooks();
 

@@ -5,6 +5,7 @@
 #include <QSplitter>
 #include <QTableView>
 
+#include "kwic/ApplyAllCodesFrm.h"
 #include "kwic/KeywordRetrieveFrm.h"
 #include "kwic/KwicFrm.h"
 #include "kwic/KwicSearch.h"
@@ -114,6 +115,9 @@ void RegisterKwicForms() {
     SetKeywordRetrieveDlg(dlg);
     return dlg;
   });
+
+  frequencyHooks().autocode = [] { ShowAutocoding(Form1()); };
+  frequencyHooks().autocodeAvailable = [] { return AutocodingAvailable(); };
 
   KwicHost& host = kwicHost();
   host.dockPage = [] { return Form1() ? Form1()->page(PageKWIC) : nullptr; };

@@ -29,6 +29,7 @@
 #include "dictionaries/CategorizationModel.h"
 #include "frequencies/PhraseFrm.h"
 #include "frequencies/PhraseGrid.h"
+#include "kwic/EditCodeFrm.h"
 #include "run/RunState.h"
 #include "services/Progress.h"
 #include "shell/FrequencyResults.h"
@@ -182,7 +183,13 @@ void walkTables(HookWalk& walk, TForm1* window) {
     HOOK(runAnalysis), HOOK(activePage), HOOK(resultsShown), HOOK(selectionChanged);
     HOOK(showComparisonCharts), HOOK(showSuggestions), HOOK(crosstabRecount);
     HOOK(reapplyNormsAndFrequencies), HOOK(updateSortListCaptions), HOOK(refreshButtons);
-    HOOK(clearOtherResultGrids);
+    HOOK(clearOtherResultGrids), HOOK(autocode), HOOK(autocodeAvailable);
+    walk.end();
+  }
+  {
+    const CodingHooks& t = codingHooks();
+    walk.table("CodingHooks", t);
+    HOOK(chooseCategory);
     walk.end();
   }
   {
