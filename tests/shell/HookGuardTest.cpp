@@ -19,6 +19,7 @@
 #include "charts/MapChartStyle.h"
 #include "charts/PaletteFrm.h"
 #include "charts/twWordCloudFrm.h"
+#include "cooccurrence/MapPageFrm.h"
 #include "data/DataModule.h"
 #include "data/ProjectPackage.h"
 #include "data/ProjectState.h"
@@ -230,6 +231,12 @@ void walkTables(HookWalk& walk, TForm1* window) {
     const MapChartHooks& t = mapChartHooks();
     walk.table("MapChartHooks", t);
     HOOK(bubbleButtonDown), HOOK(redraw);
+    walk.end();
+  }
+  {
+    const MapPageLinks& t = mapPageLinks();
+    walk.table("MapPageLinks", t);
+    HOOK(chartLook), HOOK(editChart);
     walk.end();
   }
   {
