@@ -43,6 +43,7 @@
 #include "cooccurrence/ClusterDialogsFrm.h"
 #include "cooccurrence/Coefficients.h"
 #include "cooccurrence/DendrogramWindow.h"
+#include "cooccurrence/MapPageFrm.h"
 #include "cooccurrence/StatisticsTables.h"
 #include "cooccurrence/WorkFiles.h"
 #include "data/DataModule.h"
@@ -175,6 +176,10 @@ TDendrogram::TDendrogram(QWidget* parent) : QWidget(parent) {
   layout->addWidget(StatusBar);
   buildOptionsPage();
   buildDendrogramPage();
+  Mapping = new TMapPage(this);
+  DendroNotebook->addTab(Mapping, tr("Mapping"));
+  if (auto* options = qobject_cast<QGridLayout*>(DendroNotebook->widget(0)->layout()))
+    options->addWidget(Mapping->ScalingOptions, 0, 4, 8, 1);
   buildStatisticsPage();
   connect(DendroNotebook, &QTabWidget::currentChanged, this,
           [this](int index) { DendroNotebookChange(index); });
@@ -531,6 +536,10 @@ void TDendrogram::closeEvent(QCloseEvent* event) {
 void TDendrogram::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape) {
     RequestStop();
+    if (Mapping) {
+      Mapping->Scaling2D.StopFlag = true;
+      Mapping->Scaling3D.StopFlag = true;
+    }
     return;
   }
   QWidget::keyPressEvent(event);
@@ -637,8 +646,17 @@ void TDendrogram::DendroNotebookChange(int page) {
     lastPage_ = page;
     return;
   }
-  const int logical = page == 1 ? DendroTree : DendroStatistics;
+  QWidget* shown = DendroNotebook->widget(page);
+  const int logical = shown == Mapping ? DendroMapping
+                      : shown && shown->objectName() == QLatin1String("DendrogramPage")
+                          ? DendroTree
+                          : DendroStatistics;
   lastPage_ = page;
+  if (Mapping) {
+    Mapping->Scaling2D.StopFlag = true;
+    Mapping->Scaling3D.StopFlag = true;
+  }
+  const bool wasRead = w.matrixRead;
   QString error;
   DendrogramWindowState::PageRun result = DendrogramWindowState::PageRun::Shown;
   const bool wasComputed = cooccurrenceResults().MatrixComputed;
@@ -656,9 +674,13 @@ void TDendrogram::DendroNotebookChange(int page) {
     agglomerationModel_->setMergeLines(cooccurrenceResults().mergeList);
     refreshClusterMaximum();
   }
+  if (!wasRead && Mapping) Mapping->MatrixRead();
   if (logical == DendroTree) {
     refreshClusterMaximum();
     Button1Click();
+  } else if (logical == DendroMapping) {
+    refreshClusterMaximum();
+    Mapping->ShowMaps();
   } else {
     MatrixTypeChange();
   }

@@ -29,6 +29,7 @@ namespace vx {
 
 class AgglomerationModel;
 class PairGridModel;
+class TMapPage;
 
 // What the window reaches outside its subsystem; each member may stay empty (the
 // command it serves is then disabled).
@@ -142,6 +143,8 @@ class TDendrogram : public QWidget {
   QAction* Increase;
   QAction* Decrease;
   QStatusBar* StatusBar;
+  // "Mapping" page.
+  TMapPage* Mapping = nullptr;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;

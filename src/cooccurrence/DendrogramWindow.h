@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cooccurrence/CooccurrenceMatrix.h"
+#include "cooccurrence/SquareMatrix.h"
 
 namespace vx {
 
@@ -36,22 +37,6 @@ struct AllowedModes {
 // Word mode: 2 to 7000 included items; case mode: 2 to 7000 processed cases;
 // topic page: more than 15 items.
 AllowedModes DecideAllowedModes(int includedItems, int processedCases);
-
-// n x n doubles, 1-based.
-struct SquareMatrix {
-  int n = 0;
-  std::vector<double> cells;
-  void resize(int size) {
-    n = size;
-    cells.assign(static_cast<std::size_t>(size) * size, 0.0);
-  }
-  double& operator()(int i, int j) { return cells[std::size_t(i - 1) * n + (j - 1)]; }
-  double at(int i, int j) const { return cells[std::size_t(i - 1) * n + (j - 1)]; }
-  void clear() {
-    n = 0;
-    std::vector<double>().swap(cells);
-  }
-};
 
 // The hooks through which a page run reaches the rest of the program.
 struct DendrogramHooks {

@@ -1,7 +1,10 @@
 # Co-occurrence core: pair coefficients and the pair table, the item and case
-# similarity matrices with their work files, average-linkage clustering and the
-# dendrogram drawing.
+# similarity matrices with their work files, average-linkage clustering, the
+# dendrogram drawing, multidimensional scaling, the maps and their video.
 find_package(Eigen3 3.3 REQUIRED NO_MODULE)
+find_package(spectra REQUIRED NO_MODULE)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(VX_FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libswscale libavutil)
 vx_core_library(vx_cooccurrence SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/Coefficients.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CrossArray.cpp
@@ -11,5 +14,10 @@ vx_core_library(vx_cooccurrence SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CooccurrenceMatrix.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StatisticsTables.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DendrogramWindow.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Mds.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CooccurrenceMaps.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MapDrawing.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MapVideo.cpp
   DEPS vx_runconfig vx_twcommon vx_data vx_lists vx_progress vx_services Eigen3::Eigen
+       Spectra::Spectra PkgConfig::VX_FFMPEG
 )

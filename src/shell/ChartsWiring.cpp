@@ -17,6 +17,7 @@
 #include "charts/twWordCloudFrm.h"
 #include "cooccurrence/DendrogramFrm.h"
 #include "crosstab/Crosstab.h"
+#include "cooccurrence/MapPageFrm.h"
 #include "crosstab/CrosstabFrm.h"
 #include "kwic/KeywordRetrieveFrm.h"
 #include "shell/FormRegistry.h"
@@ -170,6 +171,42 @@ void WireChartWindows() {
   cluster.windowExists = [] { return Dendrogram() != nullptr; };
   cluster.redrawDendrogram = [] {
     if (TDendrogram* w = Dendrogram()) w->PaintDendrogram(false);
+  };
+  cluster.recolourMaps = [] {
+    if (TMapPage* m = MapPage()) m->RecolorMDS();
+  };
+  // The co-occurrence maps take their look from "Chart Options".
+  MapChartHooks& maps = mapChartHooks();
+  maps.bubbleButtonDown = [](const QString& chart) {
+    const TMapPage* m = MapPage();
+    if (!m) return false;
+    if (chart == QLatin1String("Chart1")) return m->isBubble2D->isChecked();
+    return chart == QLatin1String("Chart2") && m->isBubble3D->isChecked();
+  };
+  maps.redraw = [](const QString& chart) {
+    TMapPage* m = MapPage();
+    if (!m) return;
+    if (chart == QLatin1String("Chart1")) m->DisplayMDS2();
+    if (chart == QLatin1String("Chart2")) m->DisplayMDS3();
+  };
+  MapPageLinks& mapPage = mapPageLinks();
+  mapPage.chartLook = [](const QString& chart, double& bubbleFactor) {
+    const MapChartStyle& s = MapChartStyleOf(chart);
+    MapLook look;
+    look.background = ColorOf(s.background);
+    look.pointSize = std::max(2, s.series[0].pointSize);
+    look.transparency = s.transparency;
+    look.labelFont = s.series[0].marksFont.qfont();
+    if (s.showTitle) look.title = s.title;
+    bubbleFactor = s.bubbleSize / 100.0;
+    return look;
+  };
+  mapPage.editChart = [](const QString& chart) {
+    TOpChartDlg* dialog = OpChartDlg();
+    if (!dialog) dialog = new TOpChartDlg(Form1());
+    dialog->LoadChartSetting(chart);
+    dialog->Pages->setCurrentIndex(0);
+    dialog->exec();
   };
 
   TWordGrid* grid = Form1() ? Form1()->WordGrid : nullptr;

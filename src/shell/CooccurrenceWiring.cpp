@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QToolButton>
@@ -12,6 +13,7 @@
 #include "cooccurrence/DendrogramFrm.h"
 #include "cooccurrence/DendrogramWindow.h"
 #include "kwic/CaseListFrm.h"
+#include "cooccurrence/MapPageFrm.h"
 #include "kwic/KeywordRetrieveFrm.h"
 #include "kwic/KwicFrm.h"
 #include "run/ResultLists.h"
@@ -66,6 +68,17 @@ void WireCooccurrenceWindow() {
     w.DendroBar->setChecked(d.DendroBar);
     w.FontSize->setValue(d.FontSize);
     w.FullMatrix->setChecked(d.FullMatrix);
+    if (TMapPage* m = w.Mapping) {
+      m->ToleranceValue->setValue(d.ToleranceValue);
+      m->MaxIterations->setValue(d.MaxIterations);
+      m->Classic->setChecked(d.Classic);
+      m->RandomLocation->setChecked(!d.Classic);
+      m->Animation->setChecked(d.Animation);
+      m->isBubble2D->setChecked(d.isBubble2D);
+      m->isBubble3D->setChecked(d.isBubble3D);
+      m->LinkBtn->setChecked(d.LinkBtn);
+      m->Link3Btn->setChecked(d.Link3Btn);
+    }
   };
   links.storeSettings = [](const TDendrogram& w) {
     DendrogramValues& d = windowSettings().dendrogram;
@@ -78,6 +91,17 @@ void WireCooccurrenceWindow() {
     d.DendroBar = w.DendroBar->isChecked();
     d.FontSize = w.FontSize->value();
     d.FullMatrix = w.FullMatrix->isChecked();
+    if (const TMapPage* m = w.Mapping) {
+      d.ToleranceValue = m->ToleranceValue->value();
+      d.MaxIterations = m->MaxIterations->value();
+      d.Classic = m->Classic->isChecked();
+      d.Animation = m->Animation->isChecked();
+      d.isBubble2D = m->isBubble2D->isChecked();
+      d.isBubble3D = m->isBubble3D->isChecked();
+      d.LinkBtn = m->LinkBtn->isChecked();
+      d.Link3Btn = m->Link3Btn->isChecked();
+      d.BoostOption = m->BoostOption->isChecked();
+    }
   };
   DendrogramHooks& run = dendrogramHooks();
   run.resultsOutOfDate = [] { return programState().ResultsOutOfDate; };

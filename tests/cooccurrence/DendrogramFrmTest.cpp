@@ -117,7 +117,7 @@ TEST_F(DendrogramFrm, OptionsDendrogramClickAndStatistics) {
   EXPECT_TRUE(dendrogramWindow().selection.isEmpty());
 
   // Statistics: counts and similarities of the same pairs, the agglomeration steps.
-  w.DendroNotebook->setCurrentIndex(2);
+  w.DendroNotebook->setCurrentWidget(w.StatSheets->parentWidget());
   EXPECT_TRUE(dendrogramWindow().tablesFilled);
   EXPECT_EQ(w.CountGrid->model()->rowCount(), 4);
   EXPECT_EQ(w.AgglomerationGrid->model()->rowCount(), 3);
@@ -136,7 +136,7 @@ TEST_F(DendrogramFrm, OptionsDendrogramClickAndStatistics) {
   w.DendroNotebook->setCurrentIndex(0);
   w.Coefficient->setCurrentIndex(kCosine - 1);
   EXPECT_FALSE(cooccurrenceResults().MatrixComputed);
-  w.DendroNotebook->setCurrentIndex(2);
+  w.DendroNotebook->setCurrentWidget(w.StatSheets->parentWidget());
   EXPECT_FALSE(w.StatSheets->isTabVisible(0));
   EXPECT_EQ(w.StatSheets->currentIndex(), 1);
 

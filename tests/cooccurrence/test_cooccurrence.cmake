@@ -8,6 +8,9 @@ vx_test(test_cooccurrence SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/EngineCorpusTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WindowTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DendrogramFrmTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MdsTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MapsTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MapPageFrmTest.cpp
   LIBS vx_cooccurrence_forms
   GUI
 )

@@ -20,6 +20,7 @@
 #include "charts/PaletteFrm.h"
 #include "charts/twWordCloudFrm.h"
 #include "crosstab/CrosstabFrm.h"
+#include "cooccurrence/MapPageFrm.h"
 #include "data/DataModule.h"
 #include "data/ProjectPackage.h"
 #include "data/ProjectState.h"
@@ -267,6 +268,12 @@ void walkTables(HookWalk& walk, TForm1* window) {
     const MapChartHooks& t = mapChartHooks();
     walk.table("MapChartHooks", t);
     HOOK(bubbleButtonDown), HOOK(redraw);
+    walk.end();
+  }
+  {
+    const MapPageLinks& t = mapPageLinks();
+    walk.table("MapPageLinks", t);
+    HOOK(chartLook), HOOK(editChart);
     walk.end();
   }
   {
