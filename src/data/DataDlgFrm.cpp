@@ -38,6 +38,7 @@
 #include "data/TransformVarFrm.h"
 #include "data/VarOrderFrm.h"
 #include "data/VarPropertiesFrm.h"
+#include "data/VarStatisticsFrm.h"
 #include "data/Variables.h"
 #include "data/Varorder.h"
 #include "platform/Dbf.h"
@@ -125,6 +126,11 @@ void CallCommand(const F& command, A&&... args) {
 
 }  // namespace
 
+DataGridOutput& dataGridOutput() {
+  static DataGridOutput output;
+  return output;
+}
+
 DataWindowCommands& dataWindowCommands() {
   static DataWindowCommands commands;
   return commands;
@@ -166,6 +172,7 @@ TDataDlg::TDataDlg(QWidget* parent) : QWidget(parent) {
   if (commands.Transforms.empty()) InstallTransformCommands();
   if (!commands.Duplicates) commands.Duplicates = RunDuplicateFinder;
   if (!commands.Spreadsheet) commands.Spreadsheet = RunSpreadsheetEditor;
+  if (!commands.VariableStatistics) commands.VariableStatistics = RunVariableStatistics;
   applyCommandVisibility();
   RefreshButtons();
 }

@@ -52,6 +52,14 @@ struct DataWindowCommands {
 };
 DataWindowCommands& dataWindowCommands();
 
+// Saving and printing the grids of the project window's tools; the shared grid output lives
+// above this library. A button whose service is empty stays hidden.
+struct DataGridOutput {
+  std::function<bool(const QString& title, QTableView* grid)> saveGrid;
+  std::function<bool(const QString& title, QTableView* grid)> printGrid;
+};
+DataGridOutput& dataGridOutput();
+
 class TDataDlg : public QWidget {
   Q_OBJECT
  public:

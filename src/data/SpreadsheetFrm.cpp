@@ -74,11 +74,6 @@ class ChoiceDelegate : public QStyledItemDelegate {
 
 }  // namespace
 
-SpreadsheetHooks& spreadsheetHooks() {
-  static SpreadsheetHooks hooks;
-  return hooks;
-}
-
 TSpreadsheetEditor::TSpreadsheetEditor(QWidget* parent) : QDialog(parent) {
   setObjectName("SpreadsheetEditor");
   setWindowTitle(tr("Spreadsheet Editor"));
@@ -168,18 +163,18 @@ TSpreadsheetEditor::TSpreadsheetEditor(QWidget* parent) : QDialog(parent) {
               forgetCopy();
           });
   connect(SaveBtn2, &QPushButton::clicked, this, [this] {
-    if (spreadsheetHooks().saveGrid) spreadsheetHooks().saveGrid(tr("Data table"), AGrid);
+    if (dataGridOutput().saveGrid) dataGridOutput().saveGrid(tr("Data table"), AGrid);
   });
   connect(PrintBtn2, &QPushButton::clicked, this, [this] {
-    if (spreadsheetHooks().printGrid) spreadsheetHooks().printGrid(tr("Data table"), AGrid);
+    if (dataGridOutput().printGrid) dataGridOutput().printGrid(tr("Data table"), AGrid);
   });
   connect(CutBtn, &QPushButton::clicked, this, &TSpreadsheetEditor::Cut1Click);
   connect(CopyBtn, &QPushButton::clicked, this, &TSpreadsheetEditor::Copy1Click);
   connect(PasteBtn, &QPushButton::clicked, this, &TSpreadsheetEditor::Paste1Click);
   connect(ApplyBtn, &QPushButton::clicked, this, &TSpreadsheetEditor::ApplyBtnClick);
   connect(BitBtn2, &QPushButton::clicked, this, &TSpreadsheetEditor::BitBtn1Click);
-  SaveBtn2->setVisible(bool(spreadsheetHooks().saveGrid));
-  PrintBtn2->setVisible(bool(spreadsheetHooks().printGrid));
+  SaveBtn2->setVisible(bool(dataGridOutput().saveGrid));
+  PrintBtn2->setVisible(bool(dataGridOutput().printGrid));
   Statistics1->setVisible(bool(dataWindowCommands().VariableStatistics));
   Properties1->setVisible(DataDlg() != nullptr);
 }

@@ -15,14 +15,6 @@ class QTableView;
 
 namespace vx {
 
-// Services of other windows; a button whose service is empty stays hidden.
-struct SpreadsheetHooks {
-  // Saves or prints a grid under a title ("Data table").
-  std::function<bool(const QString& title, QTableView* grid)> saveGrid;
-  std::function<bool(const QString& title, QTableView* grid)> printGrid;
-};
-SpreadsheetHooks& spreadsheetHooks();
-
 class TSpreadsheetEditor : public QDialog {
   Q_OBJECT
  public:

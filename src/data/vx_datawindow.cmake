@@ -17,6 +17,7 @@ vx_core_library(vx_datawindow SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ComputeNumber.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Duplicates.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SpreadsheetEdits.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/VariableStatistics.cpp
   DEPS vx_package vx_casefilter vx_project vx_data vx_shellutil vx_services vx_state
        PkgConfig::VX_ZLIB
 )

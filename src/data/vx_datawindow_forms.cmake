@@ -20,5 +20,6 @@ vx_forms_library(vx_datawindow_forms SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/FindDuplicatesFrm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DuplicateListFrm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SpreadsheetFrm.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/VarStatisticsFrm.cpp
   DEPS vx_datawindow vx_dataexport vx_project_forms vx_data_forms
 )

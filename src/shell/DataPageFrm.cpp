@@ -3,7 +3,6 @@
 #include <QTabWidget>
 
 #include "data/DataDlgFrm.h"
-#include "data/SpreadsheetFrm.h"
 #include "shell/FormRegistry.h"
 #include "shell/GridOutputFrm.h"
 #include "shell/MainLifecycle.h"
@@ -26,7 +25,7 @@ void InstallDataPage() {
     FilterButtonClick(main, main ? main->activePage() : PageData);
   };
   commands.Descriptor = [] { CaseDescBtnClick(Form1()); };
-  spreadsheetHooks().printGrid = [](const QString& title, QTableView* grid) {
+  dataGridOutput().printGrid = [](const QString& title, QTableView* grid) {
     return PrintGridWithTitle(title, grid);
   };
 }

@@ -12,5 +12,6 @@ vx_test(test_datawindow GUI SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ComputeTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DuplicatesTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SpreadsheetTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/VariableStatisticsTest.cpp
   LIBS vx_datawindow_forms Qt6::Test PkgConfig::VX_LIBZIP PkgConfig::VX_SQLITE3
 )
