@@ -62,6 +62,7 @@ class AddWordsFormTest : public ::testing::Test {
     dropUndoList().clear();
     ChangeToLocation() = "\\";
     treeEditor().UpdateExistingWords();
+    modelFileState().DropPanelLoaded = false;  // as a model load leaves it
     view()->reload();
     d = ChangeToDlg();
     ASSERT_NE(d, nullptr);
@@ -71,6 +72,10 @@ class AddWordsFormTest : public ::testing::Test {
     exclusionHooks().excludedByEngine = nullptr;
     if (program_) program_->shutdown();
     program_.reset();
+    // The next program starts on an empty model, as a real start does.
+    currentModel().clearLists();
+    changeJournal().clear();
+    dropUndoList().clear();
     test::ResetProgramWideState();
   }
   TCategoryTreeView* view() const { return qobject_cast<TCategoryTreeView*>(w->ListBox); }
@@ -261,8 +266,8 @@ TEST_F(AddWordsFormTest, MoveToPicksACategory) {
   ASSERT_TRUE(MoveTreeItems(view()->selectedItems()));
   EXPECT_NE(currentModel().tree.findByFullName("\\HEALTH\\jobs (1)"), nullptr);
   EXPECT_EQ(picker->SelectedCategoryPath, "\\<ROOT>\\HEALTH");
-  EXPECT_EQ(picker->SelectedCategoryIndex,
-            currentModel().tree.absoluteIndex(currentModel().tree.findByFullName("\\HEALTH")));
+  // HEALTH's place before the move: ECONOMY, PRICES, inflation, jobs, HEALTH.
+  EXPECT_EQ(picker->SelectedCategoryIndex, 4);
 
   // Without categories only "<ROOT>" is offered; it stands for position -1.
   currentModel().tree.fromTabLines({"w (1)"});
@@ -322,6 +327,9 @@ TEST_F(AddWordsFormTest, DropPanelTakesDroppedWordsAndUndoesThem) {
   const QPoint at = panel->AllCat->visualItemRect(prices).center();
   QMimeData mime;
   mime.setText("wage\nrent");
+  QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(panel->AllCat->viewport(), &enter);
+  EXPECT_TRUE(enter.isAccepted());
   QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
   QCoreApplication::sendEvent(panel->AllCat->viewport(), &drop);
   EXPECT_NE(currentModel().tree.findByFullName("\\ECON\\PRICES\\wage (1)"), nullptr);
