@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QSplitter>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeView>
@@ -318,6 +319,20 @@ TEST_F(AddWordsFormTest, DropPanelTakesDroppedWordsAndUndoesThem) {
   ASSERT_EQ(panel->TOPCAT->topLevelItemCount(), 4);
   ASSERT_EQ(panel->AllCat->topLevelItemCount(), 2);
 
+  // A drag over the panel selects what lies under the pointer.
+  QTreeWidgetItem* health = panel->AllCat->topLevelItem(1);
+  const int healthY =
+      panel->AllCat->viewport()->mapToGlobal(panel->AllCat->visualItemRect(health).center()).y();
+  EXPECT_TRUE(panel->SelectItemUnderAbsY(healthY));
+  EXPECT_EQ(panel->selection().categoryText, "HEALTH");
+  QTreeWidgetItem* root = panel->TOPCAT->topLevelItem(3);
+  const int rootY =
+      panel->TOPCAT->viewport()->mapToGlobal(panel->TOPCAT->visualItemRect(root).center()).y();
+  EXPECT_TRUE(panel->SelectItemUnderAbsY(rootY));
+  EXPECT_EQ(panel->selection().target, "<ROOT>");
+  EXPECT_TRUE(panel->AllCat->selectedItems().isEmpty());
+  EXPECT_FALSE(panel->SelectItemUnderAbsY(panel->mapToGlobal(QPoint(0, -50)).y()));
+
   // The category list follows an edit in the main window by id.
   currentModel().tree.findByFullName("\\ECONOMY")->text = "ECON";
   QTreeWidgetItem* prices = panel->AllCat->topLevelItem(0)->child(0);
@@ -361,6 +376,50 @@ TEST_F(AddWordsFormTest, DropPanelTakesDroppedWordsAndUndoesThem) {
   EXPECT_EQ(panel->TOPCAT->topLevelItemCount(), 2);
   EXPECT_EQ(panel->AllCat->topLevelItemCount(), 0);
   panel->Attach(w->DropPanel);
+}
+
+TEST_F(AddWordsFormTest, FrequenciesPageOpensAndClosesThePanel) {
+  TDropDlg* panel = DropDlg();
+  ASSERT_NE(panel, nullptr);
+  w->OpenLeftPanelBtnClick();
+  EXPECT_EQ(panel->parentWidget(), w->DropPanel);
+  EXPECT_EQ(w->FrequencySplitter->sizes().value(0), w->dropPanelWidth());
+  EXPECT_FALSE(panel->isHidden());
+  EXPECT_TRUE(w->OpenLeftPanelBtn->isHidden());
+  EXPECT_EQ(panel->AllCat->topLevelItemCount(), 2);
+  panel->SpeedButton2->click();
+  EXPECT_TRUE(panel->isHidden());
+  EXPECT_FALSE(w->OpenLeftPanelBtn->isHidden());
+  EXPECT_EQ(w->FrequencySplitter->sizes().value(0), 25);
+}
+
+TEST_F(AddWordsFormTest, DropPanelMovesACategoryWord) {
+  TDropDlg* panel = DropDlg();
+  ASSERT_NE(panel, nullptr);
+  panel->LoadDropDict();
+  panel->AllCat->setCurrentItem(panel->AllCat->topLevelItem(0)->child(0));
+  ASSERT_EQ(panel->WordLIst->count(), 1);
+  panel->WordPopupPopup();
+  EXPECT_FALSE(panel->MoveWord->isEnabled());  // no word chosen yet
+  panel->WordLIst->setCurrentRow(0);
+  panel->WordPopupPopup();
+  EXPECT_TRUE(panel->MoveWord->isEnabled());
+  auto* picker = FormAs<TSelectCategoryDlg>("SelectCategoryDlg");
+  ASSERT_NE(picker, nullptr);
+  answer([picker](QDialog&) {
+    picker->ToStr->setCurrentItem(
+        PickerItemAt(picker->ToStr, picker->picker.findLocation("\\HEALTH")));
+    picker->OkBtn->click();
+    return picker->result();
+  });
+  panel->MoveWordClick();
+  EXPECT_NE(currentModel().tree.findByFullName("\\HEALTH\\inflation (1)"), nullptr);
+  EXPECT_EQ(changeJournal().entries().back().code, "MA");
+  EXPECT_EQ(dropUndoList().lastUndoId(), changeJournal().entries().back().undoId);
+  EXPECT_EQ(panel->WordLIst->count(), 0);
+  // The panel's undo takes it back.
+  panel->UndoBtnClick();
+  EXPECT_NE(currentModel().tree.findByFullName("\\ECONOMY\\PRICES\\inflation (1)"), nullptr);
 }
 
 TEST_F(AddWordsFormTest, DropPanelRemovesSubstitutionsThemselves) {
