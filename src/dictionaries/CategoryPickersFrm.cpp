@@ -72,7 +72,8 @@ void ApplyPickerFilter(QTreeWidget* tree, const std::vector<bool>& visible) {
 
 namespace {
 
-// Refuses the characters a category name cannot hold.
+// Refuses the characters a category name cannot hold; letters are typed in
+// upper case unless the dictionaries are case sensitive.
 class NameFilter : public QObject {
  public:
   using QObject::QObject;
@@ -82,6 +83,12 @@ class NameFilter : public QObject {
     if (event->type() == QEvent::KeyPress) {
       const QString t = static_cast<QKeyEvent*>(event)->text();
       if (t == u"(" || t == u")" || t == u"=") return true;
+      auto* edit = qobject_cast<QLineEdit*>(watched);
+      if (edit && t.size() == 1 && t[0].isLetter() && t != t.toUpper() &&
+          !currentModel().settings().CaseSensitive) {
+        edit->insert(t.toUpper());
+        return true;
+      }
     }
     return QObject::eventFilter(watched, event);
   }

@@ -517,8 +517,11 @@ bool TDropDlg::eventFilter(QObject* watched, QEvent* event) {
     view->setCurrentItem(item);
     item->setSelected(true);
     const QString origin = QString::fromUtf8(drop->mimeData()->data(kOriginFormat));
-    drop->acceptProposedAction();
-    dropWords(drop->mimeData()->text(), origin);
+    // A refused drop leaves the dragged rows in their grid.
+    if (dropWords(drop->mimeData()->text(), origin))
+      drop->acceptProposedAction();
+    else
+      drop->ignore();
     return true;
   }
   return QWidget::eventFilter(watched, event);

@@ -237,7 +237,7 @@ TEST_F(AddWordsFormTest, EditButtonChangesWordsAndCategories) {
     EXPECT_NE(cat, nullptr);
     if (!cat) return int(QDialog::Rejected);
     cat->CatName->clear();
-    QTest::keyClicks(cat->CatName, "A(B)=");
+    QTest::keyClicks(cat->CatName, "a(b)=");
     EXPECT_EQ(cat->CatName->text(), "AB");
     cat->CatName->clear();
     cat->BitBtn1->click();  // an empty name stays open
@@ -347,6 +347,7 @@ TEST_F(AddWordsFormTest, DropPanelTakesDroppedWordsAndUndoesThem) {
   EXPECT_TRUE(enter.isAccepted());
   QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
   QCoreApplication::sendEvent(panel->AllCat->viewport(), &drop);
+  EXPECT_TRUE(drop.isAccepted());  // the host removes its rows
   EXPECT_NE(currentModel().tree.findByFullName("\\ECON\\PRICES\\wage (1)"), nullptr);
   EXPECT_EQ(panel->WordLIst->count(), 3);
   ASSERT_EQ(dropUndoList().lines().size(), 1);
