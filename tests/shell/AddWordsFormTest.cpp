@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -130,6 +132,17 @@ TEST_F(AddWordsFormTest, WordsFromTheCategorizationTab) {
     d->FromStr->setFocus();
     QTest::keyClicks(d->FromStr, "wage rise(");
     EXPECT_EQ(d->FromStr->toPlainText(), "WAGE_RISE");
+    // Pasted text becomes entries; Ctrl+C and Ctrl+W switch the mode.
+    QGuiApplication::clipboard()->setText("red wine, beer;water");
+    d->FromStr->clear();
+    QTest::keyClick(d->FromStr, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(d->FromStr->toPlainText(), "RED_WINE\nBEER\nWATER");
+    QTest::keyClick(d->FromStr, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_TRUE(d->SubCategories->isChecked());
+    EXPECT_EQ(d->windowTitle(), "Add Categories");
+    QTest::keyClick(d->FromStr, Qt::Key_W, Qt::ControlModifier);
+    EXPECT_TRUE(d->Words->isChecked());
+    d->FromStr->setPlainText("WAGE_RISE");
     d->FromStr->appendPlainText("inflation");
     d->ToWeight->setText("2");
     d->AddBtn->click();
