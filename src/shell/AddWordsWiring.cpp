@@ -324,6 +324,17 @@ void WireAddWords() {
     modelFileState().ReloadCategoryChoice = true;
     if (TDropDlg* panel = DropDlg()) panel->LoadDropDict();
   };
+  // The merge of another model asks which of its categories to take.
+  modelFileHooks().selectCategories =
+      [](const QStringList& dictionaryLines) -> std::optional<QStringList> {
+    TSelectCatDlg dialog(Form1());
+    dialog.LoadLines(dictionaryLines);
+    if (pickerDialogRunner()(dialog) != QDialog::Accepted) return std::nullopt;
+    return dialog.checkedPaths();
+  };
+  modelFileHooks().reloadDropPanel = [] {
+    if (TDropDlg* panel = DropDlg()) panel->LoadDropDict();
+  };
   if (TForm1* main = Form1()) wireMainWindow(main);
 }
 

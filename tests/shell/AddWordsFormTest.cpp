@@ -5,6 +5,8 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -295,6 +297,28 @@ TEST_F(AddWordsFormTest, MoveToPicksACategory) {
   });
   ASSERT_TRUE(MoveTreeItems(view()->selectedItems()));
   EXPECT_EQ(picker->SelectedCategoryIndex, -1);
+}
+
+TEST_F(AddWordsFormTest, MergeAsksWhichCategoriesToTake) {
+  const QString file = QDir::temp().filePath(
+      QStringLiteral("addwords-merge-%1.cat").arg(QCoreApplication::applicationPid()));
+  {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("SPORT\n\tball (1)\n\tTEAM\n\t\tcoach (1)\nFOOD\n\tbread (1)\n");
+  }
+  answer([](QDialog& dialog) {
+    auto* select = qobject_cast<TSelectCatDlg*>(&dialog);
+    EXPECT_NE(select, nullptr);
+    if (!select) return int(QDialog::Rejected);
+    EXPECT_EQ(select->windowTitle(), "Select categories");
+    select->ToStr->topLevelItem(0)->setCheckState(0, Qt::Checked);
+    return int(QDialog::Accepted);
+  });
+  MergeCategorizationFiles(file, true);
+  QFile::remove(file);
+  EXPECT_NE(currentModel().tree.findByFullName("\\SPORT\\TEAM\\coach (1)"), nullptr);
+  EXPECT_EQ(currentModel().tree.findByFullName("\\FOOD"), nullptr);
 }
 
 TEST(CategoryPickers, SelectCategoriesChecksSubtrees) {
