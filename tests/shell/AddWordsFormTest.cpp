@@ -460,6 +460,33 @@ TEST_F(AddWordsFormTest, DropPanelMovesACategoryWord) {
   EXPECT_NE(currentModel().tree.findByFullName("\\ECONOMY\\PRICES\\inflation (1)"), nullptr);
 }
 
+TEST_F(AddWordsFormTest, DropPanelEditsAndRemovesCategories) {
+  TDropDlg* panel = DropDlg();
+  ASSERT_NE(panel, nullptr);
+  panel->LoadDropDict();
+  panel->AllCat->setCurrentItem(panel->AllCat->topLevelItem(1));
+  panel->CategoryPopupPopup();
+  EXPECT_TRUE(panel->EditCategory->isVisible());
+  answer([](QDialog& dialog) {
+    auto* cat = qobject_cast<TEditCatDlg*>(&dialog);
+    if (!cat) return int(QDialog::Rejected);
+    cat->CatName->setText("CARE");
+    cat->BitBtn1->click();
+    return cat->result();
+  });
+  panel->EditCategoryClick();
+  EXPECT_EQ(panel->AllCat->topLevelItem(1)->text(0), "CARE");
+  EXPECT_NE(currentModel().tree.findByFullName("\\CARE"), nullptr);
+
+  script_->answers = {mrYes};  // "Are you sure you want to delete this category?"
+  panel->AllCat->setCurrentItem(panel->AllCat->topLevelItem(0));
+  panel->RemoveCategoryClick();
+  EXPECT_EQ(currentModel().tree.findByFullName("\\ECONOMY"), nullptr);
+  ASSERT_EQ(panel->AllCat->topLevelItemCount(), 1);
+  EXPECT_EQ(panel->AllCat->topLevelItem(0)->text(0), "CARE");
+  EXPECT_EQ(changeJournal().entries().back().code, "DA");
+}
+
 TEST_F(AddWordsFormTest, DropPanelRemovesSubstitutionsThemselves) {
   TDropDlg* panel = DropDlg();
   ASSERT_NE(panel, nullptr);
