@@ -32,6 +32,7 @@
 #include "data/ProjectState.h"
 #include "data/ReportStore.h"
 #include "data/RetrievalExport.h"
+#include "frequencies/WordFrequencies.h"
 #include "data/Variables.h"
 #include "kwic/KwicFrm.h"
 #include "platform/Dbf.h"
@@ -193,6 +194,7 @@ void TKeywordRetrieveDlg::buildResults() {
   PrintBtn = button("PrintBtn", tr("Print table"));
   SaveBtn = button("SaveBtn", tr("Save table to disk"));
   KeepBtn = button("KeepBtn", tr("Append table to report"));
+  WordCloudBtn = button("WordCloudBtn", tr("Word cloud"));
   ExportProjectBtn = button("ExportProjectBtn", tr("Save as a Verbolex project"));
   MultiLine = new QCheckBox(tr("Multilines grid"), Results);
   MultiLine->setObjectName(QStringLiteral("MultiLine"));
@@ -264,6 +266,8 @@ void TKeywordRetrieveDlg::buildResults() {
   });
   buildTextPopup();
   connect(ExportProjectBtn, &QPushButton::clicked, this, [this] { SaveAsProject(); });
+  connect(WordCloudBtn, &QPushButton::clicked, this,
+          [this] { WordFrequenciesOfGridColumn(*model_, QStringLiteral("1")); });
   connect(KeepBtn, &QPushButton::clicked, this, [this] {
     ReportGrid page(model_->columnCount(), model_->rowCount() + 1);
     for (int c = 0; c < model_->columnCount(); ++c) {
@@ -664,6 +668,7 @@ void TKeywordRetrieveDlg::showEvent(QShowEvent* event) {
   savedFilter_ = DM().DataBackend == 1 ? DM().Table1.filter() : QString();
   savedFiltered_ = DM().IsFiltered();
   KeepBtn->setVisible(DM().ReportStoreOpen);
+  WordCloudBtn->setEnabled(bool(wordFrequencyHooks().show));
   PrintBtn->setVisible(bool(kwicHost().printGrid));
   SaveBtn->setVisible(bool(kwicHost().saveGrid));
 }

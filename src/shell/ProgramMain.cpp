@@ -39,6 +39,7 @@
 #include "shell/MainLifecycle.h"
 #include "shell/NewUserFrm.h"
 #include "shell/PhraseWiring.h"
+#include "shell/NamedEntityWiring.h"
 #include "shell/ProjectPropFrm.h"
 #include "shell/SettingsFrm.h"
 #include "shell/SpellingWiring.h"
@@ -83,6 +84,8 @@ void RegisterProgramForms() {
   WireAIDialogs();
   WireChartWindows();
   WireHelpCommands();
+  WireNamedEntityWindow();
+  WireWordFrequencyWindow();
   RegisterFormFactory("TProjectProp", [](QWidget* main) { return new TProjectProp(main); });
   InstallVariableChoice();
   InstallInterfaceLanguage(Form1());

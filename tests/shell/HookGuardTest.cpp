@@ -26,6 +26,8 @@
 #include "dictionaries/ActiveModel.h"
 #include "dictionaries/AddWords.h"
 #include "dictionaries/CategorizationModel.h"
+#include "frequencies/NamedEntityFrm.h"
+#include "frequencies/WordFreqFrm.h"
 #include "run/RunState.h"
 #include "services/Progress.h"
 #include "shell/FrequencyResults.h"
@@ -193,6 +195,26 @@ void walkTables(HookWalk& walk, TForm1* window) {
     const AddWordsHooks& t = addWordsHooks();
     walk.table("AddWordsHooks", t);
     HOOK(showAddWords);
+    walk.end();
+  }
+  {
+    const NamedEntityWindowHost& t = namedEntityWindowHost();
+    walk.table("NamedEntityWindowHost", t);
+    HOOK(dockPage), HOOK(showInContext), HOOK(copyGrid), HOOK(saveGrid), HOOK(printGrid);
+    HOOK(appendToReport), HOOK(showFind), HOOK(similarEntities), HOOK(showAIMenu);
+    HOOK(mayModifyModel);
+    walk.end();
+  }
+  {
+    const WordFrequencyHooks& t = wordFrequencyHooks();
+    walk.table("WordFrequencyHooks", t);
+    HOOK(show);
+    walk.end();
+  }
+  {
+    const WordFreqWindowHost& t = wordFreqWindowHost();
+    walk.table("WordFreqWindowHost", t);
+    HOOK(saveGrid), HOOK(printGrid), HOOK(appendToReport), HOOK(copyGrid);
     walk.end();
   }
   {
