@@ -308,10 +308,11 @@ std::vector<NamedEntityRow> FinalizeAndOutputNER(const NamedEntityScanner& scan,
   };
   std::vector<Result> results;
   for (const EntityTable::Entry& e : scan.singles.sorted()) {
-    if (e.text.size() == 2 && e.text.at(1) == u'.') continue;
-    if (filter.isCommonWord && filter.isCommonWord(e.text)) continue;
-    if (lists.titles.contains(e.text.toUpper())) continue;
+    // Cheap tests first: the speller is asked only about words that could be listed.
     if (e.count < filter.minFrequency) continue;
+    if (e.text.size() == 2 && e.text.at(1) == u'.') continue;
+    if (lists.titles.contains(e.text.toUpper())) continue;
+    if (filter.isCommonWord && filter.isCommonWord(e.text)) continue;
     const int net = e.count - subtract.count(e.text);
     if (net >= 1) results.push_back({e.text, e.count, net});
   }
@@ -443,6 +444,7 @@ NamedEntityScanner NamedEntityExtraction::Scan(PhraseDocuments& docs, const Name
   clock.start();
   qint64 lastShown = -1000;
   Stopped = false;
+  stopFlag() = false;
 
   // A batch of texts goes to the workers in contiguous parts while the next one is read.
   std::vector<QString> batch;
@@ -528,7 +530,6 @@ void NamedEntityExtraction::FindNRBtnClick() {
   }
   if (removeInCat) filter.inDictionary = host.inDictionary;
   if (host.dataControls) host.dataControls(false);
-  stopFlag() = false;
   NamedEntityScanner scan(lists);
   try {
     std::unique_ptr<PhraseDocuments> docs = host.documents();

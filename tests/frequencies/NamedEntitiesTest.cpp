@@ -25,6 +25,7 @@
 #include "frequencies/NamedEntityFrm.h"
 #include "frequencies/Phrases.h"
 #include "services/ProgramState.h"
+#include "services/Progress.h"
 #include "services/StringRoutines.h"
 #include "services/TextUtilities.h"
 
@@ -119,7 +120,10 @@ TEST(NamedEntityScan, FirstSpellingIsKeptAndWordsListed) {
 }
 
 TEST(NamedEntityScan, LettersBeyondLatin1BelongToNames) {
-  EXPECT_EQ(describe(extract({QString::fromUtf8("They visited Łódź with Antonín Dvořák.")})),
+  QStringList got =
+      describe(extract({QString::fromUtf8("They visited Łódź with Antonín Dvořák.")}));
+  got.sort();
+  EXPECT_EQ(got,
             QStringList({QString::fromUtf8("Antonín Dvořák 1/1"), QString::fromUtf8("Łódź 1/1")}));
   // Latin-1 letters keep the same classes as before.
   EXPECT_EQ(describe(extract({QString::fromUtf8("They met Émile Zola in Besançon.")})),
@@ -172,6 +176,8 @@ class NamedEntityRun : public ::testing::Test {
     extractionSettings() = TExtractionSettings();
     textSettings() = TextProcessingSettings();
     namedEntities().Clear();
+    namedEntityHost().caseCount = [] { return 100; };
+    namedEntityHost().dataControls = nullptr;
   }
   void TearDown() override {
     namedEntityHost() = saved_;

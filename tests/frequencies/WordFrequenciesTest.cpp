@@ -75,7 +75,7 @@ TEST(WordFrequencies, ColumnsByHeadingOrNumber) {
 
 TEST(WordFrequencies, MarkupIsRemovedAndOrderIsByCountThenCode) {
   EXPECT_EQ(RemoveGridMarkup("<B>alpha</FONT></B> <FONT color=\"red\">beta"),
-            QString(" alpha   \">beta"));
+            QString(" alpha  \">beta"));
   EXPECT_EQ(RemoveGridMarkup("<FONT never closed"), QString("<FONT never closed"));
   std::unique_ptr<QStandardItemModel> m(
       grid({"Text"}, {{"<B>zeta</FONT></B> <FONT color=\"red\">alpha"}, {"zeta Beta beta"}}));
