@@ -384,6 +384,9 @@ NamedEntityHost& namedEntityHost() {
   static NamedEntityHost host = [] {
     NamedEntityHost h;
     h.documents = [] { return phraseHost().documents(); };
+    h.prepareDocuments = [] {
+      if (programState().ResultsOutOfDate) phraseHost().processDocuments();
+    };
     h.exclusionList = [] { return currentModel().exclusionList; };
     h.caseCount = [] { return DM().GetRecordCount(); };
     h.prepareSpeller = [] { ReadySpeller(); };
@@ -533,6 +536,11 @@ void NamedEntityExtraction::FindNRBtnClick() {
   NamedEntityScanner scan(lists);
   try {
     std::unique_ptr<PhraseDocuments> docs = host.documents();
+    if (docs->recordCount() == 0 && host.prepareDocuments) {
+      // No prepared texts yet: a search on an unanalysed project would find nothing.
+      host.prepareDocuments();
+      docs = host.documents();
+    }
     scan = Scan(*docs, lists, inBraces, ignoreBracket, host.threads);
   } catch (...) {
     if (host.dataControls) host.dataControls(true);

@@ -102,6 +102,8 @@ QString EntityDictionaryForm(const QString& entity, bool caseSensitive);
 // What a run reads of the rest of the program; the defaults reach the real thing.
 struct NamedEntityHost {
   std::function<std::unique_ptr<PhraseDocuments>()> documents;
+  // Prepares the texts when no run has left any (ProcessDocumentsForAnalysis).
+  std::function<void()> prepareDocuments;
   std::function<QStringList()> exclusionList;
   std::function<int()> caseCount;        // for the percentage
   std::function<void()> prepareSpeller;  // before "remove common words"

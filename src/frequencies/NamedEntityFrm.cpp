@@ -1,11 +1,13 @@
 #include "frequencies/NamedEntityFrm.h"
 
 #include <QApplication>
+#include <QDrag>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSplitter>
@@ -53,6 +55,18 @@ QString relatedText(const QString& text) {
   const qsizetype p = text.indexOf(QStringLiteral(" ("));
   return p < 0 ? text : text.left(p);
 }
+
+// The grid hands its drags to the window, which knows what they carry.
+class EntityGrid : public QTableWidget {
+ public:
+  using QTableWidget::QTableWidget;
+  std::function<void()> dragStarted;
+
+ protected:
+  void startDrag(Qt::DropActions) override {
+    if (dragStarted) dragStarted();
+  }
+};
 
 }  // namespace
 
@@ -104,7 +118,22 @@ TNamedEntityDlg::TNamedEntityDlg(QWidget* parent) : QWidget(parent) {
   drop->addStretch(1);
   DropPanel5->setMaximumWidth(25);
 
-  NEGrid = new QTableWidget(0, 3, splitter);
+  auto* grid = new EntityGrid(0, 3, splitter);
+  NEGrid = grid;
+  NEGrid->setDragEnabled(true);
+  NEGrid->setDragDropMode(QAbstractItemView::DragOnly);
+  grid->dragStarted = [this] {
+    QMimeData* data = EntityDragData();
+    if (!data) return;
+    const QStringList items = data->text().split(u'\n');
+    auto* drag = new QDrag(NEGrid);
+    drag->setMimeData(data);
+    // The drop panel takes the items with a move; then they leave the grid.
+    if (drag->exec(Qt::MoveAction | Qt::CopyAction, Qt::MoveAction) == Qt::MoveAction) {
+      RemoveMovedRows(items);
+      currentModel().NotifyDictionaryChanged();
+    }
+  };
   NEGrid->setObjectName("NEGrid");
   NEGrid->setHorizontalHeaderLabels({"ENTITY", "TOTAL", "UNIQUE"});
   QFont bold = NEGrid->horizontalHeader()->font();
@@ -497,6 +526,15 @@ void TNamedEntityDlg::showRelatedItems(const QString& text) {
 }
 
 void TNamedEntityDlg::RelatedItemsChanged() { RefreshMenus(); }
+
+QMimeData* TNamedEntityDlg::EntityDragData() const {
+  if (!mayModify() || !NEGrid->selectionModel()->hasSelection()) return nullptr;
+  const QStringList items = SelectedItems();
+  if (items.isEmpty()) return nullptr;
+  auto* data = new QMimeData;
+  data->setText(items.join(u'\n'));
+  return data;
+}
 
 QStringList TNamedEntityDlg::EntityTexts() const {
   QStringList texts;

@@ -10,6 +10,7 @@
 #include <functional>
 
 class QMenu;
+class QMimeData;
 class QPushButton;
 class QTableView;
 class QTableWidget;
@@ -78,6 +79,9 @@ class TNamedEntityDlg : public QWidget {
   void RefreshMenus();
   // The rows whose dictionary name is one of `items`, with the selected rows, removed.
   void RemoveMovedRows(const QStringList& items);
+  // What a drag of the selection carries: the items as text lines; null when
+  // nothing may be dragged.
+  QMimeData* EntityDragData() const;
   // The "ENTITY" texts in grid order.
   QStringList EntityTexts() const;
   // A fourth column "CATEGORY" with the answer of each grid row (from 1) that has one.

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -178,6 +179,7 @@ class NamedEntityRun : public ::testing::Test {
     namedEntities().Clear();
     namedEntityHost().caseCount = [] { return 100; };
     namedEntityHost().dataControls = nullptr;
+    namedEntityHost().prepareDocuments = nullptr;
   }
   void TearDown() override {
     namedEntityHost() = saved_;
@@ -392,6 +394,13 @@ TEST_F(NamedEntityWindow, ExclusionListAndRights) {
   EXPECT_TRUE(currentModel().exclusionList.contains("OSLO"));
   EXPECT_TRUE(currentModel().exclusionList.contains("ANNA_BERG"));
   EXPECT_EQ(entities(), QStringList({"St. Louis", "St Louis", "Zed"}));
+  // Drags to the dictionaries panel carry the items as lines, and need the right.
+  selectRows({0, 2});
+  std::unique_ptr<QMimeData> drag(dlg_->EntityDragData());
+  ASSERT_NE(drag, nullptr);
+  EXPECT_EQ(drag->text(), "ZED\nST_LOUIS");
+  allowed = false;
+  EXPECT_EQ(dlg_->EntityDragData(), nullptr);
 }
 
 TEST_F(NamedEntityWindow, AnswersFillTheCategoryColumnByRowNumber) {
