@@ -30,16 +30,16 @@ class GeneratedDocuments : public PhraseDocuments {
   }
   int recordCount() override { return count_; }
   QStringList documents(int record) override {
-    std::mt19937 random(quint32(record));
+    std::mt19937 draw{quint32(record)};
     QString text;
     text.reserve(1100);
     while (text.size() < 1000) {
       text += QStringLiteral("The ");
       for (int w = 0; w < 14; ++w) {
-        text += words_[int(random() % words_.size())];
+        text += words_[int(draw() % words_.size())];
         text += u' ';
-        if (random() % 7 == 0) {
-          text += names_[int(random() % names_.size())];
+        if (draw() % 7 == 0) {
+          text += names_[int(draw() % names_.size())];
           text += u' ';
         }
       }
