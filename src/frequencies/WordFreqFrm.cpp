@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <exception>
@@ -107,10 +108,14 @@ TWordFreqDlg::TWordFreqDlg(QWidget* parent) : QDialog(parent) {
   };
   connect(WGrid, &QWidget::customContextMenuRequested, this,
           [this, popup](QPoint at) { popup(WGrid->viewport()->mapToGlobal(at)); });
+  WCloud->installEventFilter(this);
+  // A click on another word than the last one, or a right click, opens the popup.
   connect(WCloud, &TtwWordCloudView::wordClicked, this,
-          [this, popup](const QString&, int button, QPoint at) {
+          [this, popup](const QString& word, int button, QPoint at) {
             RefreshButtons();
-            if (button == 1) popup(WCloud->mapToGlobal(at));
+            const bool other = word != lastClicked_;
+            lastClicked_ = word;
+            if (!word.isEmpty() && (other || button == 1)) popup(WCloud->mapToGlobal(at));
           });
 
   connect(RemoveWords, &QToolButton::clicked, this, [this] { RemoveAndRedraw(); });
@@ -243,6 +248,16 @@ void TWordFreqDlg::RefreshButtons() {
   if (QAction* remove = PopupMenu->findChild<QAction*>(QStringLiteral("RemoveRedraw1")))
     remove->setEnabled(Notebook->currentIndex() == 1 ? WGrid->selectionModel()->hasSelection()
                                                      : WCloud->cloud().SelectedWord() != nullptr);
+}
+
+bool TWordFreqDlg::eventFilter(QObject* watched, QEvent* event) {
+  // A click beside every word forgets the last clicked one.
+  if (watched == WCloud && event->type() == QEvent::MouseButtonPress)
+    QTimer::singleShot(0, this, [this] {
+      if (!WCloud->cloud().SelectedWord()) lastClicked_.clear();
+      RefreshButtons();
+    });
+  return QDialog::eventFilter(watched, event);
 }
 
 void TWordFreqDlg::closed() {

@@ -54,6 +54,7 @@ class TWordFreqDlg : public QDialog {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void done(int result) override;
 
  private:
@@ -61,6 +62,7 @@ class TWordFreqDlg : public QDialog {
   void pageChanged(int page);
   void closed();
   bool cloudStale_ = false;
+  QString lastClicked_;
 };
 
 }  // namespace vx

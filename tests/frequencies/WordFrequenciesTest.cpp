@@ -108,6 +108,22 @@ TEST(WordFrequencyWindow, TableHasEveryWordTheCloudTheTopTwoHundred) {
     EXPECT_EQ(d->WGrid->rowCount(), 249);
     EXPECT_EQ(d->WCloud->cloud().WordCount(), 199);
     d->Notebook->setCurrentIndex(0);
+    // On the cloud page the selected cloud word leaves the table and the cloud.
+    TtwWordCloud& cloud = d->WCloud->cloud();
+    int visible = 0;
+    while (visible < cloud.WordCount() && !cloud.Word(visible).Visible()) ++visible;
+    ASSERT_LT(visible, cloud.WordCount());
+    const QString word = cloud.Word(visible).Text();
+    const CloudRect box = cloud.Word(visible).BoundsRect();
+    EXPECT_FALSE(d->ExcludeBtn->isEnabled());
+    cloud.MouseDown(0, box.left + box.width() / 2, box.top + box.height() / 2);
+    ASSERT_NE(cloud.SelectedWord(), nullptr);
+    d->RefreshButtons();
+    ASSERT_TRUE(d->ExcludeBtn->isEnabled());
+    d->ExcludeBtn->click();
+    EXPECT_EQ(d->WGrid->rowCount(), 248);
+    EXPECT_TRUE(d->WGrid->findItems(word, Qt::MatchExactly).isEmpty()) << word.toStdString();
+    EXPECT_EQ(cloud.WordCount(), 198);
   };
   dlg.ShowWordCounts(f);
   TWordFreqDlg::showModal() = saved;
