@@ -39,6 +39,7 @@
 #include "data/Variables.h"
 #include "kwic/Coding.h"
 #include "kwic/EditCodeFrm.h"
+#include "frequencies/WordFrequencies.h"
 #include "kwic/KwicFrm.h"
 #include "platform/Dbf.h"
 #include "platform/HtmlCellDelegate.h"
@@ -200,6 +201,7 @@ void TKeywordRetrieveDlg::buildResults() {
   PrintBtn = button("PrintBtn", tr("Print table"));
   SaveBtn = button("SaveBtn", tr("Save table to disk"));
   KeepBtn = button("KeepBtn", tr("Append table to report"));
+  WordCloudBtn = button("WordCloudBtn", tr("Word cloud"));
   ExportProjectBtn = button("ExportProjectBtn", tr("Save as a Verbolex project"));
   MultiLine = new QCheckBox(tr("Multilines grid"), Results);
   MultiLine->setObjectName(QStringLiteral("MultiLine"));
@@ -298,6 +300,8 @@ void TKeywordRetrieveDlg::buildResults() {
   });
   buildTextPopup();
   connect(ExportProjectBtn, &QPushButton::clicked, this, [this] { SaveAsProject(); });
+  connect(WordCloudBtn, &QPushButton::clicked, this,
+          [this] { WordFrequenciesOfGridColumn(*model_, QStringLiteral("1")); });
   connect(KeepBtn, &QPushButton::clicked, this, [this] {
     ReportGrid page(model_->columnCount(), model_->rowCount() + 1);
     for (int c = 0; c < model_->columnCount(); ++c) {
@@ -700,6 +704,7 @@ void TKeywordRetrieveDlg::showEvent(QShowEvent* event) {
   KeepBtn->setVisible(DM().ReportStoreOpen);
   if (CodingPossible()) LoadCode(OptionsFileName());
   CheckCodeButtons();
+  WordCloudBtn->setEnabled(bool(wordFrequencyHooks().show));
   PrintBtn->setVisible(bool(kwicHost().printGrid));
   SaveBtn->setVisible(bool(kwicHost().saveGrid));
 }

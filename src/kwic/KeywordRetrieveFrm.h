@@ -59,6 +59,7 @@ class TKeywordRetrieveDlg : public QDialog {
   QPushButton* PrintBtn = nullptr;
   QPushButton* SaveBtn = nullptr;
   QPushButton* KeepBtn = nullptr;
+  QPushButton* WordCloudBtn = nullptr;  // "Word cloud": words of the retrieved segments
   QPushButton* ExportProjectBtn = nullptr;
   QMenu* TextPopup = nullptr;
   QAction* Cut1 = nullptr;

@@ -27,6 +27,7 @@
 #include "data/DataModule.h"
 #include "data/ReportStore.h"
 #include "dictionaries/CategorizationModel.h"
+#include "frequencies/WordFrequencies.h"
 #include "kwic/KwicFilterFrm.h"
 #include "kwic/KwicOutline.h"
 #include "kwic/KwicPane.h"
@@ -203,6 +204,23 @@ void TKwicDlg::buildBar() {
   copyItem(tr("Table as HTML"), "TableAsHtml1", 1);
   copyItem(tr("Table as bitmap"), "TableAsBitmap1", 2);
   CopyBtn->setMenu(CopyPopup);
+  WordCloudBtn = button("WordCloudBtn", tr("Words"), tr("Word frequencies and word cloud"));
+  WordCloudPopup = new QMenu(this);
+  WordCloudPopup->setObjectName(QStringLiteral("WordCloudPopup"));
+  const auto cloudItem = [this](const QString& text, const char* name, const QString& column,
+                                const QString& second) {
+    WordCloudPopup
+        ->addAction(text, this,
+                    [this, column, second] {
+                      WordFrequenciesOfGridColumn(*KwicGrid->model(), column, second);
+                    })
+        ->setObjectName(QString::fromLatin1(name));
+  };
+  // Column 1 holds the words before the keyword, column 3 those after it.
+  cloudItem(tr("Before and after"), "BeforeAndAfter1", QStringLiteral("1"), QStringLiteral("3"));
+  cloudItem(tr("Before only"), "BeforeOnly1", QStringLiteral("1"), QString());
+  cloudItem(tr("After only"), "AfterOnly1", QStringLiteral("3"), QString());
+  WordCloudBtn->setMenu(WordCloudPopup);
   SaveKWICBtn = button("SaveKWICBtn", tr("Save"), tr("Save KWIC list"));
   PrintKwicBtn = button("PrintKwicBtn", tr("Print"), tr("Print KWIC list"));
   Keep1 = button("Keep1", tr("Keep"), tr("Append to report"));
@@ -515,6 +533,7 @@ void TKwicDlg::CheckIfButtonsAvailable() {
   SaveKWICBtn->setEnabled(rows);
   PrintKwicBtn->setEnabled(rows);
   CopyBtn->setEnabled(rows);
+  WordCloudBtn->setEnabled(rows && bool(wordFrequencyHooks().show));
   Keep1->setEnabled(rows);
   Keep1->setVisible(DM().ReportStoreOpen);
 }

@@ -76,6 +76,7 @@ class TKwicDlg : public QWidget {
   QPushButton* HilightBtn = nullptr;
   QPushButton* FilterKwicBtn = nullptr;
   QPushButton* CopyBtn = nullptr;
+  QPushButton* WordCloudBtn = nullptr;  // opens WordCloudPopup
   QPushButton* SaveKWICBtn = nullptr;
   QPushButton* PrintKwicBtn = nullptr;
   QPushButton* Keep1 = nullptr;
@@ -85,6 +86,7 @@ class TKwicDlg : public QWidget {
   QTableView* KwicGrid = nullptr;
   KeywordMemo* KwicMemo = nullptr;
   QMenu* CopyPopup = nullptr;
+  QMenu* WordCloudPopup = nullptr;  // words before and/or after the keywords
   QMenu* KwicMemoPopup = nullptr;
 
   KwicTableModel* model() const { return model_; }

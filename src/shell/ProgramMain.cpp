@@ -38,6 +38,7 @@
 #include "shell/ClassificationWiring.h"
 #include "shell/MainCommands.h"
 #include "shell/MainLifecycle.h"
+#include "shell/NamedEntityWiring.h"
 #include "shell/NewUserFrm.h"
 #include "shell/PhraseWiring.h"
 #include "shell/ProjectPropFrm.h"
@@ -84,6 +85,8 @@ void RegisterProgramForms() {
   WireAIDialogs();
   WireChartWindows();
   WireHelpCommands();
+  WireNamedEntityWindow();
+  WireWordFrequencyWindow();
   RegisterFormFactory("TProjectProp", [](QWidget* main) { return new TProjectProp(main); });
   InstallVariableChoice();
   InstallInterfaceLanguage(Form1());

@@ -141,7 +141,7 @@ FindTarget FindTargetOf(int tag) {
     case 7:
       return {FindTargetKind::Grid, false, "UnknownGrid"};
     case 8:
-      return {FindTargetKind::Grid, false, "NERGrid"};
+      return {FindTargetKind::Grid, false, "NEGrid"};
     case 9:
       return {FindTargetKind::Grid, true, "SubGrid"};
     case 10:

@@ -22,6 +22,7 @@
 #include "data/Varorder.h"
 #include "dictionaries/CategorizationModel.h"
 #include "engine/TW_Common_Interface.h"
+#include "frequencies/WordFrequencies.h"
 #include "kwic/KeywordRetrieveFrm.h"
 #include "kwic/KwicFrm.h"
 #include "platform/KeywordMemo.h"
@@ -160,6 +161,21 @@ TEST_F(KeywordRetrieveWindowTest, PresetSearchByParagraphsWithACondition) {
   // The text pane shows the row with the category's words as keywords.
   EXPECT_EQ(dlg_->RecMemo->toPlainText(), "The red car.");
   EXPECT_EQ(dlg_->RecMemo->keywords().size(), 2u);
+
+  // "Word cloud" counts the words of the retrieved segments (column 1).
+  QStringList counted;
+  wordFrequencyHooks().show = [&](const QAbstractItemModel& grid, const QString& c,
+                                  const QString& second) {
+    counted << c << second;
+    const WordFrequencies f = CountGridColumnWords(grid, c, second, {});
+    for (const WordCount& w : f.words) counted << QStringLiteral("%1 %2").arg(w.word).arg(w.count);
+  };
+  dlg_->show();
+  ASSERT_TRUE(dlg_->WordCloudBtn->isEnabled());
+  dlg_->WordCloudBtn->click();
+  wordFrequencyHooks().show = nullptr;
+  EXPECT_EQ(counted,
+            QStringList({"1", "", "A 1", "BIKE 1", "BLUE 1", "CAR 1", "HERE 1", "RED 1", "THE 1"}));
 
   RetrieveCodes(QString(QChar(31)) + "COLOUR" + QChar(31), UnitSentences, 1, QString(), 4);
   EXPECT_EQ(dlg_->CallerMode, 0);  // closed at once

@@ -31,6 +31,8 @@
 #include "frequencies/PhraseFrm.h"
 #include "frequencies/PhraseGrid.h"
 #include "kwic/EditCodeFrm.h"
+#include "frequencies/NamedEntityFrm.h"
+#include "frequencies/WordFreqFrm.h"
 #include "run/RunState.h"
 #include "services/Progress.h"
 #include "shell/FrequencyResults.h"
@@ -231,6 +233,26 @@ void walkTables(HookWalk& walk, TForm1* window) {
     walk.table("PhraseHandOffHost", t);
     HOOK(createInstance), HOOK(setDefaultInstance), HOOK(processDocuments);
     HOOK(resetContentAnalysis), HOOK(allowPageChange), HOOK(markResultsOutOfDate);
+    walk.end();
+  }
+  {
+    const NamedEntityWindowHost& t = namedEntityWindowHost();
+    walk.table("NamedEntityWindowHost", t);
+    HOOK(dockPage), HOOK(showInContext), HOOK(copyGrid), HOOK(saveGrid), HOOK(printGrid);
+    HOOK(appendToReport), HOOK(showFind), HOOK(similarEntities), HOOK(showAIMenu);
+    HOOK(mayModifyModel);
+    walk.end();
+  }
+  {
+    const WordFrequencyHooks& t = wordFrequencyHooks();
+    walk.table("WordFrequencyHooks", t);
+    HOOK(show);
+    walk.end();
+  }
+  {
+    const WordFreqWindowHost& t = wordFreqWindowHost();
+    walk.table("WordFreqWindowHost", t);
+    HOOK(saveGrid), HOOK(printGrid), HOOK(appendToReport), HOOK(copyGrid);
     walk.end();
   }
   {

@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QUuid>
@@ -25,6 +26,8 @@
 #include "ai/TextEditor.h"
 #include "data/ProjectPackage.h"
 #include "data/ProjectState.h"
+#include "frequencies/NamedEntities.h"
+#include "frequencies/NamedEntityFrm.h"
 #include "platform/IniFile.h"
 #include "services/Folders.h"
 #include "services/ProgramState.h"
@@ -35,6 +38,7 @@
 #include "shell/IntroFrm.h"
 #include "shell/Introscr.h"
 #include "shell/MainLifecycle.h"
+#include "shell/NamedEntityWiring.h"
 #include "shell/ProgramMain.h"
 #include "shell/ProgramSettings.h"
 #include "shell/UpdateCheck.h"
@@ -49,15 +53,16 @@ using test::waitFor;
 class FakeTransport final : public IAiTransport {
  public:
   std::vector<AIRequest> sent;
+  QStringList answerLines = {"An answer"};
   bool send(const AIRequest& request, std::function<void(const AIAnswer&)> done,
             QString*) override {
     sent.push_back(request);
     pending_ = true;
-    QTimer::singleShot(0, &context_, [this, done] {
+    QTimer::singleShot(0, &context_, [this, done, answerLines = answerLines] {
       pending_ = false;
       AIAnswer a;
       a.status = 200;
-      a.lines = {"An answer"};
+      a.lines = answerLines;
       a.promptTokens = 5;
       a.completionTokens = 2;
       a.totalTokens = 7;
@@ -256,6 +261,49 @@ TEST_F(MainAICommands, StartScreenOffersOnlyWhatItCan) {
   });
   again.exec();
   packageState().RecentProjects.clear();
+}
+
+TEST_F(MainAICommands, NamedEntitiesAreCategorizedByRowNumber) {
+  CallHook(mainWindowHooks().Attach["NamedEntityDlg"]);
+  TNamedEntityDlg* dlg = NamedEntityDlg();
+  ASSERT_NE(dlg, nullptr);
+  namedEntities().Rows.clear();
+  for (const char* entity : {"Anna Berg", "Oslo", "Zed"}) {
+    NamedEntityRow r;
+    r.entity = r.shown = entity;
+    r.total = r.unique = 3;
+    namedEntities().Rows.push_back(r);
+  }
+  dlg->ShowRows();
+  ASSERT_TRUE(dlg->AIBtn->isEnabled());
+
+  windowSettings().program.InternetDisabled = true;
+  dlg->AIBtn->click();
+  EXPECT_EQ(script_->texts("message"), QStringList{"Internet connection forbidden!"});
+  EXPECT_EQ(dlg->findChild<QMenu*>("AIMenu"), nullptr);
+  EXPECT_TRUE(transport_->sent.empty());
+  windowSettings().program.InternetDisabled = false;
+
+  dlg->AIBtn->click();
+  auto* menu = dlg->findChild<QMenu*>("AIMenu");
+  ASSERT_NE(menu, nullptr);
+  ASSERT_TRUE(waitFor([&] { return menu->isVisible(); }));
+  menu->hide();
+  QAction* categorize = menu->findChild<QAction*>("NameTopicsMnu");
+  ASSERT_TRUE(categorize->isEnabled());
+  transport_->answerLines = {"1 Person", "3) Place"};
+  ModalDriver driver(QString{});
+  categorize->trigger();
+  ASSERT_EQ(transport_->sent.size(), 1u);
+  // Only the entity texts leave the program.
+  EXPECT_EQ(transport_->sent[0].data, "1) anna berg\r\n2) oslo\r\n3) zed\r\n");
+  EXPECT_TRUE(
+      transport_->sent[0].prompt.contains("Please categorize the following named entities"));
+  ASSERT_EQ(dlg->NEGrid->columnCount(), 4);
+  EXPECT_EQ(dlg->NEGrid->item(0, 3)->text(), "Person");
+  EXPECT_EQ(dlg->NEGrid->item(1, 3), nullptr);
+  EXPECT_EQ(dlg->NEGrid->item(2, 3)->text(), "Place");
+  namedEntities().Clear();
 }
 
 }  // namespace

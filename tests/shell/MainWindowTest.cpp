@@ -51,8 +51,12 @@
 #include "frequencies/ClusterPhraseFrm.h"
 #include "frequencies/ExtractionSettings.h"
 #include "frequencies/ExtractionSettingsFrm.h"
+#include "frequencies/NamedEntities.h"
+#include "frequencies/NamedEntityFrm.h"
 #include "frequencies/PhraseFrm.h"
 #include "frequencies/Phrases.h"
+#include "frequencies/WordFreqFrm.h"
+#include "kwic/KeywordRetrieveFrm.h"
 #include "kwic/KwicFrm.h"
 #include "platform/XbaseTable.h"
 #include "run/RunState.h"
@@ -70,6 +74,7 @@
 #include "shell/Introscr.h"
 #include "shell/MainLifecycle.h"
 #include "shell/MainStatusBar.h"
+#include "shell/NamedEntityWiring.h"
 #include "shell/ProgramMain.h"
 #include "shell/ProgramSettings.h"
 #include "shell/Verbole2.h"
@@ -169,6 +174,7 @@ TEST_F(MainWindowTest, StartsAndStopsInOrder) {
                                                  "AIQuestionsDlg",
                                                  "AITimeOut",
                                                  "TextFilterDlg",
+                                                 "WordFreqDlg",
                                                  "ProjectProp",
                                                  "ProgramSettingsDlg",
                                                  "PhraseDlg",
@@ -981,6 +987,53 @@ TEST_F(MainWindowTest, TopicWindowDocksOnTheTopicsTabAndRunsAModel) {
   });
   extraction->trigger();
   EXPECT_EQ(page, PagePhrases);
+}
+
+TEST_F(MainWindowTest, NamedEntitiesDockOnTheirTabAndSearchTheProject) {
+  const QString folder = test::freshFolder("entities");
+  const QString data = folder + "/names.dbf";
+  test::WriteCaseTable(data, {{"TEXT1", 'M'}, {"GROUP", 'C'}},
+                       {{"They met Anna Berg in New York.", "x"},
+                        {"Later they met Anna Berg again.", "y"},
+                        {"Nobody saw Oslo.", "x"}});
+  TForm1* w = start({data, "TEXT1", "/", "GROUP"});
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(NamedEntityDlg(), nullptr);  // made on the first visit of its tab
+  ASSERT_TRUE(w->setActivePage(PageExtraction));
+  w->FNotebook->setCurrentIndex(2);
+  TNamedEntityDlg* dlg = NamedEntityDlg();
+  ASSERT_NE(dlg, nullptr);
+  EXPECT_EQ(dlg->parentWidget(), w->findChild<QWidget*>("PageNER"));
+  extractionSettings().NEMinFreq = 2;
+  dlg->FindNRBtn->click();
+  ASSERT_EQ(dlg->NEGrid->rowCount(), 1) << script_->texts("message").join("|").toStdString();
+  EXPECT_EQ(dlg->NEGrid->item(0, 0)->text(), "Anna Berg");
+  EXPECT_EQ(dlg->NEGrid->item(0, 1)->text(), "2");
+  EXPECT_TRUE(namedEntities().IsNamedEntityWord("anna"));
+  // Keyword-in-context of the selected entity, in the floating window.
+  auto* kwic = FormAs<TKwicDlg>("KwicDlg");
+  ASSERT_NE(kwic, nullptr);
+  dlg->NEGrid->selectRow(0);
+  dlg->RefreshMenus();
+  QAction* context = dlg->PopupMenu1->findChild<QAction*>("KeywordinContext1");
+  ASSERT_TRUE(context->isEnabled());
+  context->trigger();
+  EXPECT_FALSE(kwic->docked());
+  EXPECT_EQ(kwic->KwicUserWord->text(), "ANNA_BERG");
+  // Its context words go to "Word frequency analysis".
+  auto* words = FormAs<TWordFreqDlg>("WordFreqDlg");
+  ASSERT_NE(words, nullptr);
+  ASSERT_TRUE(kwic->WordCloudBtn->isEnabled());
+  QStringList counted;
+  auto saved = TWordFreqDlg::showModal();
+  TWordFreqDlg::showModal() = [&](TWordFreqDlg* d) {
+    for (int r = 0; r < d->WGrid->rowCount(); ++r) counted << d->WGrid->item(r, 0)->text();
+  };
+  kwic->WordCloudPopup->findChild<QAction*>("BeforeOnly1")->trigger();
+  TWordFreqDlg::showModal() = saved;
+  EXPECT_TRUE(counted.contains("MET")) << counted.join(" ").toStdString();
+  EXPECT_FALSE(counted.contains("NEW")) << counted.join(" ").toStdString();
+  kwic->close();
 }
 
 }  // namespace
