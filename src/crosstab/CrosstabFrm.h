@@ -127,6 +127,8 @@ class TCrosstabDlg : public QWidget {
   void KeyWordInContextClick();
   void KeywordRetrievalClick();
   void RemoveTemporarilyClick();
+  // Ctrl+Delete: the selected rows' items (or the current row's) leave the row items.
+  void CrossGridDeleteItems();
   void CopyClick(int kind);
   void SaveCrossBtnClick();
   void PrintCrossBtnClick();

@@ -12,6 +12,7 @@
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTableWidget>
+#include <QTest>
 #include <QToolButton>
 
 #include "FakeCrosstabSource.h"
@@ -154,6 +155,13 @@ TEST_F(CrosstabActions, RemoveTemporarilyRecomputesWithoutTheItem) {
   EXPECT_LT(source.rowItems().IndexOf("PEAR"), 0);
   EXPECT_EQ(refreshed, 1);
   EXPECT_EQ(gridItems(window->CrossGrid), QStringList({"APPLE"}));
+  // Ctrl+Delete drops the item from the row items without the engine.
+  window->CrossGrid->setFocus();
+  selectOnly("APPLE");
+  QTest::keyClick(window->CrossGrid, Qt::Key_Delete, Qt::ControlModifier);
+  EXPECT_LT(source.rowItems().IndexOf("APPLE"), 0);
+  EXPECT_FALSE(gridItems(window->CrossGrid).contains("APPLE"));
+  EXPECT_EQ(refreshed, 1);
 }
 
 TEST_F(CrosstabActions, RetrievalFromSelectedCells) {
