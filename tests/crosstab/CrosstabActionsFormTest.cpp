@@ -315,6 +315,19 @@ TEST_F(CrosstabActions, DeviationTableOffscreen) {
   EXPECT_EQ(shown, 1);
   EXPECT_EQ(gridItems(window->CrossGrid), QStringList({"PEAR", "APPLE"}));
   EXPECT_EQ(window->DisplayStat->currentText(), display);
+
+  // "To exclusion list": the word joins the list and leaves the table.
+  window->showDeviationTable = [&](QDialog& d) {
+    auto& dlg = static_cast<TTopWordsDlg&>(d);
+    dlg.WordGrid->setCurrentCell(dlg.layout.fixedRows, 0);
+    dlg.PopupMenu2Popup();
+    ASSERT_TRUE(dlg.ToExclusion1->isEnabled());
+    EXPECT_FALSE(dlg.ToCategorization1->isEnabled());  // no dialog yet
+    dlg.ToExclusion1->trigger();
+    EXPECT_TRUE(currentModel().exclusionList.contains("PEAR"));
+    EXPECT_TRUE(dlg.WordGrid->item(dlg.layout.fixedRows, 0)->text().isEmpty());
+  };
+  window->TopWordsBtn->click();
 }
 
 }  // namespace
