@@ -270,9 +270,14 @@ TEST_F(CrosstabActions, PrintTitleFollowsTheSortedColumn) {
   EXPECT_EQ(gridItems(window->CrossGrid), QStringList({"APPLE", "PEAR"}));
 }
 
-// PEAR is over-represented among the cases aged 20 (all its 4 occurrences in
-// 20 of the 60 words): adjusted residual 2.93.
+// With ten PEARs in each of cases 3 and 6, PEAR is over-represented among the
+// cases aged 20 and under-represented among the others. By hand: T = 20, S = 20
+// words per age, W0 = 60, so E = 6.667 and the variance E (2/3)(2/3) = 2.963;
+// residuals (20 - 6.667) / 1.7213 = 7.746 and -6.667 / 1.7213 = -3.873.
 TEST_F(CrosstabActions, DeviationTableOffscreen) {
+  source.hits = {{"APPLE", 1, 1, 2}, {"APPLE", 2, 1, 1}, {"PEAR", 3, 1, 10}, {"PEAR", 6, 1, 10}};
+  source.finish();
+  window->RunCrosstabTable();
   const QString display = window->DisplayStat->currentText();
   int shown = 0;
   window->showDeviationTable = [&](QDialog& d) {
@@ -281,7 +286,9 @@ TEST_F(CrosstabActions, DeviationTableOffscreen) {
     EXPECT_EQ(dlg.windowTitle(), "Deviation Table");
     ASSERT_EQ(dlg.lists.columns(), 3);
     ASSERT_EQ(dlg.lists.more[0].size(), 1u);
-    EXPECT_EQ(dlg.lists.more[0][0].score, 2928);
+    EXPECT_EQ(dlg.lists.more[0][0].score, 7746);
+    ASSERT_EQ(dlg.lists.less[1].size(), 1u);
+    EXPECT_EQ(dlg.lists.less[1][0].score, 3873);
     dlg.DisplayWhat->setCurrentIndex(kDeviationMoreAndLess);
     Q_EMIT dlg.DisplayWhat->activated(kDeviationMoreAndLess);
     QTableWidget* grid = dlg.WordGrid;
@@ -292,9 +299,15 @@ TEST_F(CrosstabActions, DeviationTableOffscreen) {
     EXPECT_EQ(grid->item(1, 1)->text(), "Less");
     ASSERT_EQ(grid->item(2, 0)->text(), "PEAR");
     EXPECT_EQ(grid->item(2, 0)->foreground().color(), kDeviationMoreColor);
+    EXPECT_EQ(grid->item(2, 3)->text(), "PEAR");
+    EXPECT_EQ(grid->item(2, 3)->foreground().color(), kDeviationLessColor);
     grid->setCurrentCell(2, 0);
     EXPECT_EQ(dlg.selectedItem, "PEAR");
+    // Highlighted in every column at once.
     EXPECT_EQ(grid->item(2, 0)->background().color(), kDeviationMoreHighlight);
+    EXPECT_EQ(grid->item(2, 3)->background().color(), kDeviationLessHighlight);
+    EXPECT_EQ(grid->item(2, 5)->background().color(), kDeviationLessHighlight);
+    EXPECT_TRUE(grid->item(2, 3)->font().bold());
     // Flipping twice gives the first layout with the same highlight.
     dlg.Switch->click();
     EXPECT_EQ(grid->rowCount(), 6);
@@ -302,12 +315,13 @@ TEST_F(CrosstabActions, DeviationTableOffscreen) {
     dlg.Switch->click();
     EXPECT_EQ(grid->columnCount(), 6);
     EXPECT_EQ(grid->item(2, 0)->background().color(), kDeviationMoreHighlight);
+    EXPECT_EQ(grid->item(2, 5)->background().color(), kDeviationLessHighlight);
     // "Remove" drops the item from the table only.
     grid->setCurrentCell(2, 0);
     dlg.PopupMenu2Popup();
     EXPECT_EQ(dlg.Remove1->text(), "Remove PEAR");
     dlg.Remove1->trigger();
-    EXPECT_TRUE(grid->item(2, 0)->text().isEmpty());
+    for (int c : {0, 3, 5}) EXPECT_TRUE(grid->item(2, c)->text().isEmpty()) << c;
     EXPECT_EQ(dlg.selectedItem, kNoDeviationItem);
   };
   ASSERT_TRUE(window->TopWordsBtn->isEnabled());
