@@ -1297,6 +1297,30 @@ void TCrosstabDlg::DropPanelResize() {
   }
 }
 
+void TCrosstabDlg::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
+}
+
+void TCrosstabDlg::FormActivate() {
+  RightPanel->setVisible(true);
+  QList<int> sizes = GridSplitter->sizes();
+  if (sizes.value(2) < kCollapsedSidePanel) {
+    sizes[1] = std::max(50, sizes[1] - (kCollapsedSidePanel - sizes[2]));
+    sizes[2] = kCollapsedSidePanel;
+    GridSplitter->setSizes(sizes);
+  }
+  if (docked_) return;
+  const QString filter = ValueList->currentText();
+  fillValueList();
+  const int kept = ValueList->findText(filter);
+  if (kept > 0 && kept < ValueList->count() - 1) {
+    ValueList->setCurrentIndex(kept);
+    valueFilter = filter;
+  }
+  DisplayCharts();
+}
+
 void TCrosstabDlg::CrosstabBarDblClick() {
   QList<int> sizes = GridSplitter->sizes();
   const int wanted = std::max(150, CrosstabBar->width() / 4);

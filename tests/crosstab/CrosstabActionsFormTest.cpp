@@ -254,6 +254,34 @@ TEST_F(CrosstabActions, RightPanelCollapsesWhenNarrowed) {
   EXPECT_FALSE(window->CrossComparison->isHidden());
 }
 
+TEST_F(CrosstabActions, ValueFilterRedrawsTheComparisonCharts) {
+  std::vector<std::pair<QStringList, QString>> drawn;
+  QStringList answer{"20", "40"};
+  crosstabWindowHooks().displayCharts = [&](const QStringList& items, const QString& filter) {
+    drawn.emplace_back(items, filter);
+  };
+  crosstabWindowHooks().selectValues = [&](const QStringList& values, const QStringList&) {
+    EXPECT_EQ(values, QStringList({"20", "30", "40"}));
+    return answer;
+  };
+  window->RunCrosstabTable();
+  window->ExpandRightPanel();
+  ASSERT_TRUE(window->ValueList->isEnabled());
+  ASSERT_EQ(window->ValueList->count(), 5);
+  EXPECT_EQ(window->ValueList->itemText(4), "Multiple...");
+  selectOnly("PEAR");
+  choose(window->ValueList, "30");
+  ASSERT_FALSE(drawn.empty());
+  EXPECT_EQ(drawn.back().first, QStringList({"PEAR"}));
+  EXPECT_EQ(drawn.back().second, "30");
+  choose(window->ValueList, "Multiple...");
+  EXPECT_EQ(drawn.back().second, "20\t40");
+  answer.clear();  // nothing chosen: back to "All"
+  choose(window->ValueList, "Multiple...");
+  EXPECT_EQ(window->ValueList->currentIndex(), 0);
+  EXPECT_TRUE(drawn.back().second.isEmpty());
+}
+
 TEST_F(CrosstabActions, PrintTitleFollowsTheSortedColumn) {
   QString printed;
   crosstabWindowHooks().printGrid = [&](QTableView*, const QString& title) { printed = title; };
