@@ -261,6 +261,7 @@ TCrosstabDlg::TCrosstabDlg(QWidget* parent) : QWidget(parent) {
   CrossGrid->verticalHeader()->setVisible(false);
   CrossGrid->setContextMenuPolicy(Qt::CustomContextMenu);
   CrossGrid->viewport()->installEventFilter(this);
+  CrossGrid->installEventFilter(this);
   CrosstabBar->installEventFilter(this);
   GridSplitter->addWidget(CrossGrid);
 
@@ -355,7 +356,13 @@ TCrosstabDlg::TCrosstabDlg(QWidget* parent) : QWidget(parent) {
   connect(Recount2, &QToolButton::clicked, this, [this] {
     if (recount) recount();
   });
-  connect(CGrid, &QToolButton::toggled, CrossGrid, &QTableWidget::setAlternatingRowColors);
+  connect(CGrid, &QToolButton::toggled, this, [this](bool on) {
+    CrossGrid->setAlternatingRowColors(on);
+    // Guidelines: selected rows and the current cell in one blue.
+    CrossGrid->setStyleSheet(on ? QStringLiteral("QTableWidget::item:selected { background: "
+                                                 "#7297D6; color: white; }")
+                                : QString());
+  });
   connect(isVertical, &QToolButton::toggled, this, [this] { isVerticalClick(); });
   connect(RunCrosstab, &QPushButton::clicked, this, [this] { RunCrosstabClick(); });
   connect(CrossWith, &QComboBox::activated, this, [this] { CrossWithChange(); });
@@ -643,6 +650,12 @@ void TCrosstabDlg::showTable() {
     for (int c = 0; c < columns && c < x.grid[r].size(); ++c) {
       auto* item = new CrossCell(x.grid[r][c]);
       item->setTextAlignment(c == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
+      if (c == 0) {
+        // Categories of the model bold, words italic.
+        QFont font = CrossGrid->font();
+        (IsActiveModelCategory(x.grid[r][0]) ? font.setBold(true) : font.setItalic(true));
+        item->setFont(font);
+      }
       CrossGrid->setItem(r - 1, c, item);
     }
   updating_ = false;
@@ -965,6 +978,18 @@ void TCrosstabDlg::KeywordRetrievalClick() {
     crosstabWindowHooks().retrieve(preset);
 }
 
+void TCrosstabDlg::CrossGridDeleteItems() {
+  QStringList items = SelectedItems();
+  const int current = CrossGrid->currentRow();
+  if (items.isEmpty() && current >= 0 && CrossGrid->item(current, 0))
+    items << CrossGrid->item(current, 0)->text();
+  if (items.isEmpty()) return;
+  FastStringList& rows = source().rowItems();
+  for (const QString& item : items)
+    if (const int i = rows.IndexOf(item); i >= 0) rows.Delete(i);
+  SortTableListChange();
+}
+
 void TCrosstabDlg::RemoveTemporarilyClick() {
   const QStringList items = SelectedItems();
   if (items.isEmpty()) return;
@@ -1054,6 +1079,13 @@ bool TCrosstabDlg::eventFilter(QObject* watched, QEvent* event) {
   if (watched == CrosstabBar && event->type() == QEvent::MouseButtonDblClick) {
     CrosstabBarDblClick();
     return true;
+  }
+  if (watched == CrossGrid && event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Delete && key->modifiers().testFlag(Qt::ControlModifier)) {
+      CrossGridDeleteItems();
+      return true;
+    }
   }
   if (watched == CrossGrid->viewport()) {
     switch (event->type()) {
@@ -1263,6 +1295,30 @@ void TCrosstabDlg::DropPanelResize() {
     sizes[0] = l.width;
     GridSplitter->setSizes(sizes);
   }
+}
+
+void TCrosstabDlg::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
+}
+
+void TCrosstabDlg::FormActivate() {
+  RightPanel->setVisible(true);
+  QList<int> sizes = GridSplitter->sizes();
+  if (sizes.value(2) < kCollapsedSidePanel) {
+    sizes[1] = std::max(50, sizes[1] - (kCollapsedSidePanel - sizes[2]));
+    sizes[2] = kCollapsedSidePanel;
+    GridSplitter->setSizes(sizes);
+  }
+  if (docked_) return;
+  const QString filter = ValueList->currentText();
+  fillValueList();
+  const int kept = ValueList->findText(filter);
+  if (kept > 0 && kept < ValueList->count() - 1) {
+    ValueList->setCurrentIndex(kept);
+    valueFilter = filter;
+  }
+  DisplayCharts();
 }
 
 void TCrosstabDlg::CrosstabBarDblClick() {

@@ -127,6 +127,8 @@ class TCrosstabDlg : public QWidget {
   void KeyWordInContextClick();
   void KeywordRetrievalClick();
   void RemoveTemporarilyClick();
+  // Ctrl+Delete: the selected rows' items (or the current row's) leave the row items.
+  void CrossGridDeleteItems();
   void CopyClick(int kind);
   void SaveCrossBtnClick();
   void PrintCrossBtnClick();
@@ -164,6 +166,9 @@ class TCrosstabDlg : public QWidget {
   void ExpandRightPanel();    // "«"
   void DropPanelResize();
   void CrosstabBarDblClick();
+  // Activation: the right panel shown at least collapsed; undocked, the charts,
+  // the value filter and the selection are refreshed.
+  void FormActivate();
 
   // The statistic table of the included items against a variable, for the main
   // window's "Keep a maximum of ... items" (rows from grid row 1).
@@ -228,6 +233,9 @@ class TCrosstabDlg : public QWidget {
   QLabel* ValueListLabel = nullptr;
   // Value filter of the chart panel ("" = all).
   QString valueFilter;
+
+ protected:
+  void changeEvent(QEvent* event) override;
 
  private:
   bool eventFilter(QObject* watched, QEvent* event) override;

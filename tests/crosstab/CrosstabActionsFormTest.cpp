@@ -12,6 +12,7 @@
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTableWidget>
+#include <QTest>
 #include <QToolButton>
 
 #include "FakeCrosstabSource.h"
@@ -154,6 +155,13 @@ TEST_F(CrosstabActions, RemoveTemporarilyRecomputesWithoutTheItem) {
   EXPECT_LT(source.rowItems().IndexOf("PEAR"), 0);
   EXPECT_EQ(refreshed, 1);
   EXPECT_EQ(gridItems(window->CrossGrid), QStringList({"APPLE"}));
+  // Ctrl+Delete drops the item from the row items without the engine.
+  window->CrossGrid->setFocus();
+  selectOnly("APPLE");
+  QTest::keyClick(window->CrossGrid, Qt::Key_Delete, Qt::ControlModifier);
+  EXPECT_LT(source.rowItems().IndexOf("APPLE"), 0);
+  EXPECT_FALSE(gridItems(window->CrossGrid).contains("APPLE"));
+  EXPECT_EQ(refreshed, 1);
 }
 
 TEST_F(CrosstabActions, RetrievalFromSelectedCells) {
@@ -246,6 +254,34 @@ TEST_F(CrosstabActions, RightPanelCollapsesWhenNarrowed) {
   EXPECT_FALSE(window->CrossComparison->isHidden());
 }
 
+TEST_F(CrosstabActions, ValueFilterRedrawsTheComparisonCharts) {
+  std::vector<std::pair<QStringList, QString>> drawn;
+  QStringList answer{"20", "40"};
+  crosstabWindowHooks().displayCharts = [&](const QStringList& items, const QString& filter) {
+    drawn.emplace_back(items, filter);
+  };
+  crosstabWindowHooks().selectValues = [&](const QStringList& values, const QStringList&) {
+    EXPECT_EQ(values, QStringList({"20", "30", "40"}));
+    return answer;
+  };
+  window->RunCrosstabTable();
+  window->ExpandRightPanel();
+  ASSERT_TRUE(window->ValueList->isEnabled());
+  ASSERT_EQ(window->ValueList->count(), 5);
+  EXPECT_EQ(window->ValueList->itemText(4), "Multiple...");
+  selectOnly("PEAR");
+  choose(window->ValueList, "30");
+  ASSERT_FALSE(drawn.empty());
+  EXPECT_EQ(drawn.back().first, QStringList({"PEAR"}));
+  EXPECT_EQ(drawn.back().second, "30");
+  choose(window->ValueList, "Multiple...");
+  EXPECT_EQ(drawn.back().second, "20\t40");
+  answer.clear();  // nothing chosen: back to "All"
+  choose(window->ValueList, "Multiple...");
+  EXPECT_EQ(window->ValueList->currentIndex(), 0);
+  EXPECT_TRUE(drawn.back().second.isEmpty());
+}
+
 TEST_F(CrosstabActions, PrintTitleFollowsTheSortedColumn) {
   QString printed;
   crosstabWindowHooks().printGrid = [&](QTableView*, const QString& title) { printed = title; };
@@ -262,9 +298,14 @@ TEST_F(CrosstabActions, PrintTitleFollowsTheSortedColumn) {
   EXPECT_EQ(gridItems(window->CrossGrid), QStringList({"APPLE", "PEAR"}));
 }
 
-// PEAR is over-represented among the cases aged 20 (all its 4 occurrences in
-// 20 of the 60 words): adjusted residual 2.93.
+// With ten PEARs in each of cases 3 and 6, PEAR is over-represented among the
+// cases aged 20 and under-represented among the others. By hand: T = 20, S = 20
+// words per age, W0 = 60, so E = 6.667 and the variance E (2/3)(2/3) = 2.963;
+// residuals (20 - 6.667) / 1.7213 = 7.746 and -6.667 / 1.7213 = -3.873.
 TEST_F(CrosstabActions, DeviationTableOffscreen) {
+  source.hits = {{"APPLE", 1, 1, 2}, {"APPLE", 2, 1, 1}, {"PEAR", 3, 1, 10}, {"PEAR", 6, 1, 10}};
+  source.finish();
+  window->RunCrosstabTable();
   const QString display = window->DisplayStat->currentText();
   int shown = 0;
   window->showDeviationTable = [&](QDialog& d) {
@@ -273,7 +314,9 @@ TEST_F(CrosstabActions, DeviationTableOffscreen) {
     EXPECT_EQ(dlg.windowTitle(), "Deviation Table");
     ASSERT_EQ(dlg.lists.columns(), 3);
     ASSERT_EQ(dlg.lists.more[0].size(), 1u);
-    EXPECT_EQ(dlg.lists.more[0][0].score, 2928);
+    EXPECT_EQ(dlg.lists.more[0][0].score, 7746);
+    ASSERT_EQ(dlg.lists.less[1].size(), 1u);
+    EXPECT_EQ(dlg.lists.less[1][0].score, 3873);
     dlg.DisplayWhat->setCurrentIndex(kDeviationMoreAndLess);
     Q_EMIT dlg.DisplayWhat->activated(kDeviationMoreAndLess);
     QTableWidget* grid = dlg.WordGrid;
@@ -284,9 +327,15 @@ TEST_F(CrosstabActions, DeviationTableOffscreen) {
     EXPECT_EQ(grid->item(1, 1)->text(), "Less");
     ASSERT_EQ(grid->item(2, 0)->text(), "PEAR");
     EXPECT_EQ(grid->item(2, 0)->foreground().color(), kDeviationMoreColor);
+    EXPECT_EQ(grid->item(2, 3)->text(), "PEAR");
+    EXPECT_EQ(grid->item(2, 3)->foreground().color(), kDeviationLessColor);
     grid->setCurrentCell(2, 0);
     EXPECT_EQ(dlg.selectedItem, "PEAR");
+    // Highlighted in every column at once.
     EXPECT_EQ(grid->item(2, 0)->background().color(), kDeviationMoreHighlight);
+    EXPECT_EQ(grid->item(2, 3)->background().color(), kDeviationLessHighlight);
+    EXPECT_EQ(grid->item(2, 5)->background().color(), kDeviationLessHighlight);
+    EXPECT_TRUE(grid->item(2, 3)->font().bold());
     // Flipping twice gives the first layout with the same highlight.
     dlg.Switch->click();
     EXPECT_EQ(grid->rowCount(), 6);
@@ -294,12 +343,13 @@ TEST_F(CrosstabActions, DeviationTableOffscreen) {
     dlg.Switch->click();
     EXPECT_EQ(grid->columnCount(), 6);
     EXPECT_EQ(grid->item(2, 0)->background().color(), kDeviationMoreHighlight);
+    EXPECT_EQ(grid->item(2, 5)->background().color(), kDeviationLessHighlight);
     // "Remove" drops the item from the table only.
     grid->setCurrentCell(2, 0);
     dlg.PopupMenu2Popup();
     EXPECT_EQ(dlg.Remove1->text(), "Remove PEAR");
     dlg.Remove1->trigger();
-    EXPECT_TRUE(grid->item(2, 0)->text().isEmpty());
+    for (int c : {0, 3, 5}) EXPECT_TRUE(grid->item(2, c)->text().isEmpty()) << c;
     EXPECT_EQ(dlg.selectedItem, kNoDeviationItem);
   };
   ASSERT_TRUE(window->TopWordsBtn->isEnabled());
@@ -307,6 +357,19 @@ TEST_F(CrosstabActions, DeviationTableOffscreen) {
   EXPECT_EQ(shown, 1);
   EXPECT_EQ(gridItems(window->CrossGrid), QStringList({"PEAR", "APPLE"}));
   EXPECT_EQ(window->DisplayStat->currentText(), display);
+
+  // "To exclusion list": the word joins the list and leaves the table.
+  window->showDeviationTable = [&](QDialog& d) {
+    auto& dlg = static_cast<TTopWordsDlg&>(d);
+    dlg.WordGrid->setCurrentCell(dlg.layout.fixedRows, 0);
+    dlg.PopupMenu2Popup();
+    ASSERT_TRUE(dlg.ToExclusion1->isEnabled());
+    EXPECT_FALSE(dlg.ToCategorization1->isEnabled());  // no dialog yet
+    dlg.ToExclusion1->trigger();
+    EXPECT_TRUE(currentModel().exclusionList.contains("PEAR"));
+    EXPECT_TRUE(dlg.WordGrid->item(dlg.layout.fixedRows, 0)->text().isEmpty());
+  };
+  window->TopWordsBtn->click();
 }
 
 }  // namespace

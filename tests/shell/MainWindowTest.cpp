@@ -15,8 +15,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
-#include <QProgressBar>
 #include <QPrinter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -585,6 +585,17 @@ TEST_F(MainWindowTest, CrosstabCommandsReachTheirWindows) {
   ASSERT_TRUE(PrintGridWithTitle(x->PrintTitle(), x->CrossGrid, &printer));
   EXPECT_EQ(PrintTitle(), "Count of total frequency by GROUP (sorted by keyword)");
   EXPECT_GT(QFileInfo(folder + "/crosstab.pdf").size(), 0);
+
+  // Undocked from its active page: the Frequencies page shows and the tab is disabled.
+  const int tab = w->MainNotebook->indexOf(w->page(PageCrosstab));
+  ASSERT_GE(tab, 0);
+  x->Detach();
+  EXPECT_TRUE(x->isWindow());
+  EXPECT_EQ(w->activePage(), PageFrequency);
+  EXPECT_FALSE(w->MainNotebook->isTabEnabled(tab));
+  x->Attach(w->page(PageCrosstab));
+  EXPECT_FALSE(x->isWindow());
+  EXPECT_TRUE(w->MainNotebook->isTabEnabled(tab));
 }
 
 // The Classification page: the window docks on the first visit; RUN prepares the
