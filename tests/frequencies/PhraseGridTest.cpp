@@ -186,6 +186,21 @@ TEST_F(PhraseWindowTest, CategorizationGoesThroughTheAddWordsDialogUnderTheModel
   EXPECT_FALSE(action("ToCategorization2")->isEnabled()) << "no model file";
 }
 
+TEST_F(PhraseWindowTest, KeywordInContextTakesTheSelectedPhrasesOnlyWhenTheWindowIsThere) {
+  const PhraseWindowHost saved = phraseWindowHost();
+  phraseWindowHost().keywordInContext = nullptr;
+  select({0, 2});
+  EXPECT_FALSE(action("PhraseKwic")->isEnabled());
+  QStringList searched;
+  phraseWindowHost().keywordInContext = [&](const QString& words) { searched << words; };
+  ASSERT_TRUE(action("PhraseKwic")->isEnabled());
+  action("PhraseKwic")->trigger();
+  EXPECT_EQ(searched, QStringList{"NEW YORK;BIG APPLE"});
+  select({});
+  EXPECT_FALSE(action("PhraseKwic")->isEnabled());
+  phraseWindowHost() = saved;
+}
+
 TEST(PhraseRecords, LineAtTheItemsPositionElseFoundByScanning) {
   PhraseSearch& s = phraseSearch();
   s.Clear();

@@ -28,6 +28,8 @@
 #include "data/ProjectState.h"
 #include "frequencies/NamedEntities.h"
 #include "frequencies/NamedEntityFrm.h"
+#include "frequencies/PhraseFrm.h"
+#include "frequencies/Phrases.h"
 #include "platform/IniFile.h"
 #include "services/Folders.h"
 #include "services/ProgramState.h"
@@ -304,6 +306,76 @@ TEST_F(MainAICommands, NamedEntitiesAreCategorizedByRowNumber) {
   EXPECT_EQ(dlg->NEGrid->item(1, 3), nullptr);
   EXPECT_EQ(dlg->NEGrid->item(2, 3)->text(), "Place");
   namedEntities().Clear();
+}
+
+// The phrase window's AI button: the grid's phrases classified into a "CATEGORY" column.
+TEST_F(MainAICommands, PhraseWindowClassifiesItsPhrases) {
+  auto* dlg = FormAs<TPhraseDlg>(QStringLiteral("PhraseDlg"));
+  ASSERT_NE(dlg, nullptr);
+  phraseSearch().Rows = {{"NEW YORK", "9", "3", "30.00%", "2", "1.0"},
+                         {"WENT HOME", "5", "2", "20.00%", "2", "0.9"}};
+  dlg->ShowRows();
+  ASSERT_TRUE(dlg->AIBtn->isEnabled());
+
+  windowSettings().program.InternetDisabled = true;
+  dlg->AIBtn->click();
+  EXPECT_EQ(script_->texts("plain"), QStringList{"Internet connection forbidden!"});
+  windowSettings().program.InternetDisabled = false;
+
+  dlg->AIBtn->click();
+  auto* menu = dlg->findChild<QMenu*>("AIMenu");
+  ASSERT_NE(menu, nullptr);
+  ASSERT_TRUE(waitFor([&] { return menu->isVisible(); }));
+  QAction* syntactic = menu->findChild<QAction*>("FindSyntacticMnu");
+  EXPECT_TRUE(syntactic->isVisible() && syntactic->isEnabled());
+  EXPECT_FALSE(menu->findChild<QAction*>("Findrelatedphrases1")->isVisible())
+      << "a suggestions command";
+  menu->hide();
+
+  transport_->answerLines = {"1) noun phrase", "2) verb phrase"};
+  // Straight to the fake service: no project AI options to ask for, no query window.
+  const auto setIfEmpty = std::exchange(aiHub().hooks.setIfEmpty, nullptr);
+  const auto connected = std::exchange(aiHub().hooks.internetConnected, [] { return true; });
+  const auto window = std::exchange(aiHub().hooks.showWindow, nullptr);
+  syntactic->trigger();
+  ASSERT_EQ(transport_->sent.size(), 1u);
+  EXPECT_EQ(transport_->sent[0].data, "1) new york\r\n2) went home\r\n");
+  ASSERT_EQ(dlg->PhraseGrid->columnCount(), 7);
+  EXPECT_EQ(dlg->PhraseGrid->horizontalHeaderItem(6)->text(), "CATEGORY");
+  EXPECT_EQ(dlg->PhraseGrid->item(1, 6)->text(), "verb phrase");
+
+  // A second run reuses the column.
+  transport_->answerLines = {"1) proper noun"};
+  syntactic->trigger();
+  EXPECT_EQ(dlg->PhraseGrid->columnCount(), 7);
+  EXPECT_EQ(dlg->PhraseGrid->item(0, 6)->text(), "proper noun");
+  aiHub().hooks.setIfEmpty = setIfEmpty;
+  aiHub().hooks.internetConnected = connected;
+  aiHub().hooks.showWindow = window;
+  phraseSearch().Clear();
+}
+
+// The hidden phrases live in the project's options file; another project has its own.
+TEST_F(MainAICommands, HiddenPhrasesComeBackWithTheirProject) {
+  const QString folder = test::freshFolder("hiddenphrases");
+  const QString first = folder + "/First.vpj", second = folder + "/Second.vpj";
+  test::writeAll(first, "[Verbolex]\r\n");
+  test::writeAll(second, "[Verbolex]\r\n");
+  const QString saved = OptionsFileName();
+  TStringList& hidden = phraseSearch().IgnoredPhrases;
+  hidden.Clear();
+  const QStringList phrases{"new york", "say \"hi\"", QString("x") + QChar(31) + "y"};
+  for (const QString& p : phrases) hidden.Add(p);
+  QStringList expected = hidden.ToStringList();
+  OptionsFileName() = first;
+  SaveProgramSettings(first);
+  hidden.Clear();
+  LoadProgramSettings(first, false);
+  EXPECT_EQ(hidden.ToStringList(), expected);
+  OptionsFileName() = second;
+  LoadProgramSettings(second, false);
+  EXPECT_TRUE(hidden.ToStringList().isEmpty());
+  OptionsFileName() = saved;
 }
 
 }  // namespace
