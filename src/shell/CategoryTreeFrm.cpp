@@ -362,6 +362,7 @@ TCategoryTreeView* InstallCategoryTree(TForm1* main, QWidget* categorizationTab,
     if (!b) return;
     setEnabled(main, "AddBtn", b->AddBtn);
     setEnabled(main, "RemoveBtn", b->RemoveBtn);
+    setEnabled(main, "SuggestBtn", b->SuggestBtn);
     setEnabled(main, "MergeBtn", b->MergeBtn && b->editingButtons);
     setEnabled(main, "ImportCatBtn", b->editingButtons);
     setEnabled(main, "CategorizationList", b->CategorizationList);

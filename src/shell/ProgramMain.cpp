@@ -43,6 +43,7 @@
 #include "shell/SettingsFrm.h"
 #include "shell/SpellingWiring.h"
 #include "shell/TextProcessingOptions.h"
+#include "shell/ThesaurusWiring.h"
 #include "shell/TopicWiring.h"
 #include "shell/UserLogFrm.h"
 #include "shell/Verbole2.h"
@@ -86,6 +87,7 @@ void RegisterProgramForms() {
   RegisterFormFactory("TProjectProp", [](QWidget* main) { return new TProjectProp(main); });
   InstallVariableChoice();
   InstallInterfaceLanguage(Form1());
+  WireThesaurus();
 }
 
 VerbolexProgram::VerbolexProgram(ProgramStartOptions options)

@@ -184,6 +184,7 @@ TEST_F(MainWindowTest, StartsAndStopsInOrder) {
                                                  "KwicDlg",
                                                  "NewWord",
                                                  "Dendrogram",
+                                                 "DefWindow",
                                                  "KWICwindow",
                                                  "KeywordRetrieveDlg",
                                                  "FindDialog",
