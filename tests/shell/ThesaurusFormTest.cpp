@@ -32,6 +32,7 @@
 #include "dictionaries/TwSpellcheck.h"
 #include "dictionaries/WordNet.h"
 #include "platform/Zip.h"
+#include "run/RunState.h"
 #include "services/Folders.h"
 #include "services/ProgramState.h"
 #include "shell/CategoryTreeFrm.h"
@@ -217,6 +218,28 @@ TEST_F(ThesaurusFormTest, AddingNeedsTheRightToModifyTheModel) {
   EXPECT_EQ(currentModel().tree.findByFullName("\\VERBS\\MOTION\\WALKS (1)"), nullptr);
   EXPECT_EQ(script_->texts("message").size(), 1);
   EXPECT_EQ(dlg->CheckedForms, 1);
+}
+
+TEST_F(ThesaurusFormTest, ShowExistingWordsOnlyHidesAndUncountsAbsentWords) {
+  runState().LeftoverWords.AddItemWithValues("RUNNIER", 1, 3);
+  chooseThesaurus("<none>");
+  TSuggestDlg* dlg = basic();
+  ASSERT_NE(dlg, nullptr);
+  ASSERT_TRUE(dlg->isWordExists->isEnabled());
+  QTreeWidgetItem* header = dlg->Suggestions2->topLevelItem(0);
+  ASSERT_NE(header, nullptr);
+  ASSERT_EQ(header->childCount(), 3);
+  EXPECT_EQ(header->child(0)->text(1), "3");  // RUNNIER occurs in the text
+  EXPECT_EQ(header->child(1)->text(1), "");
+  ASSERT_TRUE(dlg->tick(1, "\\VERBS\\MOTION", "WALKS", true));
+  EXPECT_EQ(dlg->CheckedForms, 1);
+  dlg->isWordExists->setChecked(true);
+  EXPECT_FALSE(header->child(0)->isHidden());
+  EXPECT_TRUE(header->child(1)->isHidden());
+  EXPECT_TRUE(header->child(2)->isHidden());
+  EXPECT_EQ(dlg->CheckedForms, 0);
+  EXPECT_FALSE(dlg->AddBtn->isEnabled());
+  runState().LeftoverWords.Clear();
 }
 
 TEST_F(ThesaurusFormTest, ViewDefinitionFollowsTheTreeAndClosingUnchecksIt) {
