@@ -7,8 +7,10 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
@@ -31,6 +33,7 @@
 #include "dictionaries/TreeEdits.h"
 #include "dictionaries/TwSpellcheck.h"
 #include "dictionaries/WordNet.h"
+#include "kwic/KwicFrm.h"
 #include "platform/Zip.h"
 #include "run/RunState.h"
 #include "services/Folders.h"
@@ -240,6 +243,31 @@ TEST_F(ThesaurusFormTest, ShowExistingWordsOnlyHidesAndUncountsAbsentWords) {
   EXPECT_EQ(dlg->CheckedForms, 0);
   EXPECT_FALSE(dlg->AddBtn->isEnabled());
   runState().LeftoverWords.Clear();
+}
+
+TEST_F(ThesaurusFormTest, SelectedSuggestionShowsDefinitionAndContext) {
+  chooseThesaurus("<none>");
+  w->findChild<QCheckBox*>("ViewDef")->setChecked(true);
+  auto* kwic = FormAs<TKwicDlg>("KwicDlg");
+  ASSERT_NE(kwic, nullptr);
+  kwic->Detach();  // a floating, visible keyword-in-context window
+  TSuggestDlg* dlg = basic();
+  ASSERT_NE(dlg, nullptr);
+  QTreeWidgetItem* header = dlg->Suggestions2->topLevelItem(0);
+  ASSERT_NE(header, nullptr);
+  dlg->Suggestions2->setCurrentItem(header->child(2));  // WALKS
+  auto* d = FormAs<TDefWindow>("DefWindow");
+  EXPECT_TRUE(d->isVisible());
+  EXPECT_EQ(d->windowTitle(), " WordNet definition(s) of WALKS");
+  ASSERT_EQ(d->WordList->count(), 1);
+  EXPECT_EQ(d->WordList->item(0)->text(), "WALKS");
+  EXPECT_EQ(kwic->KWICList->currentIndex(), 2);
+  EXPECT_EQ(kwic->KwicUserWord->text(), "WALKS");
+  // A header shows the category panel.
+  dlg->Suggestions2->setCurrentItem(header);
+  EXPECT_TRUE(d->CatPanel->isVisible());
+  EXPECT_EQ(d->CatPanel->toPlainText(), "\\VERBS\\MOTION");
+  kwic->hide();
 }
 
 TEST_F(ThesaurusFormTest, ViewDefinitionFollowsTheTreeAndClosingUnchecksIt) {
