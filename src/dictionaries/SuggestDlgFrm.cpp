@@ -93,11 +93,10 @@ TSuggestDlg::TSuggestDlg(QWidget* parent) : QWidget(parent, Qt::Window) {
   ViewDef->setCheckable(true);
 
   for (QTreeWidget* tree : {Suggestions, Suggestions2}) {
-    connect(tree, &QTreeWidget::itemChanged, this, [this, tree](QTreeWidgetItem* item) {
+    connect(tree, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item) {
       if (filling_ || !item->parent()) return;
       syncChecks();
       recount();
-      Q_UNUSED(tree);
     });
     connect(tree, &QTreeWidget::itemSelectionChanged, this,
             [this, tree] { SelectionChanged(tree); });
