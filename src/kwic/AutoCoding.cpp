@@ -36,16 +36,29 @@ qsizetype locate(const QString& text, qsizetype from, const QString& wanted, qsi
     // Segments are trimmed: none begins at a blank, and a match by letters and digits
     // begins at one of them or at the segment's own first character.
     if (text[p].unicode() < 32 || text[p] == u' ') continue;
-    const bool reducible = text[p] == wanted[0] || text[p].isLetterOrNumber();
+    qsizetype q = p, k = 0;
+    while (q < text.size() && k < n) {
+      if (text[q].unicode() < 32) {
+        ++q;
+        continue;
+      }
+      if (text[q] != wanted[k]) break;
+      ++q;
+      ++k;
+    }
+    if (k == n) {
+      consumed = q - p;
+      return p;
+    }
+    if (reducedWanted.isEmpty() || (text[p] != wanted[0] && !text[p].isLetterOrNumber())) continue;
     window.clear();
-    qsizetype q = p;
+    q = p;
     while (q < text.size() && window.size() < n) {
       if (text[q].unicode() >= 32) window += text[q];
       ++q;
     }
     if (window.size() < n) break;
-    if (window == wanted || (reducible && !reducedWanted.isEmpty() &&
-                             ReduceToLettersAndDigits(window).text == reducedWanted)) {
+    if (ReduceToLettersAndDigits(window).text == reducedWanted) {
       consumed = q - p;
       return p;
     }
