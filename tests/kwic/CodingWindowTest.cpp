@@ -202,6 +202,19 @@ TEST_F(CodingWindowTest, CodingOneHitAndAllHitsStoresBookmarks) {
   EXPECT_TRUE(one[0].first.contains("&Ann%"));
   EXPECT_TRUE(HasBoldRun(DM().GetFieldAsString("BODY"), "red"));  // formatting kept
 
+  // The coded-segment selection finds the segment by its code.
+  segmentSelection().SelectedCodes = true;
+  segmentSelection().SetCodeList("Tone");
+  {
+    TCaseListDlg list([](const QString&) { return 1; });
+    list.PrepareCases(QString(QChar(31)) + "One" + QChar(31));
+    list.VarList->item(0)->setCheckState(Qt::Unchecked);
+    auto* text = qobject_cast<QTextEdit*>(list.PageControl1->widget(0));
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->toPlainText().trimmed(), "A blue bike here.");
+  }
+  segmentSelection() = SegmentSelection{};
+
   script->answers = {mrYes, mrYes};
   dlg_->codeallbtn->click();
   EXPECT_TRUE(script->texts("question").last().contains("code all 4 hits"));
