@@ -3,6 +3,7 @@
 // the stored documents, "Code definition", autocoding and the list of cases.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
@@ -14,6 +15,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolButton>
 
 #include "ScriptedInteraction.h"
@@ -253,6 +255,17 @@ TEST_F(CodingWindowTest, DefiningACodeWritesTheCodebookAndSelectsIt) {
   dlg_->LoadCode(options_);
   dlg_->SelectCode(code.addedCode());
   EXPECT_EQ(dlg_->chosenCode(), "Calm");
+  // From the window's button: the dialog is modal; the new code becomes the chosen one.
+  QTimer::singleShot(0, [] {
+    auto* modal = qobject_cast<TEditCodeDlg*>(QApplication::activeModalWidget());
+    if (!modal) return;
+    modal->CodeName->setText("Loud");
+    modal->CategoryName->setText("Style\\Volume");
+    modal->OKBtn->click();
+  });
+  dlg_->AddCatBtn->click();
+  EXPECT_EQ(dlg_->chosenCode(), "Loud");
+  EXPECT_EQ(dlg_->codebook().pathOf(dlg_->codebook().indexOf("Loud")), "Style\\Volume\\Loud");
   // The name field refuses the separators of bookmark names.
   int pos = 0;
   QString typed = "a:b";
