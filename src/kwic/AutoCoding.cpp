@@ -33,16 +33,32 @@ qsizetype locate(const QString& text, qsizetype from, const QString& wanted, qsi
   const QString reducedWanted = ReduceToLettersAndDigits(wanted).text;
   QString window;
   for (qsizetype p = from; p < text.size(); ++p) {
-    if (text[p].unicode() < 32) continue;
+    // Segments are trimmed: none begins at a blank, and a match by letters and digits
+    // begins at one of them or at the segment's own first character.
+    if (text[p].unicode() < 32 || text[p] == u' ') continue;
+    qsizetype q = p, k = 0;
+    while (q < text.size() && k < n) {
+      if (text[q].unicode() < 32) {
+        ++q;
+        continue;
+      }
+      if (text[q] != wanted[k]) break;
+      ++q;
+      ++k;
+    }
+    if (k == n) {
+      consumed = q - p;
+      return p;
+    }
+    if (reducedWanted.isEmpty() || (text[p] != wanted[0] && !text[p].isLetterOrNumber())) continue;
     window.clear();
-    qsizetype q = p;
+    q = p;
     while (q < text.size() && window.size() < n) {
       if (text[q].unicode() >= 32) window += text[q];
       ++q;
     }
     if (window.size() < n) break;
-    if (window == wanted ||
-        (!reducedWanted.isEmpty() && ReduceToLettersAndDigits(window).text == reducedWanted)) {
+    if (ReduceToLettersAndDigits(window).text == reducedWanted) {
       consumed = q - p;
       return p;
     }
@@ -136,9 +152,11 @@ QString NewCodeCategoryPath(const CategoryTree& tree, const QString& name,
       found = item;
       break;
     }
-  if (!found || !found->parent()) return dictionaryName;
+  if (!found || found->level() == 0) return dictionaryName;
   QStringList ancestors;
-  for (const CategoryItem* a = found->parent(); a; a = a->parent()) ancestors.prepend(itemName(a));
+  for (const CategoryItem* a = found->parent(); a && ancestors.size() < found->level();
+       a = a->parent())
+    ancestors.prepend(itemName(a));
   // Renames are whole components: "TONE" never touches "TONESET".
   for (QString& a : ancestors)
     for (const auto& [from, to] : renames)

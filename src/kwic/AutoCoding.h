@@ -41,10 +41,9 @@ class CodeColourSequence {
 };
 CodeColourSequence& autocodingColours();
 
-// The codebook path for a new code of the dictionary category `name` (Algorithm of the
-// dictionary path: the model's name, the ancestors' names, with the run's renames, an
-// existing category of an ancestor's name taking its place, and a code's name giving a
-// "_n" rename).
+// The codebook path for a new code of the dictionary category `name`: the model's name and
+// the category's ancestors, with the run's renames; an ancestor named like a codebook
+// category is replaced by that category's path, one named like a code is renamed "_n".
 using CodeRenames = std::vector<std::pair<QString, QString>>;
 QString NewCodeCategoryPath(const CategoryTree& tree, const QString& name,
                             const QString& dictionaryName, const Codebook& book,

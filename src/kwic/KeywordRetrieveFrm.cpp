@@ -860,6 +860,7 @@ void TKeywordRetrieveDlg::codeallbtnClick() {
   HitGrid->setUpdatesEnabled(false);
   RecMemo->setUpdatesEnabled(false);
   stopFlag() = false;
+  DM().DisableDataControls();
   auto store = ProjectCodingStore();
   RetrievalCoder coder(*store);
   QElapsedTimer shown;
@@ -878,6 +879,7 @@ void TKeywordRetrieveDlg::codeallbtnClick() {
     ShowErrorMessage(QString::fromUtf8(e.what()));
   }
   ShowProgress(QString(), false, 0);
+  DM().EnableDataControls();
   RecMemo->setUpdatesEnabled(true);
   HitGrid->setUpdatesEnabled(true);
   interaction().setBusyCursor(false);

@@ -7,6 +7,8 @@
 #include <map>
 
 #include "TestEnv.h"
+#include "dictionaries/CategoryTree.h"
+#include "kwic/AutoCoding.h"
 #include "kwic/Codebook.h"
 #include "kwic/Coding.h"
 #include "platform/RichText.h"
@@ -279,6 +281,97 @@ TEST(RetrievalCoding, OverlappingBookmarksReadBackAroundTheirText) {
   using Marks = std::vector<std::pair<QString, QString>>;
   EXPECT_EQ(StoredBookmarks(QString::fromLatin1(TextDocumentToRtf(doc->document()))),
             Marks({{"A", "Alpha beta gamma."}, {"B", "lpha beta gamma."}}));
+}
+
+// --- Autocoding -----------------------------------------------------------------------------
+
+TEST(Autocoding, SentencesAreSplitAtTheirEnds) {
+  const struct {
+    const char* paragraph;
+    QStringList sentences;
+  } cases[] = {
+      {"I met Mr. Brown today. He was late!", {"I met Mr.", "Brown today.", "He was late!"}},
+      {"I met J. Smith today.", {"I met J. Smith today."}},
+      {"See Version 2. Next comes more.", {"See Version 2. Next comes more."}},
+      {"Is it? Yes it is.", {"Is it?", "Yes it is."}},
+      {"It is A. B. next.", {"It is A. B. next."}},  // a capital followed by "."
+      {"Short", {"Short"}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(SplitAutocodingSentences(c.paragraph), c.sentences) << c.paragraph;
+}
+
+TEST(Autocoding, SegmentsAreLocatedInTheDocumentText) {
+  const QString text = "First one. Second one.\nNext\tpara.";
+  const auto segments = SegmentDocument(text, {"First one. Second one.", "Next\tpara."}, true);
+  ASSERT_EQ(segments.size(), 3u);
+  EXPECT_EQ(segments[1].start, 11);
+  EXPECT_EQ(segments[1].length, 11);
+  // The tab inside the text is skipped when reading, but counted in the length.
+  EXPECT_EQ(segments[2].start, 23);
+  EXPECT_EQ(segments[2].length, 10);
+  // Edited punctuation: found by its letters and digits.
+  const auto edited = SegmentDocument("Alpha, beta!", {"Alpha beta."}, false);
+  EXPECT_EQ(edited[0].start, 0);
+  EXPECT_EQ(SegmentDocument("Alpha", {"Gamma"}, false)[0].start, -1);
+}
+
+TEST(Autocoding, ColoursOfTheFirstNewCodes) {
+  // (red, green, blue): hues 0, 110, 220, 330, then 80 darkened once.
+  CodeColourSequence colours;
+  const QColor expected[] = {{255, 0, 0}, {43, 255, 0}, {0, 85, 255}, {255, 0, 128}, {113, 170, 0}};
+  for (const QColor& c : expected) EXPECT_EQ(BgrToColour(colours.next()), c);
+}
+
+TEST(Autocoding, CodePathsFollowTheDictionaryAndRenameClashes) {
+  CategoryTree tree;
+  tree.fromTabLines({"TONE", "\tPOSITIVE (2)", "\t\tgood", "\tNEGATIVE", "PLAIN"});
+  CodeRenames renames;
+  const Codebook empty;
+  EXPECT_EQ(NewCodeCategoryPath(tree, "POSITIVE", "MOOD", empty, renames), "MOOD\\TONE");
+  EXPECT_EQ(NewCodeCategoryPath(tree, "plain", "MOOD", empty, renames), "MOOD");
+  EXPECT_EQ(NewCodeCategoryPath(tree, "UNKNOWN", "MOOD", empty, renames), "MOOD");
+  EXPECT_TRUE(renames.empty());
+  // TONE is a code already: its categories go under TONE_1, also for later codes.
+  const Codebook book = ParseCodebook({"[CODES]", "Other\t0", "\\TONE\t", "\\TONE_2\t"});
+  EXPECT_EQ(NewCodeCategoryPath(tree, "POSITIVE", "MOOD", book, renames), "MOOD\\TONE_1");
+  ASSERT_EQ(renames.size(), 1u);
+  EXPECT_EQ(NewCodeCategoryPath(tree, "NEGATIVE", "MOOD", book, renames), "MOOD\\TONE_1");
+  // An ancestor that is a category of the codebook takes its place with its path.
+  const Codebook placed = ParseCodebook({"[CODES]", "Feelings\t0", "\tTONE\t0"});
+  CodeRenames none;
+  EXPECT_EQ(NewCodeCategoryPath(tree, "good", "MOOD", placed, none), "Feelings\\TONE\\POSITIVE");
+}
+
+TEST(Autocoding, ItemsDocumentsAndCodesThatCouldNotBeAdded) {
+  const Codebook book = ParseCodebook({"[CODES]", "C\t0", "\\Red colour\t"});
+  const auto items = AutocodingItems({"RED_COLOUR", "A:B\\C"}, book);
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_FALSE(items[0].isNew);
+  EXPECT_EQ(items[0].code, "Red colour");
+  EXPECT_TRUE(items[1].isNew);
+  EXPECT_EQ(items[1].item, "A:BC");
+  EXPECT_EQ(items[1].code, "A_BC");
+
+  std::vector<AutocodingItem> table{
+      {"A", "CodeA", false, false}, {"B", "CodeB", false, false}, {"X", "CodeX", true, true}};
+  auto doc = CodingDocument::FromStoredText("one two\nthree\n\nfour");
+  AutocodingCounts counts;
+  const auto categories = [](const QString& s) -> QStringList {
+    if (s == "one two") return {"B=2", "A=1", "Z=0"};
+    if (s == "three") return {"X=1"};
+    return {};
+  };
+  const int n = AutocodeDocument(
+      *doc, false, categories, table, [](const QString& code) { return code; }, counts);
+  EXPECT_EQ(n, 2);
+  EXPECT_EQ(counts.segments, 3);  // the empty paragraph is not examined
+  EXPECT_EQ(counts.withCategory, 2);
+  EXPECT_EQ(counts.codings, 2);
+  EXPECT_EQ(counts.skipped, 1);  // X's code could not be added
+  using Marks = std::vector<std::pair<QString, QString>>;
+  EXPECT_EQ(StoredBookmarks(QString::fromLatin1(TextDocumentToRtf(doc->document()))),
+            Marks({{"CodeA", "one two"}, {"CodeB", "ne two"}}));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // the stored documents, "Code definition", autocoding and the list of cases.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
@@ -14,6 +15,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolButton>
 
 #include "ScriptedInteraction.h"
@@ -202,6 +204,19 @@ TEST_F(CodingWindowTest, CodingOneHitAndAllHitsStoresBookmarks) {
   EXPECT_TRUE(one[0].first.contains("&Ann%"));
   EXPECT_TRUE(HasBoldRun(DM().GetFieldAsString("BODY"), "red"));  // formatting kept
 
+  // The coded-segment selection finds the segment by its code.
+  segmentSelection().SelectedCodes = true;
+  segmentSelection().SetCodeList("Tone");
+  {
+    TCaseListDlg list([](const QString&) { return 1; });
+    list.PrepareCases(QString(QChar(31)) + "One" + QChar(31));
+    list.VarList->item(0)->setCheckState(Qt::Unchecked);
+    auto* text = qobject_cast<QTextEdit*>(list.PageControl1->widget(0));
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->toPlainText().trimmed(), "A blue bike here.");
+  }
+  segmentSelection() = SegmentSelection{};
+
   script->answers = {mrYes, mrYes};
   dlg_->codeallbtn->click();
   EXPECT_TRUE(script->texts("question").last().contains("code all 4 hits"));
@@ -240,6 +255,17 @@ TEST_F(CodingWindowTest, DefiningACodeWritesTheCodebookAndSelectsIt) {
   dlg_->LoadCode(options_);
   dlg_->SelectCode(code.addedCode());
   EXPECT_EQ(dlg_->chosenCode(), "Calm");
+  // From the window's button: the dialog is modal; the new code becomes the chosen one.
+  QTimer::singleShot(0, [] {
+    auto* modal = qobject_cast<TEditCodeDlg*>(QApplication::activeModalWidget());
+    if (!modal) return;
+    modal->CodeName->setText("Loud");
+    modal->CategoryName->setText("Style\\Volume");
+    modal->OKBtn->click();
+  });
+  dlg_->AddCatBtn->click();
+  EXPECT_EQ(dlg_->chosenCode(), "Loud");
+  EXPECT_EQ(dlg_->codebook().pathOf(dlg_->codebook().indexOf("Loud")), "Style\\Volume\\Loud");
   // The name field refuses the separators of bookmark names.
   int pos = 0;
   QString typed = "a:b";

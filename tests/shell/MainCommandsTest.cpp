@@ -41,6 +41,7 @@
 #include "data/Variables.h"
 #include "engine/ExtRoutineFrm.h"
 #include "engine/Preprocess.h"
+#include "kwic/ApplyAllCodesFrm.h"
 #include "platform/IniFile.h"
 #include "run/RunState.h"
 #include "services/ControlLayoutFrm.h"
@@ -625,6 +626,28 @@ TEST_F(MainCommandsTest, WordGridChartsTheSelectedRows) {
   EXPECT_EQ(window->Kind(), kVerticalBars);  // fewer than 15 rows
   EXPECT_EQ(window->Data().points[0].label, wordGridModel().rowAt(0).text);
   EXPECT_DOUBLE_EQ(window->Data().points[0].value, wordGridModel().rowAt(0).frequency);
+}
+
+TEST_F(MainCommandsTest, AutocodingAndTheListOfCasesOpenFromTheirCommands) {
+  TForm1* w = startOnSample();
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(w->setActivePage(PageFrequency));
+  ASSERT_TRUE(waitFor([] { return !runState().PipelineBusy && wordGridModel().rowCount() > 0; }));
+  QToolButton* autocode = w->FrequencyBar->AutocodeBtn;
+  w->FrequencyBar->CheckIfButtonsAvailable();
+  EXPECT_FALSE(autocode->isHidden());
+  // The sample keeps its documents as RTF blobs and categorizes: autocoding may run.
+  ASSERT_TRUE(autocode->isEnabled());
+  EXPECT_EQ(modalOpenedBy([autocode] { autocode->click(); }), "vx::TApplyAllCodes");
+  // Without the right to edit documents it may not.
+  ApplySecuritySettings("Reader", QString(3, u'1') + QString(27, u'0'));
+  w->FrequencyBar->CheckIfButtonsAvailable();
+  EXPECT_FALSE(autocode->isEnabled());
+  // The dendrogram's cases go to the list of cases.
+  ASSERT_TRUE(bool(cooccurrenceLinks().listCases));
+  const QChar us(31);
+  EXPECT_EQ(modalOpenedBy([us] { cooccurrenceLinks().listCases(us + QString("1") + us); }),
+            "vx::TCaseListDlg");
 }
 
 // --- Routines of the main window's units ----------------------------------------------------
