@@ -35,7 +35,7 @@ void forRows(int n, long long workPerRow, F&& body) {
 class ParallelSymProduct {
  public:
   using Scalar = double;
-  explicit ParallelSymProduct(const Eigen::MatrixXd& a) : a_(a) {}
+  explicit ParallelSymProduct(const Eigen::Map<const Eigen::MatrixXd>& a) : a_(a) {}
   Eigen::Index rows() const { return a_.rows(); }
   Eigen::Index cols() const { return a_.cols(); }
   void perform_op(const double* x, double* y) const {
@@ -48,7 +48,7 @@ class ParallelSymProduct {
   }
 
  private:
-  const Eigen::MatrixXd& a_;
+  const Eigen::Map<const Eigen::MatrixXd>& a_;
 };
 
 // Divides by the component of largest magnitude (the later one on ties).
@@ -130,25 +130,45 @@ void MdsRandom::seedFromClock() {
 
 std::vector<double> DoubleCentre(const SquareMatrix& matrix, bool similarity) {
   const int n = matrix.n;
-  std::vector<double> a(matrix.cells);
-  if (!similarity)
-    for (double& v : a) v = -v * v / 2;
+  std::vector<double> a(matrix.cells.size());
   std::vector<double> rowMean(n, 0.0), colMean(n, 0.0);
+  // Rows in parallel; each block keeps its own column sums, added in block order.
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const int blocks = std::max(1, std::min<int>(int(cores), n / 64));
+  std::vector<std::vector<double>> colSums(blocks, std::vector<double>(n, 0.0));
+  std::vector<std::thread> threads;
+  for (int b = 0; b < blocks; ++b)
+    threads.emplace_back([&, b] {
+      const int from = int(static_cast<long long>(n) * b / blocks);
+      const int to = int(static_cast<long long>(n) * (b + 1) / blocks);
+      std::vector<double>& cols = colSums[b];
+      for (int i = from; i < to; ++i) {
+        const double* in = &matrix.cells[std::size_t(i) * n];
+        double* out = &a[std::size_t(i) * n];
+        double sum = 0;
+        for (int j = 0; j < n; ++j) {
+          const double v = similarity ? in[j] : -in[j] * in[j] / 2;
+          out[j] = v;
+          sum += v;
+          cols[j] += v;
+        }
+        rowMean[i] = sum / n;
+      }
+    });
+  for (std::thread& t : threads) t.join();
   double total = 0;
-  for (int i = 0; i < n; ++i)
-    for (int j = 0; j < n; ++j) {
-      const double v = a[std::size_t(i) * n + j];
-      rowMean[i] += v;
-      colMean[j] += v;
-    }
-  for (int i = 0; i < n; ++i) total += rowMean[i];
-  for (int i = 0; i < n; ++i) {
-    rowMean[i] /= n;
-    colMean[i] /= n;
+  for (int j = 0; j < n; ++j) {
+    for (int b = 0; b < blocks; ++b) colMean[j] += colSums[b][j];
+    total += colMean[j];
+    colMean[j] /= n;
   }
   const double grand = total / (double(n) * n);
-  for (int i = 0; i < n; ++i)
-    for (int j = 0; j < n; ++j) a[std::size_t(i) * n + j] += grand - rowMean[i] - colMean[j];
+  forRows(n, n, [&](int from, int to) {
+    for (int i = from; i < to; ++i) {
+      double* row = &a[std::size_t(i) * n];
+      for (int j = 0; j < n; ++j) row[j] += grand - rowMean[i] - colMean[j];
+    }
+  });
   return a;
 }
 
@@ -197,6 +217,7 @@ void TMDS::Execute(SquareMatrix& matrix, bool similarity, int dimensions, double
 
 void TMDS::ClassicalStart(const SquareMatrix& matrix, bool similarity) {
   const int n = matrix.n, dims = Dimensions;
+  Eigenvalues.assign(dims, 0.0);
   const std::vector<double> centred = DoubleCentre(matrix, similarity);
   const Eigen::Map<const Eigen::MatrixXd> a(centred.data(), n, n);
   Eigen::VectorXd values = Eigen::VectorXd::Zero(dims);
@@ -215,12 +236,11 @@ void TMDS::ClassicalStart(const SquareMatrix& matrix, bool similarity) {
       vectors.col(k) = solver.eigenvectors().col(order[k]);
     }
   } else {
-    const Eigen::MatrixXd dense = a;
-    ParallelSymProduct op(dense);
-    const int ncv = std::min(n, std::max(2 * dims + 1, 20));
+    ParallelSymProduct op(a);
+    const int ncv = std::min(n, std::max(2 * dims + 1, 30));
     Spectra::SymEigsSolver<ParallelSymProduct> solver(op, dims, ncv);
     solver.init();
-    solver.compute(Spectra::SortRule::LargestMagn, 1000, 1e-10);
+    solver.compute(Spectra::SortRule::LargestMagn, 1000, 1e-9);
     if (solver.info() != Spectra::CompInfo::Successful) throw std::runtime_error("Error");
     values = solver.eigenvalues();
     vectors = solver.eigenvectors();

@@ -33,6 +33,8 @@
 #include "charts/TagOptionsFrm.h"
 #include "charts/twWordCloudFrm.h"
 #include "cooccurrence/DendrogramFrm.h"
+#include "cooccurrence/DendrogramWindow.h"
+#include "cooccurrence/MapPageFrm.h"
 #include "crosstab/CrosstabFrm.h"
 #include "data/DataDlgFrm.h"
 #include "data/ProjectPackage.h"
@@ -600,6 +602,49 @@ TEST_F(MainCommandsTest, PaletteAndBubbleCommandsOpenTheirDialogs) {
   TWordCloudWindow window;
   EXPECT_TRUE(window.PaletteBtn->isEnabled());
   EXPECT_EQ(modalOpenedBy([&window] { window.PaletteBtn->click(); }), "vx::TColorPaletteDlg");
+}
+
+// The co-occurrence window's maps on the sample project: reached from the main
+// window, drawn to pictures, and recoloured by the cluster palette.
+TEST_F(MainCommandsTest, CooccurrenceMapsOfTheSampleProject) {
+  TForm1* w = startOnSample();
+  ASSERT_NE(w, nullptr);
+  // Frequent words rather than the one category, so that there is something to map.
+  TextProcessingSettings& t = textSettings();
+  t.CategorizationActive = false;
+  t.ForceInclude = 1;
+  t.MinStat = 1;
+  t.MaxPct = 99;
+  w->RefreshOptionControls();
+  programState().ResultsOutOfDate = true;
+  ASSERT_TRUE(w->setActivePage(PageFrequency));
+  ASSERT_TRUE(waitFor([] { return !runState().PipelineBusy && wordGridModel().rowCount() > 0; }));
+  ASSERT_GT(runState().IncludedItems.Count(), 4);
+  ASSERT_TRUE(w->setActivePage(PageDendro));
+  TDendrogram* d = Dendrogram();
+  ASSERT_NE(d, nullptr);
+  ASSERT_NE(d->Mapping, nullptr);
+  d->DendroNotebook->setCurrentWidget(d->Mapping);
+  ASSERT_TRUE(dendrogramWindow().map2DReady);
+  TMapPage& m = *d->Mapping;
+  EXPECT_EQ(int(m.Chart1->scene.points.size()), dendrogramWindow().ItemNames.size());
+  m.Show3Dbtn->click();
+  ASSERT_TRUE(dendrogramWindow().map3DReady);
+  const QString folder = test::freshFolder("sample-maps");
+  m.SaveMap(false, folder + "/map2.png");
+  m.SaveMap(true, folder + "/map3.png");
+  for (const char* name : {"/map2.png", "/map3.png"}) {
+    const QImage picture(folder + name);
+    EXPECT_FALSE(picture.isNull()) << name;
+    EXPECT_EQ(picture.size(), m.Chart2->size()) << name;
+  }
+  auto* palette = qobject_cast<TClusterPaletteDlg*>(FormVariable("ClusterPaletteDlg"));
+  ASSERT_NE(palette, nullptr);
+  palette->ColorPalette->setCurrentIndex(15);
+  palette->ApplyChoice();
+  const DendrogramWindowState& state = dendrogramWindow();
+  for (const MapPoint& p : m.Chart2->scene.points)
+    EXPECT_EQ(p.colour, cooccurrenceLinks().clusterColor(state.ItemCluster[p.item]));
 }
 
 TEST_F(MainCommandsTest, WordGridChartsTheSelectedRows) {
