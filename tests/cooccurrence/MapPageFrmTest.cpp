@@ -3,6 +3,7 @@
 // handlers, the picture files and the video of the rocking 3D map.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDial>
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -175,6 +177,29 @@ TEST_F(MapPage, FaultsAndClusterColours) {
   for (const MapPoint& p : m.Chart1->scene.points) colours += p.colour != first;
   EXPECT_GT(colours, 0);
 
+  // Boosting multiplies the dissimilarities between clusters once per matrix read,
+  // however often the map is computed again.
+  const SquareMatrix plain = dendrogramWindow().DissimilarityMatrix;
+  const std::vector<int> clusters = dendrogramWindow().ItemCluster;
+  m.Boost1->click();
+  EXPECT_TRUE(m.BoostOption->isChecked());
+  EXPECT_TRUE(m.Boost2->isChecked());
+  ASSERT_TRUE(dendrogramWindow().map2DReady);
+  m.ToleranceValue->setValue(5);  // an option change: the map is computed again when shown
+  m.Show2DBtnClick();
+  ASSERT_TRUE(dendrogramWindow().map2DReady);
+  int boosted = 0;
+  for (int i = 1; i <= plain.n; ++i)
+    for (int j = 1; j <= plain.n; ++j) {
+      const double expected =
+          i != j && clusters[i] != clusters[j] ? plain.at(i, j) * 1.075 : plain.at(i, j);
+      EXPECT_NEAR(dendrogramWindow().DissimilarityMatrix.at(i, j), expected, 1e-12);
+      boosted += expected != plain.at(i, j);
+    }
+  EXPECT_GT(boosted, 0);
+  m.Boost1->click();
+  EXPECT_FALSE(m.BoostOption->isChecked());
+
   // A negative proximity is reported, and no map is passed off as a result.
   SquareMatrix& d = dendrogramWindow().DissimilarityMatrix;
   d(1, 2) = d(2, 1) = -0.5;
@@ -196,6 +221,21 @@ TEST_F(MapPage, ViewHandlers) {
   EXPECT_EQ(m.Wheel2->value(), 181);
   EXPECT_NEAR(m.Scaling3D.Coordinates(1, 1), before.at(1, 2), 1e-12);
   EXPECT_NEAR(m.Scaling3D.Coordinates(1, 3), before.at(1, 1), 1e-12);
+  // Dragging across the whole chart width turns the view by 100 degrees.
+  m.RotateBtn->click();
+  ASSERT_TRUE(m.Chart2->rotateMode);
+  const int rotation = m.Chart2->view3D.view.rotation;
+  const auto mouse = [&](QEvent::Type type, int x) {
+    QMouseEvent e(type, QPointF(x, 100), m.Chart2->mapToGlobal(QPointF(x, 100)), Qt::LeftButton,
+                  type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                  Qt::NoModifier);
+    QApplication::sendEvent(m.Chart2, &e);
+  };
+  mouse(QEvent::MouseButtonPress, 0);
+  mouse(QEvent::MouseMove, m.Chart2->width());
+  mouse(QEvent::MouseButtonRelease, m.Chart2->width());
+  EXPECT_EQ(m.Chart2->view3D.view.rotation, rotation + 100);
+  m.RotateBtn->click();
   // Walls off: white chart with a border.
   m.ViewWalls->click();
   EXPECT_FALSE(m.Chart2->view3D.walls);
