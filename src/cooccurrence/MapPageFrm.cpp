@@ -602,7 +602,7 @@ void TMapPage::boostDissimilarities() {
   // Once per matrix read: boosting again at every computation would compound.
   if (matrixBoosted_) return;
   try {
-    BoostDissimilarities(w.DissimilarityMatrix, w.ItemCluster, w.clusterCount);
+    BoostDissimilarities(w.DissimilarityMatrix, mapItemClusters(), w.clusterCount);
     matrixBoosted_ = true;
   } catch (...) {
     ShowMessageText(tr("Error boosting clusters"));
@@ -720,7 +720,7 @@ bool TMapPage::computeMap(bool threeD) {
     if (!Classic->isChecked())
       addSeedHistory(SeedHistoryLine(threeD, engine.Stress, engine.SeedUsed));
     if (BoostOption->isChecked()) {
-      const std::vector<int> clusters = w.ItemCluster;
+      const std::vector<int> clusters = mapItemClusters();
       const int k = w.clusterCount;
       for (int pass = 0; pass < 2 && !engine.StopFlag; ++pass) {
         try {
@@ -755,19 +755,25 @@ bool TMapPage::ComputeMDS2() { return computeMap(false); }
 
 bool TMapPage::ComputeMDS3() { return computeMap(true); }
 
+std::vector<int> TMapPage::mapItemClusters() const {
+  const DendrogramWindowState& w = dendrogramWindow();
+  // By name: the reduced matrix holds only some of the items.
+  const int full = std::max(0, int(w.ItemCluster.size()) - 1);
+  const QStringList names = w.ItemNamesAndMerges.mid(0, full);
+  std::vector<int> clusters(std::size_t(w.ItemNames.size()) + 1, 1);
+  for (int i = 0; i < w.ItemNames.size(); ++i) {
+    const int k = names.indexOf(w.ItemNames[i]);
+    if (k >= 0) clusters[std::size_t(i) + 1] = w.ItemCluster[std::size_t(k) + 1];
+  }
+  return clusters;
+}
+
 MapSceneInput TMapPage::sceneInput(bool threeD) const {
   const DendrogramWindowState& w = dendrogramWindow();
   MapSceneInput in;
   in.coordinates = threeD ? &Scaling3D.Coordinates : &Scaling2D.Coordinates;
   in.itemNames = w.ItemNames;
-  // Clusters by name: the reduced matrix holds only some of the items.
-  const int full = std::max(0, int(w.ItemCluster.size()) - 1);
-  const QStringList names = w.ItemNamesAndMerges.mid(0, full);
-  in.itemCluster.assign(w.ItemNames.size() + 1, 1);
-  for (int i = 0; i < w.ItemNames.size(); ++i) {
-    const int k = names.indexOf(w.ItemNames[i]);
-    if (k >= 0) in.itemCluster[i + 1] = w.ItemCluster[k + 1];
-  }
+  in.itemCluster = mapItemClusters();
   const CooccurrenceLinks& links = cooccurrenceLinks();
   in.clusterColour = links.clusterColor
                          ? links.clusterColor
@@ -840,10 +846,12 @@ void TMapPage::RecomputeMDS() {
 
 void TMapPage::reloadMatrices() {
   DendrogramWindowState& w = dendrogramWindow();
+  if (w.running) return;  // a scaling reads the matrix
   const QString folder = CooccurrenceWorkFolder();
   try {
     if (w.removeSingleClusters) {
-      window_->Button1Click();
+      // The cut-mode drawing at the current count names the items kept.
+      window_->PaintDendrogram(false);
       w.ReadReducedMatrix(folder, window_->drawing().displayList);
     } else {
       w.ReadMatrix(folder);

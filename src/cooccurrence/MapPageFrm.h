@@ -194,6 +194,8 @@ class TMapPage : public QWidget {
   bool computeMap(bool threeD);
   bool runScaling(TMDS& engine, int dims);
   MapSceneInput sceneInput(bool threeD) const;
+  // The cluster of every item of the map's matrix (1-based).
+  std::vector<int> mapItemClusters() const;
   void reloadMatrices();
   void boostDissimilarities();
   void addSeedHistory(const QString& line);

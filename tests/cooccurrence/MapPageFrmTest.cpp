@@ -18,6 +18,7 @@
 #include <QTabWidget>
 #include <QThread>
 #include <QToolButton>
+#include <map>
 
 #include "ScriptedInteraction.h"
 #include "TestEnv.h"
@@ -207,6 +208,29 @@ TEST_F(MapPage, FaultsAndClusterColours) {
   EXPECT_EQ(script->texts("message").value(0), "Negative DHat!");
   EXPECT_FALSE(dendrogramWindow().map2DReady);
   EXPECT_FALSE(dendrogramWindow().running);
+}
+
+// With single-item clusters removed, a new cluster count maps only the items of
+// larger clusters, each in the colour of its own cluster.
+TEST_F(MapPage, ReducedMatrixKeepsEachItemsCluster) {
+  auto w = openMaps();
+  TMapPage& m = *w->Mapping;
+  w->Reduce->setChecked(true);
+  m.NbCluster1->setValue(3);
+  const DendrogramWindowState& s = dendrogramWindow();
+  ASSERT_TRUE(s.map2DReady);
+  const QStringList all = s.ItemNamesAndMerges.mid(0, int(s.ItemCluster.size()) - 1);
+  std::map<int, int> size;
+  for (std::size_t i = 1; i < s.ItemCluster.size(); ++i) ++size[s.ItemCluster[i]];
+  int kept = 0;
+  for (const auto& [cluster, count] : size) kept += count > 1 ? count : 0;
+  ASSERT_EQ(int(m.Chart1->scene.points.size()), kept);
+  for (const MapPoint& p : m.Chart1->scene.points) {
+    const int item = all.indexOf(p.label) + 1;
+    ASSERT_GT(item, 0);
+    EXPECT_GT(size[s.ItemCluster[item]], 1);
+    EXPECT_EQ(p.colour, cooccurrenceLinks().clusterColor(s.ItemCluster[item]));
+  }
 }
 
 TEST_F(MapPage, ViewHandlers) {
