@@ -660,12 +660,15 @@ bool TMapPage::runScaling(TMDS& engine, int dims) {
             self->showStatus(QStringLiteral(" Stress = ") + QString::number(stress, 'f', digits) +
                              QStringLiteral("   Iteration: ") + QString::number(it));
           if (!fresh || c.empty()) return;
-          std::swap((dims == 2 ? self->Scaling2D : self->Scaling3D).Coordinates, c);
+          // The engine's own coordinates belong to the worker until the run ends.
+          self->progress_ = std::move(c);
+          self->showingProgress_ = true;
           if (dims == 2)
             self->DisplayMDS2();
           else
             self->DisplayMDS3();
-          std::swap((dims == 2 ? self->Scaling2D : self->Scaling3D).Coordinates, c);
+          self->showingProgress_ = false;
+          ++self->progressRedraws_;
         },
         Qt::QueuedConnection);
   };
@@ -681,13 +684,15 @@ bool TMapPage::runScaling(TMDS& engine, int dims) {
   });
   while (!done) {
     interaction().processEvents();
+    // The run's own progress calls, also where nothing else pumps the queue.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     QThread::msleep(5);
   }
   worker.join();
+  // Progress posted at the very end is shown too; the result is drawn after it.
+  QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
   w.running = false;
   engine.OnIteration = nullptr;
-  // Queued redraws of the run must not draw a half-way map over the result.
-  QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
   if (!engine.Error.isEmpty()) {
     ShowMessageText(engine.Error);
     return false;
@@ -771,7 +776,9 @@ std::vector<int> TMapPage::mapItemClusters() const {
 MapSceneInput TMapPage::sceneInput(bool threeD) const {
   const DendrogramWindowState& w = dendrogramWindow();
   MapSceneInput in;
-  in.coordinates = threeD ? &Scaling3D.Coordinates : &Scaling2D.Coordinates;
+  in.coordinates = showingProgress_ ? &progress_
+                   : threeD         ? &Scaling3D.Coordinates
+                                    : &Scaling2D.Coordinates;
   in.itemNames = w.ItemNames;
   in.itemCluster = mapItemClusters();
   const CooccurrenceLinks& links = cooccurrenceLinks();
@@ -796,7 +803,8 @@ MapSceneInput TMapPage::sceneInput(bool threeD) const {
 }
 
 void TMapPage::DisplayMDS2() {
-  if (redrawing_ || Scaling2D.Coordinates.empty()) return;
+  if (redrawing_) return;
+  if (dendrogramWindow().running ? !showingProgress_ : Scaling2D.Coordinates.empty()) return;
   redrawing_ = true;
   applyStyle(Chart1, QStringLiteral("Chart1"), BubbleFactor2D);
   Chart1->scene = BuildMap2D(sceneInput(false), &MapRadius);
@@ -807,7 +815,8 @@ void TMapPage::DisplayMDS2() {
 }
 
 void TMapPage::DisplayMDS3() {
-  if (redrawing_ || Scaling3D.Coordinates.empty()) return;
+  if (redrawing_) return;
+  if (dendrogramWindow().running ? !showingProgress_ : Scaling3D.Coordinates.empty()) return;
   redrawing_ = true;
   const bool walls = Chart2->view3D.walls;
   applyStyle(Chart2, QStringLiteral("Chart2"), BubbleFactor3D);

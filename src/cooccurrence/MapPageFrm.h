@@ -119,6 +119,8 @@ class TMapPage : public QWidget {
   QString Status2D, Status3D;
   // Work folder of the scratch video.
   QString videoFolder() const;
+  // Maps drawn from snapshots while a scaling ran.
+  int progressRedraws() const { return progressRedraws_; }
   // Frames written into the running recording.
   int recordedFrames() const;
   // Random choice of the animation; replaceable in tests.
@@ -207,6 +209,10 @@ class TMapPage : public QWidget {
 
   TDendrogram* window_;
   bool redrawing_ = false;
+  // A snapshot of a running scaling, drawn in place of the engine's coordinates.
+  MdsCoordinates progress_;
+  bool showingProgress_ = false;
+  int progressRedraws_ = 0;
   bool matrixBoosted_ = false;
   bool realTime_ = false;
   QElapsedTimer lastRedraw_;

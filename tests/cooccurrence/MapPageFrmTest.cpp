@@ -201,6 +201,22 @@ TEST_F(MapPage, FaultsAndClusterColours) {
   m.Boost1->click();
   EXPECT_FALSE(m.BoostOption->isChecked());
 
+  // "Real time animation": the map is drawn from snapshots while the scaling runs,
+  // and the result replaces them at the end.
+  m.Animation->setChecked(true);
+  m.ToleranceValue->setValue(9);
+  m.MaxIterations->setValue(400);
+  m.RandomLocation->setChecked(true);
+  m.RandomSeed->setText("5");
+  m.Recompute2D();
+  EXPECT_GT(m.progressRedraws(), 0);
+  ASSERT_TRUE(dendrogramWindow().map2DReady);
+  double x = 0, y = 0;
+  RotateByDial(m.Scaling2D.Coordinates(1, 1), m.Scaling2D.Coordinates(1, 2), m.Wheel1->value(), x,
+               y);
+  EXPECT_DOUBLE_EQ(m.Chart1->scene.points[0].x, x);
+  EXPECT_DOUBLE_EQ(m.Chart1->scene.points[0].y, y);
+
   // A negative proximity is reported, and no map is passed off as a result.
   SquareMatrix& d = dendrogramWindow().DissimilarityMatrix;
   d(1, 2) = d(2, 1) = -0.5;
