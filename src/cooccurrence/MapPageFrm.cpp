@@ -324,7 +324,8 @@ TMapPage::TMapPage(TDendrogram* window, QWidget* parent) : QWidget(parent), wind
   top->addWidget(StopButton);
   auto* topWidget = new QWidget(this);
   topWidget->setLayout(top);
-  layout->addWidget(ScrollingBar(topWidget, this));
+  barPanel_ = ScrollingBar(topWidget, this);
+  layout->addWidget(barPanel_);
 
   const auto linkPanel = [this](const QString& name, QSlider*& slider, QCheckBox*& thin) {
     auto* panel = new QWidget(this);
@@ -546,6 +547,8 @@ void TMapPage::SetAllButtons(bool enabled) {
   RotateBtn->setChecked(false);
   Chart2->rotateMode = false;
 }
+
+void TMapPage::SetBarsVisible(bool visible) { barPanel_->setVisible(visible); }
 
 void TMapPage::ShowMaps() {
   DendrogramWindowState& w = dendrogramWindow();

@@ -93,6 +93,8 @@ class TMapPage : public QWidget {
   void ToleranceValueChange();
   void ScalingOptionChanged();
   void SetAllButtons(bool enabled);
+  // The map tool bar, hidden in the full-screen view.
+  void SetBarsVisible(bool visible);
   // View handlers.
   void RotateBtnClick();
   void ZoomOut2Click();
@@ -208,6 +210,7 @@ class TMapPage : public QWidget {
   void stopVideo(bool save);
 
   TDendrogram* window_;
+  QWidget* barPanel_ = nullptr;
   bool redrawing_ = false;
   // A snapshot of a running scaling, drawn in place of the engine's coordinates.
   MdsCoordinates progress_;

@@ -8,6 +8,7 @@
 #include <QDial>
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -15,6 +16,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QThread>
 #include <QToolButton>
@@ -276,6 +278,16 @@ TEST_F(MapPage, ViewHandlers) {
   mouse(QEvent::MouseButtonRelease, m.Chart2->width());
   EXPECT_EQ(m.Chart2->view3D.view.rotation, rotation + 100);
   m.RotateBtn->click();
+  // F11 hides the tool bars and tabs; again brings them back.
+  QKeyEvent f11(QEvent::KeyPress, Qt::Key_F11, Qt::NoModifier);
+  QApplication::sendEvent(m.Chart2, &f11);
+  EXPECT_TRUE(w->isFullScreenView());
+  EXPECT_FALSE(w->DendroNotebook->tabBar()->isVisible());
+  EXPECT_FALSE(m.Show2DBtn->isVisible());
+  QApplication::sendEvent(w.get(), &f11);
+  EXPECT_FALSE(w->isFullScreenView());
+  EXPECT_TRUE(w->DendroNotebook->tabBar()->isVisible());
+  EXPECT_TRUE(m.Show2DBtn->isVisible());
   // Walls off: white chart with a border.
   m.ViewWalls->click();
   EXPECT_FALSE(m.Chart2->view3D.walls);
