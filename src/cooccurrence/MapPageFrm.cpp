@@ -452,6 +452,14 @@ TMapPage::TMapPage(TDendrogram* window, QWidget* parent) : QWidget(parent), wind
     menu->addAction(tr("Copy as metafile"), this, [this, three] { CopyMap(three); });
     menu->addAction(tr("Copy as a text table"), this,
                     [] { ShowMessageText(tr("Not available yet!")); });
+    QAction* hide = menu->addAction(tr("Hide menus"), this, [this] { window_->FullScreenView(); });
+    hide->setObjectName(three ? QStringLiteral("HideMenus3D") : QStringLiteral("HideMenus2D"));
+    hide->setCheckable(true);
+    connect(menu, &QMenu::aboutToShow, hide, [this, hide, three] {
+      hide->setChecked(window_->isFullScreenView());
+      // The 3D map's menu goes without it while open.
+      hide->setVisible(!three);
+    });
     QToolButton* copy = three ? Copy3D : Copy2D;
     copy->setMenu(menu);
     copy->setPopupMode(QToolButton::InstantPopup);

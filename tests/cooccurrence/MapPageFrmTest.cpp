@@ -286,6 +286,13 @@ TEST_F(MapPage, ViewHandlers) {
   EXPECT_FALSE(m.Show2DBtn->isVisible());
   QApplication::sendEvent(w.get(), &f11);
   EXPECT_FALSE(w->isFullScreenView());
+  // "Hide menus" of the 2D map's copy menu does the same.
+  auto* hide = m.Copy2D->menu()->findChild<QAction*>("HideMenus2D");
+  ASSERT_NE(hide, nullptr);
+  hide->trigger();
+  EXPECT_TRUE(w->isFullScreenView());
+  hide->trigger();
+  EXPECT_FALSE(w->isFullScreenView());
   EXPECT_TRUE(w->DendroNotebook->tabBar()->isVisible());
   EXPECT_TRUE(m.Show2DBtn->isVisible());
   // Walls off: white chart with a border.
