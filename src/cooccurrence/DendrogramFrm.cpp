@@ -537,6 +537,12 @@ void TDendrogram::closeEvent(QCloseEvent* event) {
 }
 
 void TDendrogram::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_D &&
+      event->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier) && Mapping) {
+    DendroNotebook->setCurrentWidget(Mapping);
+    if (dendrogramWindow().matrixRead) Mapping->ShowcaseView();
+    return;
+  }
   if (event->key() == Qt::Key_F11) {
     FullScreenView();
     return;

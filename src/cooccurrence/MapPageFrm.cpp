@@ -558,6 +558,15 @@ void TMapPage::SetAllButtons(bool enabled) {
 
 void TMapPage::SetBarsVisible(bool visible) { barPanel_->setVisible(visible); }
 
+void TMapPage::ShowcaseView() {
+  showcase_ = true;
+  Show3DbtnClick();
+  if (!AnimateBtn->isChecked()) {
+    AnimateBtn->setChecked(true);
+    AnimateClick();
+  }
+}
+
 void TMapPage::ShowMaps() {
   DendrogramWindowState& w = dendrogramWindow();
   const int max = w.maximumClusterCount();
@@ -832,6 +841,11 @@ void TMapPage::DisplayMDS3() {
   const bool walls = Chart2->view3D.walls;
   applyStyle(Chart2, QStringLiteral("Chart2"), BubbleFactor3D);
   if (!walls) Chart2->look.background = Qt::white;
+  if (showcase_) {
+    Chart2->look.labelFont.setPointSize(18);
+    Chart2->look.pointSize = 15;
+    Chart2->look.pointStyle = 3;
+  }
   Chart2->scene = BuildMap3D(sceneInput(true));
   Chart2->view3D.bubbles = isBubble3D->isChecked();
   Chart2->update();

@@ -95,6 +95,8 @@ class TMapPage : public QWidget {
   void SetAllButtons(bool enabled);
   // The map tool bar, hidden in the full-screen view.
   void SetBarsVisible(bool visible);
+  // Ctrl+Shift+D: the 3D map with 18-point labels and 15-point down triangles, rocking.
+  void ShowcaseView();
   // View handlers.
   void RotateBtnClick();
   void ZoomOut2Click();
@@ -211,6 +213,7 @@ class TMapPage : public QWidget {
 
   TDendrogram* window_;
   QWidget* barPanel_ = nullptr;
+  bool showcase_ = false;
   bool redrawing_ = false;
   // A snapshot of a running scaling, drawn in place of the engine's coordinates.
   MdsCoordinates progress_;

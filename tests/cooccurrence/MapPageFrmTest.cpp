@@ -19,6 +19,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QThread>
+#include <QTimer>
 #include <QToolButton>
 #include <map>
 
@@ -312,6 +313,24 @@ TEST_F(MapPage, ViewHandlers) {
   EXPECT_NE(m.Chart2->view3D.view.elevation, start.elevation);
   m.AnimateBtn->click();
   EXPECT_FALSE(m.VideoBtn->isEnabled());
+}
+
+// Ctrl+Shift+D: the mapping page's 3D map with large labels and markers, rocking.
+TEST_F(MapPage, ShowcaseKey) {
+  auto w = std::make_unique<TDendrogram>();
+  w->resize(1000, 700);
+  w->show();
+  w->FormActivate();
+  QKeyEvent key(QEvent::KeyPress, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+  QApplication::sendEvent(w.get(), &key);
+  TMapPage& m = *w->Mapping;
+  EXPECT_EQ(w->DendroNotebook->currentWidget(), w->Mapping);
+  ASSERT_TRUE(dendrogramWindow().map3DReady);
+  EXPECT_TRUE(m.Show3Dbtn->isChecked());
+  EXPECT_TRUE(m.Timer1->isActive());
+  EXPECT_EQ(m.Chart2->look.labelFont.pointSize(), 18);
+  EXPECT_EQ(m.Chart2->look.pointSize, 15);
+  EXPECT_EQ(m.Chart2->look.pointStyle, 3);
 }
 
 // Twenty ticks of the animation recorded, saved under the chosen name and read
