@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -30,6 +31,7 @@
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QSvgGenerator>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextDocument>
@@ -318,7 +320,8 @@ void TDendrogram::buildDendrogramPage() {
   auto* barWidget = new QWidget(page);
   barWidget->setObjectName(QStringLiteral("DendrogramBar"));
   barWidget->setLayout(bar);
-  layout->addWidget(ScrollingBar(barWidget, page));
+  dendroBarPanel_ = ScrollingBar(barWidget, page);
+  layout->addWidget(dendroBarPanel_);
   WTree = new QGraphicsView(page);
   WTree->setObjectName(QStringLiteral("WTree"));
   scene_ = new QGraphicsScene(WTree);
@@ -534,6 +537,16 @@ void TDendrogram::closeEvent(QCloseEvent* event) {
 }
 
 void TDendrogram::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_D &&
+      event->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier) && Mapping) {
+    DendroNotebook->setCurrentWidget(Mapping);
+    if (dendrogramWindow().matrixRead) Mapping->ShowcaseView();
+    return;
+  }
+  if (event->key() == Qt::Key_F11) {
+    FullScreenView();
+    return;
+  }
   if (event->key() == Qt::Key_Escape) {
     RequestStop();
     if (Mapping) {
@@ -543,6 +556,24 @@ void TDendrogram::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QWidget::keyPressEvent(event);
+}
+
+void TDendrogram::FullScreenView() {
+  fullScreen_ = !fullScreen_;
+  const bool shown = !fullScreen_;
+  setUpdatesEnabled(false);
+  dendroBarPanel_->setVisible(shown);
+  if (Mapping) Mapping->SetBarsVisible(shown);
+  DendroNotebook->tabBar()->setVisible(shown);
+  QWidget* main = cooccurrenceLinks().mainWindow ? cooccurrenceLinks().mainWindow() : nullptr;
+  if (main && docked_) {
+    if (auto* notebook = main->findChild<QTabWidget*>(QStringLiteral("MainNotebook")))
+      notebook->tabBar()->setVisible(shown);
+    if (auto* frame = qobject_cast<QMainWindow*>(main)) frame->statusBar()->setVisible(shown);
+    main->setWindowFlag(Qt::FramelessWindowHint, fullScreen_);
+    main->show();
+  }
+  setUpdatesEnabled(true);
 }
 
 void TDendrogram::SetStatusText(const QString& text) {

@@ -89,6 +89,9 @@ class TDendrogram : public QWidget {
   // Applies the options controls to the window state (each change clears the matrix).
   void OptionsChanged();
   void SetStatusText(const QString& text);
+  // F11: tool bars, tabs and the main window's frame hidden, or back.
+  void FullScreenView();
+  bool isFullScreenView() const { return fullScreen_; }
 
   const DendrogramDrawing& drawing() const { return drawing_; }
   QImage treeImage() const { return image_; }
@@ -168,6 +171,8 @@ class TDendrogram : public QWidget {
   DendrogramDrawing drawing_;
   QImage image_;
   bool docked_ = false;
+  bool fullScreen_ = false;
+  QWidget* dendroBarPanel_ = nullptr;
   bool settingsLoaded_ = false;
   bool painting_ = false;
   bool updatingControls_ = false;

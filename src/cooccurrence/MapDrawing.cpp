@@ -28,6 +28,55 @@ void drawTitle(QPainter& p, const QRectF& area, const MapLook& look) {
              look.title);
 }
 
+// A regular shape of `corners` corners around `at`, the first at `degrees`.
+QPolygonF shape(const QPointF& at, double r, int corners, double degrees) {
+  QPolygonF poly;
+  for (int k = 0; k < corners; ++k) {
+    const double a = radians(degrees + 360.0 * k / corners);
+    poly << at + QPointF(r * std::cos(a), -r * std::sin(a));
+  }
+  return poly;
+}
+
+void drawMarker(QPainter& p, const QPointF& at, double r, int style) {
+  switch (style) {
+    case 0:
+      p.drawRect(QRectF(at - QPointF(r, r), QSizeF(2 * r, 2 * r)));
+      break;
+    case 2:
+    case 9:
+      p.drawPolygon(shape(at, r, 3, 90));
+      break;
+    case 3:
+      p.drawPolygon(shape(at, r, 3, 270));
+      break;
+    case 4:
+      p.drawPolygon(shape(at, r, 4, 90));
+      break;
+    case 5:
+      p.drawEllipse(at, 1.5, 1.5);
+      break;
+    case 6:
+      p.drawPolygon(shape(at, r, 3, 180));
+      break;
+    case 7:
+      p.drawPolygon(shape(at, r, 3, 0));
+      break;
+    case 8:
+      p.drawPolygon(shape(at, r, 6, 0));
+      break;
+    case 10: {
+      QPainterPath ring;
+      ring.addEllipse(at, r, r);
+      ring.addEllipse(at, r / 2, r / 2);
+      p.drawPath(ring);
+      break;
+    }
+    default:
+      p.drawEllipse(at, r, r);
+  }
+}
+
 void drawPoint(QPainter& p, const QPointF& at, const MapPoint& pt, double bubblePixels, bool bubble,
                const MapLook& look) {
   p.setPen(QPen(pt.colour.darker(140), 1));
@@ -36,7 +85,7 @@ void drawPoint(QPainter& p, const QPointF& at, const MapPoint& pt, double bubble
     p.drawEllipse(at, bubblePixels, bubblePixels);
   } else {
     p.setBrush(pt.colour);
-    p.drawEllipse(at, look.pointSize, look.pointSize);
+    drawMarker(p, at, look.pointSize, look.pointStyle);
   }
   p.setPen(Qt::black);
   p.drawText(at + QPointF(look.pointSize + 2, -look.pointSize - 2), pt.label);

@@ -18,6 +18,9 @@ namespace vx {
 struct MapLook {
   QColor background = Qt::white;
   int pointSize = 4;  // half-width of a point, pixels
+  // "Chart Options" list position: 0 square, 1 circle, 2 triangle, 3 down triangle,
+  // 4 diamond, 5 small dot, 6 left and 7 right triangle, 8 hexagon, 9 arrow, 10 donut.
+  int pointStyle = 1;
   QFont labelFont;
   int transparency = 30;  // per cent, bubbles
   QString title;          // drawn when not empty

@@ -324,7 +324,8 @@ TMapPage::TMapPage(TDendrogram* window, QWidget* parent) : QWidget(parent), wind
   top->addWidget(StopButton);
   auto* topWidget = new QWidget(this);
   topWidget->setLayout(top);
-  layout->addWidget(ScrollingBar(topWidget, this));
+  barPanel_ = ScrollingBar(topWidget, this);
+  layout->addWidget(barPanel_);
 
   const auto linkPanel = [this](const QString& name, QSlider*& slider, QCheckBox*& thin) {
     auto* panel = new QWidget(this);
@@ -451,6 +452,14 @@ TMapPage::TMapPage(TDendrogram* window, QWidget* parent) : QWidget(parent), wind
     menu->addAction(tr("Copy as metafile"), this, [this, three] { CopyMap(three); });
     menu->addAction(tr("Copy as a text table"), this,
                     [] { ShowMessageText(tr("Not available yet!")); });
+    QAction* hide = menu->addAction(tr("Hide menus"), this, [this] { window_->FullScreenView(); });
+    hide->setObjectName(three ? QStringLiteral("HideMenus3D") : QStringLiteral("HideMenus2D"));
+    hide->setCheckable(true);
+    connect(menu, &QMenu::aboutToShow, hide, [this, hide, three] {
+      hide->setChecked(window_->isFullScreenView());
+      // The 3D map's menu goes without it while open.
+      hide->setVisible(!three);
+    });
     QToolButton* copy = three ? Copy3D : Copy2D;
     copy->setMenu(menu);
     copy->setPopupMode(QToolButton::InstantPopup);
@@ -547,6 +556,17 @@ void TMapPage::SetAllButtons(bool enabled) {
   Chart2->rotateMode = false;
 }
 
+void TMapPage::SetBarsVisible(bool visible) { barPanel_->setVisible(visible); }
+
+void TMapPage::ShowcaseView() {
+  showcase_ = true;
+  Show3DbtnClick();
+  if (!AnimateBtn->isChecked()) {
+    AnimateBtn->setChecked(true);
+    AnimateClick();
+  }
+}
+
 void TMapPage::ShowMaps() {
   DendrogramWindowState& w = dendrogramWindow();
   const int max = w.maximumClusterCount();
@@ -602,7 +622,7 @@ void TMapPage::boostDissimilarities() {
   // Once per matrix read: boosting again at every computation would compound.
   if (matrixBoosted_) return;
   try {
-    BoostDissimilarities(w.DissimilarityMatrix, w.ItemCluster, w.clusterCount);
+    BoostDissimilarities(w.DissimilarityMatrix, mapItemClusters(), w.clusterCount);
     matrixBoosted_ = true;
   } catch (...) {
     ShowMessageText(tr("Error boosting clusters"));
@@ -660,12 +680,15 @@ bool TMapPage::runScaling(TMDS& engine, int dims) {
             self->showStatus(QStringLiteral(" Stress = ") + QString::number(stress, 'f', digits) +
                              QStringLiteral("   Iteration: ") + QString::number(it));
           if (!fresh || c.empty()) return;
-          std::swap((dims == 2 ? self->Scaling2D : self->Scaling3D).Coordinates, c);
+          // The engine's own coordinates belong to the worker until the run ends.
+          self->progress_ = std::move(c);
+          self->showingProgress_ = true;
           if (dims == 2)
             self->DisplayMDS2();
           else
             self->DisplayMDS3();
-          std::swap((dims == 2 ? self->Scaling2D : self->Scaling3D).Coordinates, c);
+          self->showingProgress_ = false;
+          ++self->progressRedraws_;
         },
         Qt::QueuedConnection);
   };
@@ -681,13 +704,15 @@ bool TMapPage::runScaling(TMDS& engine, int dims) {
   });
   while (!done) {
     interaction().processEvents();
+    // The run's own progress calls, also where nothing else pumps the queue.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     QThread::msleep(5);
   }
   worker.join();
+  // Progress posted at the very end is shown too; the result is drawn after it.
+  QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
   w.running = false;
   engine.OnIteration = nullptr;
-  // Queued redraws of the run must not draw a half-way map over the result.
-  QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
   if (!engine.Error.isEmpty()) {
     ShowMessageText(engine.Error);
     return false;
@@ -720,7 +745,7 @@ bool TMapPage::computeMap(bool threeD) {
     if (!Classic->isChecked())
       addSeedHistory(SeedHistoryLine(threeD, engine.Stress, engine.SeedUsed));
     if (BoostOption->isChecked()) {
-      const std::vector<int> clusters = w.ItemCluster;
+      const std::vector<int> clusters = mapItemClusters();
       const int k = w.clusterCount;
       for (int pass = 0; pass < 2 && !engine.StopFlag; ++pass) {
         try {
@@ -755,19 +780,27 @@ bool TMapPage::ComputeMDS2() { return computeMap(false); }
 
 bool TMapPage::ComputeMDS3() { return computeMap(true); }
 
+std::vector<int> TMapPage::mapItemClusters() const {
+  const DendrogramWindowState& w = dendrogramWindow();
+  // By name: the reduced matrix holds only some of the items.
+  const int full = std::max(0, int(w.ItemCluster.size()) - 1);
+  const QStringList names = w.ItemNamesAndMerges.mid(0, full);
+  std::vector<int> clusters(std::size_t(w.ItemNames.size()) + 1, 1);
+  for (int i = 0; i < w.ItemNames.size(); ++i) {
+    const int k = names.indexOf(w.ItemNames[i]);
+    if (k >= 0) clusters[std::size_t(i) + 1] = w.ItemCluster[std::size_t(k) + 1];
+  }
+  return clusters;
+}
+
 MapSceneInput TMapPage::sceneInput(bool threeD) const {
   const DendrogramWindowState& w = dendrogramWindow();
   MapSceneInput in;
-  in.coordinates = threeD ? &Scaling3D.Coordinates : &Scaling2D.Coordinates;
+  in.coordinates = showingProgress_ ? &progress_
+                   : threeD         ? &Scaling3D.Coordinates
+                                    : &Scaling2D.Coordinates;
   in.itemNames = w.ItemNames;
-  // Clusters by name: the reduced matrix holds only some of the items.
-  const int full = std::max(0, int(w.ItemCluster.size()) - 1);
-  const QStringList names = w.ItemNamesAndMerges.mid(0, full);
-  in.itemCluster.assign(w.ItemNames.size() + 1, 1);
-  for (int i = 0; i < w.ItemNames.size(); ++i) {
-    const int k = names.indexOf(w.ItemNames[i]);
-    if (k >= 0) in.itemCluster[i + 1] = w.ItemCluster[k + 1];
-  }
+  in.itemCluster = mapItemClusters();
   const CooccurrenceLinks& links = cooccurrenceLinks();
   in.clusterColour = links.clusterColor
                          ? links.clusterColor
@@ -790,7 +823,8 @@ MapSceneInput TMapPage::sceneInput(bool threeD) const {
 }
 
 void TMapPage::DisplayMDS2() {
-  if (redrawing_ || Scaling2D.Coordinates.empty()) return;
+  if (redrawing_) return;
+  if (dendrogramWindow().running ? !showingProgress_ : Scaling2D.Coordinates.empty()) return;
   redrawing_ = true;
   applyStyle(Chart1, QStringLiteral("Chart1"), BubbleFactor2D);
   Chart1->scene = BuildMap2D(sceneInput(false), &MapRadius);
@@ -801,11 +835,17 @@ void TMapPage::DisplayMDS2() {
 }
 
 void TMapPage::DisplayMDS3() {
-  if (redrawing_ || Scaling3D.Coordinates.empty()) return;
+  if (redrawing_) return;
+  if (dendrogramWindow().running ? !showingProgress_ : Scaling3D.Coordinates.empty()) return;
   redrawing_ = true;
   const bool walls = Chart2->view3D.walls;
   applyStyle(Chart2, QStringLiteral("Chart2"), BubbleFactor3D);
   if (!walls) Chart2->look.background = Qt::white;
+  if (showcase_) {
+    Chart2->look.labelFont.setPointSize(18);
+    Chart2->look.pointSize = 15;
+    Chart2->look.pointStyle = 3;
+  }
   Chart2->scene = BuildMap3D(sceneInput(true));
   Chart2->view3D.bubbles = isBubble3D->isChecked();
   Chart2->update();
@@ -840,10 +880,12 @@ void TMapPage::RecomputeMDS() {
 
 void TMapPage::reloadMatrices() {
   DendrogramWindowState& w = dendrogramWindow();
+  if (w.running) return;  // a scaling reads the matrix
   const QString folder = CooccurrenceWorkFolder();
   try {
     if (w.removeSingleClusters) {
-      window_->Button1Click();
+      // The cut-mode drawing at the current count names the items kept.
+      window_->PaintDendrogram(false);
       w.ReadReducedMatrix(folder, window_->drawing().displayList);
     } else {
       w.ReadMatrix(folder);

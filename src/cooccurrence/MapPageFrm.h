@@ -93,6 +93,10 @@ class TMapPage : public QWidget {
   void ToleranceValueChange();
   void ScalingOptionChanged();
   void SetAllButtons(bool enabled);
+  // The map tool bar, hidden in the full-screen view.
+  void SetBarsVisible(bool visible);
+  // Ctrl+Shift+D: the 3D map with 18-point labels and 15-point down triangles, rocking.
+  void ShowcaseView();
   // View handlers.
   void RotateBtnClick();
   void ZoomOut2Click();
@@ -119,6 +123,8 @@ class TMapPage : public QWidget {
   QString Status2D, Status3D;
   // Work folder of the scratch video.
   QString videoFolder() const;
+  // Maps drawn from snapshots while a scaling ran.
+  int progressRedraws() const { return progressRedraws_; }
   // Frames written into the running recording.
   int recordedFrames() const;
   // Random choice of the animation; replaceable in tests.
@@ -194,6 +200,8 @@ class TMapPage : public QWidget {
   bool computeMap(bool threeD);
   bool runScaling(TMDS& engine, int dims);
   MapSceneInput sceneInput(bool threeD) const;
+  // The cluster of every item of the map's matrix (1-based).
+  std::vector<int> mapItemClusters() const;
   void reloadMatrices();
   void boostDissimilarities();
   void addSeedHistory(const QString& line);
@@ -204,7 +212,13 @@ class TMapPage : public QWidget {
   void stopVideo(bool save);
 
   TDendrogram* window_;
+  QWidget* barPanel_ = nullptr;
+  bool showcase_ = false;
   bool redrawing_ = false;
+  // A snapshot of a running scaling, drawn in place of the engine's coordinates.
+  MdsCoordinates progress_;
+  bool showingProgress_ = false;
+  int progressRedraws_ = 0;
   bool matrixBoosted_ = false;
   bool realTime_ = false;
   QElapsedTimer lastRedraw_;

@@ -195,6 +195,7 @@ void WireChartWindows() {
     MapLook look;
     look.background = ColorOf(s.background);
     look.pointSize = std::max(2, s.series[0].pointSize);
+    look.pointStyle = s.series[0].pointStyle;
     look.transparency = s.transparency;
     look.labelFont = s.series[0].marksFont.qfont();
     if (s.showTitle) look.title = s.title;

@@ -3,19 +3,25 @@
 // handlers, the picture files and the video of the rocking 3D map.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDial>
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QThread>
+#include <QTimer>
 #include <QToolButton>
+#include <map>
 
 #include "ScriptedInteraction.h"
 #include "TestEnv.h"
@@ -175,6 +181,45 @@ TEST_F(MapPage, FaultsAndClusterColours) {
   for (const MapPoint& p : m.Chart1->scene.points) colours += p.colour != first;
   EXPECT_GT(colours, 0);
 
+  // Boosting multiplies the dissimilarities between clusters once per matrix read,
+  // however often the map is computed again.
+  const SquareMatrix plain = dendrogramWindow().DissimilarityMatrix;
+  const std::vector<int> clusters = dendrogramWindow().ItemCluster;
+  m.Boost1->click();
+  EXPECT_TRUE(m.BoostOption->isChecked());
+  EXPECT_TRUE(m.Boost2->isChecked());
+  ASSERT_TRUE(dendrogramWindow().map2DReady);
+  m.ToleranceValue->setValue(5);  // an option change: the map is computed again when shown
+  m.Show2DBtnClick();
+  ASSERT_TRUE(dendrogramWindow().map2DReady);
+  int boosted = 0;
+  for (int i = 1; i <= plain.n; ++i)
+    for (int j = 1; j <= plain.n; ++j) {
+      const double expected =
+          i != j && clusters[i] != clusters[j] ? plain.at(i, j) * 1.075 : plain.at(i, j);
+      EXPECT_NEAR(dendrogramWindow().DissimilarityMatrix.at(i, j), expected, 1e-12);
+      boosted += expected != plain.at(i, j);
+    }
+  EXPECT_GT(boosted, 0);
+  m.Boost1->click();
+  EXPECT_FALSE(m.BoostOption->isChecked());
+
+  // "Real time animation": the map is drawn from snapshots while the scaling runs,
+  // and the result replaces them at the end.
+  m.Animation->setChecked(true);
+  m.ToleranceValue->setValue(9);
+  m.MaxIterations->setValue(400);
+  m.RandomLocation->setChecked(true);
+  m.RandomSeed->setText("5");
+  m.Recompute2D();
+  EXPECT_GT(m.progressRedraws(), 0);
+  ASSERT_TRUE(dendrogramWindow().map2DReady);
+  double x = 0, y = 0;
+  RotateByDial(m.Scaling2D.Coordinates(1, 1), m.Scaling2D.Coordinates(1, 2), m.Wheel1->value(), x,
+               y);
+  EXPECT_DOUBLE_EQ(m.Chart1->scene.points[0].x, x);
+  EXPECT_DOUBLE_EQ(m.Chart1->scene.points[0].y, y);
+
   // A negative proximity is reported, and no map is passed off as a result.
   SquareMatrix& d = dendrogramWindow().DissimilarityMatrix;
   d(1, 2) = d(2, 1) = -0.5;
@@ -182,6 +227,29 @@ TEST_F(MapPage, FaultsAndClusterColours) {
   EXPECT_EQ(script->texts("message").value(0), "Negative DHat!");
   EXPECT_FALSE(dendrogramWindow().map2DReady);
   EXPECT_FALSE(dendrogramWindow().running);
+}
+
+// With single-item clusters removed, a new cluster count maps only the items of
+// larger clusters, each in the colour of its own cluster.
+TEST_F(MapPage, ReducedMatrixKeepsEachItemsCluster) {
+  auto w = openMaps();
+  TMapPage& m = *w->Mapping;
+  w->Reduce->setChecked(true);
+  m.NbCluster1->setValue(3);
+  const DendrogramWindowState& s = dendrogramWindow();
+  ASSERT_TRUE(s.map2DReady);
+  const QStringList all = s.ItemNamesAndMerges.mid(0, int(s.ItemCluster.size()) - 1);
+  std::map<int, int> size;
+  for (std::size_t i = 1; i < s.ItemCluster.size(); ++i) ++size[s.ItemCluster[i]];
+  int kept = 0;
+  for (const auto& [cluster, count] : size) kept += count > 1 ? count : 0;
+  ASSERT_EQ(int(m.Chart1->scene.points.size()), kept);
+  for (const MapPoint& p : m.Chart1->scene.points) {
+    const int item = all.indexOf(p.label) + 1;
+    ASSERT_GT(item, 0);
+    EXPECT_GT(size[s.ItemCluster[item]], 1);
+    EXPECT_EQ(p.colour, cooccurrenceLinks().clusterColor(s.ItemCluster[item]));
+  }
 }
 
 TEST_F(MapPage, ViewHandlers) {
@@ -196,6 +264,38 @@ TEST_F(MapPage, ViewHandlers) {
   EXPECT_EQ(m.Wheel2->value(), 181);
   EXPECT_NEAR(m.Scaling3D.Coordinates(1, 1), before.at(1, 2), 1e-12);
   EXPECT_NEAR(m.Scaling3D.Coordinates(1, 3), before.at(1, 1), 1e-12);
+  // Dragging across the whole chart width turns the view by 100 degrees.
+  m.RotateBtn->click();
+  ASSERT_TRUE(m.Chart2->rotateMode);
+  const int rotation = m.Chart2->view3D.view.rotation;
+  const auto mouse = [&](QEvent::Type type, int x) {
+    QMouseEvent e(type, QPointF(x, 100), m.Chart2->mapToGlobal(QPointF(x, 100)), Qt::LeftButton,
+                  type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                  Qt::NoModifier);
+    QApplication::sendEvent(m.Chart2, &e);
+  };
+  mouse(QEvent::MouseButtonPress, 0);
+  mouse(QEvent::MouseMove, m.Chart2->width());
+  mouse(QEvent::MouseButtonRelease, m.Chart2->width());
+  EXPECT_EQ(m.Chart2->view3D.view.rotation, rotation + 100);
+  m.RotateBtn->click();
+  // F11 hides the tool bars and tabs; again brings them back.
+  QKeyEvent f11(QEvent::KeyPress, Qt::Key_F11, Qt::NoModifier);
+  QApplication::sendEvent(m.Chart2, &f11);
+  EXPECT_TRUE(w->isFullScreenView());
+  EXPECT_FALSE(w->DendroNotebook->tabBar()->isVisible());
+  EXPECT_FALSE(m.Show2DBtn->isVisible());
+  QApplication::sendEvent(w.get(), &f11);
+  EXPECT_FALSE(w->isFullScreenView());
+  // "Hide menus" of the 2D map's copy menu does the same.
+  auto* hide = m.Copy2D->menu()->findChild<QAction*>("HideMenus2D");
+  ASSERT_NE(hide, nullptr);
+  hide->trigger();
+  EXPECT_TRUE(w->isFullScreenView());
+  hide->trigger();
+  EXPECT_FALSE(w->isFullScreenView());
+  EXPECT_TRUE(w->DendroNotebook->tabBar()->isVisible());
+  EXPECT_TRUE(m.Show2DBtn->isVisible());
   // Walls off: white chart with a border.
   m.ViewWalls->click();
   EXPECT_FALSE(m.Chart2->view3D.walls);
@@ -213,6 +313,24 @@ TEST_F(MapPage, ViewHandlers) {
   EXPECT_NE(m.Chart2->view3D.view.elevation, start.elevation);
   m.AnimateBtn->click();
   EXPECT_FALSE(m.VideoBtn->isEnabled());
+}
+
+// Ctrl+Shift+D: the mapping page's 3D map with large labels and markers, rocking.
+TEST_F(MapPage, ShowcaseKey) {
+  auto w = std::make_unique<TDendrogram>();
+  w->resize(1000, 700);
+  w->show();
+  w->FormActivate();
+  QKeyEvent key(QEvent::KeyPress, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+  QApplication::sendEvent(w.get(), &key);
+  TMapPage& m = *w->Mapping;
+  EXPECT_EQ(w->DendroNotebook->currentWidget(), w->Mapping);
+  ASSERT_TRUE(dendrogramWindow().map3DReady);
+  EXPECT_TRUE(m.Show3Dbtn->isChecked());
+  EXPECT_TRUE(m.Timer1->isActive());
+  EXPECT_EQ(m.Chart2->look.labelFont.pointSize(), 18);
+  EXPECT_EQ(m.Chart2->look.pointSize, 15);
+  EXPECT_EQ(m.Chart2->look.pointStyle, 3);
 }
 
 // Twenty ticks of the animation recorded, saved under the chosen name and read
