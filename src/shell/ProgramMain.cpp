@@ -40,6 +40,7 @@
 #include "shell/NewUserFrm.h"
 #include "shell/PhraseWiring.h"
 #include "shell/ProjectPropFrm.h"
+#include "shell/ReportsWiring.h"
 #include "shell/SettingsFrm.h"
 #include "shell/SpellingWiring.h"
 #include "shell/TextProcessingOptions.h"
@@ -83,6 +84,7 @@ void RegisterProgramForms() {
   WireAIDialogs();
   WireChartWindows();
   WireHelpCommands();
+  WireReports();
   RegisterFormFactory("TProjectProp", [](QWidget* main) { return new TProjectProp(main); });
   InstallVariableChoice();
   InstallInterfaceLanguage(Form1());
