@@ -69,7 +69,6 @@ class XlsxWriter final : public SpreadsheetWriter {
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
     options.tmpdir = tmpdir_.data();
-    options.use_zip64 = LXW_TRUE;
     book_ = workbook_new_opt(QFile::encodeName(part_).constData(), &options);
     if (!book_) fail(target_, QStringLiteral("the workbook cannot be created"));
     sheet_ = workbook_add_worksheet(book_, sheetName.toUtf8().constData());
@@ -421,7 +420,8 @@ class OdsWriter final : public SpreadsheetWriter {
       x.writeEmptyElement(QStringLiteral("style:text-properties"));
       if (!s.fontName.isEmpty()) x.writeAttribute(QStringLiteral("fo:font-family"), s.fontName);
       if (s.fontSize > 0)
-        x.writeAttribute(QStringLiteral("fo:font-size"), QString::number(s.fontSize) + u"pt");
+        x.writeAttribute(QStringLiteral("fo:font-size"),
+                         QString::number(s.fontSize) + QStringLiteral("pt"));
       if (s.bold) x.writeAttribute(QStringLiteral("fo:font-weight"), QStringLiteral("bold"));
       if (s.italic) x.writeAttribute(QStringLiteral("fo:font-style"), QStringLiteral("italic"));
       if (s.underline) {

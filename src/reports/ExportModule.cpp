@@ -91,15 +91,15 @@ bool percentText(const QString& text, double& value) {
   return ParseTableNumber(t.left(p), value);
 }
 
-class ProgressThrottle {
+class ExportProgress {
  public:
-  explicit ProgressThrottle(QString text) : text_(std::move(text)) { timer_.start(); }
+  explicit ExportProgress(QString text) : text_(std::move(text)) { timer_.start(); }
   void update(double percent) {
     if (timer_.elapsed() < 170) return;
     timer_.restart();
     ShowProgress(text_, false, percent);
   }
-  ~ProgressThrottle() { ShowProgress(QString(), false, 0); }
+  ~ExportProgress() { ShowProgress(QString(), false, 0); }
   void done() { ShowProgress(text_, false, 100); }
 
  private:
@@ -158,7 +158,7 @@ void writeTable(const GridTable& table, const std::vector<ColumnCode>& codes,
     if (codes[std::size_t(c)].kind != ColumnCode::Skip) columns.push_back(c);
   for (std::size_t i = 0; i < columns.size(); ++i)
     book->setColumnWidth(int(i), int(std::lround(table.columnWidth(columns[i]) * 1.1)));
-  ProgressThrottle progress(QStringLiteral("Exporting file"));
+  ExportProgress progress(QStringLiteral("Exporting file"));
   const int rows = table.rowCount();
   for (int r = 0; r < rows; ++r) {
     if (r < int(table.rowHeights.size()) && table.rowHeights[std::size_t(r)] > 0)
@@ -422,12 +422,10 @@ void WriteGridAsSav(const GridTable& table, const QString& fileName,
     }
     if (!col.label.isEmpty())
       readstat_variable_set_label(col.variable, col.label.toUtf8().constData());
-    e = readstat_validate_variable(w, col.variable);
-    if (e != READSTAT_OK) savFailed(fileName, e);
   }
   e = readstat_begin_writing_sav(w, &out, std::max(0, rows - 1));
   if (e != READSTAT_OK) savFailed(fileName, e);
-  ProgressThrottle progress(QStringLiteral("Exporting file"));
+  ExportProgress progress(QStringLiteral("Exporting file"));
   for (int r = 1; r < rows; ++r) {
     if ((e = readstat_begin_row(w)) != READSTAT_OK) savFailed(fileName, e);
     for (const SavColumn& col : columns) {

@@ -1,5 +1,6 @@
 #include "reports/GridTable.h"
 
+#include <QBrush>
 #include <QRegularExpression>
 #include <QTextDocumentFragment>
 

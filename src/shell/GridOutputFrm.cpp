@@ -98,9 +98,9 @@ void CopySelectionWithHeaders(const QTableView* grid) {
   }
   GridTable table = GridTableOf(grid);
   const QAbstractItemModel& model = *grid->model();
-  table.fixedRows = grid->horizontalHeader()->isVisible() ? 1 : 0;
+  table.fixedRows = grid->horizontalHeader()->isHidden() ? 0 : 1;
   if (table.fixedRows == 0) table.cells.erase(table.cells.begin());
-  const bool rowHeadings = grid->verticalHeader()->isVisible();
+  const bool rowHeadings = !grid->verticalHeader()->isHidden();
   if (rowHeadings) {
     // The row headings become a fixed first column.
     table.fixedColumns = 1;

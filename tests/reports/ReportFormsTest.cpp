@@ -22,6 +22,7 @@
 #include "reports/ReportDocument.h"
 #include "reports/ReportFrm.h"
 #include "reports/ReportOptionsFrm.h"
+#include "services/Folders.h"
 #include "services/Settings.h"
 
 namespace vx {
@@ -103,6 +104,9 @@ TEST(ReportWindow, KeepOnlyWithAReportStore) {
 }
 
 TEST(ReportOptionsDialog, ConfirmStoresTheNineKeys) {
+  QTemporaryDir dir;
+  programFolders().UserFolder = dir.path() + u'/';
+  programFolders().ProgramIniFile = dir.path() + "/verbolex.ini";
   {
     TReportOptionsDlg dialog;
     EXPECT_TRUE(dialog.IsCaseLabel->isChecked());  // defaults
@@ -126,6 +130,7 @@ TEST(ReportOptionsDialog, ConfirmStoresTheNineKeys) {
   EXPECT_TRUE(again.isHighlight->isChecked());
   EXPECT_EQ(again.LayoutMode->currentIndex(), 1);
   EXPECT_FALSE(again.isCategory->isChecked());  // not kept
+  programFolders() = ProgramFolders{};
 }
 
 TEST(EditDescription, OkReturnsTheTextsCancelKeepsThem) {

@@ -19,6 +19,7 @@
 #include "reports/ExportModule.h"
 #include "reports/SaveInfo.h"
 #include "reports/TableWriters.h"
+#include "services/Folders.h"
 #include "services/Settings.h"
 
 namespace vx {
@@ -47,6 +48,12 @@ QByteArray readAll(const QString& file) {
 
 class TableSaver : public ::testing::Test {
  protected:
+  void SetUp() override {
+    programFolders().UserFolder = dir.path() + u'/';
+    programFolders().ProgramIniFile = dir.path() + "/verbolex.ini";
+    programFolders().MakerIniFile = dir.path() + "/tarnwick.ini";
+  }
+  void TearDown() override { programFolders() = ProgramFolders{}; }
   QTemporaryDir dir;
   QString path(const QString& name) const { return dir.path() + u'/' + name; }
 };
@@ -140,16 +147,16 @@ TEST_F(TableSaver, SaveRemembersTheFormatOnlyAfterASave) {
 TEST_F(TableSaver, RefusedSavesWriteNothingAndKeepTheFormat) {
   WriteIniInteger("OPTIONS", "Table format", 3);
   test::ScopedInteraction ui;
-  // 257 columns as XLS; then a Word document, whose writer is not on this machine.
-  ui->files.push_back(path("wide.xls"));
+  // 1,025 columns as ODS; then a Word document, whose writer is not on this machine.
+  ui->files.push_back(path("wide.ods"));
   ui->entries.push_back(3);
-  EXPECT_TRUE(TSaveInfoDlg::SaveTableToDisk("Save", sizedTable(3, 257), false).isEmpty());
+  EXPECT_TRUE(TSaveInfoDlg::SaveTableToDisk("Save", sizedTable(3, 1025), false).isEmpty());
   ui->files.push_back(path("t.doc"));
   ui->entries.push_back(3);
   EXPECT_TRUE(TSaveInfoDlg::SaveTableToDisk("Save", sizedTable(3, 2), false).isEmpty());
   EXPECT_EQ(ui->texts("message"), QStringList({"Table too big for the selected file format!",
                                                "This format is not available yet."}));
-  EXPECT_FALSE(QFile::exists(path("wide.xls")));
+  EXPECT_FALSE(QFile::exists(path("wide.ods")));
   EXPECT_FALSE(QFile::exists(path("t.doc")));
   EXPECT_EQ(ReadIniInteger("OPTIONS", "Table format", 0), 3);
   EXPECT_TRUE(ui->texts("question").isEmpty());
@@ -209,7 +216,8 @@ TEST_F(TableSaver, XmlRowsSkipEmptyCellsAndHiddenColumns) {
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   QXmlStreamReader xml(&file);
   QStringList seen;
-  while (xml.readNextStartElement() || !xml.atEnd()) {
+  while (!xml.atEnd()) {
+    xml.readNext();
     if (xml.isStartElement() && xml.name() != u"Table" && xml.name() != u"Row")
       seen << xml.name().toString() + u'=' + xml.readElementText();
   }
@@ -341,7 +349,11 @@ struct SavContents {
   std::vector<QString> names, labels;
   std::vector<readstat_type_t> types;
   std::map<std::pair<int, int>, QString> values;  // (row, variable) -> text or number
-  std::map<QString, QString> valueLabels;         // "set:value" -> label
+  std::map<QString, QString> valueLabels;         // value -> label
+  QString at(int row, int variable) const {
+    auto it = values.find({row, variable});
+    return it == values.end() ? QStringLiteral("<none>") : it->second;
+  }
 };
 
 SavContents readSav(const QString& file) {
@@ -399,22 +411,22 @@ TEST_F(TableSaver, SavRecodesFewDistinctTexts) {
   EXPECT_EQ(c.types[0], READSTAT_TYPE_DOUBLE);
   EXPECT_EQ(c.types[1], READSTAT_TYPE_STRING);
   EXPECT_EQ(c.types[3], READSTAT_TYPE_STRING);  // 400 distinct texts
-  EXPECT_EQ(c.values[{0, 3}], "Zürich 0");
+  EXPECT_EQ(c.at(0, 3), "Zürich 0");
   // Codes in sorted order: maybe 1, no 2, yes 3.
-  EXPECT_EQ(c.values[{0, 0}], "3");
-  EXPECT_EQ(c.values[{1, 0}], "2");
-  EXPECT_EQ(c.values[{2, 0}], "1");
+  EXPECT_EQ(c.at(0, 0), "3");
+  EXPECT_EQ(c.at(1, 0), "2");
+  EXPECT_EQ(c.at(2, 0), "1");
   EXPECT_EQ(c.valueLabels["1"], "maybe");
   EXPECT_EQ(c.valueLabels["3"], "yes");
-  EXPECT_EQ(c.values[{0, 1}], "yes");
-  EXPECT_EQ(c.values[{1, 2}], "SYSMIS");
-  EXPECT_EQ(c.values[{0, 2}], "1.5");
+  EXPECT_EQ(c.at(0, 1), "yes");
+  EXPECT_EQ(c.at(1, 2), "SYSMIS");
+  EXPECT_EQ(c.at(0, 2), "1.5");
 
   WriteGridAsSav(grid(10), path("few.sav"));
   c = readSav(path("few.sav"));
   EXPECT_EQ(c.types[0], READSTAT_TYPE_STRING);
-  EXPECT_EQ(c.values[{0, 0}], "yes");
-  EXPECT_EQ(c.values[{9, 3}], "Zürich 9");
+  EXPECT_EQ(c.at(0, 0), "yes");
+  EXPECT_EQ(c.at(9, 3), "Zürich 9");
 }
 
 // --- Block copy ----------------------------------------------------------------------------

@@ -173,6 +173,7 @@ TEST_F(WordGridForms, CopyAndSave) {
   // Saved through the table saver: TAB text, then a workbook by its typed extension, then a
   // picture although this window offers none.
   const QString folder = test::freshFolder("save");
+  programFolders().ProgramIniFile = folder + "/verbolex.ini";
   script->files.push_back(folder + "/words");
   script->entries.push_back(2);
   bar->SaveWordBtn->click();
@@ -197,6 +198,7 @@ TEST_F(WordGridForms, CopyAndSave) {
   EXPECT_TRUE(script->texts("error").isEmpty());
   // The picture entries are not offered here: the remembered PNG falls back to XLSX.
   EXPECT_EQ(script->offeredEntries.back(), 9);
+  programFolders().ProgramIniFile.clear();
 }
 
 // Former bugs: after a recount the sort list still named the order chosen before (the
