@@ -225,6 +225,9 @@ TCrosstabDlg::TCrosstabDlg(QWidget* parent) : QWidget(parent) {
   CrossWith->setCurrentIndex(1);
   ResetStatType();
 
+  connect(SaveCrossBtn, &QToolButton::clicked, this, [this] {
+    if (saveGrid_) saveGrid_(CrossGrid, tr("Save crosstab"));
+  });
   connect(Recount2, &QToolButton::clicked, this, [this] {
     if (recount) recount();
   });
@@ -644,6 +647,11 @@ void TCrosstabDlg::Detach() {
   resize(size);
   setVisible(true);
   docked_ = false;
+}
+
+void TCrosstabDlg::setSaveGrid(std::function<void(QTableView*, const QString&)> save) {
+  saveGrid_ = std::move(save);
+  SaveCrossBtn->setVisible(bool(saveGrid_));
 }
 
 }  // namespace vx

@@ -11,6 +11,7 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QRadioButton;
+class QTableView;
 class QTableWidget;
 class QToolButton;
 
@@ -32,6 +33,8 @@ class TCrosstabDlg : public QWidget {
   std::function<int(QDialog&)> showModal;
   // The main window's recount (TForm1.RecountClick); empty while there is none.
   std::function<void()> recount;
+  // The program's table saver; the Save button shows once it is set.
+  void setSaveGrid(std::function<void(QTableView* grid, const QString& title)> save);
 
   // Rebuilds "With:" from the chosen independent variables.
   void ResetIndepLists();
@@ -118,6 +121,7 @@ class TCrosstabDlg : public QWidget {
   QString variablesSignature_ = QStringLiteral("nil");
   bool variablesChanged_ = false;
   bool resultsPending_ = true;
+  std::function<void(QTableView*, const QString&)> saveGrid_;
 };
 
 // The window of this run (null until created).

@@ -16,6 +16,7 @@
 #include "services/UserInteraction.h"
 #include "shell/FormRegistry.h"
 #include "shell/FrequencyResults.h"
+#include "shell/GridOutputFrm.h"
 #include "shell/MainLifecycle.h"
 #include "shell/MainPages.h"
 #include "shell/ProgramSettings.h"
@@ -66,6 +67,7 @@ void RegisterCrosstabWindow() {
   RegisterFormFactory("TCrosstabDlg", [](QWidget*) {
     auto* d = new TCrosstabDlg;
     applySettings(*d);
+    d->setSaveGrid([](QTableView* grid, const QString& title) { SaveGridToDisk(title, grid); });
     d->recount = [] {
       try {
         RecountClick(PageCrosstab);

@@ -1,9 +1,11 @@
 // The report window, its options and the page title dialog, offscreen.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPrinter>
@@ -22,8 +24,10 @@
 #include "reports/ReportDocument.h"
 #include "reports/ReportFrm.h"
 #include "reports/ReportOptionsFrm.h"
+#include "reports/SaveInfo.h"
 #include "services/Folders.h"
 #include "services/Settings.h"
+#include "services/WidgetInteraction.h"
 
 namespace vx {
 namespace {
@@ -153,6 +157,37 @@ TEST(EditDescription, OkReturnsTheTextsCancelKeepsThem) {
   });
   EXPECT_FALSE(dialog.EditDescription(title, description));
   EXPECT_EQ(title, "Counts");
+}
+
+// The real save dialog opens on the remembered entry; the entry chosen there and the name
+// typed decide the format.
+TEST(SaveDialog, OpensOnTheRememberedEntry) {
+  QTemporaryDir dir;
+  programFolders().UserFolder = dir.path() + u'/';
+  programFolders().ProgramIniFile = dir.path() + "/verbolex.ini";
+  WriteIniInteger("OPTIONS", "Table format", 3);
+  auto previous = installInteraction(std::make_unique<WidgetInteraction>());
+  GridTable table;
+  table.cells = {{"Word", "Freq"}, {"apple", "3"}};
+  table.columnWidths = {60, 60};
+  QString offered;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    offered = dialog->selectedNameFilter();
+    dialog->selectNameFilter(dialog->nameFilters().at(1));  // TAB
+    dialog->selectFile(dir.path() + "/words");
+    QMetaObject::invokeMethod(dialog, "accept");
+  });
+  const QString written = TSaveInfoDlg::SaveTableToDisk("Save the table", table, false);
+  installInteraction(std::move(previous));
+  EXPECT_TRUE(offered.startsWith("Comma Separated File")) << offered.toStdString();
+  EXPECT_EQ(written, dir.path() + "/words.tab");
+  QFile f(written);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), "Word\tFreq\r\napple\t3\r\n");
+  EXPECT_EQ(ReadIniInteger("OPTIONS", "Table format", 0), 2);
+  programFolders() = ProgramFolders{};
 }
 
 }  // namespace
