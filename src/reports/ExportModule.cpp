@@ -370,7 +370,8 @@ void WriteGridAsSav(const GridTable& table, const QString& fileName,
       QString t = savCell(table.cell(r, col.column)).trimmed();
       if (t.isEmpty()) continue;
       if (t.indexOf(u'%') == t.size() - 1) t.chop(1);
-      distinct.emplace(t.toCaseFolded(), t);
+      // Past 100 distinct texts a column is never recoded: no need to count further.
+      if (distinct.size() < 100) distinct.emplace(t.toCaseFolded(), t);
       col.width = std::max(col.width, int(t.toUtf8().size()));
       double v = 0;
       if (col.numeric) {
