@@ -14,6 +14,7 @@
 #include <map>
 
 #include "ScriptedInteraction.h"
+#include "data/StataObj2.h"
 #include "platform/Dbf.h"
 #include "platform/Spreadsheet.h"
 #include "reports/ExportModule.h"
@@ -427,6 +428,37 @@ TEST_F(TableSaver, SavRecodesFewDistinctTexts) {
   EXPECT_EQ(c.types[0], READSTAT_TYPE_STRING);
   EXPECT_EQ(c.at(0, 0), "yes");
   EXPECT_EQ(c.at(9, 3), "Zürich 9");
+}
+
+// --- Stata ---------------------------------------------------------------------------------
+
+TEST_F(TableSaver, StataEntriesWriteTheirVersions) {
+  // The hidden column is left out; the markup of a cell is not written.
+  const GridTable table = makeTable({{"Word", "Hidden", "Freq"},
+                                     {"<B>apple</B>", "h", "3"},
+                                     {"kiwi", "h", "5"}},
+                                    {60, 0, 60});
+  const struct {
+    int entry;
+    const char* file;
+    char release;
+  } cases[] = {{13, "t8.dta", char(113)}, {14, "t13.dta", '<'}, {15, "t14.dta", '<'}};
+  for (const auto& c : cases) {
+    WriteTableFile(table, path(c.file), c.entry, {});
+    EXPECT_EQ(readAll(path(c.file)).at(0), c.release) << c.file;
+    TStataObj stata;
+    ASSERT_TRUE(stata.OpenStataFile(path(c.file))) << c.file;
+    QStringList names;
+    stata.GetVarList(names);
+    EXPECT_EQ(names.size(), 2) << c.file;
+    EXPECT_EQ(stata.NbRecords, 2) << c.file;
+    stata.First();
+    EXPECT_EQ(stata.ReadVarAsString(0), "apple") << c.file;
+    EXPECT_EQ(stata.ReadVarAsFloat(1), 3.0) << c.file;
+    stata.CloseStataFile();
+  }
+  EXPECT_TRUE(readAll(path("t13.dta")).startsWith("<stata_dta><header><release>117"));
+  EXPECT_TRUE(readAll(path("t14.dta")).startsWith("<stata_dta><header><release>118"));
 }
 
 // --- Block copy ----------------------------------------------------------------------------
