@@ -18,14 +18,17 @@ namespace {
 SpreadsheetCellStyle styleOf(const QAbstractItemModel& model, const QModelIndex& index,
                              const QFont& base) {
   SpreadsheetCellStyle s;
+  // Cells without a font of their own take the workbook's standard font.
   const QVariant font = model.data(index, Qt::FontRole);
-  const QFont f = font.isValid() ? font.value<QFont>() : base;
-  s.fontName = f.family();
-  s.fontSize = f.pointSizeF() > 0 ? f.pointSizeF() : 0;
-  s.bold = f.bold();
-  s.italic = f.italic();
-  s.underline = f.underline();
-  s.strikeOut = f.strikeOut();
+  if (font.isValid()) {
+    const QFont f = font.value<QFont>();
+    if (f.family() != base.family()) s.fontName = f.family();
+    s.fontSize = f.pointSizeF() > 0 && f.pointSizeF() != base.pointSizeF() ? f.pointSizeF() : 0;
+    s.bold = f.bold();
+    s.italic = f.italic();
+    s.underline = f.underline();
+    s.strikeOut = f.strikeOut();
+  }
   const QVariant fg = model.data(index, Qt::ForegroundRole);
   if (fg.isValid())
     s.color = fg.canConvert<QBrush>() ? fg.value<QBrush>().color() : fg.value<QColor>();

@@ -17,6 +17,7 @@
 #include "data/StataObj2.h"
 #include "platform/Dbf.h"
 #include "platform/Spreadsheet.h"
+#include "platform/SpreadsheetWriter.h"
 #include "reports/ExportModule.h"
 #include "reports/SaveInfo.h"
 #include "reports/TableWriters.h"
@@ -289,6 +290,15 @@ TEST_F(TableSaver, WorkbooksReadBack) {
   EXPECT_EQ(ods.mid(38, 46), "application/vnd.oasis.opendocument.spreadsheet");
 }
 
+TEST_F(TableSaver, RowsOfTextsAsAWorkbook) {
+  // The substitution list's export: texts that look like numbers stay texts.
+  WriteSpreadsheetRows(path("pairs.xlsx"), {{"From", "To"}, {"007", "seven"}, {"a", ""}});
+  const std::vector<QStringList> rows = ReadFirstWorksheet(path("pairs.xlsx"));
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[1], QStringList({"007", "seven"}));
+  EXPECT_EQ(rows[2].value(0), "a");
+}
+
 TEST_F(TableSaver, TabFileRouting) {
   const QString tab = path("data.tab");
   WriteFileReplacing(tab, "Word\tFreq\r\napple\t3\r\nkiwi\t5\r\n");
@@ -434,10 +444,8 @@ TEST_F(TableSaver, SavRecodesFewDistinctTexts) {
 
 TEST_F(TableSaver, StataEntriesWriteTheirVersions) {
   // The hidden column is left out; the markup of a cell is not written.
-  const GridTable table = makeTable({{"Word", "Hidden", "Freq"},
-                                     {"<B>apple</B>", "h", "3"},
-                                     {"kiwi", "h", "5"}},
-                                    {60, 0, 60});
+  const GridTable table = makeTable(
+      {{"Word", "Hidden", "Freq"}, {"<B>apple</B>", "h", "3"}, {"kiwi", "h", "5"}}, {60, 0, 60});
   const struct {
     int entry;
     const char* file;
