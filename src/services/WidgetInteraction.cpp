@@ -56,7 +56,8 @@ QString QtFileFilter(const QString& filter) {
     QString patterns = parts[i + 1];
     patterns.replace(';', ' ');
     const QString description = parts[i];
-    // A description whose parenthesis is not closed would be read as the patterns themselves.
+    // Qt reads the patterns from the description's closing parentheses: a description without
+    // a closed pattern list ("ASCII (*.txt", "Bitmap file (.bmp)") gets the patterns added.
     const bool patternsShown =
         description.contains(QLatin1String("(*")) && description.endsWith(')');
     out.append(patternsShown ? description : description + " (" + patterns + ")");

@@ -13,9 +13,7 @@ int ScriptedInteraction::showMessageDialog(const QString& text, const QString& c
   return yesNo ? mrNo : mrOk;
 }
 
-void ScriptedInteraction::showErrorBox(const QString& text) {
-  shown.push_back({"error", text, {}});
-}
+void ScriptedInteraction::showErrorBox(const QString& text) { shown.push_back({"error", text, {}}); }
 void ScriptedInteraction::showPlainMessage(const QString& text) {
   shown.push_back({"plain", text, {}});
 }
@@ -51,7 +49,7 @@ QString ScriptedInteraction::chooseSaveFile(const QString& caption, const QStrin
 }
 
 QString ScriptedInteraction::chooseSaveFileEntry(const QString& caption, const QString& folder,
-                                                 const QString& filter, int& entry) {
+                                                const QString& filter, int& entry) {
   offeredEntries.push_back(entry);
   entry = 0;
   if (!entries.empty()) {

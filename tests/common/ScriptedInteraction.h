@@ -1,10 +1,11 @@
 #pragma once
 // A UserInteraction for tests: records everything shown and answers questions
 // from queues. An unexpected question answers No / cancels.
-#include <QStringList>
-#include <deque>
-
 #include "services/UserInteraction.h"
+
+#include <QStringList>
+
+#include <deque>
 
 namespace vx::test {
 
@@ -17,11 +18,11 @@ struct Shown {
 class ScriptedInteraction final : public UserInteraction {
  public:
   std::vector<Shown> shown;
-  std::deque<int> answers;          // ModalResult per question or message
-  std::deque<QString> inputs;       // for inputQuery; a null QString cancels
-  std::deque<QString> files;        // for chooseOpenFile / chooseSaveFile
-  std::deque<int> entries;          // filter entry chosen with a saved file (0 when empty)
-  std::vector<int> offeredEntries;  // the entry each save dialog opened with
+  std::deque<int> answers;            // ModalResult per question or message
+  std::deque<QString> inputs;         // for inputQuery; a null QString cancels
+  std::deque<QString> files;          // for chooseOpenFile / chooseSaveFile
+  std::deque<int> entries;            // filter entry chosen with a saved file (0 when empty)
+  std::vector<int> offeredEntries;    // the entry each save dialog opened with
   std::vector<std::pair<QString, double>> progress;
   QStringList statusTexts;
   int processEventsCalls = 0;
