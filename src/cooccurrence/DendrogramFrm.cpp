@@ -469,11 +469,11 @@ void TDendrogram::buildStatisticsPage() {
     DecimalPlaces->setVisible(StatSheets->widget(sheet) == SimilarityGrid);
   });
   connect(SaveStat, &QToolButton::clicked, this, [this] {
-    const QString file =
-        interaction().chooseSaveFile(tr("Save statistics to disk"), CooccurrenceWorkFolder(),
-                                     QStringLiteral("Text (*.txt);;CSV (*.csv);;HTML (*.html)"));
-    if (!file.isEmpty()) SaveStatistics(file);
+    auto* grid = qobject_cast<QTableView*>(StatSheets->currentWidget());
+    if (grid && cooccurrenceLinks().saveGrid)
+      cooccurrenceLinks().saveGrid(grid, tr("Save statistics to disk"));
   });
+  SaveStat->setEnabled(bool(cooccurrenceLinks().saveGrid));
   connect(PrintStat, &QToolButton::clicked, this, [this] {
     auto* grid = qobject_cast<QTableView*>(StatSheets->currentWidget());
     if (!grid) return;
@@ -1015,18 +1015,6 @@ void TDendrogram::ChangeDecimals(int delta) {
 QString TDendrogram::CurrentSheetText() const {
   auto* grid = qobject_cast<QTableView*>(StatSheets->currentWidget());
   return grid ? modelText(*grid->model()) : QString();
-}
-
-void TDendrogram::SaveStatistics(const QString& fileName) {
-  auto* grid = qobject_cast<QTableView*>(StatSheets->currentWidget());
-  if (!grid) return;
-  const QString suffix = QFileInfo(fileName).suffix().toLower();
-  QString text =
-      suffix == QStringLiteral("html") ? modelHtml(*grid->model()) : modelText(*grid->model());
-  if (suffix == QStringLiteral("csv")) text.replace(u'\t', u',');
-  QSaveFile f(fileName);
-  if (!f.open(QIODevice::WriteOnly) || f.write(text.toUtf8()) < 0 || !f.commit())
-    ShowErrorMessage(tr("Cannot write %1").arg(fileName));
 }
 
 void TDendrogram::AppendStatisticsToReport() {

@@ -51,6 +51,8 @@ struct CooccurrenceLinks {
   std::function<void(const class TDendrogram&)> storeSettings;
   // The colour of cluster n in the chosen cluster palette (the fixed palette when unset).
   std::function<QColor(int cluster)> clusterColor;
+  // The program's table saver for the statistics grids.
+  std::function<void(QTableView* grid, const QString& title)> saveGrid;
 };
 CooccurrenceLinks& cooccurrenceLinks();
 
@@ -84,7 +86,6 @@ class TDendrogram : public QWidget {
   void MatrixTypeChange();
   void ChangeDecimals(int delta);
   QString CurrentSheetText() const;
-  void SaveStatistics(const QString& fileName);
   void AppendStatisticsToReport();
   // Applies the options controls to the window state (each change clears the matrix).
   void OptionsChanged();

@@ -36,7 +36,8 @@ class UserInteraction {
                                  const QString& filter) = 0;
   virtual QString chooseSaveFile(const QString& caption, const QString& folder,
                                  const QString& filter) = 0;
-  // The same, with the entry of the filter the user chose (from 1; 0 when not known).
+  // The same, with the entry of the filter the user chose (from 1; 0 when not known). An entry
+  // of 1 or more passed in is selected when the dialog opens.
   virtual QString chooseSaveFileEntry(const QString& caption, const QString& folder,
                                       const QString& filter, int& entry) {
     entry = 0;

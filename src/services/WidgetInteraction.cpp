@@ -56,7 +56,11 @@ QString QtFileFilter(const QString& filter) {
     QString patterns = parts[i + 1];
     patterns.replace(';', ' ');
     const QString description = parts[i];
-    out.append(description.contains('(') ? description : description + " (" + patterns + ")");
+    // Qt reads the patterns from the description's closing parentheses: a description without
+    // a closed pattern list ("ASCII (*.txt", "Bitmap file (.bmp)") gets the patterns added.
+    const bool patternsShown =
+        description.contains(QLatin1String("(*")) && description.endsWith(')');
+    out.append(patternsShown ? description : description + " (" + patterns + ")");
   }
   return out.join(";;");
 }
@@ -83,10 +87,12 @@ QString WidgetInteraction::chooseSaveFileEntry(const QString& caption, const QSt
                             ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
                             : folder;
   const QString filters = QtFileFilter(filter);
-  QString selected;
+  // An entry passed in is the one selected when the dialog opens.
+  const QStringList list = filters.split(QStringLiteral(";;"));
+  QString selected = entry >= 1 && entry <= list.size() ? list[entry - 1] : QString();
   const QString chosen = QFileDialog::getSaveFileName(QApplication::activeWindow(), caption, start,
                                                       filters, &selected);
-  entry = int(filters.split(QStringLiteral(";;")).indexOf(selected)) + 1;
+  entry = int(list.indexOf(selected)) + 1;
   return chosen;
 }
 

@@ -64,14 +64,7 @@ void WireQueryHub() {
       dlg->SetIfEmpty();
   };
   aiGridOutput().saveGrid = [](QTableView* grid, const QString& title) {
-    if (!ExportAllowed()) return;
-    const QString file = interaction().chooseSaveFile(title, QString(), TableFileFilter());
-    if (file.isEmpty()) return;
-    try {
-      SaveTableToFile(*grid->model(), file, PictureLayoutOf(grid));
-    } catch (const std::exception& e) {
-      ShowErrorMessage(QString::fromUtf8(e.what()));
-    }
+    SaveGridToDisk(title, grid);
   };
   aiGridOutput().printGrid = [](QTableView* grid, const QString& title) {
     if (ExportAllowed()) PrintGridWithTitle(title, grid);

@@ -19,6 +19,7 @@
 #include "run/ResultLists.h"
 #include "services/ProgramState.h"
 #include "shell/FormRegistry.h"
+#include "shell/GridOutputFrm.h"
 #include "shell/MainLifecycle.h"
 #include "shell/MainPages.h"
 #include "shell/ProgramSettings.h"
@@ -43,6 +44,7 @@ void WireCooccurrenceWindow() {
   CooccurrenceLinks& links = cooccurrenceLinks();
   links.dockHost = []() -> QWidget* { return Form1() ? Form1()->page(PageDendro) : nullptr; };
   links.mainWindow = []() -> QWidget* { return Form1(); };
+  links.saveGrid = [](QTableView* grid, const QString& title) { SaveGridToDisk(title, grid); };
   links.keywordInContext = [](const QString& words) {
     if (kwicHost().showWordInContext && Form1())
       kwicHost().showWordInContext(words, Form1()->frameGeometry().topLeft() + QPoint(20, 20));

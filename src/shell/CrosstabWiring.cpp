@@ -113,16 +113,7 @@ void WireCrosstabActions() {
     if (kind == 2) CopyGridAsBitmap(grid);
     if (kind == 3) CopySelectedRows(grid);
   };
-  w.saveGrid = [](QTableView* grid, const QString& title) {
-    if (!ExportAllowed()) return;
-    const QString file = interaction().chooseSaveFile(title, QString(), TableFileFilter());
-    if (file.isEmpty()) return;
-    try {
-      SaveTableToFile(*grid->model(), file, PictureLayoutOf(grid));
-    } catch (const std::exception& e) {
-      ShowErrorMessage(QString::fromUtf8(e.what()));
-    }
-  };
+  w.saveGrid = [](QTableView* grid, const QString& title) { SaveGridToDisk(title, grid); };
   w.printGrid = [](QTableView* grid, const QString& title) {
     if (ExportAllowed()) PrintGridWithTitle(title, grid);
   };

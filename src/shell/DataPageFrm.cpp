@@ -28,6 +28,9 @@ void InstallDataPage() {
   dataGridOutput().printGrid = [](const QString& title, QTableView* grid) {
     return PrintGridWithTitle(title, grid);
   };
+  dataGridOutput().saveGrid = [](const QString& title, QTableView* grid) {
+    return !SaveGridToDisk(title, grid).isEmpty();
+  };
 }
 
 }  // namespace vx

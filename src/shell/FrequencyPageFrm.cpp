@@ -399,21 +399,7 @@ bool TFrequencyPage::PrintWordBtnClick(QPrinter* printer) {
       printer);
 }
 
-void TFrequencyPage::SaveWordBtnClick() {
-  if (!ExportAllowed()) return;
-  // The project's folder, else the documents folder: never the program's own.
-  const QString folder = ProjectIsOpen()
-                             ? QFileInfo(projectState().ProjectFileName).absolutePath()
-                             : QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-  const QString file =
-      interaction().chooseSaveFile(tr("Save Word count table"), folder, TableFileFilter());
-  if (file.isEmpty()) return;
-  try {
-    SaveTableToFile(wordGridModel(), file, PictureLayoutOf(grid_));
-  } catch (const std::exception& e) {
-    ShowErrorMessage(QString::fromUtf8(e.what()));
-  }
-}
+void TFrequencyPage::SaveWordBtnClick() { SaveGridToDisk(tr("Save Word count table"), grid_); }
 
 void TFrequencyPage::Keep1Click() {
   if (!ExportAllowed()) return;

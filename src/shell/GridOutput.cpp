@@ -47,17 +47,6 @@ QString csvField(const QString& text) {
 
 double roundHalfEven(double v) { return std::nearbyint(v); }
 
-void writeTextFile(const QString& fileName, const QString& text) {
-  QSaveFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly))
-    throw std::runtime_error(
-        tr("Cannot write %1: %2").arg(fileName, file.errorString()).toStdString());
-  QByteArray bytes = QByteArrayLiteral("\xEF\xBB\xBF") + text.toUtf8();
-  if (file.write(bytes) != bytes.size() || !file.commit())
-    throw std::runtime_error(
-        tr("Cannot write %1: %2").arg(fileName, file.errorString()).toStdString());
-}
-
 struct NamedColor {
   const char* name;
   QRgb rgb;
@@ -285,35 +274,6 @@ QString SaveChartPicture(const QImage& picture, const QString& fileName, int fil
   }
   SavePicture(picture, name, format);
   return name;
-}
-
-QString TableFileFilter() {
-  return tr("Tab-separated text (*.txt *.tab *.tsv)") + QStringLiteral(";;") +
-         tr("Comma-separated values (*.csv)") + QStringLiteral(";;") +
-         tr("HTML table (*.htm *.html)") + QStringLiteral(";;") +
-         tr("Portable Network Graphic (*.png)") + QStringLiteral(";;") +
-         tr("Windows Bitmap (*.bmp)") + QStringLiteral(";;") + tr("JPEG (*.jpg)");
-}
-
-void SaveTableToFile(const QAbstractItemModel& model, const QString& fileName,
-                     const GridPictureLayout& layout) {
-  const QString ext = QFileInfo(fileName).suffix().toLower();
-  if (ext == QStringLiteral("txt") || ext == QStringLiteral("tab") ||
-      ext == QStringLiteral("tsv")) {
-    writeTextFile(fileName, GridAsText(model));
-  } else if (ext == QStringLiteral("csv")) {
-    writeTextFile(fileName, GridAsCsv(model));
-  } else if (ext == QStringLiteral("htm") || ext == QStringLiteral("html")) {
-    writeTextFile(fileName, QStringLiteral("<html><head><meta charset=\"utf-8\"></head><body>") +
-                                kCrLf + GridAsHtml(model) + QStringLiteral("</body></html>") +
-                                kCrLf);
-  } else if (ext == QStringLiteral("png") || ext == QStringLiteral("bmp") ||
-             ext == QStringLiteral("jpg") || ext == QStringLiteral("jpeg")) {
-    SaveGridAsImage(RenderGridImage(model, layout), fileName);
-  } else {
-    throw std::runtime_error(
-        tr("Unknown file type: %1").arg(QFileInfo(fileName).fileName()).toStdString());
-  }
 }
 
 bool ChartPrintLandscape(const QSize& bitmap) {

@@ -69,13 +69,6 @@ QString ChartPictureFilter();
 // The filter entry that matches a chosen file's extension (PNG when none does).
 int ChartFilterEntryOf(const QString& fileName);
 
-// The table saver's formats by extension: ".txt", ".tab", ".tsv" TAB text,
-// ".csv", ".htm"/".html", or a picture. Throws std::runtime_error for any other
-// extension or when the file cannot be written.
-void SaveTableToFile(const QAbstractItemModel& model, const QString& fileName,
-                     const GridPictureLayout& layout);
-QString TableFileFilter();
-
 // PrintChartBitmap: landscape for a picture wider than high; on a page of
 // W x H printer pixels (after the orientation is set) the picture is as high
 // as the page less two 4% margins, 1.5% from the left edge, proportions kept.

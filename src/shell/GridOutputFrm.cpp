@@ -11,11 +11,14 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTableView>
+#include <climits>
 #include <memory>
 
-#include "shell/GridOutput.h"
+#include "reports/GridTable.h"
+#include "reports/SaveInfo.h"
 #include "services/Messages.h"
 #include "services/UserInteraction.h"
+#include "shell/GridOutput.h"
 
 namespace vx {
 namespace {
@@ -60,6 +63,78 @@ GridPictureLayout PictureLayoutOf(const QTableView* grid) {
   layout.rowHeight = grid->verticalHeader()->defaultSectionSize();
   layout.font = grid->font();
   return layout;
+}
+
+GridTable GridTableOf(const QTableView* grid) {
+  std::vector<int> widths;
+  const QAbstractItemModel* model = grid->model();
+  for (int c = 0; c < model->columnCount(); ++c)
+    widths.push_back(grid->isColumnHidden(c) ? 0 : std::max(grid->columnWidth(c), 1));
+  GridTable table = GridTableFromModel(*model, std::move(widths));
+  table.font = grid->font();
+  return table;
+}
+
+QString SaveGridToDisk(const QString& title, const QTableView* grid, bool withPictures) {
+  if (!ExportAllowed() || !grid->model()) return {};
+  GridTable table = GridTableOf(grid);
+  // The keyword-in-context list keeps its keyword column as text in SPSS files.
+  table.keywordInContext = grid->objectName() == QLatin1String("KwicGrid");
+  return TSaveInfoDlg::SaveTableToDisk(title, table, withPictures, [grid] {
+    return RenderGridImage(*grid->model(), PictureLayoutOf(grid));
+  });
+}
+
+void CopySelectionWithHeaders(const QTableView* grid) {
+  if (!ExportAllowed() || !grid->model() || !grid->selectionModel()) return;
+  const QModelIndexList selected = grid->selectionModel()->selectedIndexes();
+  if (selected.isEmpty()) return;
+  int left = INT_MAX, right = -1, top = INT_MAX, bottom = -1;
+  for (const QModelIndex& i : selected) {
+    left = std::min(left, i.column());
+    right = std::max(right, i.column());
+    top = std::min(top, i.row());
+    bottom = std::max(bottom, i.row());
+  }
+  GridTable table = GridTableOf(grid);
+  const QAbstractItemModel& model = *grid->model();
+  table.fixedRows = grid->horizontalHeader()->isHidden() ? 0 : 1;
+  if (table.fixedRows == 0) table.cells.erase(table.cells.begin());
+  const bool rowHeadings = !grid->verticalHeader()->isHidden();
+  if (rowHeadings) {
+    // The row headings become a fixed first column.
+    table.fixedColumns = 1;
+    table.columnWidths.insert(table.columnWidths.begin(), grid->verticalHeader()->width());
+    for (int r = 0; r < table.rowCount(); ++r) {
+      const int row = r - table.fixedRows;
+      table.cells[std::size_t(r)].prepend(
+          row < 0 ? QString() : model.headerData(row, Qt::Vertical, Qt::DisplayRole).toString());
+    }
+  }
+  table.rowHeights.clear();
+  for (int r = 0; r < table.rowCount(); ++r)
+    table.rowHeights.push_back(r < table.fixedRows ? grid->horizontalHeader()->height()
+                                                   : grid->rowHeight(r - table.fixedRows));
+  const int shift = table.fixedColumns;
+  const GridTable block =
+      BlockWithHeadings(table, left + shift, right + shift, top + table.fixedRows,
+                        bottom + table.fixedRows, 64, grid->verticalHeader()->defaultSectionSize());
+  auto* mime = new QMimeData;
+  mime->setText(GridTableAsTabText(block));
+  QString html = QStringLiteral("<table>");
+  for (int r = 0; r < block.rowCount(); ++r) {
+    html += QStringLiteral("<tr>");
+    for (int c = 0; c < block.columnCount(); ++c) {
+      const bool heading = r < block.fixedRows || c < block.fixedColumns;
+      const QString& text = block.cell(r, c);
+      html += (heading ? QStringLiteral("<th>") : QStringLiteral("<td>")) +
+              (HoldsCellMarkup(text) ? text : text.toHtmlEscaped()) +
+              (heading ? QStringLiteral("</th>") : QStringLiteral("</td>"));
+    }
+    html += QStringLiteral("</tr>");
+  }
+  mime->setHtml(html + QStringLiteral("</table>"));
+  QApplication::clipboard()->setMimeData(mime);
 }
 
 void CopyGridAsText(const QTableView* grid) {

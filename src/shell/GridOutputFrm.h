@@ -12,9 +12,22 @@ class QWidget;
 namespace vx {
 
 struct GridPictureLayout;
+struct GridTable;
 
 // The view's column widths, row heights and font.
 GridPictureLayout PictureLayoutOf(const QTableView* grid);
+
+// The view's table as the table writers take it: its cells, shown column widths (0 for hidden
+// columns) and the look of its cells.
+GridTable GridTableOf(const QTableView* grid);
+// The table saver on the view (TSaveInfoDlg.SaveTableToDisk): the save dialog with the
+// seventeen formats (pictures only `withPictures`). Returns the file written, empty when none.
+QString SaveGridToDisk(const QString& title, const QTableView* grid, bool withPictures = false);
+
+// TTT.CopySelectionWithHeaders: the selected block with the heading row above it (the fixed
+// row) and the row headings before it when the view shows them (the fixed column), as text
+// and as an HTML table.
+void CopySelectionWithHeaders(const QTableView* grid);
 
 // "Table as text": the heading and every row, TAB-separated.
 void CopyGridAsText(const QTableView* grid);

@@ -146,16 +146,7 @@ void WireNamedEntityWindow() {
     if (kind == 1) CopyGridAsHtml(grid);
     if (kind == 2) CopyGridAsBitmap(grid);
   };
-  host.saveGrid = [](QTableView* grid, const QString& title) {
-    if (!ExportAllowed()) return;
-    const QString file = interaction().chooseSaveFile(title, QString(), TableFileFilter());
-    if (file.isEmpty()) return;
-    try {
-      SaveTableToFile(*grid->model(), file, PictureLayoutOf(grid));
-    } catch (const std::exception& e) {
-      ShowErrorMessage(QString::fromUtf8(e.what()));
-    }
-  };
+  host.saveGrid = [](QTableView* grid, const QString& title) { SaveGridToDisk(title, grid); };
   host.printGrid = [](QTableView* grid, const QString& title) {
     if (ExportAllowed()) PrintGridWithTitle(title, grid);
   };
@@ -207,16 +198,7 @@ void WireWordFrequencyWindow() {
     else
       CopyGridAsHtml(grid);
   };
-  host.saveGrid = [](QTableView* grid, const QString& title) {
-    if (!ExportAllowed()) return;
-    const QString file = interaction().chooseSaveFile(title, QString(), TableFileFilter());
-    if (file.isEmpty()) return;
-    try {
-      SaveTableToFile(*grid->model(), file, PictureLayoutOf(grid));
-    } catch (const std::exception& e) {
-      ShowErrorMessage(QString::fromUtf8(e.what()));
-    }
-  };
+  host.saveGrid = [](QTableView* grid, const QString& title) { SaveGridToDisk(title, grid); };
   host.printGrid = [](QTableView* grid, const QString& title) {
     if (ExportAllowed()) PrintGridWithTitle(title, grid);
   };

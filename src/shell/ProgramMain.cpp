@@ -42,6 +42,7 @@
 #include "shell/NewUserFrm.h"
 #include "shell/PhraseWiring.h"
 #include "shell/ProjectPropFrm.h"
+#include "shell/ReportsWiring.h"
 #include "shell/SettingsFrm.h"
 #include "shell/SpellingWiring.h"
 #include "shell/TextProcessingOptions.h"
@@ -88,6 +89,7 @@ void RegisterProgramForms() {
   WireHelpCommands();
   WireNamedEntityWindow();
   WireWordFrequencyWindow();
+  WireReports();
   RegisterFormFactory("TProjectProp", [](QWidget* main) { return new TProjectProp(main); });
   InstallVariableChoice();
   InstallInterfaceLanguage(Form1());

@@ -7,5 +7,6 @@ vx_forms_library(vx_frequencies_forms SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/GridOutputFrm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TextProcessingOptionsFrm.cpp
   DEPS vx_frequencies vx_mainwindow vx_package vx_engine_forms vx_project_forms vx_casefilter_forms
+       vx_reports
        vx_progress_forms
 )

@@ -50,6 +50,7 @@ QString ScriptedInteraction::chooseSaveFile(const QString& caption, const QStrin
 
 QString ScriptedInteraction::chooseSaveFileEntry(const QString& caption, const QString& folder,
                                                 const QString& filter, int& entry) {
+  offeredEntries.push_back(entry);
   entry = 0;
   if (!entries.empty()) {
     entry = entries.front();

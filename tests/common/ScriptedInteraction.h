@@ -22,6 +22,7 @@ class ScriptedInteraction final : public UserInteraction {
   std::deque<QString> inputs;         // for inputQuery; a null QString cancels
   std::deque<QString> files;          // for chooseOpenFile / chooseSaveFile
   std::deque<int> entries;            // filter entry chosen with a saved file (0 when empty)
+  std::vector<int> offeredEntries;    // the entry each save dialog opened with
   std::vector<std::pair<QString, double>> progress;
   QStringList statusTexts;
   int processEventsCalls = 0;

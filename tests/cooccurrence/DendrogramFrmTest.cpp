@@ -139,6 +139,15 @@ TEST_F(DendrogramFrm, OptionsDendrogramClickAndStatistics) {
   w.DendroNotebook->setCurrentWidget(w.StatSheets->parentWidget());
   EXPECT_FALSE(w.StatSheets->isTabVisible(0));
   EXPECT_EQ(w.StatSheets->currentIndex(), 1);
+  // The statistics grid shown goes to the program's table saver; without one the button is off.
+  EXPECT_FALSE(w.SaveStat->isEnabled());
+  QTableView* saved = nullptr;
+  cooccurrenceLinks().saveGrid = [&](QTableView* grid, const QString&) { saved = grid; };
+  TDendrogram withSaver;
+  withSaver.StatSheets->setCurrentIndex(1);
+  ASSERT_TRUE(withSaver.SaveStat->isEnabled());
+  withSaver.SaveStat->click();
+  EXPECT_EQ(saved, withSaver.StatSheets->currentWidget());
 
   const QString picture = test::freshFolder("pictures");
   w.DendroNotebook->setCurrentIndex(1);

@@ -26,6 +26,7 @@
 #include "data/ProjectPackage.h"
 #include "data/ReportStore.h"
 #include "dictionaries/ActiveModel.h"
+#include "platform/Spreadsheet.h"
 #include "platform/XbaseTable.h"
 #include "run/RunState.h"
 #include "services/FindFrm.h"
@@ -169,20 +170,35 @@ TEST_F(WordGridForms, CopyAndSave) {
   // The selection survives the copy.
   EXPECT_EQ(grid->selectedRowNumbers(), (QList<int>{0, 2}));
 
+  // Saved through the table saver: TAB text, then a workbook by its typed extension, then a
+  // picture although this window offers none.
   const QString folder = test::freshFolder("save");
-  script->files.push_back(folder + "/words.txt");
+  programFolders().ProgramIniFile = folder + "/verbolex.ini";
+  script->files.push_back(folder + "/words");
+  script->entries.push_back(2);
   bar->SaveWordBtn->click();
   // Former bug: the dialog opened in the program's own folder.
   EXPECT_EQ(script->shown.back().caption,
             QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
-  EXPECT_EQ(test::readAll(folder + "/words.txt"), QByteArray("\xEF\xBB\xBF") + table.toUtf8());
-  script->files.push_back(folder + "/words.jpg");
+  EXPECT_EQ(test::readAll(folder + "/words.tab"), table.toUtf8());
+  script->files.push_back(folder + "/words.xlsx");
+  script->entries.push_back(2);
   bar->SaveWordBtnClick();
-  EXPECT_TRUE(test::readAll(folder + "/words.jpg").startsWith("\xFF\xD8\xFF"));
+  const Worksheet sheet = Workbook(folder + "/words.xlsx").readSheet(0);
+  EXPECT_EQ(sheet.cell(1, 0), "LOVE");
+  EXPECT_EQ(sheet.cell(1, 1), "6");
+  EXPECT_EQ(sheet.cell(1, 2), "0.429");  // 42.9% as a percent cell
+  EXPECT_EQ(script->texts("question"), QStringList{"Do you want to open the file?"});
+  script->files.push_back(folder + "/words.png");
+  bar->SaveWordBtnClick();
+  EXPECT_TRUE(test::readAll(folder + "/words.png").startsWith("\x89PNG"));
   // Cancelled: nothing written, nothing said.
   script->files.push_back(QString());
   bar->SaveWordBtnClick();
   EXPECT_TRUE(script->texts("error").isEmpty());
+  // The picture entries are not offered here: the remembered PNG falls back to XLSX.
+  EXPECT_EQ(script->offeredEntries.back(), 9);
+  programFolders().ProgramIniFile.clear();
 }
 
 // Former bugs: after a recount the sort list still named the order chosen before (the

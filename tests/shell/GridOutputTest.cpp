@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QImageReader>
 #include <QLocale>
+#include <QMimeData>
 #include <QPrinter>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -87,16 +88,28 @@ TEST(GridOutput, ChartPictureTakesTheFilterEntry) {
   EXPECT_EQ(ChartFilterEntryOf("x"), 1);
 }
 
-TEST(GridOutput, TableSaverByExtension) {
+TEST(GridOutput, BlockCopyWithHeadings) {
   auto m = smallGrid();
-  const QString folder = test::freshFolder("tables");
-  SaveTableToFile(*m, folder + "/t.txt", {});
-  EXPECT_EQ(test::readAll(folder + "/t.txt"), QByteArray("\xEF\xBB\xBF") + GridAsText(*m).toUtf8());
-  SaveTableToFile(*m, folder + "/t.jpg", {});
-  EXPECT_EQ(formatOf(folder + "/t.jpg"), "jpeg");
-  EXPECT_THROW(SaveTableToFile(*m, folder + "/t.xyz", {}), std::runtime_error);
-  EXPECT_FALSE(QFile::exists(folder + "/t.xyz"));
-  EXPECT_THROW(SaveTableToFile(*m, folder + "/missing/t.txt", {}), std::runtime_error);
+  QTableView view;
+  view.setModel(m.get());
+  view.setColumnWidth(1, 77);
+  view.verticalHeader()->setVisible(false);
+  // One cell of a grid with its heading row: the heading above it.
+  view.selectionModel()->select(m->index(1, 1), QItemSelectionModel::Select);
+  CopySelectionWithHeaders(&view);
+  EXPECT_EQ(QApplication::clipboard()->text(), "FREQUENCY\r\n8\r\n");
+  // With row headings shown: a 2 x 2 block, the corner empty.
+  m->setVerticalHeaderLabels({"r1", "r2"});
+  view.verticalHeader()->setVisible(true);
+  CopySelectionWithHeaders(&view);
+  EXPECT_EQ(QApplication::clipboard()->text(), "\tFREQUENCY\r\nr2\t8\r\n");
+  EXPECT_TRUE(QApplication::clipboard()->mimeData()->html().contains("<th>r2</th><td>8</td>"));
+  // Without a heading row only the rows' headings come along; the block is the rectangle
+  // around the selection.
+  view.horizontalHeader()->setVisible(false);
+  view.selectionModel()->select(m->index(0, 2), QItemSelectionModel::Select);
+  CopySelectionWithHeaders(&view);
+  EXPECT_EQ(QApplication::clipboard()->text(), "r1\t12\t60.0%\r\nr2\t8\t40.0%\r\n");
 }
 
 TEST(GridOutput, TooLargePictureIsRefused) {

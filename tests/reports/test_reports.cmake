@@ -1,0 +1,11 @@
+# The table saver and the export module: every format written and read back.
+vx_test(test_reports SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/TableSaverTest.cpp
+  LIBS vx_reports
+)
+target_include_directories(test_reports PRIVATE ${VX_READSTAT_INCLUDE})
+vx_test(test_reports_forms SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/ReportFormsTest.cpp
+  LIBS vx_reports_forms
+  GUI
+)
