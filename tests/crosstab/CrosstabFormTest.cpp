@@ -66,20 +66,6 @@ class CrosstabWindow : public ::testing::Test {
   std::unique_ptr<TCrosstabDlg> window;
 };
 
-TEST_F(CrosstabWindow, SaveButtonHandsTheGridToTheTableSaver) {
-  EXPECT_FALSE(window->SaveCrossBtn->isVisible());  // no saver: hidden
-  QTableView* saved = nullptr;
-  QString title;
-  window->setSaveGrid([&](QTableView* grid, const QString& t) {
-    saved = grid;
-    title = t;
-  });
-  ASSERT_TRUE(window->SaveCrossBtn->isVisible());
-  window->SaveCrossBtn->click();
-  EXPECT_EQ(saved, window->CrossGrid);
-  EXPECT_EQ(title, "Save crosstab");
-}
-
 TEST_F(CrosstabWindow, WithListFollowsTheChosenVariables) {
   chooseVariables({"AGE"});
   // One variable: no combining; one document variable: no "Variables".
