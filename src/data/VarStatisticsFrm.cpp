@@ -162,23 +162,24 @@ TVarStatisticsDlg::TVarStatisticsDlg(QWidget* parent) : QDialog(parent) {
   p2->addLayout(bottom2);
   Notebook->addTab(page2, tr("Crosstab"));
 
+  // Copy: the whole table, the selected cells, the selected cells with their headings.
+  auto copyMenu = [this](QMenu* popup, QTableWidget* grid, const QString& cells,
+                         const QString& cellsWithHeaders) {
+    QMenu* copy = popup->addMenu(tr("Copy"));
+    const struct {
+      QString caption;
+      bool selection, headers;
+    } items[] = {{tr("Table"), false, true}, {cells, true, false}, {cellsWithHeaders, true, true}};
+    for (const auto& item : items)
+      copy->addAction(item.caption, this, [grid, item] {
+        QApplication::clipboard()->setText(GridText(grid, item.selection, item.headers));
+      });
+  };
   PopupMenu2 = new QMenu(this);
-  QMenu* copy2 = PopupMenu2->addMenu(tr("Copy"));
-  copy2->addAction(tr("Table"), this,
-                   [this] { QApplication::clipboard()->setText(GridText(FGrid, false, true)); });
-  copy2->addAction(tr("Selection"), this,
-                   [this] { QApplication::clipboard()->setText(GridText(FGrid, true, false)); });
-  copy2->addAction(tr("Selection && Header"), this,
-                   [this] { QApplication::clipboard()->setText(GridText(FGrid, true, true)); });
+  copyMenu(PopupMenu2, FGrid, tr("Selection"), tr("Selection && Header"));
   QAction* recode = PopupMenu2->addAction(tr("Recode..."), this, &TVarStatisticsDlg::Recode1Click);
   PopupMenu3 = new QMenu(this);
-  QMenu* copy3 = PopupMenu3->addMenu(tr("Copy"));
-  copy3->addAction(tr("Table"), this,
-                   [this] { QApplication::clipboard()->setText(GridText(CGrid, false, true)); });
-  copy3->addAction(tr("Cells"), this,
-                   [this] { QApplication::clipboard()->setText(GridText(CGrid, true, false)); });
-  copy3->addAction(tr("Cells && headers"), this,
-                   [this] { QApplication::clipboard()->setText(GridText(CGrid, true, true)); });
+  copyMenu(PopupMenu3, CGrid, tr("Cells"), tr("Cells && headers"));
   connect(FGrid, &QWidget::customContextMenuRequested, this, [this, recode](const QPoint& p) {
     recode->setEnabled(UserHasRight(15) && !VList0->currentText().isEmpty());
     PopupMenu2->popup(FGrid->viewport()->mapToGlobal(p));

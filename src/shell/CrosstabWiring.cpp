@@ -106,13 +106,7 @@ void WireCrosstabActions() {
     if (!KeywordRetrieveDlg()) return;
     RetrieveCodes(preset.itemsText(), preset.unit, 1, preset.condition(), 0);
   };
-  w.copyGrid = [](QTableView* grid, int kind) {
-    if (!ExportAllowed()) return;
-    if (kind == 0) CopyGridAsText(grid);
-    if (kind == 1) CopyGridAsHtml(grid);
-    if (kind == 2) CopyGridAsBitmap(grid);
-    if (kind == 3) CopySelectedRows(grid);
-  };
+  w.copyGrid = CopyGridByKind;
   w.saveGrid = [](QTableView* grid, const QString& title) { SaveGridToDisk(title, grid); };
   w.printGrid = [](QTableView* grid, const QString& title) {
     if (ExportAllowed()) PrintGridWithTitle(title, grid);

@@ -318,4 +318,19 @@ void AutoSizeLargeGridColumns(QTableView* grid, int rowsToSample, int maxWidth) 
   for (int c = 0; c < int(widths.size()); ++c) grid->setColumnWidth(c, widths[c]);
 }
 
+void CopyGridByKind(QTableView* grid, int kind) {
+  switch (kind) {
+    case 0:
+      return CopyGridAsText(grid);
+    case 1:
+      return CopyGridAsHtml(grid);
+    case 2:
+      return CopyGridAsBitmap(grid);
+    case 3:
+      return CopySelectedRows(grid);
+    default:
+      return;
+  }
+}
+
 }  // namespace vx

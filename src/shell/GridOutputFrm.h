@@ -38,6 +38,8 @@ void CopySelectedRows(const QTableView* grid);
 void CopyGridAsHtml(QTableView* grid);
 // The whole table as a picture on the clipboard.
 void CopyGridAsBitmap(const QTableView* grid);
+// The result windows' copy commands by number: 0 text, 1 HTML, 2 picture, 3 selected rows.
+void CopyGridByKind(QTableView* grid, int kind);
 
 // Asks for the print title (proposed: `title`) and prints the grid with it,
 // heading row on every page. Without a printer the print dialog chooses one.

@@ -131,12 +131,7 @@ void RegisterKwicForms() {
   host.topicsPageShown = [] { return Form1() && Form1()->activePage() == PageExploreTopics; };
   host.paragraphMarks = [] { return windowSettings().dialog.ParagraphMarks; };
   host.flatGrid = [] { return windowSettings().dialog.MirrorFlatGrid; };
-  host.copyGrid = [](QTableView* grid, int kind) {
-    if (!ExportAllowed()) return;
-    if (kind == 0) CopyGridAsText(grid);
-    if (kind == 1) CopyGridAsHtml(grid);
-    if (kind == 2) CopyGridAsBitmap(grid);
-  };
+  host.copyGrid = CopyGridByKind;
   host.saveGrid = [](QTableView* grid, const QString& title) { SaveGridToDisk(title, grid); };
   host.printGrid = [](QTableView* grid, const QString& title) {
     if (ExportAllowed()) PrintGridWithTitle(title, grid);

@@ -140,12 +140,7 @@ void WireNamedEntityWindow() {
     kwic->Detach();
     kwic->GetKwicClick();
   };
-  host.copyGrid = [](QTableView* grid, int kind) {
-    if (!ExportAllowed()) return;
-    if (kind == 0) CopyGridAsText(grid);
-    if (kind == 1) CopyGridAsHtml(grid);
-    if (kind == 2) CopyGridAsBitmap(grid);
-  };
+  host.copyGrid = CopyGridByKind;
   host.saveGrid = [](QTableView* grid, const QString& title) { SaveGridToDisk(title, grid); };
   host.printGrid = [](QTableView* grid, const QString& title) {
     if (ExportAllowed()) PrintGridWithTitle(title, grid);

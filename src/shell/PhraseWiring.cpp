@@ -461,12 +461,7 @@ void RegisterPhraseForms() {
   host.keywordRetrieval = [](const QStringList& phrases) {
     if (KeywordRetrieveDlg()) retrievePhrases(phrases);
   };
-  host.copyGrid = [](QTableView* grid, int kind) {
-    if (!ExportAllowed()) return;
-    if (kind == 0) CopyGridAsText(grid);
-    if (kind == 1) CopyGridAsHtml(grid);
-    if (kind == 2) CopyGridAsBitmap(grid);
-  };
+  host.copyGrid = CopyGridByKind;
   host.saveGrid = [](QTableView* grid, const QString& title) { SaveGridToDisk(title, grid); };
   host.printGrid = [](QTableView* grid, const QString& title) {
     if (ExportAllowed()) PrintGridWithTitle(title, grid);
