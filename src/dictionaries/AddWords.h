@@ -17,6 +17,9 @@ struct AddWordsRequest {
   QString weight = QStringLiteral("1");
   // True: the items are names of new categories rather than words.
   bool categories = false;
+  // Words mode with "New category" chosen, its name box filled with this.
+  bool newCategory = false;
+  QString newCategoryName;
 };
 
 struct AddWordsHooks {

@@ -326,10 +326,16 @@ TCategoryTreeView* InstallCategoryTree(TForm1* main, QWidget* categorizationTab,
   QToolButton* add = toolButton(categorizationTab, buttons, "AddBtn", QObject::tr("Add"));
   auto* addMenu = new QMenu(add);
   addMenu->setObjectName("AddItemsMenu");
-  // The dialogs these open are not part of the program yet.
-  for (const char* caption :
-       {"Words / Phrases...", "Categories...", "Proximity Rule...", "RegEx..."})
-    addMenu->addAction(QObject::tr(caption))->setEnabled(false);
+  // The dialogs these open are connected by the windows that own them.
+  const std::pair<const char*, const char*> items[] = {{"Words1", "Words / Phrases..."},
+                                                       {"Categories1", "Categories..."},
+                                                       {"RuleEdBtn", "Proximity Rule..."},
+                                                       {"RegularExpression1", "RegEx..."}};
+  for (const auto& [name, caption] : items) {
+    QAction* a = addMenu->addAction(QObject::tr(caption));
+    a->setObjectName(name);
+    a->setEnabled(false);
+  }
   add->setMenu(addMenu);
   add->setPopupMode(QToolButton::InstantPopup);
   QToolButton* remove = toolButton(categorizationTab, buttons, "RemoveBtn", QObject::tr("Remove"));
@@ -362,6 +368,11 @@ TCategoryTreeView* InstallCategoryTree(TForm1* main, QWidget* categorizationTab,
     if (!b) return;
     setEnabled(main, "AddBtn", b->AddBtn);
     setEnabled(main, "RemoveBtn", b->RemoveBtn);
+    // Rules and patterns wait for their editors.
+    const bool editors = std::none_of(selection.begin(), selection.end(), [](CategoryItem* i) {
+      return i->text.startsWith(u'~') || IsAtBracketItem(i->text);
+    });
+    setEnabled(main, "EditButton", b->EditButton && editors);
     setEnabled(main, "MergeBtn", b->MergeBtn && b->editingButtons);
     setEnabled(main, "ImportCatBtn", b->editingButtons);
     setEnabled(main, "CategorizationList", b->CategorizationList);

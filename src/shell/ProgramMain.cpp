@@ -23,6 +23,7 @@
 #include "services/QueryFrm.h"
 #include "services/UserInteraction.h"
 #include "shell/AIWiring.h"
+#include "shell/AddWordsWiring.h"
 #include "shell/ChartsWiring.h"
 #include "shell/ChooseVarFrm.h"
 #include "shell/CooccurrenceWiring.h"
@@ -86,6 +87,7 @@ void RegisterProgramForms() {
   RegisterFormFactory("TProjectProp", [](QWidget* main) { return new TProjectProp(main); });
   InstallVariableChoice();
   InstallInterfaceLanguage(Form1());
+  WireAddWords();
 }
 
 VerbolexProgram::VerbolexProgram(ProgramStartOptions options)

@@ -15,5 +15,6 @@ vx_test(test_dictionaries SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/WordSimilarityTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SpellerTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ThesaurusTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CategoryPickerTest.cpp
   LIBS vx_dictionaries vx_spelling vx_thesaurus
 )

@@ -10,6 +10,7 @@ vx_test(test_mainwindow SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ListEditingFormTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ProjectUsersTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SpellingFormTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/AddWordsFormTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/VariableChoiceTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UpdateCheckTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MainAICommandsTest.cpp

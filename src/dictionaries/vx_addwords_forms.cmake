@@ -1,0 +1,7 @@
+# "Add Words / Categories", the category pickers and the dictionaries drop panel.
+vx_forms_library(vx_addwords_forms SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/CategoryPickersFrm.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ChangeToFrm.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DropPanelFrm.cpp
+  DEPS vx_dictionaries
+)

@@ -1,0 +1,23 @@
+#pragma once
+// The Add Words / Categories dialog, the category pickers and the
+// dictionaries drop panel in the program: their forms in the registry, the
+// Categorization tab's Add, Edit and "Move to..." commands, the hook through
+// which result windows hand words over, and the drop panel's docking.
+#include <vector>
+
+namespace vx {
+
+class CategoryItem;
+
+void WireAddWords();
+
+// The Categorization tab's commands.
+void Words1Click();
+void Categories1Click();
+// Edits the items: a category in "Edit Category", words in the Add Words
+// dialog's change mode. True when the user confirmed.
+bool EditTreeItems(const std::vector<CategoryItem*>& selection);
+// Moves the items under the category chosen in "Select category".
+bool MoveTreeItems(const std::vector<CategoryItem*>& selection);
+
+}  // namespace vx
