@@ -256,8 +256,11 @@ void EditStemmingClick() {
     // Without the engine there is nothing to review; the exceptions stay editable.
   }
   TTestLemDLG dialog(transformations, Form1());
-  // The lexicon is shared by every project.
-  dialog.mayEdit = [] { return UserHasRight(18); };
+  // The lexicon is shared by every project: the right to modify models and the
+  // model's stemming lock both hold its edits back.
+  dialog.mayEdit = [] {
+    return UserHasRight(18) && !currentModel().info.lock(ModelLock::Stemming);
+  };
   dialog.showUndo = [] { ShowUndoDialog(Form1(), QStringLiteral("S")); };
   pickerDialogRunner()(dialog);
   checkIfCanUndo();

@@ -705,6 +705,21 @@ TEST_F(AddWordsFormTest, SubstitutionReviewEditsTheLexicon) {
   EXPECT_TRUE(review.ExList->findItems("DATA=DATA", Qt::MatchExactly).size() == 1);
   TTestLemDLG empty("", w);
   EXPECT_FALSE(empty.Pages->isTabEnabled(0));
+
+  // The model's stemming lock holds the shared lexicon's edits back.
+  currentModel().info.setLock(ModelLock::Stemming, true);
+  answer([](QDialog& dialog) {
+    auto* locked = qobject_cast<TTestLemDLG*>(&dialog);
+    EXPECT_NE(locked, nullptr);
+    if (!locked) return int(QDialog::Rejected);
+    locked->ExList->setCurrentRow(0);
+    EXPECT_FALSE(locked->AddBtn->isEnabled());
+    EXPECT_FALSE(locked->RemoveBtn->isEnabled());
+    EXPECT_FALSE(locked->AddEntry("X"));
+    return int(QDialog::Rejected);
+  });
+  edit->click();
+  currentModel().info.setLock(ModelLock::Stemming, false);
   modelFileState().LexiconFolder.clear();
   textSettings().LemmatizationList.clear();
 }
