@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -34,6 +35,7 @@
 #include "services/Messages.h"
 #include "shell/CategoryTreeFrm.h"
 #include "shell/FormRegistry.h"
+#include "shell/GridOutputFrm.h"
 #include "shell/ListEditingFrm.h"
 #include "shell/MainLifecycle.h"
 #include "shell/MainPages.h"
@@ -247,6 +249,26 @@ bool editRegEx(CategoryItem* item) {
   return confirmed;
 }
 
+// "Copy" of the review's table, only while its page is shown.
+void AddReviewCopyMenu(TTestLemDLG& dialog) {
+  QMenu* popup = dialog.GridPopup;
+  auto* copy = new QMenu(QObject::tr("Copy"), popup);
+  copy->setObjectName("Copy1");
+  QAction* rows = copy->addAction(QObject::tr("Selected rows"));
+  rows->setObjectName("Selectedrows1");
+  QAction* table = copy->addAction(QObject::tr("Table"));
+  table->setObjectName("Table1");
+  QTableWidget* grid = dialog.Grid1;
+  QObject::connect(rows, &QAction::triggered, grid, [grid] { CopySelectedRows(grid); });
+  QObject::connect(table, &QAction::triggered, grid, [grid] { CopyGridAsText(grid); });
+  popup->insertMenu(popup->actions().value(0), copy);
+  QTabWidget* pages = dialog.Pages;
+  QObject::connect(popup, &QMenu::aboutToShow, grid, [pages, rows, table] {
+    rows->setEnabled(pages->currentIndex() == 0);
+    table->setEnabled(pages->currentIndex() == 0);
+  });
+}
+
 // The review of the last run's substitutions ("Edit" beside the lemmatization choice).
 void EditStemmingClick() {
   QString transformations;
@@ -262,6 +284,7 @@ void EditStemmingClick() {
     return UserHasRight(18) && !currentModel().info.lock(ModelLock::Stemming);
   };
   dialog.showUndo = [] { ShowUndoDialog(Form1(), QStringLiteral("S")); };
+  AddReviewCopyMenu(dialog);
   pickerDialogRunner()(dialog);
   checkIfCanUndo();
 }

@@ -710,6 +710,15 @@ TEST_F(AddWordsFormTest, SubstitutionReviewEditsTheLexicon) {
   currentModel().info.setLock(ModelLock::Stemming, true);
   answer([](QDialog& dialog) {
     auto* locked = qobject_cast<TTestLemDLG*>(&dialog);
+    // The table's Copy items come with the window's wiring.
+    auto* copy = locked ? locked->GridPopup->findChild<QMenu*>("Copy1") : nullptr;
+    EXPECT_NE(copy, nullptr);
+    if (copy) {
+      QGuiApplication::clipboard()->clear();
+      for (QAction* a : copy->actions())
+        if (a->objectName() == u"Table1") a->trigger();
+      EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith("Original\tSubstituted"));
+    }
     EXPECT_NE(locked, nullptr);
     if (!locked) return int(QDialog::Rejected);
     locked->ExList->setCurrentRow(0);
