@@ -255,7 +255,8 @@ QString WriteSubstitutionFile(const TCategorizationModel& model, const QString& 
 QString LexiconFileName() {
   QString folder = modelFileState().LexiconFolder;
   if (!folder.isEmpty() && !folder.endsWith(u'/')) folder += u'/';
-  return folder + textSettings().LemmatizationList + QStringLiteral(".lex");
+  // The list name comes from a combo box's text: only its file name may form the path.
+  return folder + QFileInfo(textSettings().LemmatizationList).fileName() + QStringLiteral(".lex");
 }
 
 namespace {

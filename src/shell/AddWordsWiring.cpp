@@ -2,13 +2,16 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QFormLayout>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -22,16 +25,23 @@
 #include "dictionaries/ExclusionEdits.h"
 #include "dictionaries/ItemSyntax.h"
 #include "dictionaries/ModelFiles.h"
+#include "dictionaries/RegExFrm.h"
+#include "dictionaries/RegexEntries.h"
+#include "dictionaries/RuleEditorFrm.h"
+#include "dictionaries/SubstitutionReviewFrm.h"
 #include "dictionaries/TreeEdits.h"
 #include "dictionaries/Undo.h"
+#include "engine/TW_Common_Interface.h"
 #include "services/Messages.h"
 #include "shell/CategoryTreeFrm.h"
 #include "shell/FormRegistry.h"
+#include "shell/GridOutputFrm.h"
 #include "shell/ListEditingFrm.h"
 #include "shell/MainLifecycle.h"
 #include "shell/MainPages.h"
 #include "shell/ProgramSettings.h"
 #include "shell/SpellingWiring.h"
+#include "shell/UndoFrm.h"
 #include "shell/Verbole2.h"
 
 namespace vx {
@@ -171,10 +181,133 @@ QAction* popupAction(QMenu* menu, QAction* before, const char* name, const QStri
   return a;
 }
 
+// The add-mode rule editor: one for the run, owned by the main window.
+TRuleEditor2* addRuleEditor() {
+  static QPointer<TRuleEditor2> editor;
+  if (!editor && Form1()) editor = new TRuleEditor2(Form1());
+  return editor;
+}
+
+void RuleEdBtnClick() {
+  TRuleEditor2* editor = addRuleEditor();
+  if (!editor) return;
+  editor->EditMode = false;
+  editor->Rebuild = true;
+  const std::vector<CategoryItem*> selection = treeSelection();
+  editor->SelectedPath.clear();
+  if (!selection.empty())
+    editor->SelectedPath = IsCategoryItem(*selection.front()) ? selection.front()->fullName()
+                                                              : ParentPath(*selection.front());
+  pickerDialogRunner()(*editor);
+  afterEdit();
+}
+
+// A fresh editor for each rule edit; OK puts the built text in place of the item.
+bool editRule(CategoryItem* item) {
+  TRuleEditor2 editor(Form1());
+  editor.EditMode = true;
+  editor.SelectedPath = ParentPath(*item);
+  editor.RuleToForm(item->text);
+  const bool confirmed = pickerDialogRunner()(editor) == QDialog::Accepted;
+  if (confirmed) treeEditor().EditWords({item}, RuleEditorRuleText(), RuleEditorLocation());
+  afterEdit();
+  return confirmed;
+}
+
+// The add-mode regular expression editor: one for the run.
+TRegExDlg* addRegExEditor() {
+  static QPointer<TRegExDlg> editor;
+  if (!editor && Form1()) editor = new TRegExDlg(Form1());
+  return editor;
+}
+
+void RegularExpression1Click() {
+  TRegExDlg* editor = addRegExEditor();
+  if (!editor) return;
+  pickerDialogRunner()(*editor);
+  afterEdit();
+}
+
+// A fresh editor for each pattern edit; OK puts the new item in place of the old one.
+bool editRegEx(CategoryItem* item) {
+  TRegExDlg editor(Form1());
+  editor.EditMode = true;
+  QString expression, weight;
+  SplitRegExItem(item->text, &expression, &weight);
+  editor.FromStr->setText(expression);
+  editor.ToWeight->setText(weight.isEmpty() ? QStringLiteral("1") : weight);
+  RegExLocation() = ParentPath(*item);
+  bool confirmed = pickerDialogRunner()(editor) == QDialog::Accepted;
+  if (confirmed) {
+    editor.store = [item](const QString& text, const QString& location) {
+      treeEditor().EditWords({item}, text, location);
+      return true;
+    };
+    confirmed = editor.AddBtnClick();
+  }
+  afterEdit();
+  return confirmed;
+}
+
+// "Copy" of the review's table, only while its page is shown.
+void AddReviewCopyMenu(TTestLemDLG& dialog) {
+  QMenu* popup = dialog.GridPopup;
+  auto* copy = new QMenu(QObject::tr("Copy"), popup);
+  copy->setObjectName("Copy1");
+  QAction* rows = copy->addAction(QObject::tr("Selected rows"));
+  rows->setObjectName("Selectedrows1");
+  QAction* table = copy->addAction(QObject::tr("Table"));
+  table->setObjectName("Table1");
+  QTableWidget* grid = dialog.Grid1;
+  QObject::connect(rows, &QAction::triggered, grid, [grid] { CopySelectedRows(grid); });
+  QObject::connect(table, &QAction::triggered, grid, [grid] { CopyGridAsText(grid); });
+  popup->insertMenu(popup->actions().value(0), copy);
+  QTabWidget* pages = dialog.Pages;
+  QObject::connect(popup, &QMenu::aboutToShow, grid, [pages, rows, table] {
+    rows->setEnabled(pages->currentIndex() == 0);
+    table->setEnabled(pages->currentIndex() == 0);
+  });
+}
+
+// The review of the last run's substitutions ("Edit" beside the lemmatization choice).
+void EditStemmingClick() {
+  QString transformations;
+  try {
+    transformations = twCommon_ContentAnalysis_TokenTransformations(0);
+  } catch (const std::exception&) {
+    // Without the engine there is nothing to review; the exceptions stay editable.
+  }
+  TTestLemDLG dialog(transformations, Form1());
+  // The lexicon is shared by every project: the right to modify models and the
+  // model's stemming lock both hold its edits back.
+  dialog.mayEdit = [] {
+    return UserHasRight(18) && !currentModel().info.lock(ModelLock::Stemming);
+  };
+  dialog.showUndo = [] { ShowUndoDialog(Form1(), QStringLiteral("S")); };
+  AddReviewCopyMenu(dialog);
+  pickerDialogRunner()(dialog);
+  checkIfCanUndo();
+}
+
 void wireMainWindow(TForm1* main) {
+  if (auto* page = main->findChild<QWidget*>("PageLanguage"))
+    if (auto* form = qobject_cast<QFormLayout*>(page->layout())) {
+      auto* edit = new QToolButton(page);
+      edit->setObjectName("EditStemming");
+      edit->setText(QObject::tr("Edit"));
+      edit->setToolTip(QObject::tr("Review and edit substitutions"));
+      form->insertRow(2, QString(), edit);
+      QObject::connect(edit, &QToolButton::clicked, main, &EditStemmingClick);
+    }
   if (auto* menu = main->findChild<QMenu*>("AddItemsMenu")) {
     for (QAction* a : menu->actions()) {
-      if (a->objectName() == u"Words1") {
+      if (a->objectName() == u"RegularExpression1") {
+        a->setEnabled(true);
+        QObject::connect(a, &QAction::triggered, main, &RegularExpression1Click);
+      } else if (a->objectName() == u"RuleEdBtn") {
+        a->setEnabled(true);
+        QObject::connect(a, &QAction::triggered, main, &RuleEdBtnClick);
+      } else if (a->objectName() == u"Words1") {
         a->setEnabled(true);
         QObject::connect(a, &QAction::triggered, main, &Words1Click);
       } else if (a->objectName() == u"Categories1") {
@@ -253,7 +386,9 @@ bool EditTreeItems(const std::vector<CategoryItem*>& selection) {
     modelFileState().ReloadCategoryChoice = true;
     modelFileState().DropPanelLoaded = false;
   } else {
-    // Rules and patterns have their own editors, which this program does not have yet.
+    if (IsAtBracketItem(first->text)) return editRule(first);
+    if (first->text.startsWith(u'~')) return editRegEx(first);
+    // Rules and patterns are edited one at a time.
     for (const CategoryItem* item : selection)
       if (item->text.startsWith(u'~') || IsAtBracketItem(item->text)) return false;
     if (const QString refusal = TreeEditor::EditWordsRefusal(selection); !refusal.isEmpty()) {

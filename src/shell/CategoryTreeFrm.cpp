@@ -368,10 +368,12 @@ TCategoryTreeView* InstallCategoryTree(TForm1* main, QWidget* categorizationTab,
     if (!b) return;
     setEnabled(main, "AddBtn", b->AddBtn);
     setEnabled(main, "RemoveBtn", b->RemoveBtn);
-    // Rules and patterns wait for their editors.
-    const bool editors = std::none_of(selection.begin(), selection.end(), [](CategoryItem* i) {
-      return i->text.startsWith(u'~') || IsAtBracketItem(i->text);
-    });
+    // Rules and patterns are edited one at a time.
+    const bool editors = (selection.size() == 1 && (IsAtBracketItem(selection.front()->text) ||
+                                                    selection.front()->text.startsWith(u'~'))) ||
+                         std::none_of(selection.begin(), selection.end(), [](CategoryItem* i) {
+                           return i->text.startsWith(u'~') || IsAtBracketItem(i->text);
+                         });
     setEnabled(main, "EditButton", b->EditButton && editors);
     setEnabled(main, "SuggestBtn", b->SuggestBtn);
     setEnabled(main, "MergeBtn", b->MergeBtn && b->editingButtons);

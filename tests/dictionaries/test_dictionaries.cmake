@@ -16,5 +16,8 @@ vx_test(test_dictionaries SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/SpellerTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ThesaurusTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CategoryPickerTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RuleTextTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SubstitutionReviewTest.cpp
   LIBS vx_dictionaries vx_spelling vx_thesaurus
 )
+add_dependencies(test_dictionaries TW_Common)

@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -16,8 +17,13 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QSplitter>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeView>
@@ -35,7 +41,13 @@
 #include "dictionaries/DropPanelFrm.h"
 #include "dictionaries/ExclusionEdits.h"
 #include "dictionaries/ModelFiles.h"
+#include "dictionaries/RegExFrm.h"
+#include "dictionaries/RegexEntries.h"
+#include "dictionaries/RuleEditorFrm.h"
+#include "dictionaries/SubstitutionEdits.h"
+#include "dictionaries/SubstitutionReviewFrm.h"
 #include "dictionaries/TreeEdits.h"
+#include "services/ProgramState.h"
 #include "shell/AddWordsWiring.h"
 #include "shell/CategoryTreeFrm.h"
 #include "shell/FormRegistry.h"
@@ -121,7 +133,6 @@ TEST_F(AddWordsFormTest, WordsFromTheCategorizationTab) {
   QAction* words = addMenuItem("Words1");
   ASSERT_NE(words, nullptr);
   EXPECT_TRUE(words->isEnabled());
-  EXPECT_FALSE(addMenuItem("RuleEdBtn")->isEnabled());
   selectInTree("\\ECONOMY\\PRICES\\inflation (1)");
   answer([this](QDialog&) {
     EXPECT_EQ(visibleButtons(), (QStringList{"AddBtn", "CloseBtn"}));
@@ -501,6 +512,252 @@ TEST_F(AddWordsFormTest, DropPanelRemovesSubstitutionsThemselves) {
   EXPECT_TRUE(currentModel().substitutions[0].word.isEmpty());
   EXPECT_EQ(changeJournal().entries().back().code, "DS");
   EXPECT_EQ(panel->WordLIst->count(), 0);
+}
+
+// The rule editor from the tab's Add menu, then the same rule edited from
+// the Edit button.
+TEST_F(AddWordsFormTest, RuleEditorAddsAndEditsARule) {
+  const QChar nb(0x00A0);
+  currentModel().tree.add(
+      nullptr, QStringLiteral("@OLD [A") + nb + "AND" + nb + "B" + nb + "/A" + nb + "/D] (1)");
+  view()->reload();
+  QAction* rules = addMenuItem("RuleEdBtn");
+  ASSERT_NE(rules, nullptr);
+  EXPECT_TRUE(rules->isEnabled());
+  selectInTree("\\ECONOMY\\PRICES\\inflation (1)");
+  answer([](QDialog& dialog) {
+    auto* e = qobject_cast<TRuleEditor2*>(&dialog);
+    EXPECT_NE(e, nullptr);
+    if (!e) return int(QDialog::Rejected);
+    EXPECT_TRUE(e->CloseBtn->isVisible());
+    EXPECT_FALSE(e->OKBtn->isVisible());
+    EXPECT_EQ(e->picker.location(PickerIndexOf(e->ToStr->currentItem())), "\\ECONOMY\\PRICES");
+    EXPECT_EQ(e->Target->count(), 3);  // #ECONOMY, #PRICES, #HEALTH
+    EXPECT_EQ(e->rows.size(), 1u);
+    EXPECT_FALSE(e->isMatchAll->isEnabled());
+    EXPECT_FALSE(e->AddBtn->isEnabled());
+    QTest::keyClicks(e->NameStr, "old");
+    e->Target->setEditText("#PRICES");
+    e->rows[0]->Operator1->setCurrentIndex(2);
+    QTest::keyClicks(e->rows[0]->Token1->lineEdit(), "wage rise");
+    e->rows[0]->ConditionStr1->setCurrentIndex(3);
+    e->rows[0]->NbWords1->setValue(4);
+    EXPECT_EQ(e->rows[0]->Token1->currentText(), "WAGE_RISE");
+    EXPECT_TRUE(e->AddBtn->isEnabled());
+    e->AddBtn->click();  // the name is taken
+    EXPECT_EQ(e->NameStr->text(), "OLD");
+    e->NameStr->setText("RISE");
+    e->AddRule->click();
+    EXPECT_EQ(e->rows[1]->Operator1->currentIndex(), 2);  // copied from the row above
+    EXPECT_TRUE(e->isMatchAny->isEnabled());
+    e->rows[1]->Token1->setEditText("#NOWHERE");
+    e->AddBtn->click();
+    EXPECT_EQ(e->NameStr->text(), "RISE");  // refused, kept
+    e->rows[1]->DelBtn->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(e->rows.size(), 1u);
+    for (int i = 1; i < kMaxRuleRows + 3; ++i) e->AddRule->click();
+    EXPECT_EQ(e->rows.size(), size_t(kMaxRuleRows));
+    EXPECT_FALSE(e->AddRule->isEnabled());
+    while (e->rows.size() > 1) {
+      e->rows.back()->DelBtn->click();
+      QCoreApplication::processEvents();
+    }
+    e->AddBtn->click();
+    EXPECT_TRUE(e->NameStr->text().isEmpty());  // stored, form cleared
+    return int(QDialog::Rejected);
+  });
+  rules->trigger();
+  EXPECT_EQ(script_->texts("message").mid(0, 2),
+            (QStringList{"Rule name already exists!", "Category #NOWHERE does not exist!"}));
+  const QString stored = QStringLiteral("\\ECONOMY\\PRICES\\@RISE [#PRICES") + nb + "NEAR" + nb +
+                         "WAGE_RISE" + nb + "/A" + nb + "/S4] (1)";
+  CategoryItem* rule = currentModel().tree.findByFullName(stored);
+  ASSERT_NE(rule, nullptr);
+
+  // Edit: the form is filled from the item; keeping the name is accepted.
+  selectInTree(stored);
+  answer([](QDialog& dialog) {
+    auto* e = qobject_cast<TRuleEditor2*>(&dialog);
+    EXPECT_NE(e, nullptr);
+    if (!e) return int(QDialog::Rejected);
+    EXPECT_TRUE(e->OKBtn->isVisible());
+    EXPECT_FALSE(e->AddBtn->isVisible());
+    EXPECT_EQ(e->NameStr->text(), "RISE");
+    EXPECT_EQ(e->Target->currentText(), "#PRICES");
+    EXPECT_EQ(e->rows[0]->Operator1->currentText(), "NEAR");
+    EXPECT_EQ(e->rows[0]->NbWords1->value(), 4);
+    e->rows[0]->Operator1->setCurrentIndex(0);
+    e->ToWeight->setText("2");
+    e->ToStr->setCurrentItem(PickerItemAt(e->ToStr, e->picker.findLocation("\\HEALTH")));
+    e->OKBtn->click();
+    return e->result();
+  });
+  EXPECT_TRUE(EditTreeItems(view()->selectedItems()));  // the Edit button's command
+  const QString edited = QStringLiteral("\\HEALTH\\@RISE [#PRICES") + nb + "AND" + nb +
+                         "WAGE_RISE" + nb + "/A" + nb + "/S] (2)";
+  EXPECT_NE(currentModel().tree.findByFullName(edited), nullptr);
+  EXPECT_EQ(currentModel().tree.findByFullName(stored), nullptr);
+  EXPECT_EQ(changeJournal().entries().back().code, "EA");
+
+  // An unreadable rule: the message names the field, the name stays filled.
+  TRuleEditor2 editor(w);
+  editor.EditMode = true;
+  EXPECT_FALSE(editor.RuleToForm("@BROKEN [A] (1)"));
+  EXPECT_EQ(script_->texts("error").back(), "Error reading rule  (1)");
+  EXPECT_EQ(editor.NameStr->text(), "BROKEN");
+}
+
+// The regular expression editor from the Add menu: a trial on the sample,
+// an item stored at the top level, then the item edited from the Edit button.
+TEST_F(AddWordsFormTest, RegExEditorTriesStoresAndEdits) {
+  QAction* regex = addMenuItem("RegularExpression1");
+  ASSERT_NE(regex, nullptr);
+  EXPECT_TRUE(regex->isEnabled());
+  RegExLocation() = "\\";
+  answer([](QDialog& dialog) {
+    auto* e = qobject_cast<TRegExDlg*>(&dialog);
+    EXPECT_NE(e, nullptr);
+    if (!e) return int(QDialog::Rejected);
+    EXPECT_TRUE(e->AddBtn->isVisible());
+    e->FromStr->setText("\\d+");
+    e->memText->setPlainText("room 12 and 345");
+    e->ElPopupButton1->click();
+    EXPECT_TRUE(waitFor([e] { return !e->testing(); }));
+    EXPECT_EQ(e->memResults->toPlainText(), "12\n345");
+    e->FromStr->setText("xyz");
+    e->ElPopupButton1->click();
+    EXPECT_TRUE(waitFor([e] { return !e->testing(); }));
+    EXPECT_EQ(e->memResults->toPlainText(), "");
+    e->FromStr->setText("(a+)+$");
+    e->memText->setPlainText(QString(40, u'a') + u'b');
+    e->ElPopupButton1->click();
+    EXPECT_TRUE(waitFor([e] { return !e->testing(); }));
+    e->FromStr->setText(" ");
+    e->AddBtnClick();
+    e->FromStr->setText("\\d+");
+    e->ToWeight->setText("2");
+    e->AddBtn->click();
+    EXPECT_EQ(e->FromStr->text(), "");
+    // A new category on the spot, under HEALTH.
+    e->ToStr->setCurrentItem(PickerItemAt(e->ToStr, e->picker.findLocation("\\HEALTH")));
+    e->NewCat->setChecked(true);
+    e->NewCatName->setText("CODES");
+    e->FromStr->setText("[A-Z]\\d");
+    e->ToWeight->setText("1");
+    e->AddBtn->click();
+    return int(QDialog::Rejected);
+  });
+  regex->trigger();
+  EXPECT_EQ(script_->texts("error").size(), 1);  // the match limit
+  EXPECT_EQ(script_->texts("message"), (QStringList{"No items to add"}));
+  CategoryItem* item = currentModel().tree.findByFullName("\\~\\d+ (2)");
+  ASSERT_NE(item, nullptr);
+  EXPECT_NE(currentModel().tree.findByFullName("\\HEALTH\\CODES\\~[A-Z]\\d (1)"), nullptr);
+  EXPECT_EQ(RegExLocation(), "\\HEALTH\\CODES");
+
+  // Editing keeps the category and the weight.
+  selectInTree("\\~\\d+ (2)");
+  answer([](QDialog& dialog) {
+    auto* e = qobject_cast<TRegExDlg*>(&dialog);
+    EXPECT_NE(e, nullptr);
+    if (!e) return int(QDialog::Rejected);
+    EXPECT_FALSE(e->AddBtn->isVisible());
+    EXPECT_EQ(e->FromStr->text(), "\\d+");
+    EXPECT_EQ(e->ToWeight->text(), "2");
+    e->FromStr->setText("\\d{2,}");
+    e->OKBtn->click();
+    return e->result();
+  });
+  EXPECT_TRUE(EditTreeItems(view()->selectedItems()));
+  EXPECT_NE(currentModel().tree.findByFullName("\\~\\d{2,} (2)"), nullptr);
+  EXPECT_EQ(currentModel().tree.findByFullName("\\~\\d+ (2)"), nullptr);
+  EXPECT_EQ(changeJournal().entries().back().code, "EA");
+}
+
+// The substitution review from the Language tab's Edit button: exceptions
+// added, removed (each journaled) and the table's commands.
+TEST_F(AddWordsFormTest, SubstitutionReviewEditsTheLexicon) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  modelFileState().LexiconFolder = folder.path();
+  textSettings().LemmatizationList = "English";
+  AddLemmaException("A", "B");
+  AddLemmaException("C", "D");
+  AddLemmaException("E", "F");
+  auto* edit = w->findChild<QToolButton*>("EditStemming");
+  ASSERT_NE(edit, nullptr);
+  exceptionDialogRunner() = [](QDialog& dialog) {
+    auto* entry = qobject_cast<TEnterExceptionDlg*>(&dialog);
+    EXPECT_NE(entry, nullptr);
+    if (!entry) return int(QDialog::Rejected);
+    entry->show();
+    EXPECT_EQ(entry->FromS->text(), "MICE");
+    entry->ToS->setFocus();
+    QTest::keyClicks(entry->ToS, "M OUSE");
+    EXPECT_EQ(entry->ToS->text(), "MOUSE");  // no blank
+    return int(QDialog::Accepted);
+  };
+  answer([](QDialog& dialog) {
+    auto* review = qobject_cast<TTestLemDLG*>(&dialog);
+    EXPECT_NE(review, nullptr);
+    if (!review) return int(QDialog::Rejected);
+    EXPECT_EQ(review->ExList->count(), 3);
+    EXPECT_FALSE(review->UndoBtn->isEnabled());  // no substitution entry yet
+    review->ExList->item(0)->setSelected(true);
+    review->ExList->item(2)->setSelected(true);
+    review->RemoveBtn->click();
+    EXPECT_EQ(review->ExList->count(), 1);
+    EXPECT_TRUE(review->UndoBtn->isEnabled());
+    EXPECT_TRUE(review->AddEntry("mice"));
+    EXPECT_EQ(review->ExList->count(), 2);
+    return int(QDialog::Accepted);
+  });
+  edit->click();
+  exceptionDialogRunner() = [](QDialog& d) { return d.exec(); };
+  QFile lex(folder.filePath("English.lex"));
+  ASSERT_TRUE(lex.open(QIODevice::ReadOnly));
+  EXPECT_EQ(lex.readAll(), "C=D\r\nMICE=MOUSE\r\n");
+  std::vector<QString> codes;
+  for (const auto& e : changeJournal().entries()) codes.push_back(e.code);
+  EXPECT_EQ(codes, (std::vector<QString>{"DS", "DS"}));
+
+  // The table of the last run's replacements.
+  TTestLemDLG review("WALKING=WALK\t3\r\nDATA=DATUM\t1\r\n", w);
+  review.FormActivate();
+  ASSERT_EQ(review.Grid1->rowCount(), 2);
+  EXPECT_EQ(review.Grid1->item(0, 4)->text(), "GNIKLAW");
+  review.Grid1->setCurrentCell(1, 0);
+  review.KeepInvariantClick();
+  EXPECT_TRUE(review.ExList->findItems("DATA=DATA", Qt::MatchExactly).size() == 1);
+  TTestLemDLG empty("", w);
+  EXPECT_FALSE(empty.Pages->isTabEnabled(0));
+
+  // The model's stemming lock holds the shared lexicon's edits back.
+  currentModel().info.setLock(ModelLock::Stemming, true);
+  answer([](QDialog& dialog) {
+    auto* locked = qobject_cast<TTestLemDLG*>(&dialog);
+    // The table's Copy items come with the window's wiring.
+    auto* copy = locked ? locked->GridPopup->findChild<QMenu*>("Copy1") : nullptr;
+    EXPECT_NE(copy, nullptr);
+    if (copy) {
+      QGuiApplication::clipboard()->clear();
+      for (QAction* a : copy->actions())
+        if (a->objectName() == u"Table1") a->trigger();
+      EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith("Original\tSubstituted"));
+    }
+    EXPECT_NE(locked, nullptr);
+    if (!locked) return int(QDialog::Rejected);
+    locked->ExList->setCurrentRow(0);
+    EXPECT_FALSE(locked->AddBtn->isEnabled());
+    EXPECT_FALSE(locked->RemoveBtn->isEnabled());
+    EXPECT_FALSE(locked->AddEntry("X"));
+    return int(QDialog::Rejected);
+  });
+  edit->click();
+  currentModel().info.setLock(ModelLock::Stemming, false);
+  modelFileState().LexiconFolder.clear();
+  textSettings().LemmatizationList.clear();
 }
 
 }  // namespace

@@ -223,6 +223,17 @@ TEST(Dictionary, LemmatizationListFromAFile) {
   EXPECT_EQ(u8(e.lemmatize(u"He Went", u16(other.toStdString()))), "He Walk");
 }
 
+TEST(Dictionary, LexiconExceptionsOverrideTheList) {
+  const QString folder = vx::test::freshFolder("lemmalex");
+  const QString list = folder + "/english.lemm";
+  vx::test::writeAll(list, "went=go\r\nbetter=good\r\nmice=mouse\r\n");
+  vx::test::writeAll(folder + "/english.lex", "better=better\r\nwent=walk\r\ndata=datum\r\n");
+  Instance e(1);
+  e.setLemmatizerFileName(u16(list.toStdString()));
+  e.setLemmatizerActive(true);
+  EXPECT_EQ(u8(e.lemmatize(u"went better mice data", u"")), "WALK BETTER MOUSE DATUM");
+}
+
 TEST(Dictionary, FaultyLinesAreReportedAndSkipped) {
   Instance e(1);
   clearLastError();

@@ -122,7 +122,24 @@ static bool readFile(const std::string& path, std::string& out) {
   return true;
 }
 
+// "<list>.lex" beside the list: the user's exceptions, read after the list so
+// that they override it.
+static std::string exceptionsBeside(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const size_t dot = path.rfind('.');
+  const bool ext = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+  return (ext ? path.substr(0, dot) : path) + ".lex";
+}
+
 bool LemmaList::load(U16View fileName, bool caseSensitive, U16& error) {
+  if (!loadList(fileName, caseSensitive, error)) return false;
+  const std::string lex = exceptionsBeside(resolve(fileName));
+  std::string data;
+  if (lex != resolve(fileName) && readFile(lex, data)) loadText(data, caseSensitive);
+  return true;
+}
+
+bool LemmaList::loadList(U16View fileName, bool caseSensitive, U16& error) {
   map_.clear();
   std::string path = resolve(fileName);
   std::string data;

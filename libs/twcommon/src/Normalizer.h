@@ -42,7 +42,9 @@ class Stemmer {
 class LemmaList {
  public:
   // A text file (UTF-8) of "form=lemma" or "form<TAB>lemma" lines, or a zip
-  // archive whose ".lemm" member holds such lines. Returns false with `error`.
+  // archive whose ".lemm" member holds such lines, then the exceptions of
+  // "<list>.lex" in the same folder ("word=replacement"; a word equal to its
+  // replacement stays as it is). Returns false with `error`.
   bool load(U16View fileName, bool caseSensitive, U16& error);
   bool loadText(std::string_view utf8, bool caseSensitive);
   bool empty() const { return map_.empty(); }
@@ -54,6 +56,7 @@ class LemmaList {
   static std::string resolve(U16View name);
 
  private:
+  bool loadList(U16View fileName, bool caseSensitive, U16& error);
   std::unordered_map<U16, U16> map_;
 };
 
