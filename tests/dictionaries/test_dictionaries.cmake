@@ -16,5 +16,6 @@ vx_test(test_dictionaries SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/SpellerTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ThesaurusTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CategoryPickerTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DictTablesTest.cpp
   LIBS vx_dictionaries vx_spelling vx_thesaurus
 )
