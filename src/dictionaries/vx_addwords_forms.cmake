@@ -3,5 +3,7 @@ vx_forms_library(vx_addwords_forms SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CategoryPickersFrm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ChangeToFrm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DropPanelFrm.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ImportDictFrm.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PrintTreeFrm.cpp
   DEPS vx_dictionaries
 )
