@@ -123,6 +123,26 @@ TEST(DictTableReaders, CsvXmlAndRefusals) {
         << name.toStdString();
 }
 
+// The workbook fixtures of the table readers (tests/fixtures/tables/make_tables.py): Name, Age,
+// Born, Score, Active, Note; the last row holds only a note.
+TEST(DictTableReaders, WorkbooksGiveTheSameDictionary) {
+  for (const char* file : {"tables/book.xlsx", "tables/book.xls"}) {
+    const TableRows rows = ReadDictionaryTable(test::fixture(file));
+    const QChar uml(0x00CB);
+    EXPECT_EQ(joined(BuildImportLines(rows, cols(0, -1, -1, -1, 1, 3), false, false, QLocale::c())),
+              "ANN|\t34 (1234.5)|BOB|\t7 (0.1)|ZO" + QString(uml) + "|\t007 (-2.25)|")
+        << file;
+  }
+}
+
+// Weights are read and written with the user's number format; "1.5" is no German number.
+TEST(DictImportLines, WeightsInTheLocaleFormat) {
+  const TableRows rows{{"C", "I", "W"}, {"a", "x", "1,5"}, {"a", "y", "1.5"}};
+  EXPECT_EQ(joined(BuildImportLines(rows, cols(0, -1, -1, -1, 1, 2), false, false,
+                                    QLocale(QLocale::German, QLocale::Germany))),
+            "A|\tX (1,5)|\tY (1)");
+}
+
 CategoryTree treeOf(const QStringList& lines) {
   CategoryTree t;
   t.fromTabLines(lines);
