@@ -1,14 +1,17 @@
 // Categorization models at size. Publishing: the model description of 100,000
 // words and 1,000 rules with 500,000 included items of the last run, then the
 // encrypted archive. Merging: a 100,000-line dictionary into a 100,000-item
-// tree, half the lines new. Targets: under 3 s and 5 s.
+// tree, half the lines new. Importing a dictionary table of 100,000 rows (two category
+// levels, item, weight) into dictionary lines. Targets: under 3 s, 5 s and 5 s.
 #include <benchmark/benchmark.h>
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include "dictionaries/ActiveModel.h"
 #include "dictionaries/CategorizationModel.h"
+#include "dictionaries/DictTables.h"
 #include "dictionaries/ModelArchive.h"
 #include "dictionaries/ModelFiles.h"
 
@@ -81,6 +84,31 @@ void BM_MergeDictionary(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_MergeDictionary)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ImportDictionaryTable(benchmark::State& state) {
+  QTemporaryDir folder;
+  const QString file = folder.filePath(QStringLiteral("table.csv"));
+  {
+    QStringList lines{QStringLiteral("CATEGORY,SUBCATEGORY 2,ITEM,WEIGHT")};
+    for (int i = 0; i < 100000; ++i)
+      lines
+          << QStringLiteral("C%1,S%2,word %3,%4").arg(i / 1000).arg(i / 100).arg(i).arg(1 + i % 3);
+    QFile out(file);
+    out.open(QIODevice::WriteOnly);
+    out.write(lines.join(u'\n').toUtf8());
+  }
+  ImportColumns columns;
+  columns.column[RoleCategory] = 0;
+  columns.column[RoleSub2] = 1;
+  columns.column[RoleItem] = 2;
+  columns.column[RoleWeight] = 3;
+  for (auto _ : state) {
+    const QStringList lines =
+        BuildImportLines(ReadDictionaryTable(file), columns, true, false, QLocale::c());
+    state.counters["lines"] = double(lines.size());
+  }
+}
+BENCHMARK(BM_ImportDictionaryTable)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 }  // namespace vx

@@ -23,6 +23,7 @@
 #include "dictionaries/ChangeToFrm.h"
 #include "dictionaries/DropPanelFrm.h"
 #include "dictionaries/ExclusionEdits.h"
+#include "dictionaries/ImportDictFrm.h"
 #include "dictionaries/ItemSyntax.h"
 #include "dictionaries/ModelFiles.h"
 #include "dictionaries/RegExFrm.h"
@@ -32,6 +33,7 @@
 #include "dictionaries/TreeEdits.h"
 #include "dictionaries/Undo.h"
 #include "engine/TW_Common_Interface.h"
+#include "platform/SpreadsheetWriter.h"
 #include "services/Messages.h"
 #include "shell/CategoryTreeFrm.h"
 #include "shell/FormRegistry.h"
@@ -450,6 +452,10 @@ void WireAddWords() {
   RegisterFormFactory("TDropDlg", [](QWidget* main) { return makeDropPanel(main); });
 
   addWordsHooks().showAddWords = showAddWords;
+  dictExportHooks().writeSpreadsheet = [](const std::vector<QStringList>& rows,
+                                          const QString& fileName) {
+    WriteSpreadsheetRows(fileName, rows);
+  };
   undoHooks().removeDropUndoLines = [](int undoId) { dropUndoList().removeUndoId(undoId); };
   undoHooks().checkIfCanUndo = checkIfCanUndo;
   exclusionHooks().checkIfCanUndo = checkIfCanUndo;

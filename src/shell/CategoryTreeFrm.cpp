@@ -378,6 +378,8 @@ TCategoryTreeView* InstallCategoryTree(TForm1* main, QWidget* categorizationTab,
     setEnabled(main, "SuggestBtn", b->SuggestBtn);
     setEnabled(main, "MergeBtn", b->MergeBtn && b->editingButtons);
     setEnabled(main, "ImportCatBtn", b->editingButtons);
+    setEnabled(main, "ExportCatBtn", in.treeCount > 0);
+    setEnabled(main, "PrintDictBtn", b->PrintDictBtn);
     setEnabled(main, "CategorizationList", b->CategorizationList);
     setEnabled(main, "OpenCategorizationBtn", b->OpenCategorizationBtn);
     setEnabled(main, "NewCategorizationBtn", b->NewCategorizationBtn);

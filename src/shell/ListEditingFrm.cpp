@@ -24,6 +24,7 @@
 #include "dictionaries/ExclusionEdits.h"
 #include "dictionaries/ModelFiles.h"
 #include "dictionaries/PanelControls.h"
+#include "dictionaries/PrintTreeFrm.h"
 #include "dictionaries/SubstitutionEdits.h"
 #include "dictionaries/TreeEdits.h"
 #include "dictionaries/Undo.h"
@@ -36,6 +37,7 @@
 #include "shell/EntryDialogsFrm.h"
 #include "shell/FormRegistry.h"
 #include "shell/FrequencyResults.h"
+#include "shell/GridOutput.h"
 #include "shell/GridOutputFrm.h"
 #include "shell/MainHelpers.h"
 #include "shell/MainLifecycle.h"
@@ -477,8 +479,8 @@ TListEditing* InstallListEditing(TForm1* main) {
   auto* mergeEx = button(exclusion, exRow, "MergeExclusionBtn", QObject::tr("Merge"));
   auto* importEx = button(exclusion, exRow, "ImportExclusionBtn", QObject::tr("Import"));
   auto* exportEx = button(exclusion, exRow, "ExportExclusionBtn", QObject::tr("Export"));
-  // Printing the list needs the dictionary print dialog, which does not exist yet.
-  button(exclusion, exRow, "PrintExclusionBtn", QObject::tr("Print"))->setVisible(false);
+  auto* printEx = button(exclusion, exRow, "PrintExclusionBtn", QObject::tr("Print"),
+                         QObject::tr("Print exclusion list"));
   auto* undoEx = button(exclusion, exRow, "UndoExclusionBtn", QObject::tr("Undo"));
   exRow->addStretch();
   static_cast<QBoxLayout*>(exclusion->layout())->insertLayout(0, exRow);
@@ -488,6 +490,9 @@ TListEditing* InstallListEditing(TForm1* main) {
   QObject::connect(removeEx, &QToolButton::clicked, edit, &TListEditing::RemoveExclusionBtnClick);
   QObject::connect(editEx, &QToolButton::clicked, edit, &TListEditing::EditExclusionBtnClick);
   QObject::connect(mergeEx, &QToolButton::clicked, edit, &TListEditing::MergeExclusionBtnClick);
+  QObject::connect(printEx, &QToolButton::clicked, edit, [main] {
+    if (ExportAllowed()) PrintDictionary(false, main->EListBox->font(), main);
+  });
   QObject::connect(importEx, &QToolButton::clicked, edit, &TListEditing::MergeExclusionBtnClick);
   QObject::connect(exportEx, &QToolButton::clicked, edit, &TListEditing::ExportExclusionBtnClick);
   QObject::connect(undoEx, &QToolButton::clicked, edit, [edit] { edit->UndoClick(QString()); });

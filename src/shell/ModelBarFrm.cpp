@@ -11,8 +11,10 @@
 #include <QToolButton>
 
 #include "dictionaries/CategorizationModel.h"
+#include "dictionaries/ImportDictFrm.h"
 #include "dictionaries/ModelArchive.h"
 #include "dictionaries/ModelFiles.h"
+#include "dictionaries/PrintTreeFrm.h"
 #include "run/RunState.h"
 #include "services/Folders.h"
 #include "shell/CategoryTreeFrm.h"
@@ -132,10 +134,21 @@ TModelBar* InstallModelBar(TForm1* main, QWidget* page, QWidget* categorizationT
                        QObject::tr("Merge another model, dictionary or codebook"));
   auto* import = button(categorizationTab, mergeRow, "ImportCatBtn", QObject::tr("Import"),
                         QObject::tr("Import a dictionary"));
+  auto* exportCat = button(categorizationTab, mergeRow, "ExportCatBtn", QObject::tr("Export"),
+                           QObject::tr("Export the dictionary as a .cat file or a table"));
+  auto* printDict = button(categorizationTab, mergeRow, "PrintDictBtn", QObject::tr("Print"),
+                           QObject::tr("Print categorization dictionary"));
   mergeRow->addStretch();
   treeSide->insertLayout(0, mergeRow);
   QObject::connect(merge, &QToolButton::clicked, bar, [] { MergeBtnClick(); });
   QObject::connect(import, &QToolButton::clicked, bar, [] { MergeBtnClick(); });
+  QObject::connect(exportCat, &QToolButton::clicked, bar, [] {
+    ExportDict(currentModel().tree, QFileInfo(programState().CurrentModelFile).absolutePath());
+  });
+  QObject::connect(printDict, &QToolButton::clicked, bar, [main] {
+    if (ExportAllowed())
+      PrintDictionary(true, main->ListBox ? main->ListBox->font() : QFont(), main);
+  });
 
   if (QMenu* file =
           main->menuBar()->actions().value(0) ? main->menuBar()->actions()[0]->menu() : nullptr) {
@@ -154,6 +167,10 @@ TModelBar* InstallModelBar(TForm1* main, QWidget* page, QWidget* categorizationT
   h.modelShown = [bar] { bar->showModel(); };
   h.addToRecent = [] { AddModelToRecentList(); };
   h.exportAllowed = [] { return ExportAllowed(); };
+  h.importTableFile = [main](const QString& file) {
+    TImportDictDlg dialog(main);
+    return dialog.ImportFromFile(file, programFolders().WorkFolder);
+  };
   h.processDocuments = [] { CallHook(mainWindowHooks().ProcessDocumentsForAnalysis); };
   h.runFigures = [](CategorizationInfoInput& in) {
     const RunState& run = runState();

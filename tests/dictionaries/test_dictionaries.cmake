@@ -18,6 +18,7 @@ vx_test(test_dictionaries SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CategoryPickerTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RuleTextTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SubstitutionReviewTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DictTablesTest.cpp
   LIBS vx_dictionaries vx_spelling vx_thesaurus
 )
 add_dependencies(test_dictionaries TW_Common)

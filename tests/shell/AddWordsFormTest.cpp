@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -40,13 +41,16 @@
 #include "dictionaries/ChangeToFrm.h"
 #include "dictionaries/DropPanelFrm.h"
 #include "dictionaries/ExclusionEdits.h"
+#include "dictionaries/ImportDictFrm.h"
 #include "dictionaries/ModelFiles.h"
+#include "dictionaries/PrintTreeFrm.h"
 #include "dictionaries/RegExFrm.h"
 #include "dictionaries/RegexEntries.h"
 #include "dictionaries/RuleEditorFrm.h"
 #include "dictionaries/SubstitutionEdits.h"
 #include "dictionaries/SubstitutionReviewFrm.h"
 #include "dictionaries/TreeEdits.h"
+#include "services/Folders.h"
 #include "services/ProgramState.h"
 #include "shell/AddWordsWiring.h"
 #include "shell/CategoryTreeFrm.h"
@@ -330,6 +334,160 @@ TEST_F(AddWordsFormTest, MergeAsksWhichCategoriesToTake) {
   QFile::remove(file);
   EXPECT_NE(currentModel().tree.findByFullName("\\SPORT\\TEAM\\coach (1)"), nullptr);
   EXPECT_EQ(currentModel().tree.findByFullName("\\FOOD"), nullptr);
+}
+
+QString tempPath(const QString& name) {
+  return QDir::temp().filePath(
+      QStringLiteral("dicttables-%1-%2").arg(QCoreApplication::applicationPid()).arg(name));
+}
+
+QByteArray readAll(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TEST_F(AddWordsFormTest, ImportButtonMergesATable) {
+  const QString csv = tempPath("import.csv");
+  {
+    QFile f(csv);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("Category,CATEGORY,ITEM,WEIGHT\nx,sport,ball game,2\nx,,coach,z\nx,food,bread,1\n");
+  }
+  script_->files.push_back(csv);
+  bool asked = false;
+  answer([this, &asked](QDialog& dialog) {
+    if (auto* select = qobject_cast<TSelectCatDlg*>(&dialog)) {
+      asked = true;
+      select->setAllChecked(true);
+      return int(QDialog::Accepted);
+    }
+    auto* d = qobject_cast<TImportDictDlg*>(&dialog);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(QDialog::Rejected);
+    // "Category" is not the default name; "CATEGORY" is.
+    EXPECT_EQ(d->CatList->currentText(), "2- CATEGORY");
+    EXPECT_EQ(d->ItemList->currentText(), "3- ITEM");
+    EXPECT_EQ(d->WeightList->currentText(), "4- WEIGHT");
+    EXPECT_EQ(d->SubCatList->currentIndex(), 0);
+    EXPECT_TRUE(d->OkBtn->isEnabled());
+    EXPECT_TRUE(d->SubCatList->isEnabled());
+    EXPECT_FALSE(d->Sub3CatList->isEnabled());
+    d->SubCatList->setCurrentIndex(3);  // the item column
+    EXPECT_EQ(d->SubCatList->currentIndex(), 0);
+    EXPECT_TRUE(script_->texts("message").contains("Column already used!"));
+    d->ItemList->setCurrentIndex(0);
+    EXPECT_FALSE(d->OkBtn->isEnabled());
+    d->ItemList->setCurrentIndex(3);
+    d->isSparse->setChecked(true);
+    d->OkBtn->click();
+    return d->result();
+  });
+  auto* import = w->findChild<QToolButton*>("ImportCatBtn");
+  ASSERT_NE(import, nullptr);
+  ASSERT_TRUE(import->isEnabled());
+  import->click();
+  QFile::remove(csv);
+  EXPECT_TRUE(asked);
+  EXPECT_NE(currentModel().tree.findByFullName("\\SPORT\\BALL_GAME (2)"), nullptr);
+  EXPECT_NE(currentModel().tree.findByFullName("\\SPORT\\COACH (1)"), nullptr);
+  EXPECT_NE(currentModel().tree.findByFullName("\\FOOD\\BREAD (1)"), nullptr);
+  EXPECT_FALSE(QFile::exists(QDir(programFolders().WorkFolder).filePath("Temp.cat")));
+}
+
+TEST_F(AddWordsFormTest, ImportRefusesADamagedTable) {
+  const QString xml = tempPath("broken.xml");
+  {
+    QFile f(xml);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<Table><Row><ITEM>x</ITEM></Ro");
+  }
+  script_->files.push_back(xml);
+  answer([](QDialog&) {
+    ADD_FAILURE() << "no dialog after a failed read";
+    return int(QDialog::Rejected);
+  });
+  const QStringList before = currentModel().tree.toTabLines();
+  w->findChild<QToolButton*>("ImportCatBtn")->click();
+  QFile::remove(xml);
+  EXPECT_EQ(script_->texts("error").size(), 1);
+  EXPECT_EQ(currentModel().tree.toTabLines(), before);
+}
+
+TEST_F(AddWordsFormTest, ExportButtonWritesTheTable) {
+  const QString typed = tempPath("export.csv");
+  QStringList opened;
+  const auto systemOpener = dictExportHooks().openFile;
+  dictExportHooks().openFile = [&opened](const QString& f) { opened << f; };
+  script_->files.push_back(typed);
+  script_->entries.push_back(3);  // XML chosen, ".csv" typed
+  script_->answers.push_back(mrYes);
+  auto* exportCat = w->findChild<QToolButton*>("ExportCatBtn");
+  ASSERT_NE(exportCat, nullptr);
+  CallHook(mainWindowHooks().RefreshButtons);
+  ASSERT_TRUE(exportCat->isEnabled());
+  exportCat->click();
+  dictExportHooks().openFile = systemOpener;
+  EXPECT_EQ(readAll(typed),
+            "CATEGORY,SUBCATEGORY 2,ITEM\r\nECONOMY,PRICES,inflation\r\nECONOMY,,jobs\r\n");
+  EXPECT_TRUE(script_->texts("question").contains("Do you want to open the file?"));
+  EXPECT_EQ(opened, QStringList{typed});
+  QFile::remove(typed);
+
+  // The ".cat" type writes the tree's lines in UTF-8.
+  currentModel().tree.fromTabLines({QString::fromUtf8("\xC3\x89CONOMIE"), "\tprix (1)"});
+  view()->reload();
+  const QString cat = tempPath("export.cat");
+  script_->files.push_back(cat);
+  script_->entries.push_back(0);
+  exportCat->click();
+  EXPECT_EQ(readAll(cat), "\xC3\x89CONOMIE\r\n\tprix (1)\r\n");
+  QFile::remove(cat);
+}
+
+int pdfPages(const QByteArray& pdf) {
+  return int(pdf.count("/Type /Page\n") + pdf.count("/Type /Page\r") + pdf.count("/Type /Page/") +
+             pdf.count("/Type /Page "));
+}
+
+TEST_F(AddWordsFormTest, PrintButtonsPrintTreeAndExclusionList) {
+  const QString pdf = tempPath("print.pdf");
+  printTreePrinterSetup() = [pdf](QPrinter& p) {
+    p.setOutputFormat(QPrinter::PdfFormat);
+    p.setOutputFileName(pdf);
+  };
+  QStringList captions;
+  answer([&captions](QDialog& dialog) {
+    auto* d = qobject_cast<TPrintTreeDlg*>(&dialog);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(QDialog::Rejected);
+    captions << d->windowTitle();
+    // Without check boxes in the tree there is nothing to select.
+    EXPECT_EQ(d->PrintWhat->count(), 2);
+    d->isPageBreak->setChecked(true);
+    d->PrintBtn->click();
+    return d->result();
+  });
+  auto* printDict = w->findChild<QToolButton*>("PrintDictBtn");
+  ASSERT_NE(printDict, nullptr);
+  CallHook(mainWindowHooks().RefreshButtons);
+  EXPECT_FALSE(printDict->isEnabled());  // no model chosen in the list
+  w->CategorizationList->addItem("test.vmodel");
+  w->CategorizationList->setCurrentIndex(0);
+  CallHook(mainWindowHooks().RefreshButtons);
+  ASSERT_TRUE(printDict->isEnabled());
+  printDict->click();
+  // ECONOMY and HEALTH: HEALTH has no children, so no second page.
+  EXPECT_EQ(pdfPages(readAll(pdf)), 1);
+  QFile::remove(pdf);
+
+  auto* printEx = w->findChild<QToolButton*>("PrintExclusionBtn");
+  ASSERT_NE(printEx, nullptr);
+  printEx->setEnabled(true);  // enabled by the exclusion tab, which stays hidden here
+  printEx->click();
+  EXPECT_EQ(pdfPages(readAll(pdf)), 1);
+  QFile::remove(pdf);
+  printTreePrinterSetup() = nullptr;
+  EXPECT_EQ(captions, QStringList({"Print categorization dictionary", "Print exclusion list"}));
 }
 
 TEST(CategoryPickers, SelectCategoriesChecksSubtrees) {

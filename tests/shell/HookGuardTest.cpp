@@ -19,8 +19,8 @@
 #include "charts/MapChartStyle.h"
 #include "charts/PaletteFrm.h"
 #include "charts/twWordCloudFrm.h"
-#include "crosstab/CrosstabFrm.h"
 #include "cooccurrence/MapPageFrm.h"
+#include "crosstab/CrosstabFrm.h"
 #include "data/DataModule.h"
 #include "data/ProjectPackage.h"
 #include "data/ProjectState.h"
@@ -28,6 +28,7 @@
 #include "dictionaries/ActiveModel.h"
 #include "dictionaries/AddWords.h"
 #include "dictionaries/CategorizationModel.h"
+#include "dictionaries/ImportDictFrm.h"
 #include "frequencies/PhraseFrm.h"
 #include "frequencies/PhraseGrid.h"
 #include "kwic/EditCodeFrm.h"
@@ -206,6 +207,12 @@ void walkTables(HookWalk& walk, TForm1* window) {
     const AddWordsHooks& t = addWordsHooks();
     walk.table("AddWordsHooks", t);
     HOOK(showAddWords);
+    walk.end();
+  }
+  {
+    const DictExportHooks& t = dictExportHooks();
+    walk.table("DictExportHooks", t);
+    HOOK(writeSpreadsheet), HOOK(openFile);
     walk.end();
   }
   {
