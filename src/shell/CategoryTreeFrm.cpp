@@ -373,6 +373,7 @@ TCategoryTreeView* InstallCategoryTree(TForm1* main, QWidget* categorizationTab,
       return i->text.startsWith(u'~') || IsAtBracketItem(i->text);
     });
     setEnabled(main, "EditButton", b->EditButton && editors);
+    setEnabled(main, "SuggestBtn", b->SuggestBtn);
     setEnabled(main, "MergeBtn", b->MergeBtn && b->editingButtons);
     setEnabled(main, "ImportCatBtn", b->editingButtons);
     setEnabled(main, "CategorizationList", b->CategorizationList);

@@ -44,6 +44,7 @@
 #include "shell/SettingsFrm.h"
 #include "shell/SpellingWiring.h"
 #include "shell/TextProcessingOptions.h"
+#include "shell/ThesaurusWiring.h"
 #include "shell/TopicWiring.h"
 #include "shell/UserLogFrm.h"
 #include "shell/Verbole2.h"
@@ -88,6 +89,7 @@ void RegisterProgramForms() {
   InstallVariableChoice();
   InstallInterfaceLanguage(Form1());
   WireAddWords();
+  WireThesaurus();
 }
 
 VerbolexProgram::VerbolexProgram(ProgramStartOptions options)

@@ -189,6 +189,7 @@ TEST_F(MainWindowTest, StartsAndStopsInOrder) {
                                                  "NewWord",
                                                  "ChangeToDlg",
                                                  "Dendrogram",
+                                                 "DefWindow",
                                                  "KWICwindow",
                                                  "SelectCategoryDlg",
                                                  "KeywordRetrieveDlg",
