@@ -24,5 +24,6 @@ vx_core_library(vx_dictionaries SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/AddWords.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CategoryPicker.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DropPanel.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/NewModel.cpp
   DEPS vx_twcommon vx_lists vx_shellutil vx_services vx_state vx_platform vx_package ZLIB::ZLIB
 )

@@ -16,5 +16,7 @@ vx_test(test_dictionaries SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/SpellerTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ThesaurusTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CategoryPickerTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/NewModelTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MatchingWordsTest.cpp
   LIBS vx_dictionaries vx_spelling vx_thesaurus
 )
