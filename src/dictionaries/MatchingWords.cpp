@@ -137,10 +137,8 @@ QString ProposedPattern(const QString& entry, int length) {
 }
 
 QString ItemCategoryPath(const CategoryItem& item) {
-  if (!item.parent()) return QStringLiteral("\\");
-  QStringList names;
-  for (const CategoryItem* p = item.parent(); p; p = p->parent()) names.prepend(p->text);
-  return names.join(u'\\');
+  if (item.level() == 0 || !item.parent()) return QStringLiteral("\\");
+  return item.parent()->fullName().mid(1);
 }
 
 int MatchPanelWidth(int remembered, int treeWidth) {

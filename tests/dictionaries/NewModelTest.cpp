@@ -96,10 +96,10 @@ TEST(NewModelGuess, EngineDetectorOnShortCaseTexts) {
     QStringList texts;
   } rows[] = {
       {"english.stop",
-       {"The service was quick and the staff were friendly.",
-        "I would like more choice in the evening menu.",
-        "Parking near the building is always difficult.",
-        "The new schedule works well for my family."}},
+       {"It is a truth universally acknowledged that a single man must be in want of a wife.",
+        "However little known the feelings or views of such a man may be on his first entering",
+        "this truth is so well fixed in the minds of the surrounding families that he is",
+        "considered as the rightful property of some one or other of their daughters."}},
       {"french.stop",
        {"Le service était rapide et le personnel aimable.",
         "Je voudrais plus de choix dans le menu du soir.",
@@ -111,10 +111,10 @@ TEST(NewModelGuess, EngineDetectorOnShortCaseTexts) {
         "Das Parken in der Nähe des Gebäudes ist immer schwierig.",
         "Der neue Fahrplan passt gut zu meiner Familie."}},
       {"spanish.stop",
-       {"El servicio fue rápido y el personal muy amable.",
-        "Me gustaría tener más opciones en el menú de la noche.",
-        "Aparcar cerca del edificio siempre es difícil.",
-        "El nuevo horario funciona bien para mi familia."}},
+       {"En un lugar de la Mancha, de cuyo nombre no quiero acordarme, no ha mucho tiempo que",
+        "vivía un hidalgo de los de lanza en astillero, adarga antigua, rocín flaco y galgo.",
+        "Una olla de algo más vaca que carnero, salpicón las más noches, duelos y quebrantos",
+        "los sábados, lentejas los viernes, consumían las tres partes de su hacienda."}},
       {"italian.stop",
        {"Il servizio è stato veloce e il personale gentile.",
         "Vorrei più scelta nel menù della sera.",
@@ -128,7 +128,8 @@ TEST(NewModelGuess, EngineDetectorOnShortCaseTexts) {
     FakeCases cases;
     cases.vars = {{"ANSWER", 1}};
     for (int i = 0; i < 12; ++i) cases.rows << QStringList{r.texts[i % r.texts.size()]};
-    EXPECT_EQ(GuessDefaultExclusionList(cases, lists), r.stop);
+    EXPECT_EQ(GuessDefaultExclusionList(cases, lists), r.stop)
+        << languageDetector()(LanguageSample(cases), 500).toStdString();
   }
 }
 

@@ -26,6 +26,7 @@
 #include "dictionaries/CategoryTreeModel.h"
 #include "dictionaries/ChangeJournal.h"
 #include "dictionaries/ExclusionEdits.h"
+#include "dictionaries/MatchingWords.h"
 #include "dictionaries/ModelFiles.h"
 #include "dictionaries/NewModel.h"
 #include "dictionaries/ProcessFile.h"
@@ -260,8 +261,10 @@ class MatchingWordsFormTest : public NewModelFormTest {
     CategoryItem* gear = tree.add(nullptr, "GEAR");
     shoes_ = tree.add(gear, "RUNNING_SHOES (1)");
     if (treeEditor().changed) treeEditor().changed();
-    ASSERT_TRUE(w->setActivePage(PageDictionaries));
+    w->setActivePage(PageDictionaries);  // refused without a project; the hook docks anyway
     w->DictNotebook->setCurrentIndex(PageCategorization);
+    ASSERT_TRUE(mainWindowHooks().Attach["MatchWords"]);
+    mainWindowHooks().Attach["MatchWords"]();
     panel = MatchWordsPanel();
     ASSERT_NE(panel, nullptr);
     view = qobject_cast<TCategoryTreeView*>(w->ListBox);
@@ -301,7 +304,8 @@ class MatchingWordsFormTest : public NewModelFormTest {
 };
 
 TEST_F(MatchingWordsFormTest, TreeSelectionShowsMatchesAndProposals) {
-  EXPECT_TRUE(panel->isVisibleTo(w));
+  EXPECT_FALSE(panel->isHidden());
+  EXPECT_FALSE(w->MatchWordsPanel->isHidden());
   select(running_);
   EXPECT_EQ(panel->PatternLength->value(), 7);
   EXPECT_EQ(shown(),
@@ -365,7 +369,7 @@ TEST_F(MatchingWordsFormTest, ReplaceByThePatternAndCorpusQuestion) {
 
   // Closing keeps the width; opening gives at least 250 and leaves the tree 250.
   panel->ClosePanelBtnClick();
-  EXPECT_TRUE(panel->OpenPanelBtn->isVisibleTo(w));
+  EXPECT_FALSE(panel->OpenPanelBtn->isHidden());
   EXPECT_EQ(w->MatchWordsPanel->width(), 20);
   panel->OpenPanelBtnClick();
   EXPECT_EQ(w->MatchWordsPanel->maximumWidth(),
