@@ -111,19 +111,19 @@ void addSection(std::vector<MatchRow>& rows, const QString& header, QStringList&
 void corpusMatches(const CorpusWords* list, const QString& pattern, QStringList& out) {
   if (!list || pattern.isEmpty()) return;
   const QChar first = pattern[0];
-  for (const auto& [word, frequency] : *list) {
-    if (word.isEmpty()) continue;
-    if (word[0] < first) continue;
-    if (word[0] > first) break;
+  auto it = std::lower_bound(list->begin(), list->end(), std::pair<QString, int>{QString(first), 0},
+                             byText);
+  for (; it != list->end(); ++it) {
+    const QString& word = it->first;
+    if (word.isEmpty() || word[0] != first) break;
     if (MatchWideWildcard(pattern, word) && !out.contains(word)) out << word;
   }
 }
 
 const std::pair<QString, int>* findCorpus(const CorpusWords* list, const QString& word) {
   if (!list) return nullptr;
-  for (const auto& entry : *list)
-    if (entry.first == word) return &entry;
-  return nullptr;
+  auto it = std::lower_bound(list->begin(), list->end(), std::pair<QString, int>{word, 0}, byText);
+  return it != list->end() && it->first == word ? &*it : nullptr;
 }
 
 }  // namespace

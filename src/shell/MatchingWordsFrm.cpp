@@ -219,7 +219,7 @@ void TMatchWords::UpdateList() {
     sources.leftover = &leftover;
     sources.included = &included;
     sources.dictionaryMatches = [&model](const QString& pattern) {
-      QStringList words = ReadySpeller().FindMatch(pattern);
+      QStringList words = ReadySpeller().FastFindMatch(pattern);
       for (QString& w : words) w = model.ApplyCaseSensitivity(w);
       words.removeDuplicates();
       return words;
