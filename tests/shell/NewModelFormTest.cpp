@@ -351,8 +351,10 @@ TEST_F(MatchingWordsFormTest, ReplaceByThePatternAndCorpusQuestion) {
   // Only corpus words: without a run the user is asked first; No keeps the list
   // to the corpus words, of which there are none.
   script_->answers = {mrNo};
+  const qsizetype asked = script_->texts("question").size();
   panel->InTheCorpus->click();
-  EXPECT_EQ(script_->texts("question").size(), 1);
+  EXPECT_EQ(script_->texts("question").size(), asked + 1)
+      << script_->texts("question").join('|').toStdString();
   EXPECT_EQ(shown().indexOf("RUN* WOULD ALSO MATCH:"), -1);
   panel->InTheCorpus->click();
 
