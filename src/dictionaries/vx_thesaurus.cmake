@@ -5,6 +5,7 @@ vx_core_library(vx_thesaurus SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/MyThs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/QuickSynonyms.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SuggestedWords.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MatchingWords.cpp
   DEPS vx_dictionaries vx_spelling vx_twcommon vx_services vx_platform PkgConfig::VX_LIBZIP
 )
 

@@ -29,12 +29,14 @@
 #include "shell/CooccurrenceWiring.h"
 #include "shell/CrosstabWiring.h"
 #include "shell/DataPageFrm.h"
+#include "shell/EmptyCategorizationFrm.h"
 #include "shell/FormRegistry.h"
 #include "shell/HelpWiring.h"
 #include "shell/InterfaceLanguageFrm.h"
 #include "shell/Introscr.h"
 #include "shell/KwicWiring.h"
 #include "shell/ListEditingFrm.h"
+#include "shell/MatchingWordsFrm.h"
 #include "shell/ClassificationWiring.h"
 #include "shell/MainCommands.h"
 #include "shell/MainLifecycle.h"
@@ -95,6 +97,8 @@ void RegisterProgramForms() {
   InstallInterfaceLanguage(Form1());
   WireAddWords();
   WireThesaurus();
+  WireNewModel();
+  WireMatchingWords();
 }
 
 VerbolexProgram::VerbolexProgram(ProgramStartOptions options)

@@ -19,6 +19,8 @@ vx_test(test_dictionaries SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/RuleTextTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SubstitutionReviewTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DictTablesTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/NewModelTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MatchingWordsTest.cpp
   LIBS vx_dictionaries vx_spelling vx_thesaurus
 )
 add_dependencies(test_dictionaries TW_Common)

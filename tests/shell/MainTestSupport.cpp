@@ -11,6 +11,7 @@
 #include "platform/Zip.h"
 #include "services/ProgramState.h"
 #include "services/Settings.h"
+#include "shell/EmptyCategorizationFrm.h"
 #include "shell/FormRegistry.h"
 #include "shell/MainLifecycle.h"
 #include "shell/ProjectUsers.h"
@@ -34,6 +35,8 @@ void ResetProgramWideState() {
   dm.StataModified = false;
   dm.SupFileName.clear();
   currentUser() = CurrentUser();  // "Admin" with every right
+  // A project without a model goes on without one unless a test answers the dialog.
+  createCategorizationRunner() = [](QDialog&) { return int(QDialog::Rejected); };
 }
 
 void WriteCaseTable(const QString& path, const std::vector<TestField>& fields,
