@@ -70,9 +70,10 @@ bool walkCases(const StatisticsProgress& progress, const std::function<void()>& 
 }  // namespace
 
 bool IsMissingStatisticText(const QString& text) {
+  static const QString systemMissing = FormatValueText(SystemMissingValue);
+  static const QString integerMissing = QString::number(IntegerMissingCode);
   const QString t = text.trimmed();
-  return t.isEmpty() || t == FormatValueText(SystemMissingValue) ||
-         t == QString::number(IntegerMissingCode);
+  return t.isEmpty() || t == systemMissing || t == integerMissing;
 }
 
 FrequencyResult& lastFrequencies() {
