@@ -1,8 +1,8 @@
 #include "dictionaries/SubstitutionReviewFrm.h"
 
 #include <QAction>
-#include <algorithm>
 #include <QBoxLayout>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <algorithm>
 
 #include "dictionaries/ChangeJournal.h"
 #include "dictionaries/SubstitutionEdits.h"
@@ -41,6 +42,11 @@ QPushButton* button(QWidget* parent, QBoxLayout* row, const char* name, const QS
 }
 
 }  // namespace
+
+SubstitutionReviewHooks& substitutionReviewHooks() {
+  static SubstitutionReviewHooks hooks;
+  return hooks;
+}
 
 std::function<int(QDialog&)>& exceptionDialogRunner() {
   static std::function<int(QDialog&)> run = [](QDialog& d) { return d.exec(); };
@@ -83,7 +89,8 @@ TTestLemDLG::TTestLemDLG(const QString& transformations, QWidget* parent) : QDia
   auto* first = new QWidget(Pages);
   auto* firstLayout = new QVBoxLayout(first);
   Grid1 = new QTableWidget(first);
-  Grid1->setObjectName("Grid1");
+  // The name the find window's search target 5 looks for.
+  Grid1->setObjectName("TestGrid");
   Grid1->setColumnCount(5);
   Grid1->setHorizontalHeaderLabels(
       {tr("Original"), tr("Substituted"), tr("Length"), tr("Freq"), tr("Inverted")});
@@ -112,15 +119,28 @@ TTestLemDLG::TTestLemDLG(const QString& transformations, QWidget* parent) : QDia
   substitute->setObjectName("Substitutewith1");
   connect(keep, &QAction::triggered, this, &TTestLemDLG::KeepInvariantClick);
   connect(substitute, &QAction::triggered, this, &TTestLemDLG::SubstituteClick);
-  connect(GridPopup, &QMenu::aboutToShow, this, [this, keep, substitute] {
+  GridPopup->addSeparator();
+  QAction* find = GridPopup->addAction(tr("Find..."));
+  find->setObjectName("Find1");
+  connect(find, &QAction::triggered, this, &TTestLemDLG::FindClick);
+  connect(GridPopup, &QMenu::aboutToShow, this, [this, keep, substitute, find] {
     const bool on = Grid1->currentRow() >= 0 && editable();
     keep->setEnabled(on);
     substitute->setEnabled(on);
+    find->setEnabled(bool(substitutionReviewHooks().showFind));
   });
   connect(Grid1, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& p) { GridPopup->popup(Grid1->viewport()->mapToGlobal(p)); });
   firstLayout->addWidget(Grid1);
   auto* firstButtons = new QHBoxLayout;
+  SaveTableBtn = button(first, firstButtons, "SaveTableBtn", tr("Save table"));
+  PrintTableBtn = button(first, firstButtons, "PrintTableBtn", tr("Print table"));
+  KeepBtn = button(first, firstButtons, "KeepBtn", tr("Append table to report"));
+  KeepBtn->setToolTip(tr("Append table to report") + '\n' +
+                      tr("Press SHIFT key to edit/enter description"));
+  connect(SaveTableBtn, &QPushButton::clicked, this, &TTestLemDLG::SaveTableClick);
+  connect(PrintTableBtn, &QPushButton::clicked, this, [this] { PrintTableClick(); });
+  connect(KeepBtn, &QPushButton::clicked, this, &TTestLemDLG::KeepClick);
   firstButtons->addStretch();
   connect(button(first, firstButtons, "CloseBtn1", tr("Close editor")), &QPushButton::clicked, this,
           &QDialog::accept);
@@ -145,6 +165,16 @@ TTestLemDLG::TTestLemDLG(const QString& transformations, QWidget* parent) : QDia
   connect(button(second, secondButtons, "CloseBtn2", tr("Close editor")), &QPushButton::clicked,
           this, &QDialog::accept);
   secondLayout->addLayout(secondButtons);
+  InternalProcess = new QGroupBox(tr("Internal process:"), second);
+  InternalProcess->setObjectName("InternalProcess");
+  auto* process = new QVBoxLayout(InternalProcess);
+  auto* processText = new QLabel(
+      tr("A manual substitution overrides the lemmatization list. The texts are processed "
+         "again with it at the next run of the analysis."),
+      InternalProcess);
+  processText->setWordWrap(true);
+  process->addWidget(processText);
+  secondLayout->addWidget(InternalProcess);
   Pages->addTab(second, tr("Substitution Process"));
   Pages->setCurrentIndex(rows.empty() ? 1 : 0);
 
@@ -163,6 +193,8 @@ void TTestLemDLG::FormActivate() {
   if (activated_) return;
   activated_ = true;
   LoadList();
+  const SubstitutionReviewHooks& hooks = substitutionReviewHooks();
+  KeepBtn->setVisible(hooks.appendToReport && hooks.reportOpen && hooks.reportOpen());
 }
 
 void TTestLemDLG::LoadList() {
@@ -172,6 +204,9 @@ void TTestLemDLG::LoadList() {
 }
 
 void TTestLemDLG::ResetButtons() {
+  const SubstitutionReviewHooks& hooks = substitutionReviewHooks();
+  SaveTableBtn->setEnabled(bool(hooks.saveTable));
+  PrintTableBtn->setEnabled(bool(hooks.printTable));
   const bool edit = editable();
   AddBtn->setEnabled(edit);
   RemoveBtn->setEnabled(edit && (!ExList->selectedItems().isEmpty() || ExList->currentRow() >= 0));
@@ -227,6 +262,26 @@ void TTestLemDLG::RemoveClick() {
 void TTestLemDLG::UndoClick() {
   if (showUndo) showUndo();
   LoadList();
+}
+
+// Search target 5 of the find window: the lemmatization test grid.
+void TTestLemDLG::FindClick() {
+  if (const auto& show = substitutionReviewHooks().showFind) show(5);
+}
+
+void TTestLemDLG::SaveTableClick() {
+  if (const auto& save = substitutionReviewHooks().saveTable)
+    save(tr("Save lemmatization table"), Grid1);
+}
+
+bool TTestLemDLG::PrintTableClick(QPrinter* printer) {
+  const auto& print = substitutionReviewHooks().printTable;
+  return print && print(tr("Lemmatization table"), Grid1, printer);
+}
+
+void TTestLemDLG::KeepClick() {
+  if (const auto& append = substitutionReviewHooks().appendToReport)
+    append(tr("Lemmatization table"), Grid1);
 }
 
 }  // namespace vx

@@ -7,12 +7,30 @@
 
 class QLineEdit;
 class QListWidget;
+class QGroupBox;
 class QMenu;
+class QPrinter;
 class QPushButton;
 class QTabWidget;
+class QTableView;
 class QTableWidget;
 
 namespace vx {
+
+// The program's table output, filled by the window's wiring (this library
+// cannot reach it itself).
+struct SubstitutionReviewHooks {
+  // The table saver; the file written, empty when none.
+  std::function<QString(const QString& title, const QTableView* grid)> saveTable;
+  // Asks for the print title (proposed: `title`); without a printer the print dialog chooses one.
+  std::function<bool(const QString& title, const QTableView* grid, QPrinter* printer)> printTable;
+  // A table page in the project's report.
+  std::function<void(const QString& title, const QTableView* grid)> appendToReport;
+  std::function<bool()> reportOpen;
+  // The program's find window on the table (its search target).
+  std::function<void(int target)> showFind;
+};
+SubstitutionReviewHooks& substitutionReviewHooks();
 
 class TEnterExceptionDlg : public QDialog {
   Q_OBJECT
@@ -33,6 +51,10 @@ class TTestLemDLG : public QDialog {
   QTabWidget* Pages = nullptr;
   QTableWidget* Grid1 = nullptr;
   QMenu* GridPopup = nullptr;
+  QPushButton* SaveTableBtn = nullptr;
+  QPushButton* PrintTableBtn = nullptr;
+  QPushButton* KeepBtn = nullptr;
+  QGroupBox* InternalProcess = nullptr;
   QListWidget* ExList = nullptr;
   QPushButton* AddBtn = nullptr;
   QPushButton* RemoveBtn = nullptr;
@@ -52,6 +74,10 @@ class TTestLemDLG : public QDialog {
   void SubstituteClick();
   void RemoveClick();
   void UndoClick();
+  void FindClick();
+  void SaveTableClick();
+  bool PrintTableClick(QPrinter* printer = nullptr);
+  void KeepClick();
 
  private:
   void showEvent(QShowEvent* event) override;

@@ -16,6 +16,7 @@
 #include <QTreeView>
 
 #include "data/ProjectPackage.h"
+#include "data/ReportStore.h"
 #include "dictionaries/AddWords.h"
 #include "dictionaries/CategorizationModel.h"
 #include "dictionaries/CategoryPickersFrm.h"
@@ -37,6 +38,7 @@
 #include "services/Messages.h"
 #include "shell/CategoryTreeFrm.h"
 #include "shell/FormRegistry.h"
+#include "shell/GridOutput.h"
 #include "shell/GridOutputFrm.h"
 #include "shell/ListEditingFrm.h"
 #include "shell/MainLifecycle.h"
@@ -271,6 +273,30 @@ void AddReviewCopyMenu(TTestLemDLG& dialog) {
   });
 }
 
+// The review's table as a report page: heading row bold, words left, numbers centred.
+void appendReviewTable(const QString& title, const QTableView* grid) {
+  if (!ExportAllowed() || !grid->model()) return;
+  const QAbstractItemModel& m = *grid->model();
+  ReportGrid page(m.columnCount(), m.rowCount() + 1);
+  for (int c = 0; c < m.columnCount(); ++c) {
+    page.setColumnWidth(c, grid->columnWidth(c));
+    ReportGridCell& heading = page.cell(c, 0);
+    heading.text = m.headerData(c, Qt::Horizontal).toString();
+    heading.alignment = 2;
+    heading.bold = true;
+    for (int r = 0; r < m.rowCount(); ++r) {
+      ReportGridCell& cell = page.cell(c, r + 1);
+      cell.text = m.index(r, c).data().toString();
+      cell.alignment = c == 2 || c == 3 ? 2 : 0;
+    }
+  }
+  try {
+    reportStores().AddGridPage(title, QString(), false, page);
+  } catch (const std::exception& e) {
+    ShowErrorMessage(QString::fromUtf8(e.what()));
+  }
+}
+
 // The review of the last run's substitutions ("Edit" beside the lemmatization choice).
 void EditStemmingClick() {
   QString transformations;
@@ -452,6 +478,16 @@ void WireAddWords() {
   RegisterFormFactory("TDropDlg", [](QWidget* main) { return makeDropPanel(main); });
 
   addWordsHooks().showAddWords = showAddWords;
+  SubstitutionReviewHooks& review = substitutionReviewHooks();
+  review.saveTable = [](const QString& title, const QTableView* grid) {
+    return SaveGridToDisk(title, grid);
+  };
+  review.printTable = [](const QString& title, const QTableView* grid, QPrinter* printer) {
+    return PrintGridWithTitle(title, grid, printer);
+  };
+  review.appendToReport = appendReviewTable;
+  review.reportOpen = [] { return reportStores().DB1.isOpen(); };
+  review.showFind = [](int target) { CallHook(mainWindowHooks().ShowFindDialog, target); };
   dictExportHooks().writeSpreadsheet = [](const std::vector<QStringList>& rows,
                                           const QString& fileName) {
     WriteSpreadsheetRows(fileName, rows);

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,6 +27,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -33,6 +35,9 @@
 
 #include "MainTestSupport.h"
 #include "ScriptedInteraction.h"
+#include "TestEnv.h"
+#include "data/ProjectPackage.h"
+#include "data/ReportStore.h"
 #include "dictionaries/AddWords.h"
 #include "dictionaries/CategorizationModel.h"
 #include "dictionaries/CategoryPickersFrm.h"
@@ -50,6 +55,8 @@
 #include "dictionaries/SubstitutionEdits.h"
 #include "dictionaries/SubstitutionReviewFrm.h"
 #include "dictionaries/TreeEdits.h"
+#include "platform/XbaseTable.h"
+#include "services/FindFrm.h"
 #include "services/Folders.h"
 #include "services/ProgramState.h"
 #include "shell/AddWordsWiring.h"
@@ -916,6 +923,79 @@ TEST_F(AddWordsFormTest, SubstitutionReviewEditsTheLexicon) {
   currentModel().info.setLock(ModelLock::Stemming, false);
   modelFileState().LexiconFolder.clear();
   textSettings().LemmatizationList.clear();
+}
+
+// The review table's own commands reach the program's table output: the table
+// saver, the printer, the find window and the project's report.
+TEST_F(AddWordsFormTest, SubstitutionReviewTableOutput) {
+  const QString folder = test::freshFolder("review");
+  programFolders().ProgramIniFile = folder + "/verbolex.ini";
+  TTestLemDLG review("WALKING=WALK\t3\r\nDATA=DATUM\t1\r\n", w);
+  review.FormActivate();
+  EXPECT_FALSE(review.KeepBtn->isVisibleTo(&review));  // no project, no report
+  EXPECT_NE(review.findChild<QGroupBox*>("InternalProcess"), nullptr);
+
+  script_->files.push_back(folder + "/lemmas");
+  script_->entries.push_back(2);  // TAB text
+  review.SaveTableBtn->click();
+  const QByteArray saved = test::readAll(folder + "/lemmas.tab");
+  EXPECT_TRUE(saved.startsWith("Original\tSubstituted\tLength\tFreq\tInverted")) << saved.data();
+  EXPECT_TRUE(saved.contains("WALKING\tWALK\t7\t3\tGNIKLAW")) << saved.data();
+
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(folder + "/lemmas.pdf");
+  script_->inputs.push_back("Lemmas");
+  ASSERT_TRUE(review.PrintTableClick(&printer));
+  EXPECT_TRUE(test::readAll(folder + "/lemmas.pdf").startsWith("%PDF"));
+  script_->inputs.push_back(QString());  // cancelled
+  EXPECT_FALSE(review.PrintTableClick(&printer));
+
+  // "Find..." opens the program's find window on this table.
+  QAction* find = nullptr;
+  for (QAction* a : review.GridPopup->actions())
+    if (a->objectName() == u"Find1") find = a;
+  ASSERT_NE(find, nullptr);
+  QTimer::singleShot(0, [] {
+    TFindDialog* dialog = FindDialog();
+    EXPECT_EQ(dialog->Tag, 5);
+    dialog->FindText->setText("DATA");
+    dialog->Button1->click();
+    dialog->reject();
+  });
+  find->trigger();
+  EXPECT_EQ(review.Grid1->currentRow(), 1);
+
+  // With the project open the table goes to its report.
+  programFolders().WorkFolder = folder + "/work/";
+  programFolders().WorkHLDTempFolder = folder + "/work/HLD_Temp/";
+  QDir().mkpath(programFolders().WorkFolder);
+  packageState().LockWait1 = packageState().LockWait2 = 0;
+  const auto shiftDown = reportStores().hooks.ShiftDown;
+  reportStores().hooks.ShiftDown = [] { return false; };
+  NewProjectDefinition project;
+  project.fields = {{"TEXT", "NVARCHAR", 40, 0, "Text"}};
+  project.fillCases = [](XbaseTable& t) {
+    t.append();
+    t.setString(t.fieldIndexOrThrow(u"TEXT"), "walking data");
+    t.post();
+  };
+  CreateProjectPackage(folder + "/p.tprj", project);
+  ASSERT_TRUE(OpenTheFile(folder + "/p.tprj", false));
+  TTestLemDLG reported("WALKING=WALK\t3\r\n", w);
+  reported.FormActivate();
+  EXPECT_TRUE(reported.KeepBtn->isVisibleTo(&reported));
+  const int before = reportStores().DB1.pageCount();
+  reported.KeepBtn->click();
+  ASSERT_EQ(reportStores().DB1.pageCount(), before + 1);
+  const ReportPage page = reportStores().DB1.pages(true).back();
+  EXPECT_TRUE(page.PageInfo.endsWith("Lemmatization table")) << page.PageInfo.toStdString();
+  const ReportGrid stored = ReportGrid::fromBytes(page.PageContent);
+  EXPECT_EQ(stored.text(0, 0), "Original");
+  EXPECT_EQ(stored.text(0, 1), "WALKING");
+  EXPECT_EQ(stored.text(4, 1), "GNIKLAW");
+  CloseThefile();
+  reportStores().hooks.ShiftDown = shiftDown;
 }
 
 }  // namespace

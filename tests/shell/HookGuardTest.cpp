@@ -29,6 +29,7 @@
 #include "dictionaries/AddWords.h"
 #include "dictionaries/CategorizationModel.h"
 #include "dictionaries/ImportDictFrm.h"
+#include "dictionaries/SubstitutionReviewFrm.h"
 #include "frequencies/PhraseFrm.h"
 #include "frequencies/PhraseGrid.h"
 #include "kwic/EditCodeFrm.h"
@@ -207,6 +208,12 @@ void walkTables(HookWalk& walk, TForm1* window) {
     const AddWordsHooks& t = addWordsHooks();
     walk.table("AddWordsHooks", t);
     HOOK(showAddWords);
+    walk.end();
+  }
+  {
+    const SubstitutionReviewHooks& t = substitutionReviewHooks();
+    walk.table("SubstitutionReviewHooks", t);
+    HOOK(saveTable), HOOK(printTable), HOOK(appendToReport), HOOK(reportOpen), HOOK(showFind);
     walk.end();
   }
   {
