@@ -249,8 +249,8 @@ TCrosstabDlg::TCrosstabDlg(QWidget* parent) : QWidget(parent) {
   OpenDropPanelBtn->setObjectName(QStringLiteral("OpenDropPanelBtn"));
   OpenDropPanelBtn->setFixedWidth(kCollapsedSidePanel - 2);
   drop->addWidget(OpenDropPanelBtn);
-  drop->addWidget(new QLabel(tr("Dictionaries"), DropPanel2));
-  drop->addStretch(1);
+  // The label takes the height so that a docked panel gets it when the label hides.
+  drop->addWidget(new QLabel(tr("Dictionaries"), DropPanel2), 1, Qt::AlignTop);
   GridSplitter->addWidget(DropPanel2);
 
   CrossGrid = new QTableWidget(GridSplitter);

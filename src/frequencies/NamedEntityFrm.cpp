@@ -110,13 +110,12 @@ TNamedEntityDlg::TNamedEntityDlg(QWidget* parent) : QWidget(parent) {
   drop->setContentsMargins(0, 0, 0, 0);
   SpeedButton2 = new QPushButton(QStringLiteral("\u00bb"), DropPanel5);
   SpeedButton2->setObjectName("SpeedButton2");
-  SpeedButton2->setEnabled(false);  // the drop panel docks here once it exists
   drop->addWidget(SpeedButton2);
   auto* dictionaries = new QLabel(tr("Dictionaries"), DropPanel5);
   dictionaries->setObjectName("DictionariesLabel");
-  drop->addWidget(dictionaries);
-  drop->addStretch(1);
-  DropPanel5->setMaximumWidth(25);
+  // The label takes the height so that a docked panel gets it when the label hides.
+  drop->addWidget(dictionaries, 1, Qt::AlignTop);
+  DropPanel5->setMinimumWidth(25);
 
   auto* grid = new EntityGrid(0, 3, splitter);
   NEGrid = grid;
@@ -164,7 +163,10 @@ TNamedEntityDlg::TNamedEntityDlg(QWidget* parent) : QWidget(parent) {
   RelatedItems->setSelectionMode(QAbstractItemView::ExtendedSelection);
   RelatedItems->setContextMenuPolicy(Qt::CustomContextMenu);
   right->addWidget(RelatedItems, 1);
+  splitter->setStretchFactor(0, 0);
   splitter->setStretchFactor(1, 1);
+  splitter->setStretchFactor(2, 0);
+  splitter->setSizes({25, 400, RightPanel->sizeHint().width()});
   layout->addWidget(splitter, 1);
 
   PopupMenu1 = new QMenu(this);
@@ -258,7 +260,8 @@ TNamedEntityDlg::~TNamedEntityDlg() { namedEntities().gridFilled = nullptr; }
 void TNamedEntityDlg::ATtach() {
   QWidget* page = namedEntityWindowHost().dockPage ? namedEntityWindowHost().dockPage() : nullptr;
   if (!page) return;
-  if (parentWidget() != page) {
+  // Created as the page's child, the window still needs its place in the page's layout.
+  if (parentWidget() != page || !page->layout() || page->layout()->indexOf(this) < 0) {
     if (parentWidget() && parentWidget()->layout()) parentWidget()->layout()->removeWidget(this);
     setParent(page, Qt::Widget);
     if (!page->layout()) {
@@ -474,7 +477,6 @@ void TNamedEntityDlg::RefreshMenus() {
   PrintPhrasesBtn->setEnabled(any && bool(host.printGrid));
   Keep3->setEnabled(any && bool(host.appendToReport));
   AIBtn->setEnabled(any && bool(host.showAIMenu));
-  SpeedButton2->setEnabled(false);
 }
 
 bool TNamedEntityDlg::eventFilter(QObject* watched, QEvent* event) {

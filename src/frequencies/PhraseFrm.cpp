@@ -159,9 +159,15 @@ TPhraseDlg::TPhraseDlg(QWidget* parent) : QWidget(parent) {
   Splitter->setObjectName("PhraseSplitter");
   DropPanel3 = new QWidget(Splitter);
   DropPanel3->setObjectName("DropPanel3");
-  new QVBoxLayout(DropPanel3);
-  DropPanel3->layout()->setContentsMargins(0, 0, 0, 0);
-  DropPanel3->setVisible(false);
+  auto* drop = new QVBoxLayout(DropPanel3);
+  drop->setContentsMargins(0, 0, 0, 0);
+  DropPanel3->setMinimumWidth(25);
+  OpenDropPanelBtn = new QPushButton(QStringLiteral("\u00bb"), DropPanel3);
+  OpenDropPanelBtn->setObjectName("OpenDropPanelBtn");
+  OpenDropPanelBtn->setFixedWidth(23);
+  drop->addWidget(OpenDropPanelBtn);
+  // The label takes the height so that a docked panel gets it when the label hides.
+  drop->addWidget(new QLabel(tr("Dictionaries"), DropPanel3), 1, Qt::AlignTop);
   auto* table = new PhraseTable(0, 6, Splitter);
   PhraseGrid = table;
   PhraseGrid->setObjectName("PhraseGrid");
@@ -185,7 +191,9 @@ TPhraseDlg::TPhraseDlg(QWidget* parent) : QWidget(parent) {
     ShowRows();
   };
   buildRightPanel();
+  Splitter->setStretchFactor(0, 0);
   Splitter->setStretchFactor(1, 1);
+  Splitter->setSizes({25, 400, RightPanel->sizeHint().width()});
   layout->addWidget(Splitter, 1);
 
   PopupMenu3 = new QMenu(this);

@@ -83,6 +83,7 @@ class TPhraseDlg : public QWidget {
   QMenu* PhraseGridPopup = nullptr;
   QSplitter* Splitter = nullptr;
   QWidget* DropPanel3 = nullptr;
+  QPushButton* OpenDropPanelBtn = nullptr;  // "»": the dictionaries drop panel
   QWidget* RightPanel = nullptr;
   QPushButton* OpenRightPanelBtn = nullptr;
   QPushButton* CloseRightPanelBtn = nullptr;

@@ -10,10 +10,12 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRadioButton>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QTreeView>
+#include <algorithm>
 
 #include "data/ProjectPackage.h"
 #include "data/ReportStore.h"
@@ -367,7 +369,38 @@ void wireMainWindow(TForm1* main) {
   };
 }
 
+// Gives the host pane `width`, taken from (or given back to) its neighbour.
+void setHostPaneWidth(QWidget* hostPanel, int width) {
+  auto* splitter = qobject_cast<QSplitter*>(hostPanel->parentWidget());
+  if (!splitter) return;
+  QList<int> sizes = splitter->sizes();
+  const int at = splitter->indexOf(hostPanel);
+  const int next = at + 1 < sizes.size() ? at + 1 : at - 1;
+  if (at < 0 || next < 0 || sizes[at] == width) return;
+  sizes[next] = std::max(50, sizes[next] + sizes[at] - width);
+  sizes[at] = width;
+  splitter->setSizes(sizes);
+}
+
 }  // namespace
+
+void OpenDropPanelIn(QWidget* hostPanel) {
+  TDropDlg* panel = DropDlg();
+  if (!panel || !hostPanel) return;
+  setHostPaneWidth(hostPanel, std::max(panel->rememberedWidth, 150));
+  panel->Attach(hostPanel);
+}
+
+void DockDropPanelIn(QWidget* hostPanel) {
+  if (TDropDlg* panel = DropDlg(); panel && hostPanel) panel->Attach(hostPanel);
+}
+
+void SnapDropPanelHost(QWidget* hostPanel) {
+  auto* splitter = hostPanel ? qobject_cast<QSplitter*>(hostPanel->parentWidget()) : nullptr;
+  if (!splitter) return;
+  const int width = splitter->sizes().value(splitter->indexOf(hostPanel));
+  if (width > 25 && width < 150) setHostPaneWidth(hostPanel, 25);
+}
 
 void Words1Click() {
   TChangeToDlg* d = ChangeToDlg();

@@ -5,6 +5,8 @@
 // which result windows hand words over, and the drop panel's docking.
 #include <vector>
 
+class QWidget;
+
 namespace vx {
 
 class CategoryItem;
@@ -19,5 +21,13 @@ void Categories1Click();
 bool EditTreeItems(const std::vector<CategoryItem*>& selection);
 // Moves the items under the category chosen in "Select category".
 bool MoveTreeItems(const std::vector<CategoryItem*>& selection);
+
+// Opens a result window's drop panel host (a pane of a splitter) at the kept
+// width and docks the one drop panel there.
+void OpenDropPanelIn(QWidget* hostPanel);
+// Docks the one drop panel into the host as it is (open or closed).
+void DockDropPanelIn(QWidget* hostPanel);
+// A host dragged narrower than 150 pixels closes to its button.
+void SnapDropPanelHost(QWidget* hostPanel);
 
 }  // namespace vx

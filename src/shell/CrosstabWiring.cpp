@@ -1,8 +1,10 @@
 #include "shell/CrosstabWiring.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QListWidget>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -26,6 +28,7 @@
 #include "services/Messages.h"
 #include "services/Progress.h"
 #include "services/UserInteraction.h"
+#include "shell/AddWordsWiring.h"
 #include "shell/FormRegistry.h"
 #include "shell/FrequencyResults.h"
 #include "shell/GridOutput.h"
@@ -168,6 +171,12 @@ void RegisterCrosstabWindow() {
         ShowErrorMessage(QString::fromUtf8(e.what()));
       }
     };
+    // The window sizes DropPanel2 first (its own slot runs before this one).
+    QObject::connect(d->OpenDropPanelBtn, &QPushButton::clicked, d->DropPanel2,
+                     [d] { DockDropPanelIn(d->DropPanel2); });
+    QObject::connect(d->DictionaryPanel1, &QAction::toggled, d->DropPanel2, [d](bool on) {
+      if (on) DockDropPanelIn(d->DropPanel2);
+    });
     return d;
   });
   MainWindowHooks& h = mainWindowHooks();
@@ -176,7 +185,10 @@ void RegisterCrosstabWindow() {
     if (d && Form1()) d->Attach(Form1()->page(PageCrosstab));
   };
   h.PageShown[PageCrosstab] = [] {
-    if (TCrosstabDlg* d = CrosstabDlg()) d->PageShown();
+    TCrosstabDlg* d = CrosstabDlg();
+    if (!d) return;
+    if (d->docked() && !d->DropPanel2->isHidden()) DockDropPanelIn(d->DropPanel2);
+    d->PageShown();
   };
   frequencyHooks().crosstabRecount = [] {
     if (TCrosstabDlg* d = CrosstabDlg()) d->SortTableListChange();

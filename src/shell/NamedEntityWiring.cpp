@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include <QPushButton>
+#include <QSplitter>
 #include <QTableView>
 
 #include "ai/AICustomQfrm.h"
@@ -24,6 +26,7 @@
 #include "services/Messages.h"
 #include "services/UserInteraction.h"
 #include "shell/AIWiring.h"
+#include "shell/AddWordsWiring.h"
 #include "shell/FormRegistry.h"
 #include "shell/GridOutput.h"
 #include "shell/GridOutputFrm.h"
@@ -39,8 +42,15 @@ constexpr int kNamedEntityTab = 2;
 QPointer<TNamedEntityDlg> window;
 
 TNamedEntityDlg* namedEntityWindow() {
-  if (!window && Form1())
+  if (!window && Form1()) {
     window = new TNamedEntityDlg(Form1()->findChild<QWidget*>(QStringLiteral("PageNER")));
+    QWidget* host = window->DropPanel5;
+    QObject::connect(window->SpeedButton2, &QPushButton::clicked, host,
+                     [host] { OpenDropPanelIn(host); });
+    if (auto* splitter = qobject_cast<QSplitter*>(host->parentWidget()))
+      QObject::connect(splitter, &QSplitter::splitterMoved, host,
+                       [host] { SnapDropPanelHost(host); });
+  }
   return window;
 }
 
@@ -169,6 +179,7 @@ void WireNamedEntityWindow() {
     auto& attach = mainWindowHooks().Attach;
     if (auto it = attach.find(QStringLiteral("NamedEntityDlg")); it != attach.end())
       CallHook(it->second);
+    if (window) DockDropPanelIn(window->DropPanel5);
   };
   std::function<void()> close = h.CloseThefile;
   h.CloseThefile = [close] {

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QTableWidget>
 #include <QTreeWidget>
 
@@ -38,6 +39,7 @@
 #include "services/Progress.h"
 #include "services/UserInteraction.h"
 #include "shell/AIWiring.h"
+#include "shell/AddWordsWiring.h"
 #include "shell/FormRegistry.h"
 #include "shell/FrequencyPageFrm.h"
 #include "shell/FrequencyResults.h"
@@ -434,6 +436,11 @@ void RegisterPhraseForms() {
     QObject::connect(processing, &QAction::triggered, dlg, [] {
       if (auto* options = FormAs<TClusterPhraseDlg>("ClusterPhraseDlg")) options->exec();
     });
+    QWidget* host = dlg->DropPanel3;
+    QObject::connect(dlg->OpenDropPanelBtn, &QPushButton::clicked, host,
+                     [host] { OpenDropPanelIn(host); });
+    QObject::connect(dlg->Splitter, &QSplitter::splitterMoved, host,
+                     [host] { SnapDropPanelHost(host); });
     return dlg;
   });
   RegisterFormFactory("TClusterPhraseDlg",
@@ -491,6 +498,12 @@ void RegisterPhraseForms() {
   };
   mainWindowHooks().Attach["PhraseDlg"] = [] {
     if (TPhraseDlg* dlg = phraseWindow()) dlg->Attach();
+  };
+  // The Extraction pager's Phrases tab takes the drop panel.
+  std::function<void(int)> pagerChange = mainWindowHooks().FNotebookChange;
+  mainWindowHooks().FNotebookChange = [pagerChange](int page) {
+    if (pagerChange) pagerChange(page);
+    if (TPhraseDlg* dlg = page == 1 ? phraseWindow() : nullptr) DockDropPanelIn(dlg->DropPanel3);
   };
   chain(mainWindowHooks().CloseThefile, [] {
     clearPhraseResults();

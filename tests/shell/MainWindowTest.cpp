@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMimeData>
 #include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -31,6 +32,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
+#include <QTreeWidget>
 #include <QUuid>
 
 #include "MainTestSupport.h"
@@ -46,8 +48,11 @@
 #include "data/StataObj2.h"
 #include "dictionaries/CategorizationModel.h"
 #include "dictionaries/ChangeJournal.h"
+#include "dictionaries/DropPanelFrm.h"
 #include "dictionaries/ModelArchive.h"
+#include "dictionaries/ModelFiles.h"
 #include "dictionaries/ProcessFile.h"
+#include "dictionaries/TreeEdits.h"
 #include "frequencies/ClusterPhraseFrm.h"
 #include "frequencies/ExtractionSettings.h"
 #include "frequencies/ExtractionSettingsFrm.h"
@@ -1046,6 +1051,90 @@ TEST_F(MainWindowTest, NamedEntitiesDockOnTheirTabAndSearchTheProject) {
   EXPECT_TRUE(counted.contains("MET")) << counted.join(" ").toStdString();
   EXPECT_FALSE(counted.contains("NEW")) << counted.join(" ").toStdString();
   kwic->close();
+}
+
+// The one dictionaries drop panel moves to the result window whose panel is
+// opened, takes dropped lines into the model there and goes back to the
+// Frequencies page when that page is shown.
+TEST_F(MainWindowTest, DropPanelDocksInEachResultWindow) {
+  const QString data = writeSurvey(test::freshFolder("droppanels"));
+  TForm1* w = start({data, "TEXT1", "/", "GROUP"});
+  ASSERT_NE(w, nullptr);
+  TextProcessingSettings& s = textSettings();
+  s.CategorizationActive = false;
+  s.ForceInclude = 1;
+  s.MinStat = 1;
+  s.MaxPct = 99;
+  currentModel().tree.fromTabLines({"HEALTH"});
+  treeEditor().UpdateExistingWords();
+  modelFileState().DropPanelLoaded = false;
+  TDropDlg* panel = DropDlg();
+  ASSERT_NE(panel, nullptr);
+  // Opens the host with `open`, then drops `words` on the category HEALTH.
+  const auto openAndDrop = [&](QWidget* host, QAbstractButton* open, const QString& words) {
+    open->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(panel->parentWidget(), host);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_TRUE(open->isHidden());
+    EXPECT_GE(host->width(), 150);
+    ASSERT_EQ(panel->AllCat->topLevelItemCount(), 1);
+    QTreeWidgetItem* health = panel->AllCat->topLevelItem(0);
+    const QPoint at = panel->AllCat->visualItemRect(health).center();
+    QMimeData mime;
+    mime.setText(words);
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(panel->AllCat->viewport(), &enter);
+    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(panel->AllCat->viewport(), &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    for (const QString& word : words.split(u'\n'))
+      EXPECT_NE(currentModel().tree.findByFullName("\\HEALTH\\" + word + " (1)"), nullptr)
+          << word.toStdString();
+  };
+
+  // Named entities: docked closed on the tab, opened with its button, closed again.
+  ASSERT_TRUE(w->setActivePage(PageExtraction));
+  w->FNotebook->setCurrentIndex(2);
+  QCoreApplication::processEvents();  // the new window is laid out
+  TNamedEntityDlg* entities = NamedEntityDlg();
+  ASSERT_NE(entities, nullptr);
+  EXPECT_EQ(panel->parentWidget(), entities->DropPanel5);
+  EXPECT_TRUE(panel->isHidden());
+  ASSERT_TRUE(entities->SpeedButton2->isEnabled());
+  openAndDrop(entities->DropPanel5, entities->SpeedButton2, "flu\ncold");
+  panel->SpeedButton2->click();
+  EXPECT_TRUE(panel->isHidden());
+  EXPECT_FALSE(entities->SpeedButton2->isHidden());
+  EXPECT_EQ(entities->DropPanel5->width(), 25);
+
+  // Phrases.
+  w->FNotebook->setCurrentIndex(1);
+  auto* phrases = FormAs<TPhraseDlg>("PhraseDlg");
+  ASSERT_NE(phrases, nullptr);
+  EXPECT_EQ(panel->parentWidget(), phrases->DropPanel3);
+  openAndDrop(phrases->DropPanel3, phrases->OpenDropPanelBtn, "cough");
+  // Dragged narrower than 150 pixels: closed.
+  QList<int> sizes = phrases->Splitter->sizes();
+  sizes[1] += sizes[0] - 100;
+  sizes[0] = 100;
+  phrases->Splitter->setSizes(sizes);
+  Q_EMIT phrases->Splitter->splitterMoved(100, 1);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(phrases->Splitter->sizes().value(0), 25);
+  EXPECT_TRUE(panel->isHidden());
+
+  // Crosstab: the panel leaves the phrase window.
+  ASSERT_TRUE(w->setActivePage(PageCrosstab));
+  auto* x = w->page(PageCrosstab)->findChild<TCrosstabDlg*>("CrosstabDlg");
+  ASSERT_NE(x, nullptr);
+  openAndDrop(x->DropPanel2, x->OpenDropPanelBtn, "fever");
+  EXPECT_FALSE(phrases->OpenDropPanelBtn->isHidden());
+
+  // The Frequencies page takes it back.
+  ASSERT_TRUE(w->setActivePage(PageFrequency));
+  EXPECT_EQ(panel->parentWidget(), w->DropPanel);
+  EXPECT_FALSE(x->OpenDropPanelBtn->isHidden());
 }
 
 }  // namespace
