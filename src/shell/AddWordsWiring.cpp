@@ -278,20 +278,8 @@ void AddReviewCopyMenu(TTestLemDLG& dialog) {
 // The review's table as a report page: heading row bold, words left, numbers centred.
 void appendReviewTable(const QString& title, const QTableView* grid) {
   if (!ExportAllowed() || !grid->model()) return;
-  const QAbstractItemModel& m = *grid->model();
-  ReportGrid page(m.columnCount(), m.rowCount() + 1);
-  for (int c = 0; c < m.columnCount(); ++c) {
-    page.setColumnWidth(c, grid->columnWidth(c));
-    ReportGridCell& heading = page.cell(c, 0);
-    heading.text = m.headerData(c, Qt::Horizontal).toString();
-    heading.alignment = 2;
-    heading.bold = true;
-    for (int r = 0; r < m.rowCount(); ++r) {
-      ReportGridCell& cell = page.cell(c, r + 1);
-      cell.text = m.index(r, c).data().toString();
-      cell.alignment = c == 2 || c == 3 ? 2 : 0;
-    }
-  }
+  ReportGrid page =
+      ReportGridOfView(grid, [](int column) { return column == 2 || column == 3 ? 2 : 0; });
   try {
     reportStores().AddGridPage(title, QString(), false, page);
   } catch (const std::exception& e) {

@@ -14,6 +14,7 @@
 #include <climits>
 #include <memory>
 
+#include "data/ReportStore.h"
 #include "reports/GridTable.h"
 #include "reports/SaveInfo.h"
 #include "services/Messages.h"
@@ -331,6 +332,26 @@ void CopyGridByKind(QTableView* grid, int kind) {
     default:
       return;
   }
+}
+
+ReportGrid ReportGridOfView(const QTableView* grid,
+                            const std::function<int(int column)>& alignment) {
+  const QAbstractItemModel& m = *grid->model();
+  ReportGrid page(m.columnCount(), m.rowCount() + 1);
+  for (int c = 0; c < m.columnCount(); ++c) {
+    page.setColumnWidth(c, grid->columnWidth(c));
+    ReportGridCell& heading = page.cell(c, 0);
+    heading.text = m.headerData(c, Qt::Horizontal).toString();
+    heading.alignment = 2;
+    heading.bold = true;
+    const int align = alignment(c);
+    for (int r = 0; r < m.rowCount(); ++r) {
+      ReportGridCell& cell = page.cell(c, r + 1);
+      cell.text = m.index(r, c).data().toString();
+      cell.alignment = align;
+    }
+  }
+  return page;
 }
 
 }  // namespace vx

@@ -4,12 +4,15 @@
 // it from and to the widgets. Each asks ExportAllowed() first.
 #include <QImage>
 #include <QString>
+#include <functional>
 
 class QPrinter;
 class QTableView;
 class QWidget;
 
 namespace vx {
+
+class ReportGrid;
 
 struct GridPictureLayout;
 struct GridTable;
@@ -38,6 +41,10 @@ void CopySelectedRows(const QTableView* grid);
 void CopyGridAsHtml(QTableView* grid);
 // The whole table as a picture on the clipboard.
 void CopyGridAsBitmap(const QTableView* grid);
+// The view as a report page: headings bold and centred, the view's column widths, each
+// column's cells aligned by `alignment` (0 left, 1 right, 2 centre).
+ReportGrid ReportGridOfView(const QTableView* grid,
+                            const std::function<int(int column)>& alignment);
 // The result windows' copy commands by number: 0 text, 1 HTML, 2 picture, 3 selected rows.
 void CopyGridByKind(QTableView* grid, int kind);
 

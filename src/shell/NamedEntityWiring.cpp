@@ -55,21 +55,7 @@ TNamedEntityDlg* namedEntityWindow() {
 }
 
 ReportGrid reportGridOf(const QTableView* view) {
-  const QAbstractItemModel& m = *view->model();
-  ReportGrid page(m.columnCount(), m.rowCount() + 1);
-  for (int c = 0; c < m.columnCount(); ++c) {
-    page.setColumnWidth(c, view->columnWidth(c));
-    ReportGridCell& heading = page.cell(c, 0);
-    heading.text = m.headerData(c, Qt::Horizontal).toString();
-    heading.alignment = 2;
-    heading.bold = true;
-    for (int r = 0; r < m.rowCount(); ++r) {
-      ReportGridCell& cell = page.cell(c, r + 1);
-      cell.text = m.index(r, c).data().toString();
-      cell.alignment = c == 0 ? 0 : 2;
-    }
-  }
-  return page;
+  return ReportGridOfView(view, [](int column) { return column == 0 ? 0 : 2; });
 }
 
 // AIMenu of the window; items follow the configured engines and the usage log.
