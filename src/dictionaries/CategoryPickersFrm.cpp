@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -30,6 +31,27 @@ void StylePickerTree(QTreeWidget* tree) {
   p.setColor(QPalette::Active, QPalette::Highlight, QColor(0x72, 0x97, 0xD6));
   tree->setPalette(p);
   tree->setHeaderHidden(true);
+}
+
+QLineEdit* AddWeightBox(QWidget* owner, QHBoxLayout* row, const QString& caption,
+                        const std::function<double(const QString&)>& valueOf) {
+  row->addWidget(new QLabel(caption, owner));
+  auto* box = new QLineEdit(QStringLiteral("1"), owner);
+  box->setObjectName("ToWeight");
+  box->setMaximumWidth(60);
+  row->addWidget(box);
+  const auto spin = [box, valueOf](int step) {
+    const double v = valueOf(box->text()) + step;
+    box->setText(QLocale().toString(v < 0 ? 0 : v));
+  };
+  for (const auto arrow : {Qt::UpArrow, Qt::DownArrow}) {
+    auto* b = new QToolButton(owner);
+    b->setArrowType(arrow);
+    row->addWidget(b);
+    QObject::connect(b, &QToolButton::clicked, owner,
+                     [spin, arrow] { spin(arrow == Qt::UpArrow ? 1 : -1); });
+  }
+  return box;
 }
 
 void FillPickerTree(QTreeWidget* tree, const CategoryPicker& picker, bool checkBoxes) {

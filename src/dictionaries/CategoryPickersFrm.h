@@ -10,6 +10,7 @@
 #include "dictionaries/CategoryPicker.h"
 
 class QCheckBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -33,6 +34,10 @@ QTreeWidgetItem* PickerItemAt(QTreeWidget* tree, int index);
 void ApplyPickerFilter(QTreeWidget* tree, const std::vector<bool>& visible);
 // The selection colour of the dictionary trees.
 void StylePickerTree(QTreeWidget* tree);
+// The weight box of the editors that add items, with the label before it and up and down
+// arrows after it that add or take 1 (never below 0) from the value `valueOf` reads.
+QLineEdit* AddWeightBox(QWidget* owner, QHBoxLayout* row, const QString& caption,
+                        const std::function<double(const QString&)>& valueOf);
 
 class TEditCatDlg : public QDialog {
   Q_OBJECT

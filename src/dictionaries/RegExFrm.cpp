@@ -93,17 +93,7 @@ TRegExDlg::TRegExDlg(QWidget* parent) : QDialog(parent) {
   layout->addWidget(ToStr, 1);
 
   auto* bottom = new QHBoxLayout;
-  bottom->addWidget(new QLabel(tr("&Weight:"), this));
-  ToWeight = new QLineEdit(QStringLiteral("1"), this);
-  ToWeight->setObjectName("ToWeight");
-  ToWeight->setMaximumWidth(60);
-  bottom->addWidget(ToWeight);
-  auto* up = new QToolButton(this);
-  up->setArrowType(Qt::UpArrow);
-  auto* down = new QToolButton(this);
-  down->setArrowType(Qt::DownArrow);
-  bottom->addWidget(up);
-  bottom->addWidget(down);
+  ToWeight = AddWeightBox(this, bottom, tr("&Weight:"), weightValue);
   bottom->addStretch();
   AddBtn = button(this, bottom, "AddBtn", tr("&Add"));
   OKBtn = button(this, bottom, "OKBtn", tr("OK"));
@@ -111,12 +101,6 @@ TRegExDlg::TRegExDlg(QWidget* parent) : QDialog(parent) {
   CloseBtn = button(this, bottom, "CloseBtn", tr("&Close"));
   layout->addLayout(bottom);
 
-  const auto spin = [this](int step) {
-    const double v = weightValue(ToWeight->text()) + step;
-    ToWeight->setText(QLocale().toString(v < 0 ? 0 : v));
-  };
-  connect(up, &QToolButton::clicked, this, [spin] { spin(1); });
-  connect(down, &QToolButton::clicked, this, [spin] { spin(-1); });
   connect(FromStr, &QLineEdit::textChanged, this, &TRegExDlg::ResetButtons);
   connect(NewCatName, &QLineEdit::textEdited, this, [this](const QString& t) {
     QString f = t;

@@ -1,7 +1,6 @@
 #include "dictionaries/RuleEditorFrm.h"
 
 #include <QBoxLayout>
-#include <algorithm>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -15,6 +14,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <algorithm>
 
 #include "dictionaries/CategorizationModel.h"
 #include "dictionaries/CategoryPickersFrm.h"
@@ -184,17 +184,11 @@ TRuleEditor2::TRuleEditor2(QWidget* parent) : QDialog(parent) {
   layout->addWidget(ToStr, 1);
 
   auto* bottom = new QHBoxLayout;
-  bottom->addWidget(new QLabel(tr("Weight:"), this));
-  ToWeight = new QLineEdit(QStringLiteral("1"), this);
-  ToWeight->setObjectName("ToWeight");
-  ToWeight->setMaximumWidth(60);
-  bottom->addWidget(ToWeight);
-  auto* up = new QToolButton(this);
-  up->setArrowType(Qt::UpArrow);
-  auto* down = new QToolButton(this);
-  down->setArrowType(Qt::DownArrow);
-  bottom->addWidget(up);
-  bottom->addWidget(down);
+  ToWeight = AddWeightBox(this, bottom, tr("Weight:"), [](const QString& text) {
+    bool ok = false;
+    const double v = QString(text.trimmed()).replace(u',', u'.').toDouble(&ok);
+    return ok ? v : 0.0;
+  });
   bottom->addStretch();
   AddBtn = button(this, bottom, "AddBtn", tr("Add"));
   OKBtn = button(this, bottom, "OKBtn", tr("OK"));
@@ -202,14 +196,6 @@ TRuleEditor2::TRuleEditor2(QWidget* parent) : QDialog(parent) {
   CloseBtn = button(this, bottom, "CloseBtn", tr("&Close"));
   layout->addLayout(bottom);
 
-  const auto spin = [this](int step) {
-    bool ok = false;
-    double v = QString(ToWeight->text().trimmed()).replace(u',', u'.').toDouble(&ok);
-    v = (ok ? v : 0) + step;
-    ToWeight->setText(QLocale().toString(v < 0 ? 0 : v));
-  };
-  connect(up, &QToolButton::clicked, this, [spin] { spin(1); });
-  connect(down, &QToolButton::clicked, this, [spin] { spin(-1); });
   connect(NameStr, &QLineEdit::textEdited, this, [this](const QString& t) {
     const QString f = FilterRuleName(t, caseSensitive());
     if (f != t) NameStr->setText(f);
