@@ -441,13 +441,13 @@ TEST_F(AddWordsFormTest, ExportButtonWritesTheTable) {
   QFile::remove(typed);
 
   // The ".cat" type writes the tree's lines in UTF-8.
-  currentModel().tree.fromTabLines({QString::fromUtf8("\xC3\x89CONOMIE"), "\tprix (1)"});
+  currentModel().tree.fromTabLines({QString::fromUtf8("\xC3\x89" "CONOMIE"), "\tprix (1)"});
   view()->reload();
   const QString cat = tempPath("export.cat");
   script_->files.push_back(cat);
   script_->entries.push_back(0);
   exportCat->click();
-  EXPECT_EQ(readAll(cat), "\xC3\x89CONOMIE\r\n\tprix (1)\r\n");
+  EXPECT_EQ(readAll(cat), "\xC3\x89" "CONOMIE\r\n\tprix (1)\r\n");
   QFile::remove(cat);
 }
 
