@@ -43,9 +43,11 @@
 #include <thread>
 
 #include "cooccurrence/ClusterDialogsFrm.h"
+#include "cooccurrence/ClusterQuality.h"
 #include "cooccurrence/Coefficients.h"
 #include "cooccurrence/DendrogramWindow.h"
 #include "cooccurrence/MapPageFrm.h"
+#include "cooccurrence/SilhouetteFrm.h"
 #include "cooccurrence/StatisticsTables.h"
 #include "cooccurrence/WorkFiles.h"
 #include "data/DataModule.h"
@@ -314,8 +316,9 @@ void TDendrogram::buildDendrogramPage() {
   PrintDendo = toolButton(QStringLiteral("PrintDendo"), tr("Print"), page);
   SaveDendro = toolButton(QStringLiteral("SaveDendro"), tr("Save to disk"), page);
   KeepDendro = toolButton(QStringLiteral("KeepDendro"), tr("Append table to report"), page);
+  SilhouetteBtn = toolButton(QStringLiteral("SilhouetteBtn"), tr("Silhouette analysis"), page);
   for (QToolButton* b : {DendroBar, SearchDendro, SaveClusterBtn, SaveCaseClusterBtn, PrintDendo,
-                         SaveDendro, KeepDendro})
+                         SaveDendro, KeepDendro, SilhouetteBtn})
     bar->addWidget(b);
   auto* barWidget = new QWidget(page);
   barWidget->setObjectName(QStringLiteral("DendrogramBar"));
@@ -387,6 +390,7 @@ void TDendrogram::buildDendrogramPage() {
   connect(PrintDendo, &QToolButton::clicked, PrintImage, &QAction::trigger);
   connect(SaveDendro, &QToolButton::clicked, SaveImage, &QAction::trigger);
   connect(KeepDendro, &QToolButton::clicked, this, [this] { AppendPictureToReport(); });
+  connect(SilhouetteBtn, &QToolButton::clicked, this, [this] { ShowSilhouetteWindow(*this); });
   DendroNotebook->addTab(page, tr("Dendrogram "));
 }
 
@@ -703,6 +707,12 @@ void TDendrogram::DendroNotebookChange(int page) {
   if (result != DendrogramWindowState::PageRun::Shown) return;
   if (!wasComputed) {
     agglomerationModel_->setMergeLines(cooccurrenceResults().mergeList);
+    try {
+      copheneticText_ =
+          CopheneticText(CurrentCopheneticCorrelation(Coefficient->currentIndex() == 2));
+    } catch (const std::exception&) {
+      copheneticText_.clear();
+    }
     refreshClusterMaximum();
   }
   if (!wasRead && Mapping) Mapping->MatrixRead();
@@ -764,7 +774,7 @@ void TDendrogram::Button1Click() {
   WTree->verticalScrollBar()->setValue(scroll);
   WTree->horizontalScrollBar()->setValue(0);
   updateSelectionCommands();
-  SetStatusText(QString());
+  SetStatusText(copheneticText_);
   painting_ = false;
 }
 

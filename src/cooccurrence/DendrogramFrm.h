@@ -125,6 +125,7 @@ class TDendrogram : public QWidget {
   QToolButton* PrintDendo;
   QToolButton* SaveDendro;
   QToolButton* KeepDendro;
+  QToolButton* SilhouetteBtn;
   QGraphicsView* WTree;
   QMenu* TreeMenu;
   QAction* CopyImage;
@@ -179,6 +180,7 @@ class TDendrogram : public QWidget {
   bool updatingControls_ = false;
   int lastPage_ = 0;
   QRect floatingGeometry_;
+  QString copheneticText_;  // of the last clustering
 };
 
 // The window kept for the run (null before it is created).

@@ -3,6 +3,7 @@
 // floating, and the two cluster dialogs.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
@@ -14,15 +15,19 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QThread>
+#include <QTimer>
 #include <QToolButton>
 
 #include "ScriptedInteraction.h"
 #include "TestEnv.h"
 #include "cooccurrence/ClusterDialogsFrm.h"
+#include "cooccurrence/ClusterQuality.h"
 #include "cooccurrence/Coefficients.h"
 #include "cooccurrence/DendrogramFrm.h"
 #include "cooccurrence/DendrogramWindow.h"
+#include "cooccurrence/SilhouetteFrm.h"
 #include "engine/TW_Common_Interface.h"
 #include "run/RunState.h"
 #include "services/Folders.h"
@@ -228,6 +233,48 @@ TEST(ClusterDialogs, MinimumItemsAndVariableNames) {
   EXPECT_EQ(again.NbItems->value(), 12);
   EXPECT_TRUE(again.isForEach->isChecked());
   programFolders().ProgramIniFile = iniBefore;
+}
+
+// The dendrogram page's silhouette button opens the window for the current cut;
+// its cluster count re-cuts the window's tree. The status shows the cophenetic value.
+TEST_F(DendrogramFrm, SilhouetteWindowAndCophenetic) {
+  TDendrogram w;
+  w.resize(900, 600);
+  w.show();
+  w.FormActivate();
+  w.OccIndicator->setCurrentIndex(kSameSentence);
+  w.Coefficient->setCurrentIndex(0);
+  w.DendroNotebook->setCurrentIndex(1);
+  ASSERT_TRUE(cooccurrenceResults().MatrixComputed);
+  EXPECT_TRUE(w.StatusBar->currentMessage().startsWith("Cophenetic = "));
+  const double r = CurrentCopheneticCorrelation(false);
+  EXPECT_EQ(w.StatusBar->currentMessage(), CopheneticText(r));
+  EXPECT_TRUE(r == -9 || (r >= -1 && r <= 1));
+  w.NbCluster->setValue(2);
+  bool seen = false;
+  QTimer::singleShot(0, [&] {
+    auto* dlg = qobject_cast<TSilhouetteDlg*>(QApplication::activeModalWidget());
+    ASSERT_NE(dlg, nullptr);
+    seen = true;
+    EXPECT_EQ(dlg->windowTitle(), "Silhouette Analysis");
+    EXPECT_EQ(dlg->NbCluster->value(), 2);
+    const SilhouetteResult& result = dlg->result();
+    EXPECT_EQ(dlg->SilGrid->rowCount(), int(result.rows.size()));
+    EXPECT_TRUE(dlg->Title->text().startsWith("Average Silhouette Coefficient = "));
+    // Every row against the core on the same cut.
+    const SilhouetteResult again = SilhouetteOfCurrentCut(2, false);
+    ASSERT_EQ(again.rows.size(), result.rows.size());
+    for (std::size_t k = 0; k < again.rows.size(); ++k)
+      EXPECT_EQ(dlg->SilGrid->item(int(k), 2)->text(),
+                QString::number(again.rows[k].silhouette, 'f', 3));
+    dlg->NbCluster->setValue(3);
+    EXPECT_EQ(w.NbCluster->value(), 3) << "the count goes back to the Cooccurrences window";
+    EXPECT_EQ(dlg->summary().size(), 2);
+    EXPECT_TRUE(dlg->summary().last().startsWith("3\t"));
+    dlg->close();
+  });
+  w.SilhouetteBtn->click();
+  EXPECT_TRUE(seen);
 }
 
 }  // namespace

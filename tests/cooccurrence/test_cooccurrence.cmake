@@ -11,6 +11,9 @@ vx_test(test_cooccurrence SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/MdsTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MapsTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MapPageFrmTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ClusterQualityTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/HeatMapTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/HeatMapFrmTest.cpp
   LIBS vx_cooccurrence_forms
   GUI
 )

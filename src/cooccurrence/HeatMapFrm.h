@@ -1,0 +1,123 @@
+#pragma once
+// THeatMapDlg ("Heatmap"): a crosstab as coloured cells, rows and columns clustered
+// by the cosine of their profiles and shown in leaf order with their trees beside
+// the cells; the two dendrograms, the similarity matrices and the merge steps on
+// further pages. THeatmapScaleDlg sets the scale limits.
+#include <QDialog>
+#include <QImage>
+#include <array>
+#include <vector>
+
+#include "cooccurrence/DendrogramLayout.h"
+#include "cooccurrence/HeatMap.h"
+
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QLabel;
+class QPushButton;
+class QSlider;
+class QSpinBox;
+class QTabWidget;
+class QTableWidget;
+
+namespace vx {
+
+// What the crosstab window hands over: cells in percent of the column base.
+struct HeatMapInput {
+  QString caption;
+  QStringList rowLabels;
+  QStringList columnLabels;  // headings, each followed by two blanks
+  std::vector<std::vector<double>> cells;
+  double largest = 0;
+  // Per row, for "Sort by:": frequency, cases and dictionary position (may be empty).
+  std::vector<double> frequency, cases, dictionaryOrder;
+};
+
+class THeatmapScaleDlg : public QDialog {
+  Q_OBJECT
+ public:
+  THeatmapScaleDlg(double minimum, double maximum, QWidget* parent = nullptr);
+  // OK: refused with a message while the maximum is below the minimum.
+  void accept() override;
+  QDoubleSpinBox* FromXEdit;
+  QDoubleSpinBox* ToXEdit;
+  QPushButton* OkBtn;
+};
+
+class THeatMapDlg : public QDialog {
+  Q_OBJECT
+ public:
+  explicit THeatMapDlg(HeatMapInput input, QWidget* parent = nullptr);
+  ~THeatMapDlg() override;
+
+  void RunClusterClick();
+  void UpdateLegend();
+  // The cut of one direction at its "Nb clusters:" value, and the redraw.
+  void SetClusterColor(bool rows);
+  void SetLimits(double minimum, double maximum);
+  void SetLimitsClick();  // "Set limits..."
+  // Rows not clustered: "Sort by:" order; columns not clustered: crosstab order.
+  void ApplyOrder();
+  void Redraw();
+  // PNG, SVG or PDF by the file's suffix.
+  void SavePicture(const QString& fileName);
+  QImage picture() const { return picture_; }
+  const HeatPictureInput& pictureInput() const { return pictureInput_; }
+  const HeatClustering& rowClustering() const { return rows_; }
+  const HeatClustering& columnClustering() const { return columns_; }
+  const HeatScale& scale() const { return scale_; }
+
+  QTabWidget* Notebook;
+  QSlider* MinVal;
+  QSlider* MaxVal;
+  QComboBox* ColorScheme;
+  std::array<QLabel*, 11> S{};
+  std::array<QLabel*, 11> R{};
+  QPushButton* SetLimitsBtn;
+  QCheckBox* ClusterRow;
+  QSpinBox* NbW;
+  QComboBox* SortOrder;
+  QCheckBox* ClusterCol;
+  QSpinBox* NbG;
+  QPushButton* ZoomOutBtn;
+  QPushButton* ZoomInBtn;
+  QPushButton* SaveBtn;
+  QPushButton* CloseBtn;
+  QLabel* HeatGrid;
+  // Dendrogram pages.
+  QSpinBox* WNbCluster;
+  QSpinBox* GNbCluster;
+  QSpinBox* WFontSize;
+  QSpinBox* GFontSize;
+  QComboBox* WDisplay;
+  QComboBox* GDisplay;
+  QLabel* WTree;
+  QLabel* GTree;
+  // Statistics page.
+  QTabWidget* StatTabs;
+  QTableWidget* WordGrid;
+  QTableWidget* GroupGrid;
+  QTableWidget* StatGrid;
+
+ private:
+  QWidget* buildHeatPage();
+  QWidget* buildTreePage(bool rows);
+  QWidget* buildStatisticsPage();
+  void drawTree(bool rows);
+  void fillStatistics();
+  HeatMapInput input_;
+  HeatScale scale_;
+  HeatClustering rows_, columns_;
+  std::vector<int> rowClusters_, columnClusters_;
+  std::vector<int> rowOrder_, columnOrder_;
+  HeatPictureInput pictureInput_;
+  QImage picture_;
+  int fontSize_ = 9;
+  bool ready_ = false;
+};
+
+// The crosstab's "Clustering and heatmap": the window, modal, for one showing.
+void ShowHeatMap(const HeatMapInput& input, QWidget* parent);
+
+}  // namespace vx

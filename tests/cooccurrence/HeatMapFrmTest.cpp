@@ -1,0 +1,136 @@
+// The heat map window offscreen on a small crosstab: leaf order, cluster cuts and
+// their red lines, the scale dialog, the column switch and the saved pictures.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimer>
+
+#include "ScriptedInteraction.h"
+#include "TestEnv.h"
+#include "cooccurrence/HeatMapFrm.h"
+#include "services/Folders.h"
+
+namespace vx {
+namespace {
+
+HeatMapInput fixture() {
+  HeatMapInput in;
+  in.caption = "Heatmap on keyword frequency";
+  in.rowLabels = {"a", "b", "c", "d", "e", "z"};
+  in.columnLabels = {"G1  ", "G2  ", "G3  ", "G4  "};
+  const std::vector<std::vector<double>> counts = {{12, 3, 0, 5}, {10, 4, 1, 6}, {1, 9, 8, 2},
+                                                   {0, 7, 9, 1},  {4, 4, 4, 4},  {0, 0, 0, 0}};
+  std::vector<double> sum(4, 0);
+  for (const auto& row : counts)
+    for (int c = 0; c < 4; ++c) sum[c] += row[c];
+  for (const auto& row : counts) {
+    std::vector<double> cells;
+    for (int c = 0; c < 4; ++c) cells.push_back(row[c] / sum[c] * 100);
+    in.largest = std::max(in.largest, *std::max_element(cells.begin(), cells.end()));
+    in.cells.push_back(cells);
+  }
+  in.frequency = {20, 21, 20, 17, 16, 0};
+  return in;
+}
+
+class HeatMapFrm : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    programFolders().ProgramIniFile = test::freshFolder("heat") + "/Verbolex.ini";
+  }
+  test::ScopedInteraction ui;
+};
+
+TEST_F(HeatMapFrm, ClusteredGridCutsScaleAndPictures) {
+  THeatMapDlg dlg(fixture());
+  dlg.show();
+  EXPECT_EQ(dlg.windowTitle(), "Heatmap on keyword frequency");
+  EXPECT_EQ(dlg.scale().maxValue, 45) << "largest 12 / 27 opens the scale at 45";
+  EXPECT_EQ(dlg.R[10]->text(), "44.5%");
+  EXPECT_EQ(dlg.Notebook->count(), 4);
+  // Rows and columns in leaf order, their trees beside the cells.
+  EXPECT_EQ(dlg.pictureInput().rowOrder, dlg.rowClustering().order);
+  EXPECT_EQ(dlg.pictureInput().columnOrder, dlg.columnClustering().order);
+  EXPECT_NE(dlg.pictureInput().columnOrder, std::vector<int>({0, 1, 2, 3}));
+  EXPECT_EQ(dlg.NbW->maximum(), 6);
+  EXPECT_EQ(dlg.WordGrid->rowCount(), 6);
+  EXPECT_EQ(dlg.WordGrid->item(0, 1)->text(), "0.98");
+  EXPECT_EQ(dlg.StatGrid->item(0, 0)->text(), "Clustering progress of rows");
+
+  // Three row clusters: two red lines; the dendrogram page follows the count.
+  const auto redLines = [&] {
+    const QImage image = dlg.picture();
+    const HeatPictureGeometry g = MeasureHeatPicture(dlg.pictureInput());
+    int red = 0;
+    const int x = g.treeWidth + g.nameWidth + g.cell / 2;
+    for (int y = 0; y < image.height(); ++y) red += image.pixelColor(x, y) == QColor(255, 0, 0);
+    return red;
+  };
+  EXPECT_EQ(redLines(), 0);
+  dlg.NbW->setValue(3);
+  EXPECT_EQ(dlg.WNbCluster->value(), 3);
+  EXPECT_EQ(redLines(), 2);
+  EXPECT_FALSE(dlg.WTree->pixmap().isNull());
+
+  // "Set limits...": a maximum below the minimum is refused and the dialog stays.
+  bool checked = false;
+  QTimer::singleShot(0, [&] {
+    auto* scale = qobject_cast<THeatmapScaleDlg*>(QApplication::activeModalWidget());
+    ASSERT_NE(scale, nullptr);
+    EXPECT_EQ(scale->FromXEdit->text(), "0.00");
+    scale->FromXEdit->setValue(20);
+    scale->ToXEdit->setValue(10);
+    scale->OkBtn->click();
+    EXPECT_TRUE(scale->isVisible());
+    EXPECT_EQ(ui->texts("message"),
+              QStringList({"The minimum value must be lower than the maximum value"}));
+    scale->ToXEdit->setValue(30);
+    scale->OkBtn->click();
+    checked = true;
+  });
+  dlg.SetLimitsBtn->click();
+  ASSERT_TRUE(checked);
+  EXPECT_EQ(dlg.scale().minValue, 20);
+  EXPECT_EQ(dlg.scale().maxValue, 30);
+  // Legend and cells on one scale: each swatch's value takes the swatch's colour.
+  for (int l = 0; l <= 10; ++l) {
+    const double v = dlg.R[l]->text().chopped(1).toDouble();
+    EXPECT_NEAR(dlg.scale().position(v), 10.0 * l, 0.05 * dlg.scale().factor() + 1e-9) << l;
+  }
+
+  // Moving "Minimum:" past "Maximum:" pushes it along.
+  dlg.MaxVal->setValue(50);
+  dlg.MinVal->setValue(60);
+  EXPECT_EQ(dlg.MaxVal->value(), 61);
+
+  // Columns not clustered: the crosstab's order, no group pages.
+  dlg.ClusterCol->setChecked(false);
+  EXPECT_EQ(dlg.pictureInput().columnOrder, std::vector<int>({0, 1, 2, 3}));
+  EXPECT_FALSE(dlg.Notebook->isTabVisible(2));
+  // Rows not clustered: by frequency.
+  dlg.ClusterRow->setChecked(false);
+  dlg.SortOrder->setCurrentIndex(1);
+  EXPECT_EQ(dlg.pictureInput().rowOrder, std::vector<int>({1, 0, 2, 3, 4, 5}));
+  dlg.SortOrder->setCurrentIndex(0);
+  EXPECT_EQ(dlg.pictureInput().rowOrder, std::vector<int>({0, 1, 2, 3, 4, 5}));
+
+  const QString folder = test::freshFolder("heatpictures");
+  for (const char* suffix : {"png", "svg", "pdf"}) {
+    const QString file = folder + "/heat." + suffix;
+    dlg.SavePicture(file);
+    EXPECT_GT(QFileInfo(file).size(), 100) << suffix;
+  }
+}
+
+}  // namespace
+}  // namespace vx
