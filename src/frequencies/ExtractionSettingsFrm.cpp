@@ -50,6 +50,11 @@ QSpinBox* spin(const char* name, int low, int high, int step = 1) {
 
 TExtractionSettingsDlg* TExtractionSettingsDlg::instance() { return current(); }
 
+std::function<void()>& batchReplacementsHook() {
+  static std::function<void()> hook;
+  return hook;
+}
+
 TExtractionSettingsDlg::TExtractionSettingsDlg(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("ExtractionSettings"));
   setWindowTitle(tr("Extraction Settings"));
@@ -217,6 +222,9 @@ TExtractionSettingsDlg::TExtractionSettingsDlg(QWidget* parent) : QDialog(parent
   buttons->addWidget(OkBtn);
   layout->addLayout(buttons);
   connect(OkBtn, &QPushButton::clicked, this, &QDialog::accept);
+  connect(Button1, &QPushButton::clicked, this, [] {
+    if (batchReplacementsHook()) batchReplacementsHook()();
+  });
 
   loadControls();
   wire();
@@ -354,6 +362,7 @@ void TExtractionSettingsDlg::wire() {
 
 void TExtractionSettingsDlg::FormActivate() {
   loadControls();
+  Button1->setVisible(bool(batchReplacementsHook()));
   RemoveInCat->setEnabled(textSettings().CategorizationActive);
   RefreshButtons();
   ShowDictName();

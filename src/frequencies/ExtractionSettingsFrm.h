@@ -80,4 +80,7 @@ class TExtractionSettingsDlg : public QDialog {
 // misspellings windows call). Nothing happens while the window does not exist.
 int ShowExtractionSettings(ExtractionPage page);
 
+// What "Batch Replacements Settings" opens; the button shows only while it is set.
+std::function<void()>& batchReplacementsHook();
+
 }  // namespace vx

@@ -50,6 +50,7 @@
 #include "shell/TextProcessingOptions.h"
 #include "shell/ThesaurusWiring.h"
 #include "shell/TopicWiring.h"
+#include "shell/UnknownWiring.h"
 #include "shell/UserLogFrm.h"
 #include "shell/Verbole2.h"
 
@@ -99,6 +100,7 @@ void RegisterProgramForms() {
   WireThesaurus();
   WireNewModel();
   WireMatchingWords();
+  WireUnknownWords();
 }
 
 VerbolexProgram::VerbolexProgram(ProgramStartOptions options)

@@ -29,7 +29,11 @@
 #include "dictionaries/AddWords.h"
 #include "dictionaries/CategorizationModel.h"
 #include "dictionaries/ImportDictFrm.h"
+#include "dictionaries/ReplacementFrm.h"
+#include "dictionaries/SpellerSetup.h"
+#include "dictionaries/UnknownFrm.h"
 #include "dictionaries/SubstitutionReviewFrm.h"
+#include "frequencies/ExtractionSettingsFrm.h"
 #include "frequencies/PhraseFrm.h"
 #include "frequencies/PhraseGrid.h"
 #include "kwic/EditCodeFrm.h"
@@ -258,6 +262,21 @@ void walkTables(HookWalk& walk, TForm1* window) {
     walk.end();
   }
   {
+    const UnknownWindowHost& t = unknownWindowHost();
+    walk.table("UnknownWindowHost", t);
+    HOOK(search), HOOK(inPhraseColumn), HOOK(showSettings), HOOK(replaceWith), HOOK(addWords);
+    HOOK(showInContext), HOOK(perform), HOOK(mayEditDocuments), HOOK(mayModifyModel);
+    HOOK(frequency), HOOK(caseForm), HOOK(saveGrid), HOOK(printGrid), HOOK(appendToReport);
+    HOOK(showFind), HOOK(ctrlHeld);
+    walk.end();
+  }
+  {
+    const ReplacementHost& t = replacementHost();
+    walk.table("ReplacementHost", t);
+    HOOK(askPair), HOOK(addSubstitution), HOOK(mayModifyModel);
+    walk.end();
+  }
+  {
     const WordFrequencyHooks& t = wordFrequencyHooks();
     walk.table("WordFrequencyHooks", t);
     HOOK(show);
@@ -339,6 +358,8 @@ void walkTables(HookWalk& walk, TForm1* window) {
   walk.single("DataModule.ReopenDatafile", bool(DM().ReopenDatafile));
   walk.single("DataModule.ActiveModelName", bool(DM().ActiveModelName));
   walk.single("ExportAllowedCheck", bool(ExportAllowedCheck()));
+  walk.single("batchReplacementsHook", bool(batchReplacementsHook()));
+  walk.single("clearUnknownWordsHook", bool(clearUnknownWordsHook()));
 }
 
 #undef HOOK

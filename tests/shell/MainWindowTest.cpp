@@ -207,6 +207,7 @@ TEST_F(MainWindowTest, StartsAndStopsInOrder) {
                                                  "FindDialog",
                                                  "CaseDescDlg",
                                                  "SimpleQuery",
+                                                 "UnknownDlg",
                                                  "UndoDlg",
                                                  "ClusterPhraseDlg",
                                                  "DropDlg",
