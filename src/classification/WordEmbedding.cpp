@@ -151,6 +151,17 @@ QString fixed3(double v) {
   return locale.toString(v, 'f', 3);
 }
 
+// The first "," or "." is taken for the locale's decimal separator.
+double floatAnySeparator(const QString& text, bool& ok) {
+  const QLocale locale;
+  const QString decimal = locale.decimalPoint();
+  QString t = text.trimmed();
+  const QChar other = decimal == QLatin1String(".") ? u',' : u'.';
+  const qsizetype at = t.indexOf(other);
+  if (at >= 0) t.replace(at, 1, decimal);
+  return locale.toDouble(t, &ok);
+}
+
 struct RunRecord {
   QString program;
   std::unique_ptr<QProcess> process;
@@ -400,14 +411,8 @@ void TWordEmbedding::LoadTopicModel(const QString& Filename) {
                                     .arg(i)
                                     .arg(Filename)
                                     .toStdString());
-      QString text = pieces[i];
-      const QString decimal = QLocale().decimalPoint();
-      if (decimal == QLatin1String("."))
-        text.replace(text.indexOf(u','), text.indexOf(u',') >= 0 ? 1 : 0, u'.');
-      else if (text.indexOf(u'.') >= 0)
-        text.replace(text.indexOf(u'.'), 1, decimal);
       bool ok = false;
-      const double v = QLocale().toDouble(text.trimmed(), &ok);
+      const double v = floatAnySeparator(pieces[i], ok);
       if (!ok)
         throw std::invalid_argument(QStringLiteral("'%1' is not a valid floating point value")
                                         .arg(pieces[i])
