@@ -52,6 +52,7 @@
 #include "shell/TopicWiring.h"
 #include "shell/UserLogFrm.h"
 #include "shell/Verbole2.h"
+#include "shell/WordEmbeddingWiring.h"
 
 namespace vx {
 
@@ -132,6 +133,7 @@ bool VerbolexProgram::start(const QStringList& arguments) {
 
   // What the main window lends to the project and the run, before anything opens.
   InstallMainWindowServices();
+  WireWordEmbedding();
 
   StartupTrace("Form1");
   auto* main = new TForm1;
