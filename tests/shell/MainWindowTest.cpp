@@ -39,6 +39,7 @@
 #include "ScriptedInteraction.h"
 #include "TestEnv.h"
 #include "classification/ClassificationFrm.h"
+#include "classification/WordEmbedding.h"
 #include "cooccurrence/DendrogramFrm.h"
 #include "crosstab/CrosstabFrm.h"
 #include "data/DataDlgFrm.h"
@@ -80,7 +81,6 @@
 #include "shell/MainLifecycle.h"
 #include "shell/MainStatusBar.h"
 #include "shell/NamedEntityWiring.h"
-#include "classification/WordEmbedding.h"
 #include "shell/ProgramMain.h"
 #include "shell/ProgramSettings.h"
 #include "shell/Verbole2.h"
@@ -1071,8 +1071,7 @@ TEST_F(MainWindowTest, NamedEntityRelatedItemsComeFromWordVectors) {
   for (int i = 0; i < 5; ++i) sentences += "1\tTHEY MET ANNA BERG AND CARL\r\n";
   for (int i = 0; i < 5; ++i) sentences += "2\tLATER CARL DAHL MET ANNA\r\n";
   test::writeAll(work.filePath("sentences.txt"), sentences);
-  test::writeAll(work.filePath("hits.sen"),
-                 "ANNA BERG\t0\t1\t2\t3\t4\nCARL DAHL\t5\t6\t7\t8\t9\n");
+  test::writeAll(work.filePath("hits.sen"), "ANNA BERG\t0\t1\t2\t3\t4\nCARL DAHL\t5\t6\t7\t8\t9\n");
   // A stand-in trainer that writes its vectors where it is asked to.
   const QString trainer = folder + "/trainer";
   test::writeAll(trainer,
