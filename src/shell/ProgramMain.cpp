@@ -53,6 +53,7 @@
 #include "shell/UnknownWiring.h"
 #include "shell/UserLogFrm.h"
 #include "shell/Verbole2.h"
+#include "shell/WordEmbeddingWiring.h"
 
 namespace vx {
 
@@ -134,6 +135,7 @@ bool VerbolexProgram::start(const QStringList& arguments) {
 
   // What the main window lends to the project and the run, before anything opens.
   InstallMainWindowServices();
+  WireWordEmbedding();
 
   StartupTrace("Form1");
   auto* main = new TForm1;

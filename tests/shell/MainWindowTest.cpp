@@ -39,6 +39,7 @@
 #include "ScriptedInteraction.h"
 #include "TestEnv.h"
 #include "classification/ClassificationFrm.h"
+#include "classification/WordEmbedding.h"
 #include "cooccurrence/DendrogramFrm.h"
 #include "crosstab/CrosstabFrm.h"
 #include "data/DataDlgFrm.h"
@@ -1052,6 +1053,62 @@ TEST_F(MainWindowTest, NamedEntitiesDockOnTheirTabAndSearchTheProject) {
   EXPECT_TRUE(counted.contains("MET")) << counted.join(" ").toStdString();
   EXPECT_FALSE(counted.contains("NEW")) << counted.join(" ").toStdString();
   kwic->close();
+}
+
+// Word vectors trained after the run propose the entities whose sentences read alike
+// as related items of the selected entity; the table lives with the main window.
+TEST_F(MainWindowTest, NamedEntityRelatedItemsComeFromWordVectors) {
+  const QString folder = test::freshFolder("entityvectors");
+  const QString data = folder + "/names.dbf";
+  test::WriteCaseTable(data, {{"TEXT1", 'M'}, {"GROUP", 'C'}},
+                       {{"They met Anna Berg and Carl Dahl.", "x"},
+                        {"Later Carl Dahl met Anna Berg again.", "y"},
+                        {"Nobody saw Oslo.", "x"}});
+  TForm1* w = start({data, "TEXT1", "/", "GROUP"});
+  ASSERT_NE(w, nullptr);
+  ASSERT_NE(MainEmbedding(), nullptr);
+  const QDir work(GetWorkFolder());
+  QByteArray sentences;
+  for (int i = 0; i < 5; ++i) sentences += "1\tTHEY MET ANNA BERG AND CARL\r\n";
+  for (int i = 0; i < 5; ++i) sentences += "2\tLATER CARL DAHL MET ANNA\r\n";
+  test::writeAll(work.filePath("sentences.txt"), sentences);
+  test::writeAll(work.filePath("hits.sen"), "ANNA BERG\t0\t1\t2\t3\t4\nCARL DAHL\t5\t6\t7\t8\t9\n");
+  // A stand-in trainer that writes its vectors where it is asked to.
+  const QString trainer = folder + "/trainer";
+  test::writeAll(trainer,
+                 "#!/bin/sh\nprintf 'header of the vector file, long enough\\n"
+                 "ANNA 1 0 0 \\nBERG 1 0.1 0 \\nCARL 0.9 0.1 0.1 \\nDAHL 1 0 0.1 \\n"
+                 "MET 0 1 0 \\nTHEY 0 0 1 \\n' > \"$4\"\n");
+  QFile::setPermissions(trainer, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  const auto savedProgram = embeddingHooks().word2vecProgram;
+  embeddingHooks().word2vecProgram = [trainer] { return trainer; };
+  MainEmbedding()->ComputeWord2Vec(work.filePath("sentences.txt"), false,
+                                   work.filePath("temp.w2v"));
+  embeddingHooks().word2vecProgram = savedProgram;
+  ASSERT_TRUE(waitFor([] { return !mainWindowHooks().WordVectorTrainingRunning(); }));
+  EXPECT_FALSE(MainEmbedding()->Loaded);
+
+  ASSERT_TRUE(w->setActivePage(PageExtraction));
+  w->FNotebook->setCurrentIndex(2);
+  TNamedEntityDlg* dlg = NamedEntityDlg();
+  ASSERT_NE(dlg, nullptr);
+  extractionSettings().NEMinFreq = 2;
+  dlg->FindNRBtn->click();
+  int anna = -1;
+  for (int r = 0; r < dlg->NEGrid->rowCount(); ++r)
+    if (dlg->NEGrid->item(r, 0)->text() == "Anna Berg") anna = r;
+  ASSERT_GE(anna, 0);
+  const QRect cell = dlg->NEGrid->visualItemRect(dlg->NEGrid->item(anna, 0));
+  QTest::mouseClick(dlg->NEGrid->viewport(), Qt::LeftButton, {}, cell.center());
+  EXPECT_TRUE(MainEmbedding()->Loaded);
+  ASSERT_EQ(dlg->RelatedItems->topLevelItemCount(), 1);
+  QTreeWidgetItem* root = dlg->RelatedItems->topLevelItem(0);
+  ASSERT_EQ(root->childCount(), 1);
+  EXPECT_EQ(root->child(0)->text(0), "Carl Dahl (2)");
+
+  program_->shutdown();
+  program_.reset();
+  EXPECT_EQ(MainEmbedding(), nullptr);
 }
 
 // The one dictionaries drop panel moves to the result window whose panel is
