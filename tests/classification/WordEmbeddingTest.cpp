@@ -345,9 +345,10 @@ QString fakeProgram(const QString& folder, const QString& body) {
   return path;
 }
 
+// Waits for a whole line: the shell creates the file before it writes to it.
 QStringList argsLog(const QString& folder) {
-  for (int i = 0; i < 500 && !QFile::exists(folder + "/args.log"); ++i) QThread::msleep(10);
-  QThread::msleep(20);
+  for (int i = 0; i < 1000 && !readAll(folder + "/args.log").endsWith('\n'); ++i)
+    QThread::msleep(10);
   return QString::fromUtf8(readAll(folder + "/args.log")).split(u'\n', Qt::SkipEmptyParts);
 }
 
