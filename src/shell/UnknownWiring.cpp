@@ -340,6 +340,7 @@ TReplacementDlg* ReplacementDlg() {
 
 void WireUnknownWords() {
   fillHost();
+  priorApplied = false;
   // One of the forms that live for the whole run, docked in its page.
   RegisterFormFactory("TUnknownDlg", [](QWidget* main) {
     auto* page = main ? main->findChild<QWidget*>(QStringLiteral("PageMisspellings")) : nullptr;

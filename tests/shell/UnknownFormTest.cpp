@@ -179,6 +179,34 @@ TEST_F(UnknownFormTest, SearchQueueAndPerformOnTheProjectsDocuments) {
   EXPECT_TRUE(script_->texts("error").isEmpty()) << script_->texts("error").join("|").toStdString();
 }
 
+TEST_F(UnknownFormTest, PriorCorrectionsAreOfferedOncePerRun) {
+  const QString data = folder_ + "/prior.dbf";
+  test::WriteCaseTable(data, {{"TEXT1", 'M'}}, {{"A gardn and a houze."}, {"One more gardn."}});
+  TForm1* w = start({data, "TEXT1"});
+  ASSERT_NE(w, nullptr);
+  useDictionary("GARDEN\rHOUSE\rAND\rA\rONE\rMORE");
+  writeFile(AutocorrectFileName(), "gardn\tgarden\r\nhouze\thouse\r\n");
+  extractionSettings().MinFreq = 1;
+  ASSERT_TRUE(w->setActivePage(PageExtraction));
+  w->FNotebook->setCurrentIndex(3);
+  TUnknownDlg* dlg = UnknownDlg();
+  ASSERT_NE(dlg, nullptr);
+
+  script_->answers = {mrYes};
+  dlg->SuggestBtn->click();
+  ASSERT_EQ(script_->texts("question").size(), 1);
+  EXPECT_TRUE(script_->texts("question")[0].startsWith("2 prior spelling corrections"));
+  ASSERT_EQ(dlg->Actionlist->count(), 2);
+  EXPECT_EQ(dlg->Actionlist->item(0)->text(), "REPLACE: gardn -> garden");
+  EXPECT_EQ(gridRow(dlg->Ogrid, "GARDN"), -1);
+
+  // After the Yes, later searches list the words again without asking.
+  dlg->SuggestBtn->click();
+  EXPECT_EQ(script_->texts("question").size(), 1);
+  EXPECT_GE(gridRow(dlg->Ogrid, "GARDN"), 0);
+  EXPECT_EQ(dlg->Actionlist->count(), 2);
+}
+
 TEST_F(UnknownFormTest, SettingsOpenAutomaticReplacements) {
   const QString data = folder_ + "/one.dbf";
   test::WriteCaseTable(data, {{"TEXT1", 'M'}}, {{"nothing here"}});
