@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
+#include <QPushButton>
+#include <QSplitter>
 #include <QTableWidget>
 #include <algorithm>
 
@@ -36,6 +38,7 @@
 #include "services/ProgramState.h"
 #include "services/Progress.h"
 #include "services/UserInteraction.h"
+#include "shell/AddWordsWiring.h"
 #include "shell/EntryDialogsFrm.h"
 #include "shell/FormRegistry.h"
 #include "shell/GridOutput.h"
@@ -306,6 +309,7 @@ void fillHost() {
     }
   };
   host.showFind = [](int target) { CallHook(mainWindowHooks().ShowFindDialog, target); };
+  host.dictionaryChanged = [] { currentModel().NotifyDictionaryChanged(); };
   host.ctrlHeld = [] {
     return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
   };
@@ -345,6 +349,12 @@ void WireUnknownWords() {
   RegisterFormFactory("TUnknownDlg", [](QWidget* main) {
     auto* page = main ? main->findChild<QWidget*>(QStringLiteral("PageMisspellings")) : nullptr;
     window = new TUnknownDlg(page ? page : main);
+    QWidget* host = window->DropPanel4;
+    QObject::connect(window->SpeedButton2, &QPushButton::clicked, host,
+                     [host] { OpenDropPanelIn(host); });
+    if (auto* splitter = qobject_cast<QSplitter*>(host->parentWidget()))
+      QObject::connect(splitter, &QSplitter::splitterMoved, host,
+                       [host] { SnapDropPanelHost(host); });
     return window.data();
   });
   spellCheckRunner() = [](QDialog& dialog) { return dialogRunner()(dialog); };
@@ -372,6 +382,7 @@ void WireUnknownWords() {
     auto& attach = mainWindowHooks().Attach;
     if (auto it = attach.find(QStringLiteral("UnknownDlg")); it != attach.end())
       CallHook(it->second);
+    if (window) DockDropPanelIn(window->DropPanel4);
   };
 }
 

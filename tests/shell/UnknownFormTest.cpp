@@ -21,6 +21,7 @@
 #include "TestEnv.h"
 #include "data/DataModule.h"
 #include "dictionaries/CategorizationModel.h"
+#include "dictionaries/DropPanelFrm.h"
 #include "dictionaries/ReplacementFrm.h"
 #include "dictionaries/SpellCheckScan.h"
 #include "dictionaries/SpellerSetup.h"
@@ -116,10 +117,17 @@ TEST_F(UnknownFormTest, SearchQueueAndPerformOnTheProjectsDocuments) {
 
   ASSERT_TRUE(w->setActivePage(PageExtraction));
   w->FNotebook->setCurrentIndex(3);
+  QCoreApplication::processEvents();  // the page is laid out
   TUnknownDlg* dlg = UnknownDlg();
   ASSERT_NE(dlg, nullptr);
   EXPECT_EQ(dlg->parentWidget(), w->findChild<QWidget*>("PageMisspellings"));
   EXPECT_TRUE(dlg->isVisibleTo(w));
+  // "»" opens the dictionaries drop panel beside the page.
+  dlg->SpeedButton2->click();
+  QCoreApplication::processEvents();
+  ASSERT_NE(DropDlg(), nullptr);
+  EXPECT_EQ(DropDlg()->parentWidget(), dlg->DropPanel4);
+  EXPECT_TRUE(DropDlg()->isVisible());
 
   dlg->SuggestBtn->click();
   EXPECT_EQ(dlg->UTree->topLevelItemCount(), 0);
@@ -311,6 +319,8 @@ TEST_F(UnknownFormTest, TreeNodesQueueThroughTheirCheckedProposals) {
   QTreeWidgetItem* garden = nature->child(0)->child(0);
   ASSERT_EQ(garden->text(0), "GARDEN");
   EXPECT_EQ(garden->child(0)->text(1), "5");
+  dlg.UTree->setCurrentItem(nature);
+  EXPECT_EQ(dlg.DragWords(), QStringList({"GARDN", "GARDNE"}));
 
   // A checked proposal queues its unknown words without asking.
   garden->setCheckState(0, Qt::Checked);
@@ -337,6 +347,12 @@ TEST_F(UnknownFormTest, TreeNodesQueueThroughTheirCheckedProposals) {
   ASSERT_EQ(dlg.Ogrid->rowCount(), 1);
   EXPECT_EQ(dlg.Ogrid->item(0, 0)->text(), "GARDN");
   EXPECT_EQ(dlg.Ogrid->item(0, 2)->text(), "5");
+  // Words the drop panel took leave the grid.
+  dlg.UNotebook->setCurrentIndex(TUnknownDlg::PageOthers);
+  dlg.Ogrid->selectRow(0);
+  EXPECT_EQ(dlg.DragWords(), QStringList({"GARDN"}));
+  dlg.RemoveDraggedWords({"GARDN"});
+  EXPECT_EQ(dlg.Ogrid->rowCount(), 0);
   unknownWindowHost() = saved;
 }
 
