@@ -151,6 +151,9 @@ bool search(ReviewLists& lists, bool inPhraseColumn, std::vector<UnknownAction>&
     if (yes) priorApplied = true;
     return yes;
   };
+  options.found = [](int count) {
+    SetStatusPanelText(tr("Misspellings ") + QString::number(count), 1);
+  };
   options.progress = [](int percent) {
     if (percent < 0) {
       ShowProgress(QString(), false, 0);
@@ -163,7 +166,7 @@ bool search(ReviewLists& lists, bool inPhraseColumn, std::vector<UnknownAction>&
   IdentifyResult& result = lastUnknownWords();
   result = IdentifyMisspellings(*speller.speller, leftover, options);
   prior = result.priorActions;
-  SetStatusPanelText(tr("Misspellings ") + QString::number(result.unknownWords.size()), 1);
+  SetStatusPanelText(QString(), 1);
 
   ReviewInput input;
   input.lookup = categoriesOf;
