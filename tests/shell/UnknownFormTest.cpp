@@ -31,9 +31,11 @@
 #include "dictionaries/twSpellCheckerFrm.h"
 #include "frequencies/ExtractionSettings.h"
 #include "frequencies/ExtractionSettingsFrm.h"
+#include "kwic/KwicFrm.h"
 #include "services/Folders.h"
 #include "services/ProgramState.h"
 #include "shell/EntryDialogsFrm.h"
+#include "shell/FormRegistry.h"
 #include "shell/MainLifecycle.h"
 #include "shell/MainPages.h"
 #include "shell/ProgramMain.h"
@@ -171,6 +173,16 @@ TEST_F(UnknownFormTest, SearchQueueAndPerformOnTheProjectsDocuments) {
   const int back = gridRow(dlg->Ogrid, "GARDN");
   ASSERT_GE(back, 0);
   EXPECT_EQ(dlg->Ogrid->item(back, 2)->text(), "2");
+
+  // "Keyword-in-Context" searches the selected words in the floating window.
+  auto* kwic = FormAs<TKwicDlg>("KwicDlg");
+  ASSERT_NE(kwic, nullptr);
+  dlg->Ogrid->selectRow(back);
+  ASSERT_TRUE(dlg->Keywordincontext2->isEnabled());
+  dlg->Keywordincontext2->click();
+  EXPECT_EQ(kwic->KwicUserWord->text(), "GARDN");
+  EXPECT_FALSE(kwic->docked());
+  kwic->close();
 
   // Performing replaces in every document and remembers the correction.
   programState().ResultsOutOfDate = false;
