@@ -1,11 +1,13 @@
 #include "dictionaries/UnknownFrm.h"
 
+#include <QDrag>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTabWidget>
@@ -30,6 +32,19 @@ QTableWidgetItem* cell(const QString& text, bool centre) {
   if (centre) item->setTextAlignment(Qt::AlignCenter);
   return item;
 }
+
+// Views that hand their drags to the window, which knows what they carry.
+template <class View>
+class DragView : public View {
+ public:
+  using View::View;
+  std::function<void()> dragStarted;
+
+ protected:
+  void startDrag(Qt::DropActions) override {
+    if (dragStarted) dragStarted();
+  }
+};
 
 }  // namespace
 
@@ -67,13 +82,22 @@ TUnknownDlg::TUnknownDlg(QWidget* parent) : QWidget(parent) {
 
   UNotebook = new QTabWidget(left);
   UNotebook->setObjectName(QStringLiteral("UNotebook"));
-  UTree = new QTreeWidget;
+  auto* tree = new DragView<QTreeWidget>;
+  tree->dragStarted = [this] { startDrag(UTree); };
+  UTree = tree;
   UTree->setObjectName(QStringLiteral("UTree"));
   UTree->setColumnCount(2);
   UTree->setHeaderLabels({tr("CATEGORIES & WORDS"), tr("FREQ")});
   UTree->setSelectionMode(QAbstractItemView::SingleSelection);
   UTree->setContextMenuPolicy(Qt::CustomContextMenu);
-  Ogrid = new QTableWidget(0, 3);
+  auto* grid = new DragView<QTableWidget>(0, 3);
+  grid->dragStarted = [this] { startDrag(Ogrid); };
+  Ogrid = grid;
+  for (QAbstractItemView* view :
+       {static_cast<QAbstractItemView*>(UTree), static_cast<QAbstractItemView*>(Ogrid)}) {
+    view->setDragEnabled(true);
+    view->setDragDropMode(QAbstractItemView::DragOnly);
+  }
   Ogrid->setObjectName(QStringLiteral("Ogrid"));
   Ogrid->setHorizontalHeaderLabels({tr("WORD"), tr("SUGGESTION"), tr("FREQ.")});
   Ogrid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -99,8 +123,21 @@ TUnknownDlg::TUnknownDlg(QWidget* parent) : QWidget(parent) {
   rightLayout->addWidget(Actionlist);
   RemoveActionBtn = button(rightLayout, tr("Remove Action"), "RemoveActionBtn");
   ApplyChangesBtn = button(rightLayout, tr("&Perform actions"), "ApplyChangesBtn");
-  splitter->setStretchFactor(0, 3);
-  splitter->setStretchFactor(1, 1);
+  // The drop panel opens beside the lists, like in the other result windows.
+  DropPanel4 = new QWidget;
+  splitter->insertWidget(0, DropPanel4);
+  DropPanel4->setObjectName(QStringLiteral("DropPanel4"));
+  DropPanel4->setMinimumWidth(25);
+  auto* drop = new QVBoxLayout(DropPanel4);
+  drop->setContentsMargins(0, 0, 0, 0);
+  SpeedButton2 = new QPushButton(QStringLiteral("\u00bb"), DropPanel4);
+  SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
+  drop->addWidget(SpeedButton2, 0, Qt::AlignTop);
+  drop->addStretch();
+  splitter->setStretchFactor(0, 0);
+  splitter->setStretchFactor(1, 3);
+  splitter->setStretchFactor(2, 1);
+  splitter->setSizes({25, 600, 200});
 
   ExpandPopup = new QMenu(this);
   ExpandPopup->setObjectName(QStringLiteral("ExpandPopup"));
@@ -150,9 +187,9 @@ TUnknownDlg::TUnknownDlg(QWidget* parent) : QWidget(parent) {
 
 void TUnknownDlg::Attach(QWidget* page) {
   if (!page) return;
-  if (parentWidget() != page) {
-    setParent(page);
-    if (!page->layout()) new QVBoxLayout(page);
+  if (parentWidget() != page) setParent(page);
+  if (!page->layout()) new QVBoxLayout(page);
+  if (page->layout()->indexOf(this) < 0) {
     page->layout()->setContentsMargins(0, 0, 0, 0);
     page->layout()->addWidget(this);
   }
@@ -312,6 +349,59 @@ QString TUnknownDlg::categoryPath(const QTreeWidgetItem* category) const {
   QStringList names;
   for (const QTreeWidgetItem* c = category; c; c = c->parent()) names.prepend(c->text(0));
   return u'\\' + names.join(u'\\');
+}
+
+// --- Drags onto the drop panel -------------------------------------------------------------
+
+QStringList TUnknownDlg::DragWords() const {
+  QStringList words;
+  if (UNotebook->currentIndex() == PageCategories) {
+    QTreeWidgetItem* selected = UTree->currentItem();
+    if (!selected) return words;
+    if (kindOf(selected) == KindUnknown) return {selected->text(0)};
+    std::function<void(QTreeWidgetItem*)> collect = [&](QTreeWidgetItem* parent) {
+      for (int i = 0; i < parent->childCount(); ++i) {
+        if (kindOf(parent->child(i)) == KindUnknown) words << parent->child(i)->text(0);
+        collect(parent->child(i));
+      }
+    };
+    collect(selected);
+  } else {
+    for (int row : selectedGridRows()) words << gridWord(row);
+  }
+  words.removeDuplicates();
+  return words;
+}
+
+void TUnknownDlg::RemoveDraggedWords(const QStringList& words) {
+  if (UNotebook->currentIndex() == PageCategories) {
+    std::vector<QTreeWidgetItem*> nodes;
+    for (QTreeWidgetItemIterator it(UTree); *it; ++it)
+      if (kindOf(*it) == KindUnknown && words.contains((*it)->text(0))) nodes.push_back(*it);
+    for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) removeNode(*it);
+  } else {
+    std::vector<int> rows;
+    for (int r = 0; r < Ogrid->rowCount(); ++r)
+      if (words.contains(gridWord(r))) rows.push_back(r);
+    removeGridRows(rows);
+  }
+  CheckButtons();
+}
+
+void TUnknownDlg::startDrag(QWidget* source) {
+  const UnknownWindowHost& host = unknownWindowHost();
+  if (host.mayModifyModel && !host.mayModifyModel()) return;
+  const QStringList words = DragWords();
+  if (words.isEmpty()) return;
+  auto* data = new QMimeData;
+  data->setText(words.join(u'\n'));
+  auto* drag = new QDrag(source);
+  drag->setMimeData(data);
+  // The drop panel takes the words with a move; then they leave this window.
+  if (drag->exec(Qt::MoveAction | Qt::CopyAction, Qt::MoveAction) == Qt::MoveAction) {
+    RemoveDraggedWords(words);
+    if (host.dictionaryChanged) host.dictionaryChanged();
+  }
 }
 
 // --- Queueing -------------------------------------------------------------------------------

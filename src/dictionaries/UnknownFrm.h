@@ -45,6 +45,8 @@ struct UnknownWindowHost {
   std::function<void(QTableWidget* grid, const QString& title)> appendToReport;
   std::function<void(int target)> showFind;
   std::function<bool()> ctrlHeld;
+  // Words went into the model through the drop panel.
+  std::function<void()> dictionaryChanged;
 };
 UnknownWindowHost& unknownWindowHost();
 
@@ -75,6 +77,12 @@ class TUnknownDlg : public QWidget {
   void PrintPhrasesBtnClick();
   void Keep3Click();
 
+  // What a drag onto the drop panel carries: the selected node's unknown
+  // words (tree) or the selected words (grid), one per line.
+  QStringList DragWords() const;
+  // The words the drop panel took leave the tree or the grid.
+  void RemoveDraggedWords(const QStringList& words);
+
   // Queued actions, in queue order.
   const std::vector<UnknownAction>& Actions() const { return actions_; }
   void QueueAction(const UnknownAction& action);
@@ -96,6 +104,9 @@ class TUnknownDlg : public QWidget {
   QPushButton* PrintPhrasesBtn = nullptr;
   QPushButton* Keep3 = nullptr;
   QMenu* ExpandPopup = nullptr;
+  // Host of the dictionaries drop panel, closed to its "»" button.
+  QWidget* DropPanel4 = nullptr;
+  QPushButton* SpeedButton2 = nullptr;
 
  private:
   enum class Queue { Replace, Substitute };
@@ -112,6 +123,7 @@ class TUnknownDlg : public QWidget {
   bool anySelection() const;
   QString caseForm(const QString& word) const;
   void notYet();
+  void startDrag(QWidget* source);
 
   std::vector<UnknownAction> actions_;
   bool inPhraseColumn_ = false;

@@ -1,6 +1,7 @@
 #include "dictionaries/UnknownWords.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
@@ -208,7 +209,13 @@ IdentifyResult IdentifyMisspellings(const TTwSpeller& speller,
   });
 
   QStringList unknown;
+  QElapsedTimer clock;
+  clock.start();
   for (const LeftoverWord& entry : leftover) {
+    if (options.found && clock.elapsed() >= 500) {
+      options.found(int(unknown.size()));
+      clock.restart();
+    }
     if (!lettersOnly(entry.word)) continue;
     if (options.isIncluded && options.isIncluded(entry.word)) continue;
     const QString form = caseForm(entry.word);

@@ -78,6 +78,8 @@ struct IdentifyOptions {
   std::function<bool(const QString&)> isIncluded;
   // Asked with the number of prior corrections; true applies them.
   std::function<bool(int count)> applyPrior;
+  // The number of unknown words found so far, every half second of the scan.
+  std::function<void(int found)> found;
   // Progress of the suggestion search in percent; true stops it.
   std::function<bool(int percent)> progress;
 };

@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
+#include <QPushButton>
+#include <QSplitter>
 #include <QTableWidget>
 #include <algorithm>
 
@@ -36,6 +38,7 @@
 #include "services/ProgramState.h"
 #include "services/Progress.h"
 #include "services/UserInteraction.h"
+#include "shell/AddWordsWiring.h"
 #include "shell/EntryDialogsFrm.h"
 #include "shell/FormRegistry.h"
 #include "shell/GridOutput.h"
@@ -148,6 +151,9 @@ bool search(ReviewLists& lists, bool inPhraseColumn, std::vector<UnknownAction>&
     if (yes) priorApplied = true;
     return yes;
   };
+  options.found = [](int count) {
+    SetStatusPanelText(tr("Misspellings ") + QString::number(count), 1);
+  };
   options.progress = [](int percent) {
     if (percent < 0) {
       ShowProgress(QString(), false, 0);
@@ -160,7 +166,7 @@ bool search(ReviewLists& lists, bool inPhraseColumn, std::vector<UnknownAction>&
   IdentifyResult& result = lastUnknownWords();
   result = IdentifyMisspellings(*speller.speller, leftover, options);
   prior = result.priorActions;
-  SetStatusPanelText(tr("Misspellings ") + QString::number(result.unknownWords.size()), 1);
+  SetStatusPanelText(QString(), 1);
 
   ReviewInput input;
   input.lookup = categoriesOf;
@@ -306,6 +312,7 @@ void fillHost() {
     }
   };
   host.showFind = [](int target) { CallHook(mainWindowHooks().ShowFindDialog, target); };
+  host.dictionaryChanged = [] { currentModel().NotifyDictionaryChanged(); };
   host.ctrlHeld = [] {
     return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
   };
@@ -340,10 +347,17 @@ TReplacementDlg* ReplacementDlg() {
 
 void WireUnknownWords() {
   fillHost();
+  priorApplied = false;
   // One of the forms that live for the whole run, docked in its page.
   RegisterFormFactory("TUnknownDlg", [](QWidget* main) {
     auto* page = main ? main->findChild<QWidget*>(QStringLiteral("PageMisspellings")) : nullptr;
     window = new TUnknownDlg(page ? page : main);
+    QWidget* host = window->DropPanel4;
+    QObject::connect(window->SpeedButton2, &QPushButton::clicked, host,
+                     [host] { OpenDropPanelIn(host); });
+    if (auto* splitter = qobject_cast<QSplitter*>(host->parentWidget()))
+      QObject::connect(splitter, &QSplitter::splitterMoved, host,
+                       [host] { SnapDropPanelHost(host); });
     return window.data();
   });
   spellCheckRunner() = [](QDialog& dialog) { return dialogRunner()(dialog); };
@@ -371,6 +385,7 @@ void WireUnknownWords() {
     auto& attach = mainWindowHooks().Attach;
     if (auto it = attach.find(QStringLiteral("UnknownDlg")); it != attach.end())
       CallHook(it->second);
+    if (window) DockDropPanelIn(window->DropPanel4);
   };
 }
 

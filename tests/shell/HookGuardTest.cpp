@@ -267,7 +267,7 @@ void walkTables(HookWalk& walk, TForm1* window) {
     HOOK(search), HOOK(inPhraseColumn), HOOK(showSettings), HOOK(replaceWith), HOOK(addWords);
     HOOK(showInContext), HOOK(perform), HOOK(mayEditDocuments), HOOK(mayModifyModel);
     HOOK(frequency), HOOK(caseForm), HOOK(saveGrid), HOOK(printGrid), HOOK(appendToReport);
-    HOOK(showFind), HOOK(ctrlHeld);
+    HOOK(showFind), HOOK(ctrlHeld), HOOK(dictionaryChanged);
     walk.end();
   }
   {

@@ -21,6 +21,7 @@
 #include "TestEnv.h"
 #include "data/DataModule.h"
 #include "dictionaries/CategorizationModel.h"
+#include "dictionaries/DropPanelFrm.h"
 #include "dictionaries/ReplacementFrm.h"
 #include "dictionaries/SpellCheckScan.h"
 #include "dictionaries/SpellerSetup.h"
@@ -30,9 +31,11 @@
 #include "dictionaries/twSpellCheckerFrm.h"
 #include "frequencies/ExtractionSettings.h"
 #include "frequencies/ExtractionSettingsFrm.h"
+#include "kwic/KwicFrm.h"
 #include "services/Folders.h"
 #include "services/ProgramState.h"
 #include "shell/EntryDialogsFrm.h"
+#include "shell/FormRegistry.h"
 #include "shell/MainLifecycle.h"
 #include "shell/MainPages.h"
 #include "shell/ProgramMain.h"
@@ -116,10 +119,17 @@ TEST_F(UnknownFormTest, SearchQueueAndPerformOnTheProjectsDocuments) {
 
   ASSERT_TRUE(w->setActivePage(PageExtraction));
   w->FNotebook->setCurrentIndex(3);
+  QCoreApplication::processEvents();  // the page is laid out
   TUnknownDlg* dlg = UnknownDlg();
   ASSERT_NE(dlg, nullptr);
   EXPECT_EQ(dlg->parentWidget(), w->findChild<QWidget*>("PageMisspellings"));
   EXPECT_TRUE(dlg->isVisibleTo(w));
+  // "»" opens the dictionaries drop panel beside the page.
+  dlg->SpeedButton2->click();
+  QCoreApplication::processEvents();
+  ASSERT_NE(DropDlg(), nullptr);
+  EXPECT_EQ(DropDlg()->parentWidget(), dlg->DropPanel4);
+  EXPECT_TRUE(DropDlg()->isVisible());
 
   dlg->SuggestBtn->click();
   EXPECT_EQ(dlg->UTree->topLevelItemCount(), 0);
@@ -164,6 +174,16 @@ TEST_F(UnknownFormTest, SearchQueueAndPerformOnTheProjectsDocuments) {
   ASSERT_GE(back, 0);
   EXPECT_EQ(dlg->Ogrid->item(back, 2)->text(), "2");
 
+  // "Keyword-in-Context" searches the selected words in the floating window.
+  auto* kwic = FormAs<TKwicDlg>("KwicDlg");
+  ASSERT_NE(kwic, nullptr);
+  dlg->Ogrid->selectRow(back);
+  ASSERT_TRUE(dlg->Keywordincontext2->isEnabled());
+  dlg->Keywordincontext2->click();
+  EXPECT_EQ(kwic->KwicUserWord->text(), "GARDN");
+  EXPECT_FALSE(kwic->docked());
+  kwic->close();
+
   // Performing replaces in every document and remembers the correction.
   programState().ResultsOutOfDate = false;
   ASSERT_TRUE(dlg->ApplyChangesBtn->isEnabled());
@@ -177,6 +197,34 @@ TEST_F(UnknownFormTest, SearchQueueAndPerformOnTheProjectsDocuments) {
   EXPECT_EQ(texts, QStringList({"The garden and the house.", "THE HOUSE had a gardn.",
                                 "A gardn by the house."}));
   EXPECT_TRUE(script_->texts("error").isEmpty()) << script_->texts("error").join("|").toStdString();
+}
+
+TEST_F(UnknownFormTest, PriorCorrectionsAreOfferedOncePerRun) {
+  const QString data = folder_ + "/prior.dbf";
+  test::WriteCaseTable(data, {{"TEXT1", 'M'}}, {{"A gardn and a houze."}, {"One more gardn."}});
+  TForm1* w = start({data, "TEXT1"});
+  ASSERT_NE(w, nullptr);
+  useDictionary("GARDEN\rHOUSE\rAND\rA\rONE\rMORE");
+  writeFile(AutocorrectFileName(), "gardn\tgarden\r\nhouze\thouse\r\n");
+  extractionSettings().MinFreq = 1;
+  ASSERT_TRUE(w->setActivePage(PageExtraction));
+  w->FNotebook->setCurrentIndex(3);
+  TUnknownDlg* dlg = UnknownDlg();
+  ASSERT_NE(dlg, nullptr);
+
+  script_->answers = {mrYes};
+  dlg->SuggestBtn->click();
+  ASSERT_EQ(script_->texts("question").size(), 1);
+  EXPECT_TRUE(script_->texts("question")[0].startsWith("2 prior spelling corrections"));
+  ASSERT_EQ(dlg->Actionlist->count(), 2);
+  EXPECT_EQ(dlg->Actionlist->item(0)->text(), "REPLACE: gardn -> garden");
+  EXPECT_EQ(gridRow(dlg->Ogrid, "GARDN"), -1);
+
+  // After the Yes, later searches list the words again without asking.
+  dlg->SuggestBtn->click();
+  EXPECT_EQ(script_->texts("question").size(), 1);
+  EXPECT_GE(gridRow(dlg->Ogrid, "GARDN"), 0);
+  EXPECT_EQ(dlg->Actionlist->count(), 2);
 }
 
 TEST_F(UnknownFormTest, SettingsOpenAutomaticReplacements) {
@@ -283,6 +331,8 @@ TEST_F(UnknownFormTest, TreeNodesQueueThroughTheirCheckedProposals) {
   QTreeWidgetItem* garden = nature->child(0)->child(0);
   ASSERT_EQ(garden->text(0), "GARDEN");
   EXPECT_EQ(garden->child(0)->text(1), "5");
+  dlg.UTree->setCurrentItem(nature);
+  EXPECT_EQ(dlg.DragWords(), QStringList({"GARDN", "GARDNE"}));
 
   // A checked proposal queues its unknown words without asking.
   garden->setCheckState(0, Qt::Checked);
@@ -309,6 +359,12 @@ TEST_F(UnknownFormTest, TreeNodesQueueThroughTheirCheckedProposals) {
   ASSERT_EQ(dlg.Ogrid->rowCount(), 1);
   EXPECT_EQ(dlg.Ogrid->item(0, 0)->text(), "GARDN");
   EXPECT_EQ(dlg.Ogrid->item(0, 2)->text(), "5");
+  // Words the drop panel took leave the grid.
+  dlg.UNotebook->setCurrentIndex(TUnknownDlg::PageOthers);
+  dlg.Ogrid->selectRow(0);
+  EXPECT_EQ(dlg.DragWords(), QStringList({"GARDN"}));
+  dlg.RemoveDraggedWords({"GARDN"});
+  EXPECT_EQ(dlg.Ogrid->rowCount(), 0);
   unknownWindowHost() = saved;
 }
 
