@@ -21,6 +21,7 @@ vx_test(test_dictionaries SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/DictTablesTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NewModelTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MatchingWordsTest.cpp
-  LIBS vx_dictionaries vx_spelling vx_thesaurus
+  ${CMAKE_CURRENT_LIST_DIR}/SkosTest.cpp
+  LIBS vx_dictionaries vx_spelling vx_thesaurus vx_skos
 )
 add_dependencies(test_dictionaries TW_Common)
