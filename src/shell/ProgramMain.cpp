@@ -12,6 +12,7 @@
 #include "data/DataModule.h"
 #include "data/SimpleQueryFrm.h"
 #include "dictionaries/ModelFiles.h"
+#include "dictionaries/SkosTreeFrm.h"
 #include "engine/TextFilterFrm.h"
 #include "import/ImportWindows.h"
 #include "import/NewProject.h"
@@ -99,6 +100,7 @@ void RegisterProgramForms() {
   WireThesaurus();
   WireNewModel();
   WireMatchingWords();
+  WireSkosImport();
 }
 
 VerbolexProgram::VerbolexProgram(ProgramStartOptions options)

@@ -29,6 +29,7 @@
 #include "dictionaries/AddWords.h"
 #include "dictionaries/CategorizationModel.h"
 #include "dictionaries/ImportDictFrm.h"
+#include "dictionaries/ModelFiles.h"
 #include "dictionaries/SubstitutionReviewFrm.h"
 #include "frequencies/PhraseFrm.h"
 #include "frequencies/PhraseGrid.h"
@@ -339,6 +340,7 @@ void walkTables(HookWalk& walk, TForm1* window) {
   walk.single("DataModule.ReopenDatafile", bool(DM().ReopenDatafile));
   walk.single("DataModule.ActiveModelName", bool(DM().ActiveModelName));
   walk.single("ExportAllowedCheck", bool(ExportAllowedCheck()));
+  walk.single("ModelFileHooks.importSkos", bool(modelFileHooks().importSkos));
 }
 
 #undef HOOK
