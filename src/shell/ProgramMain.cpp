@@ -12,6 +12,7 @@
 #include "data/DataModule.h"
 #include "data/SimpleQueryFrm.h"
 #include "dictionaries/ModelFiles.h"
+#include "dictionaries/SkosTreeFrm.h"
 #include "engine/TextFilterFrm.h"
 #include "import/ImportWindows.h"
 #include "import/NewProject.h"
@@ -102,6 +103,7 @@ void RegisterProgramForms() {
   WireNewModel();
   WireMatchingWords();
   WireUnknownWords();
+  WireSkosImport();
 }
 
 VerbolexProgram::VerbolexProgram(ProgramStartOptions options)

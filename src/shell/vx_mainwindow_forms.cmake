@@ -50,6 +50,7 @@ vx_forms_library(vx_mainwindow_forms SOURCES
        vx_thesaurus
        vx_unknownwords_forms
        vx_embedding
+       vx_skos_forms
 )
 target_compile_definitions(vx_mainwindow_forms PRIVATE
   VX_PROGRAM_VERSION="${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}")

@@ -22,6 +22,7 @@ vx_test(test_dictionaries SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/NewModelTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MatchingWordsTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UnknownWordsTest.cpp
-  LIBS vx_dictionaries vx_spelling vx_thesaurus vx_unknownwords
+  ${CMAKE_CURRENT_LIST_DIR}/SkosTest.cpp
+  LIBS vx_dictionaries vx_spelling vx_thesaurus vx_unknownwords vx_skos
 )
 add_dependencies(test_dictionaries TW_Common)

@@ -32,6 +32,7 @@
 #include "dictionaries/ReplacementFrm.h"
 #include "dictionaries/SpellerSetup.h"
 #include "dictionaries/UnknownFrm.h"
+#include "dictionaries/ModelFiles.h"
 #include "dictionaries/SubstitutionReviewFrm.h"
 #include "frequencies/ExtractionSettingsFrm.h"
 #include "frequencies/PhraseFrm.h"
@@ -360,6 +361,7 @@ void walkTables(HookWalk& walk, TForm1* window) {
   walk.single("ExportAllowedCheck", bool(ExportAllowedCheck()));
   walk.single("batchReplacementsHook", bool(batchReplacementsHook()));
   walk.single("clearUnknownWordsHook", bool(clearUnknownWordsHook()));
+  walk.single("ModelFileHooks.importSkos", bool(modelFileHooks().importSkos));
 }
 
 #undef HOOK

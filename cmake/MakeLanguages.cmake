@@ -1,0 +1,25 @@
+# Writes "languages.tsv" from the ISO 639-2 table of Debian's iso-codes:
+# a header line, then "code<TAB>code<TAB>English name" per language, the
+# two-letter code (or the three-letter one when there is none) first.
+# Usage: cmake -DINPUT=iso_639-2.json -DOUTPUT=languages.tsv -P MakeLanguages.cmake
+file(READ "${INPUT}" json)
+string(JSON entries GET "${json}" "639-2")
+string(JSON count LENGTH "${entries}")
+math(EXPR last "${count} - 1")
+set(out "Code\tCode\tLanguage\n")
+foreach(i RANGE ${last})
+  string(JSON entry GET "${entries}" ${i})
+  string(JSON alpha3 GET "${entry}" "alpha_3")
+  string(JSON name GET "${entry}" "name")
+  string(JSON alpha2 ERROR_VARIABLE no2 GET "${entry}" "alpha_2")
+  if(no2)
+    set(alpha2 "${alpha3}")
+  endif()
+  string(APPEND out "${alpha2}\t${alpha3}\t${name}\n")
+  string(JSON biblio ERROR_VARIABLE noB GET "${entry}" "bibliographic")
+  if(NOT noB)
+    string(APPEND out "${biblio}\t${alpha3}\t${name}\n")
+  endif()
+endforeach()
+file(WRITE "${OUTPUT}.tmp" "${out}")
+file(RENAME "${OUTPUT}.tmp" "${OUTPUT}")
