@@ -11,6 +11,7 @@ vx_test(test_cooccurrence SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/MdsTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MapsTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MapPageFrmTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TargetMatrixTest.cpp
   LIBS vx_cooccurrence_forms
   GUI
 )
