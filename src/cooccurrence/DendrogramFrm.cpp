@@ -44,6 +44,7 @@
 
 #include "cooccurrence/ClusterDialogsFrm.h"
 #include "cooccurrence/Coefficients.h"
+#include "cooccurrence/CoocMatrixFrm.h"
 #include "cooccurrence/DendrogramWindow.h"
 #include "cooccurrence/MapPageFrm.h"
 #include "cooccurrence/StatisticsTables.h"
@@ -183,6 +184,9 @@ TDendrogram::TDendrogram(QWidget* parent) : QWidget(parent) {
   if (auto* options = qobject_cast<QGridLayout*>(DendroNotebook->widget(0)->layout()))
     options->addWidget(Mapping->ScalingOptions, 0, 4, 8, 1);
   buildStatisticsPage();
+  auto* matrixPage = new QWidget;
+  matrixPage->setObjectName(QStringLiteral("CoocMatrixPage"));
+  DendroNotebook->addTab(matrixPage, tr("Cooccurrence Matrix"));
   connect(DendroNotebook, &QTabWidget::currentChanged, this,
           [this](int index) { DendroNotebookChange(index); });
   DendrogramWindowState& w = dendrogramWindow();
@@ -678,10 +682,11 @@ void TDendrogram::DendroNotebookChange(int page) {
     return;
   }
   QWidget* shown = DendroNotebook->widget(page);
-  const int logical = shown == Mapping ? DendroMapping
-                      : shown && shown->objectName() == QLatin1String("DendrogramPage")
-                          ? DendroTree
-                          : DendroStatistics;
+  const QString pageName = shown ? shown->objectName() : QString();
+  const int logical = shown == Mapping                              ? DendroMapping
+                      : pageName == QLatin1String("DendrogramPage") ? DendroTree
+                      : pageName == QLatin1String("CoocMatrixPage") ? DendroMatrix
+                                                                    : DendroStatistics;
   lastPage_ = page;
   if (Mapping) {
     Mapping->Scaling2D.StopFlag = true;
@@ -712,6 +717,8 @@ void TDendrogram::DendroNotebookChange(int page) {
   } else if (logical == DendroMapping) {
     refreshClusterMaximum();
     Mapping->ShowMaps();
+  } else if (logical == DendroMatrix) {
+    ShowCoocMatrixPage(shown, w.selection);
   } else {
     MatrixTypeChange();
   }

@@ -21,19 +21,24 @@ QStringList documentLines(const QString& text) {
 
 }  // namespace
 
-LocationKey KeyOf(const TtwExpressionLocation& l) {
+LocationKey KeyOf(const TtwExpressionLocation& l, const QString& unit) {
+  const QChar u = unit.isEmpty() ? QChar(u'S') : unit[0];
+  if (u == u'R') return {l.RecordNo, 0, 0, 0};
+  if (u == u'D') return {l.RecordNo, l.DocumentNo, 0, 0};
+  if (u == u'P') return {l.RecordNo, l.DocumentNo, l.ParagraphNo, 0};
   return {l.RecordNo, l.DocumentNo, l.ParagraphNo, l.SentenceNo};
 }
 
 std::vector<LocationKey> SharedUnits(const TtwArrayOfExpressionLocation& columnItem,
-                                     const TtwArrayOfExpressionLocation& rowItem) {
+                                     const TtwArrayOfExpressionLocation& rowItem,
+                                     const QString& unit) {
   std::vector<LocationKey> keys;
   keys.reserve(columnItem.size());
-  for (const TtwExpressionLocation& l : columnItem) keys.push_back(KeyOf(l));
+  for (const TtwExpressionLocation& l : columnItem) keys.push_back(KeyOf(l, unit));
   std::sort(keys.begin(), keys.end());
   std::vector<LocationKey> hits;
   for (const TtwExpressionLocation& l : rowItem) {
-    const LocationKey k = KeyOf(l);
+    const LocationKey k = KeyOf(l, unit);
     if (std::binary_search(keys.begin(), keys.end(), k)) hits.push_back(k);
   }
   return hits;
@@ -190,19 +195,19 @@ QString HitDocumentText(const UnitHit& hit, const QString& unit, const UnitHitOp
 // ---- Comparison charts -------------------------------------------------------------------------
 
 RecordCountTable CountPerRecord(const TtwArrayOfExpressionLocation& columnItem,
-                                const TtwArrayOfExpressionLocation& rowItem) {
+                                const TtwArrayOfExpressionLocation& rowItem, const QString& unit) {
   RecordCountTable t;
   std::vector<LocationKey> keys;
   keys.reserve(columnItem.size());
   for (const TtwExpressionLocation& l : columnItem) {
-    keys.push_back(KeyOf(l));
+    keys.push_back(KeyOf(l, unit));
     ++t.records[l.RecordNo].columnUnits;
   }
   std::sort(keys.begin(), keys.end());
   for (const TtwExpressionLocation& l : rowItem) {
     RecordCounts& r = t.records[l.RecordNo];
     ++r.rowUnits;
-    if (std::binary_search(keys.begin(), keys.end(), KeyOf(l))) {
+    if (std::binary_search(keys.begin(), keys.end(), KeyOf(l, unit))) {
       ++r.both;
       ++t.cooccurrences;
     }
@@ -296,6 +301,21 @@ std::vector<ComparisonGroup> GroupValues(
   for (auto& [key, records] : merged)
     groups.push_back({label ? label(key) : key, std::move(records)});
   return groups;
+}
+
+bool ParseChartSetting(const QString& text, char& type, int& statistic, int& palette) {
+  if (text.size() < 3) return false;
+  const QChar letter = text[0].toUpper();
+  if (letter != u'H' && letter != u'L' && letter != u'V') return false;
+  const QStringList parts = text.mid(2).split(u',');
+  if (parts.size() != 2) return false;
+  bool ok1 = false, ok2 = false;
+  const int s = parts[0].trimmed().toInt(&ok1), p = parts[1].trimmed().toInt(&ok2);
+  if (!ok1 || !ok2 || s < 0 || s > 7 || p < 0) return false;
+  type = char(letter.unicode());
+  statistic = s;
+  palette = p;
+  return true;
 }
 
 }  // namespace vx

@@ -16,18 +16,21 @@
 namespace vx {
 
 // The four numbers of a location, compared as a tuple; two locations are the same
-// unit when their keys are equal (the engine fills the finer fields as it likes for a
-// coarser unit, so all four are compared as given).
+// unit when their keys are equal.
 struct LocationKey {
   quint32 record = 0, document = 0, paragraph = 0, sentence = 0;
   auto operator<=>(const LocationKey&) const = default;
 };
-LocationKey KeyOf(const TtwExpressionLocation& location);
+// The key of a location in a unit (R, D, P, S): the fields finer than the unit are
+// 0, since the engine leaves there the numbers of the unit's first hit, which differ
+// from item to item.
+LocationKey KeyOf(const TtwExpressionLocation& location, const QString& unit);
 
 // The row item's locations whose key is also a column-item key, in the row item's
 // order (binary search over the sorted column keys).
 std::vector<LocationKey> SharedUnits(const TtwArrayOfExpressionLocation& columnItem,
-                                     const TtwArrayOfExpressionLocation& rowItem);
+                                     const TtwArrayOfExpressionLocation& rowItem,
+                                     const QString& unit);
 
 // Whole words: the characters that may stand next to a matched word. A character
 // above code 255 is never one.
@@ -93,7 +96,7 @@ struct RecordCountTable {
   int cooccurrences = 0;
 };
 RecordCountTable CountPerRecord(const TtwArrayOfExpressionLocation& columnItem,
-                                const TtwArrayOfExpressionLocation& rowItem);
+                                const TtwArrayOfExpressionLocation& rowItem, const QString& unit);
 
 enum ComparisonStatistic {
   kCompareCaseOccurrence = 0,
@@ -128,5 +131,9 @@ std::vector<ComparisonGroup> GroupValues(
     const std::vector<std::pair<QString, std::vector<qint32>>>& values,
     const std::function<QString(const QString&)>& periodKey,
     const std::function<QString(const QString&)>& label);
+
+// A stored chart setting: letter H, L or V, one separator character, the statistic
+// index, ",", the palette index. False (nothing set) when it does not parse.
+bool ParseChartSetting(const QString& text, char& type, int& statistic, int& palette);
 
 }  // namespace vx

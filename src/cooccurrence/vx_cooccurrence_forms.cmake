@@ -1,9 +1,11 @@
 # The "Cooccurrences" window (TDendrogram) with its dendrogram and statistics
 # pages, the mapping page, and the cluster dialogs.
-find_package(Qt6 REQUIRED COMPONENTS Svg)
+find_package(Qt6 REQUIRED COMPONENTS Svg Charts)
 vx_forms_library(vx_cooccurrence_forms SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ClusterDialogsFrm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DendrogramFrm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MapPageFrm.cpp
-  DEPS vx_cooccurrence vx_shellutil_forms vx_data vx_package vx_dictionaries Qt6::Svg
+  ${CMAKE_CURRENT_LIST_DIR}/CoocMatrixFrm.cpp
+  DEPS vx_cooccurrence vx_shellutil_forms vx_data vx_package vx_dictionaries vx_platform_forms vx_datawindow
+       Qt6::Svg Qt6::Charts
 )

@@ -157,11 +157,16 @@ TEST(UnitHits, SharedUnitsInRowItemOrder) {
   const TtwArrayOfExpressionLocation column = {at(1, 1, 1, 1), at(2, 1, 1, 2), at(1, 1, 2, 3)};
   const TtwArrayOfExpressionLocation row = {at(1, 1, 2, 3), at(1, 1, 1, 2), at(1, 1, 1, 1),
                                             at(3, 1, 1, 1)};
-  const std::vector<LocationKey> shared = SharedUnits(column, row);
+  const std::vector<LocationKey> shared = SharedUnits(column, row, "S");
   ASSERT_EQ(shared.size(), 2u);
   EXPECT_EQ(shared[0], (LocationKey{1, 1, 2, 3}));
   EXPECT_EQ(shared[1], (LocationKey{1, 1, 1, 1}));
-  EXPECT_TRUE(SharedUnits(column, {at(4, 1, 1, 1)}).empty());
+  EXPECT_TRUE(SharedUnits(column, {at(4, 1, 1, 1)}, "S").empty());
+  // Coarser units compare only their own fields: the engine leaves the first hit's
+  // paragraph and sentence in a case's location.
+  EXPECT_EQ(SharedUnits({at(1, 1, 1, 1)}, {at(1, 2, 3, 4)}, "R").size(), 1u);
+  EXPECT_TRUE(SharedUnits({at(1, 1, 1, 1)}, {at(1, 2, 3, 4)}, "D").empty());
+  EXPECT_EQ(SharedUnits({at(1, 1, 1, 1)}, {at(1, 1, 1, 4)}, "P").size(), 1u);
   EXPECT_EQ(HitCountCaption(0), "0 hits ");
 }
 
@@ -248,7 +253,7 @@ TEST(ComparisonCharts, EightStatisticsWithAbsentBars) {
   // record 4: 0, 2, 0. Groups x {1, 2}, y {3}, z {4}, w {5}; bars from w back to x.
   const RecordCountTable counts =
       CountPerRecord({at(1, 1, 1, 1), at(1, 1, 1, 2), at(2, 1, 1, 1), at(3, 1, 1, 1)},
-                     {at(1, 1, 1, 1), at(2, 1, 1, 2), at(4, 1, 1, 1), at(4, 1, 2, 1)});
+                     {at(1, 1, 1, 1), at(2, 1, 1, 2), at(4, 1, 1, 1), at(4, 1, 2, 1)}, "S");
   EXPECT_EQ(counts.cooccurrences, 1);
   EXPECT_EQ(counts.records.at(1).columnUnits, 2);
   EXPECT_EQ(counts.records.at(4).rowUnits, 2);

@@ -12,6 +12,7 @@ vx_test(test_cooccurrence SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/MapsTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MapPageFrmTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TargetMatrixTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CoocMatrixFrmTest.cpp
   LIBS vx_cooccurrence_forms
   GUI
 )
