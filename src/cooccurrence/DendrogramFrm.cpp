@@ -47,6 +47,7 @@
 #include "cooccurrence/CoocMatrixFrm.h"
 #include "cooccurrence/DendrogramWindow.h"
 #include "cooccurrence/MapPageFrm.h"
+#include "cooccurrence/ProximityFrm.h"
 #include "cooccurrence/StatisticsTables.h"
 #include "cooccurrence/WorkFiles.h"
 #include "data/DataModule.h"
@@ -184,6 +185,10 @@ TDendrogram::TDendrogram(QWidget* parent) : QWidget(parent) {
   if (auto* options = qobject_cast<QGridLayout*>(DendroNotebook->widget(0)->layout()))
     options->addWidget(Mapping->ScalingOptions, 0, 4, 8, 1);
   buildStatisticsPage();
+  auto* proximityPage = new QWidget;
+  proximityPage->setObjectName(QStringLiteral("ProximityPage"));
+  DendroNotebook->insertTab(DendroNotebook->indexOf(StatSheets->parentWidget()), proximityPage,
+                            tr("Proximity Plot "));
   auto* matrixPage = new QWidget;
   matrixPage->setObjectName(QStringLiteral("CoocMatrixPage"));
   DendroNotebook->addTab(matrixPage, tr("Cooccurrence Matrix"));
@@ -686,6 +691,7 @@ void TDendrogram::DendroNotebookChange(int page) {
   const int logical = shown == Mapping                              ? DendroMapping
                       : pageName == QLatin1String("DendrogramPage") ? DendroTree
                       : pageName == QLatin1String("CoocMatrixPage") ? DendroMatrix
+                      : pageName == QLatin1String("ProximityPage")  ? DendroProximity
                                                                     : DendroStatistics;
   lastPage_ = page;
   if (Mapping) {
@@ -717,6 +723,8 @@ void TDendrogram::DendroNotebookChange(int page) {
   } else if (logical == DendroMapping) {
     refreshClusterMaximum();
     Mapping->ShowMaps();
+  } else if (logical == DendroProximity) {
+    ShowProximityPage(shown);
   } else if (logical == DendroMatrix) {
     ShowCoocMatrixPage(shown, w.selection);
   } else {

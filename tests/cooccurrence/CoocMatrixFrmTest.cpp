@@ -8,18 +8,22 @@
 #include <QChartView>
 #include <QComboBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QThread>
 #include <QToolButton>
 
 #include "ScriptedInteraction.h"
 #include "TestEnv.h"
+#include "cooccurrence/Coefficients.h"
 #include "cooccurrence/CoocMatrixFrm.h"
 #include "cooccurrence/DendrogramFrm.h"
 #include "cooccurrence/DendrogramWindow.h"
+#include "cooccurrence/ProximityFrm.h"
 #include "engine/TW_Common_Interface.h"
 #include "platform/KeywordMemo.h"
 #include "run/RunState.h"
@@ -286,6 +290,81 @@ TEST_F(CoocMatrixFrm, MatrixPageOfTheCooccurrencesWindow) {
   EXPECT_EQ(shownTargets, QStringList({"B", "A"}));
   EXPECT_EQ(w->parentWidget(), page);
   EXPECT_TRUE(w->isDocked());
+}
+
+// Jaccard in paragraphs: AB 0.5, AC 0.75, AD 0.75; own counts A 4, B 2, C 3, D 3.
+TEST_F(CoocMatrixFrm, ProximityPageOfTheCooccurrencesWindow) {
+  QString retrieved;
+  int retrievalUnit = -1;
+  cooccurrenceLinks().retrieveCodes = [&](const QString& items, int unit) {
+    retrieved = items;
+    retrievalUnit = unit;
+  };
+  TDendrogram d;
+  d.resize(1000, 700);
+  d.show();
+  d.FormActivate();
+  d.Coefficient->setCurrentIndex(kJaccard - 1);
+  QWidget* page = d.DendroNotebook->findChild<QWidget*>("ProximityPage");
+  ASSERT_TRUE(page);
+  d.DendroNotebook->setCurrentWidget(page);
+  THDProximityDlg* p = HDProximityDlg();
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->parentWidget(), page);
+  EXPECT_EQ(p->TargetList->count(), 4);
+  EXPECT_EQ(p->targets(), QStringList({"A"}));  // the first entry without a remembered one
+  EXPECT_EQ(p->CoocGrid->horizontalHeaderItem(5)->text(), "Jaccard");
+  ASSERT_EQ(p->rows().size(), 3u);
+  EXPECT_EQ(p->CoocGrid->item(0, 1)->text(), "C");
+  EXPECT_EQ(p->CoocGrid->item(0, 2)->text(), "3");
+  EXPECT_EQ(p->CoocGrid->item(0, 3)->text(), "0");
+  EXPECT_EQ(p->CoocGrid->item(0, 4)->text(), "1");
+  EXPECT_EQ(p->CoocGrid->item(0, 5)->text(), "0.750");
+  EXPECT_EQ(p->CoocGrid->item(2, 1)->text(), "B");
+  EXPECT_EQ(p->CoocGrid->item(2, 6)->text(), QString(25, QChar(0x2022)));
+  EXPECT_EQ(p->plot().items, QStringList({"C", "D", "B"}));
+  p->PageControl->setCurrentIndex(1);
+  p->CoocGrid->setCurrentCell(0, 0);
+  EXPECT_EQ(p->InfoPanel->text(),
+            QString(QChar(0xA0)) +
+                "C appears along with A 3 times, and without it 0 time.  A appears without C 1 "
+                "time.");
+  p->PageControl->setCurrentIndex(0);
+
+  // A right click on C's bar: the bar menu; C joins the targets and the chart turns dual.
+  p->BarClick("A", "C", Qt::RightButton, false);
+  EXPECT_EQ(p->MovetoTarget1->text(), "Add C to target items");
+  EXPECT_EQ(p->ReplaceTarget1->text(), "Add C to target items && replace A");
+  EXPECT_TRUE(p->CreatePlot->isEnabled());
+  p->CreatePlot->click();
+  EXPECT_EQ(retrieved, QString("C") + kUnit + "A");
+  EXPECT_EQ(retrievalUnit, 1);
+  p->BarMenu->hide();
+  p->MovetoTarget1->trigger();
+  EXPECT_EQ(p->targets(), QStringList({"A", "C"}));
+  EXPECT_EQ(p->chartMode(), 4);
+  for (const ProximityRow& r : p->rows()) EXPECT_FALSE(r.item == "A" || r.item == "C");
+  ASSERT_EQ(p->plot().values.size(), 2u);
+  EXPECT_LE(p->plot().values[0][0], 0);  // the first target to the left
+  EXPECT_EQ(p->rememberedTargets(), ";A;C;");
+
+  // A double click on D's bar makes D the only target.
+  p->BarClick("C", "D", Qt::LeftButton, false);
+  p->BarClick("C", "D", Qt::LeftButton, false);
+  EXPECT_EQ(p->targets(), QStringList({"D"}));
+  EXPECT_EQ(p->chartMode(), 1);
+  // Per target, one item each.
+  p->acrossAll = false;
+  p->selectCount = 1;
+  p->SelectBest();
+  EXPECT_EQ(p->checkedItems().size(), 1);
+
+  // The page shown again keeps the targets chosen here.
+  d.DendroNotebook->setCurrentIndex(0);
+  d.DendroNotebook->setCurrentWidget(page);
+  EXPECT_EQ(p->targets(), QStringList({"D"}));
+  p->setParent(nullptr);
+  delete p;
 }
 
 }  // namespace
