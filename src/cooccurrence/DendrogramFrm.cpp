@@ -45,9 +45,11 @@
 #include "cooccurrence/ClusterDialogsFrm.h"
 #include "cooccurrence/ClusterQuality.h"
 #include "cooccurrence/Coefficients.h"
+#include "cooccurrence/CoocMatrixFrm.h"
 #include "cooccurrence/DendrogramWindow.h"
 #include "cooccurrence/MapPageFrm.h"
 #include "cooccurrence/SilhouetteFrm.h"
+#include "cooccurrence/ProximityFrm.h"
 #include "cooccurrence/StatisticsTables.h"
 #include "cooccurrence/WorkFiles.h"
 #include "data/DataModule.h"
@@ -185,6 +187,13 @@ TDendrogram::TDendrogram(QWidget* parent) : QWidget(parent) {
   if (auto* options = qobject_cast<QGridLayout*>(DendroNotebook->widget(0)->layout()))
     options->addWidget(Mapping->ScalingOptions, 0, 4, 8, 1);
   buildStatisticsPage();
+  auto* proximityPage = new QWidget;
+  proximityPage->setObjectName(QStringLiteral("ProximityPage"));
+  DendroNotebook->insertTab(DendroNotebook->indexOf(StatSheets->parentWidget()), proximityPage,
+                            tr("Proximity Plot "));
+  auto* matrixPage = new QWidget;
+  matrixPage->setObjectName(QStringLiteral("CoocMatrixPage"));
+  DendroNotebook->addTab(matrixPage, tr("Cooccurrence Matrix"));
   connect(DendroNotebook, &QTabWidget::currentChanged, this,
           [this](int index) { DendroNotebookChange(index); });
   DendrogramWindowState& w = dendrogramWindow();
@@ -682,10 +691,12 @@ void TDendrogram::DendroNotebookChange(int page) {
     return;
   }
   QWidget* shown = DendroNotebook->widget(page);
-  const int logical = shown == Mapping ? DendroMapping
-                      : shown && shown->objectName() == QLatin1String("DendrogramPage")
-                          ? DendroTree
-                          : DendroStatistics;
+  const QString pageName = shown ? shown->objectName() : QString();
+  const int logical = shown == Mapping                              ? DendroMapping
+                      : pageName == QLatin1String("DendrogramPage") ? DendroTree
+                      : pageName == QLatin1String("CoocMatrixPage") ? DendroMatrix
+                      : pageName == QLatin1String("ProximityPage")  ? DendroProximity
+                                                                    : DendroStatistics;
   lastPage_ = page;
   if (Mapping) {
     Mapping->Scaling2D.StopFlag = true;
@@ -722,6 +733,10 @@ void TDendrogram::DendroNotebookChange(int page) {
   } else if (logical == DendroMapping) {
     refreshClusterMaximum();
     Mapping->ShowMaps();
+  } else if (logical == DendroProximity) {
+    ShowProximityPage(shown);
+  } else if (logical == DendroMatrix) {
+    ShowCoocMatrixPage(shown, w.selection);
   } else {
     MatrixTypeChange();
   }

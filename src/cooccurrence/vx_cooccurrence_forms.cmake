@@ -1,11 +1,14 @@
 # The "Cooccurrences" window (TDendrogram) with its dendrogram and statistics
 # pages, the mapping page, and the cluster dialogs.
-find_package(Qt6 REQUIRED COMPONENTS Svg)
+find_package(Qt6 REQUIRED COMPONENTS Svg Charts)
 vx_forms_library(vx_cooccurrence_forms SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ClusterDialogsFrm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DendrogramFrm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MapPageFrm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SilhouetteFrm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/HeatMapFrm.cpp
-  DEPS vx_cooccurrence vx_shellutil_forms vx_data vx_package vx_dictionaries Qt6::Svg
+  ${CMAKE_CURRENT_LIST_DIR}/CoocMatrixFrm.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ProximityFrm.cpp
+  DEPS vx_cooccurrence vx_shellutil_forms vx_data vx_package vx_dictionaries vx_platform_forms vx_datawindow
+       Qt6::Svg Qt6::Charts
 )

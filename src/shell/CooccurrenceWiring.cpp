@@ -9,23 +9,81 @@
 #include <QSpinBox>
 #include <QToolButton>
 
+#include "charts/BubblePlotFrm.h"
+#include "cooccurrence/CoocMatrixFrm.h"
 #include "cooccurrence/CooccurrenceMatrix.h"
 #include "cooccurrence/DendrogramFrm.h"
 #include "cooccurrence/DendrogramWindow.h"
 #include "cooccurrence/MapPageFrm.h"
+#include "data/DateTransformFrm.h"
+#include "frequencies/WordFrequencies.h"
 #include "kwic/CaseListFrm.h"
+#include "kwic/KeywordRetrieval.h"
 #include "kwic/KeywordRetrieveFrm.h"
 #include "kwic/KwicFrm.h"
+#include "platform/IniFile.h"
 #include "run/ResultLists.h"
 #include "services/ProgramState.h"
+#include "services/Settings.h"
 #include "shell/FormRegistry.h"
 #include "shell/GridOutputFrm.h"
 #include "shell/MainLifecycle.h"
 #include "shell/MainPages.h"
 #include "shell/ProgramSettings.h"
 #include "shell/Verbole2.h"
+#include "shell/WordGridFrm.h"
 
 namespace vx {
+namespace {
+
+// The work table's case texts for the matrix window's segments.
+class WorkTableUnitTexts : public UnitTextSource {
+ public:
+  WorkTableUnitTexts() : source_(WorkTableRetrievalSource({})) {}
+  QStringList documentVariables() const override { return source_->documentVariables(); }
+  void goToCase(quint32 record) override { source_->goToCase(record); }
+  QString caseDescription() override { return source_->caseDescriptor(); }
+  QString documentText(int documentNo) override { return source_->documentText(documentNo); }
+  QStringList sentences(const QString& text) override { return source_->sentences(text); }
+
+ private:
+  std::unique_ptr<RetrievalCaseSource> source_;
+};
+
+void wireCoocMatrix() {
+  CoocMatrixLinks& m = coocMatrixLinks();
+  m.unitTexts = []() -> std::unique_ptr<UnitTextSource> {
+    return std::make_unique<WorkTableUnitTexts>();
+  };
+  m.showBubbles = [](const std::vector<QStringList>& rows, const QString& title) {
+    BubbleTable table = BubbleTableFromGrid(rows, rows.empty() ? 0 : int(rows[0].size()) - 1);
+    table.title = title;
+    TBubblePlotDlg window(Form1());
+    window.LoadTable(table, true);
+    window.exec();
+  };
+  m.wordFrequencies = [](QTableView* grid, const QString& column) {
+    if (grid && grid->model()) WordFrequenciesOfGridColumn(*grid->model(), column);
+  };
+  m.printGrid = [](QTableView* grid, const QString& title) { PrintGridWithTitle(title, grid); };
+  m.leaveCrosstabPage = [] {
+    if (Form1() && Form1()->activePage() == PageCrosstab) Form1()->setActivePage(PageFrequency);
+  };
+  m.chooseDateGrouping = [](int) { return ChooseDateGrouping(QObject::tr("Date grouping")); };
+  m.chartSetting = [](const QString& variable) {
+    if (OptionsFileName().isEmpty()) return QString();
+    const TIniFile options(OptionsFileName());
+    return ReadIniUtf8String(options, QStringLiteral("CHARTING"), variable, QString());
+  };
+  if (TForm1* main = Form1(); main && main->WordGrid)
+    main->WordGrid->context.actions["Cooccurrence1"] = [main] {
+      const QStringList words = main->WordGrid->selectedWords();
+      if (words.isEmpty()) return;
+      CooccurWith(words.join(QChar(31)));
+    };
+}
+
+}  // namespace
 
 void WireCooccurrenceWindow() {
   RegisterCooccurrenceForms();
@@ -112,6 +170,7 @@ void WireCooccurrenceWindow() {
       mainWindowHooks().ProcessDocumentsForAnalysis();
   };
   run.waitForLeftoverConversion = [] { WaitForLeftoverConversion(0); };
+  wireCoocMatrix();
 }
 
 }  // namespace vx

@@ -19,6 +19,7 @@
 #include "charts/MapChartStyle.h"
 #include "charts/PaletteFrm.h"
 #include "charts/twWordCloudFrm.h"
+#include "cooccurrence/CoocMatrixFrm.h"
 #include "cooccurrence/MapPageFrm.h"
 #include "crosstab/CrosstabFrm.h"
 #include "data/DataModule.h"
@@ -324,6 +325,14 @@ void walkTables(HookWalk& walk, TForm1* window) {
     const MapChartHooks& t = mapChartHooks();
     walk.table("MapChartHooks", t);
     HOOK(bubbleButtonDown), HOOK(redraw);
+    walk.end();
+  }
+  {
+    const CoocMatrixLinks& t = coocMatrixLinks();
+    walk.table("CoocMatrixLinks", t);
+    HOOK(unitTexts), HOOK(showBubbles), HOOK(showChart), HOOK(printGrid);
+    HOOK(wordFrequencies), HOOK(leaveCrosstabPage), HOOK(showModal), HOOK(chooseDateGrouping);
+    HOOK(chartSetting);
     walk.end();
   }
   {

@@ -32,6 +32,7 @@
 #include "charts/PaletteFrm.h"
 #include "charts/TagOptionsFrm.h"
 #include "charts/twWordCloudFrm.h"
+#include "cooccurrence/CoocMatrixFrm.h"
 #include "cooccurrence/DendrogramFrm.h"
 #include "cooccurrence/DendrogramWindow.h"
 #include "cooccurrence/MapPageFrm.h"
@@ -525,8 +526,7 @@ TEST_F(MainCommandsTest, WordGridOffersOnlyBuiltCommands) {
   ASSERT_NE(w, nullptr);
   TWordGrid* grid = w->WordGrid;
   grid->PopupMenu1->aboutToShow();
-  for (QAction* a :
-       {grid->ToSubstitutionList, grid->Cooccurrence1, grid->Exportdata1, grid->Lemmatizeto1})
+  for (QAction* a : {grid->ToSubstitutionList, grid->Exportdata1, grid->Lemmatizeto1})
     EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
   EXPECT_TRUE(grid->Find1->isEnabled());
   EXPECT_TRUE(grid->KeyWordInContext1->isEnabled());
@@ -645,6 +645,49 @@ TEST_F(MainCommandsTest, CooccurrenceMapsOfTheSampleProject) {
   const DendrogramWindowState& state = dendrogramWindow();
   for (const MapPoint& p : m.Chart2->scene.points)
     EXPECT_EQ(p.colour, cooccurrenceLinks().clusterColor(state.ItemCluster[p.item]));
+}
+
+// "Cooccur with..." of the frequency grid: the matrix window floats modally over the
+// main window for the selected words, then docks in the co-occurrence window's page.
+TEST_F(MainCommandsTest, CooccurWithFromTheFrequencyGrid) {
+  TForm1* w = startOnSample();
+  ASSERT_NE(w, nullptr);
+  TextProcessingSettings& t = textSettings();
+  t.CategorizationActive = false;
+  t.ForceInclude = 1;
+  t.MinStat = 1;
+  t.MaxPct = 99;
+  w->RefreshOptionControls();
+  programState().ResultsOutOfDate = true;
+  ASSERT_TRUE(w->setActivePage(PageFrequency));
+  ASSERT_TRUE(waitFor([] { return !runState().PipelineBusy && wordGridModel().rowCount() > 2; }));
+  TWordGrid* grid = w->WordGrid;
+  grid->clearSelection();
+  grid->WordGridClickCell(0, 0, false);
+  grid->WordGridClickCell(1, 0, true);
+  const QStringList words = grid->selectedWords();
+  ASSERT_EQ(words.size(), 2);
+  grid->PopupMenu1->aboutToShow();
+  ASSERT_TRUE(grid->Cooccurrence1->isEnabled());
+  bool floating = false;
+  QString shownRows;
+  QTimer::singleShot(0, [&] {
+    auto* modal = qobject_cast<TCoocMatrixDlg*>(QApplication::activeModalWidget());
+    if (!modal) return;
+    floating = modal->isWindow() && !modal->isDocked() && modal->isVisible();
+    shownRows = modal->cell(1, 1);
+    modal->close();
+  });
+  grid->Cooccurrence1->trigger();
+  EXPECT_TRUE(floating);
+  EXPECT_FALSE(shownRows.isEmpty());  // the first target's count with the first row
+  TCoocMatrixDlg* m = CoocMatrixDlg();
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->layout().targets(), words);
+  EXPECT_TRUE(m->isDocked());
+  TDendrogram* d = Dendrogram();
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(m->parentWidget(), d->DendroNotebook->findChild<QWidget*>("CoocMatrixPage"));
 }
 
 TEST_F(MainCommandsTest, WordGridChartsTheSelectedRows) {
