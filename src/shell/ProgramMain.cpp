@@ -28,6 +28,7 @@
 #include "shell/ChooseVarFrm.h"
 #include "shell/CooccurrenceWiring.h"
 #include "shell/CrosstabWiring.h"
+#include "shell/CorrespondenceWiring.h"
 #include "shell/DataPageFrm.h"
 #include "shell/EmptyCategorizationFrm.h"
 #include "shell/FormRegistry.h"
@@ -99,6 +100,7 @@ void RegisterProgramForms() {
   WireThesaurus();
   WireNewModel();
   WireMatchingWords();
+  WireCorrespondenceWindow();
 }
 
 VerbolexProgram::VerbolexProgram(ProgramStartOptions options)

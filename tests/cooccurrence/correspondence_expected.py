@@ -66,3 +66,32 @@ for name, cf, vf in scalings:
     print(name)
     print("  cases {%s}" % fmt(cs * cf))
     print("  vars  {%s}" % fmt(rs * vf))
+
+# The window's table is T1 (groups x keywords); its statistics page shows three
+# axes scaled by variable: groups in principal, keywords in standard coordinates.
+lam, pct, cum, rs, cs = ca(T1)
+sig = np.sqrt(lam[:3])
+print("window groups")
+for row in rs[:, :3] * sig:
+    print("  " + "".join(" %7.3f" % v for v in row))
+print("window keywords")
+for row in cs[:, :3]:
+    print("  " + "".join(" %7.3f" % v for v in row))
+
+# The whole statistics text of the window on T1 (groups g1..g5, keywords k1..k6).
+header = "   Eigenvalues     Percentages    Cumul. Percent"
+lines = ["", "EIGENVALUES", "", header,
+         "   -----------     -----------    -------------- "]  # by hand
+for a in range(3):
+    lines.append("%12.3f %15.3f %16.3f" % (lam[a], pct[a], cum[a]))
+axes = "                  Item.                Axis 1  Axis 2  Axis 3"
+dashes = "   ----------------------------------  ------  ------  ------"
+lines += ["", "VARIABLES COORDINATES", "", axes, dashes]
+for i, row in enumerate(rs[:, :3] * sig):
+    lines.append(("   g%d" % (i + 1)).ljust(34) + "".join(" %7.3f" % v for v in row))
+lines += ["", "WORDS/CATEGORIES COORDINATES", "", axes, dashes]
+for j, row in enumerate(cs[:, :3]):
+    lines.append(("   k%d" % (j + 1)).ljust(34) + "".join(" %7.3f" % v for v in row))
+print("window memo")
+for line in lines:
+    print('    "%s",' % line)

@@ -70,6 +70,8 @@
 #include "services/ProgramState.h"
 #include "services/Settings.h"
 #include "services/WorkFolder.h"
+#include "cooccurrence/CorrespondenceFrm.h"
+#include "shell/CorrespondenceWiring.h"
 #include "shell/CategoryTreeFrm.h"
 #include "shell/ColorSchemes.h"
 #include "shell/ColorSchemesFrm.h"
@@ -569,10 +571,26 @@ TEST_F(MainWindowTest, CrosstabCommandsReachTheirWindows) {
   ASSERT_EQ(x->CrossGrid->rowCount(), 4);
   EXPECT_FALSE(x->ChartRow->isEnabled());
   EXPECT_FALSE(x->HeatBtn->isEnabled());
-  EXPECT_FALSE(x->PCOChart->isEnabled());
   EXPECT_FALSE(x->MappingBtn2->isEnabled());
   EXPECT_TRUE(x->TopWordsBtn->isEnabled());
   EXPECT_TRUE(x->PrintCrossBtn->isEnabled());
+
+  // The correspondence button: two groups give one axis over the four words.
+  ASSERT_TRUE(x->PCOChart->isEnabled());
+  int analyses = 0;
+  PcoModalRunner() = [&](TPcoDLG& d) {
+    d.show();
+    ++analyses;
+    EXPECT_EQ(d.analysis().numAxes, 1);
+    EXPECT_EQ(d.analysis().rowLabels, QStringList({"x", "y"}));
+    EXPECT_EQ(d.analysis().columnLabels.size(), 4);
+    EXPECT_TRUE(d.Memo->toPlainText().contains("WORDS/CATEGORIES COORDINATES"));
+    EXPECT_EQ(d.Chart1->scene.points.size(), 6u);
+    d.close();
+  };
+  x->PCOChart->click();
+  PcoModalRunner() = [](TPcoDLG& d) { d.exec(); };
+  EXPECT_EQ(analyses, 1);
 
   x->CrossGrid->selectRow(0);
   const QString first = x->CrossGrid->item(0, 0)->text();
