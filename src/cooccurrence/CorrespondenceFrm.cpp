@@ -30,6 +30,7 @@
 
 #include "cooccurrence/MapPageFrm.h"
 #include "cooccurrence/MapVideo.h"
+#include "cooccurrence/PcoChartOptFrm.h"
 #include "data/ReportStore.h"
 #include "dictionaries/AddWords.h"
 #include "dictionaries/CategorizationModel.h"
@@ -98,13 +99,9 @@ const QColor kGroupColour(0xC0, 0x20, 0x20);
 }  // namespace
 
 void LoadPcoGradientColours() {
-  const TIniFile ini(programFolders().ProgramIniFile);
-  PcoGradient& g = PcoGradientColours();
-  const PcoGradient d;
-  g.fromFront = fromBgr(ini.ReadInteger(kPco, QStringLiteral("From 3D Front"), toBgr(d.fromFront)));
-  g.toFront = fromBgr(ini.ReadInteger(kPco, QStringLiteral("To 3D Front"), toBgr(d.toFront)));
-  g.fromBack = fromBgr(ini.ReadInteger(kPco, QStringLiteral("From 3D Back"), toBgr(d.fromBack)));
-  g.toBack = fromBgr(ini.ReadInteger(kPco, QStringLiteral("To 3D Back"), toBgr(d.toBack)));
+  PcoGradient g;
+  LoadGradientColours(TIniFile(programFolders().ProgramIniFile), g);
+  PcoGradientColours() = g;
 }
 
 TPcoDLG::TPcoDLG(PcoSource source, QWidget* parent)
@@ -119,6 +116,7 @@ TPcoDLG::TPcoDLG(PcoSource source, QWidget* parent)
                                         tr("AVI Movie files (*.avi)"));
   };
   execMenu = [](QMenu& menu, const QPoint& global) { menu.exec(global); };
+  showModal = [](QDialog& dialog) { return dialog.exec(); };
 
   auto* layout = new QVBoxLayout(this);
   PageControl = new QTabWidget(this);
@@ -364,16 +362,8 @@ TPcoDLG::TPcoDLG(PcoSource source, QWidget* parent)
       chart->paintOn(p, QRectF(p.viewport()));
       chart->look.background = background;
     });
-    QToolButton* edit = three ? EditChart2 : EditChart1;
-    edit->setEnabled(bool(pcoWindowHooks().editChart));
-    connect(edit, &QToolButton::clicked, this, [this, three] {
-      if (!pcoWindowHooks().editChart) return;
-      pcoWindowHooks().editChart(three ? QStringLiteral("Chart2") : QStringLiteral("Chart1"));
-      if (three)
-        Redraw3D();
-      else
-        Redraw2D();
-    });
+    connect(three ? EditChart2 : EditChart1, &QToolButton::clicked, this,
+            [this, three] { EditChartClick(three); });
   }
   connect(PrintMemo, &QToolButton::clicked, this, [this] {
     QPrinter printer;
@@ -416,6 +406,40 @@ void TPcoDLG::loadSettings() {
       ShowWalls->setChecked(chart->view3D.walls);
     }
   }
+  // The chart options of both maps.
+  for (bool three : {false, true}) {
+    TMapChart* chart = three ? Chart2 : Chart1;
+    PcoChartSettings& s = three ? look3D_ : look2D_;
+    s.background = chart->look.background;
+    s.keywords.font = s.groups.font = s.titleFont = chart->look.labelFont;
+    s.wallVisible = chart->view3D.walls;
+    s.Load(ini, three ? QStringLiteral("Chart2") : QStringLiteral("Chart1"));
+    applyChartSettings(three, s);
+  }
+}
+
+void TPcoDLG::applyChartSettings(bool threeD, const PcoChartSettings& s) {
+  (threeD ? look3D_ : look2D_) = s;
+  TMapChart* chart = threeD ? Chart2 : Chart1;
+  chart->look.background = s.background;
+  chart->look.labelFont = s.keywords.font;
+  chart->look.title = s.showTitle ? s.title : QString();
+  if (threeD) {
+    chart->view3D.walls = s.wallVisible;
+    const QSignalBlocker block(ShowWalls);
+    ShowWalls->setChecked(s.wallVisible);
+  }
+  chart->update();
+}
+
+void TPcoDLG::EditChartClick(bool threeD) {
+  TPcoChartOpt dialog(this, threeD ? QStringLiteral("Chart2") : QStringLiteral("Chart1"), this);
+  dialog.Pages->setCurrentIndex(0);
+  showModal(dialog);
+  if (threeD)
+    Redraw3D();
+  else
+    Redraw2D();
 }
 
 void TPcoDLG::saveSettings() {

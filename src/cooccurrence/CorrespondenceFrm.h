@@ -40,9 +40,6 @@ struct PcoWindowHooks {
   std::function<void()> enableRecount;
   std::function<void()> dictionaryListsChanged;
   std::function<bool()> projectStoreOpen;
-  // The chart options dialog on "Chart1" or "Chart2"; true when the chart's own
-  // editor was asked for.
-  std::function<void(const QString& chart)> editChart;
 };
 PcoWindowHooks& pcoWindowHooks();
 
@@ -87,6 +84,10 @@ class TPcoDLG : public QDialog {
   void AppendChartToReport(bool threeD);
   void ToggleFullScreen();
   QString videoFile() const;
+  // "Edit chart": the chart options dialog on the map's chart.
+  void EditChartClick(bool threeD);
+  PcoChartSettings chartSettings(bool threeD) const { return threeD ? look3D_ : look2D_; }
+  void applyChartSettings(bool threeD, const PcoChartSettings& settings);
 
   PcoAnalysis& analysis() { return analysis_; }
   // The series of the maps as last drawn (axis units; 3D scaled by 100).
@@ -97,6 +98,8 @@ class TPcoDLG : public QDialog {
   std::function<QString()> chooseVideoFile;
   // Shows the point menu (exec unless a test replaces it).
   std::function<void(QMenu& menu, const QPoint& global)> execMenu;
+  // Runs a modal dialog of the window (exec unless a test replaces it).
+  std::function<int(QDialog& dialog)> showModal;
 
   QTabWidget* PageControl;
   TMapChart* Chart1;
@@ -169,6 +172,7 @@ class TPcoDLG : public QDialog {
   QString savedCaption_;
   std::unique_ptr<MapVideoWriter> video_;
   bool fullScreen_ = false;
+  PcoChartSettings look2D_, look3D_;
 };
 
 }  // namespace vx

@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "data/StringConversions.h"
+#include "platform/IniFile.h"
+#include "services/Settings.h"
 
 namespace vx {
 
@@ -346,6 +348,76 @@ std::vector<std::pair<int, double>> SpreadLabels(std::vector<LabelBox> boxes,
     if (std::none_of(last.begin(), last.end(), [&](const auto& e) { return e.first == it->first; }))
       last.push_back(*it);
   return last;
+}
+
+// ---- Chart options -------------------------------------------------------------------------
+
+namespace {
+// Settings colours are $BBGGRR.
+QColor fromBgr(int v) { return QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF); }
+int toBgr(const QColor& c) { return c.red() | (c.green() << 8) | (c.blue() << 16); }
+
+QFont readFont(const TIniFile& ini, const QString& section, const QString& key, const QFont& def) {
+  QFont f;
+  return f.fromString(ReadIniUtf8String(ini, section, key, def.toString())) ? f : def;
+}
+}  // namespace
+
+void PcoChartSettings::Load(const TIniFile& ini, const QString& chart) {
+  const QString sec = QStringLiteral("PCO") + chart;
+  keywords.transparent =
+      ini.ReadBool(sec, QStringLiteral("Mark transparent"), keywords.transparent);
+  keywords.background =
+      fromBgr(ini.ReadInteger(sec, QStringLiteral("Mark background"), toBgr(keywords.background)));
+  keywords.frame = ini.ReadBool(sec, QStringLiteral("Mark frame"), keywords.frame);
+  keywords.font = readFont(ini, sec, QStringLiteral("Marks font"), keywords.font);
+  background = fromBgr(ini.ReadInteger(sec, QStringLiteral("Background"), toBgr(background)));
+  wallVisible = ini.ReadBool(sec, QStringLiteral("Wall visible"), wallVisible);
+  wallTransparent = ini.ReadBool(sec, QStringLiteral("Wall transparent"), wallTransparent);
+  wall3D = ini.ReadBool(sec, QStringLiteral("Wall 3D"), wall3D);
+  showTitle = ini.ReadBool(sec, QStringLiteral("Show Title"), showTitle);
+  title = ReadIniUtf8String(ini, sec, QStringLiteral("Title"), title);
+  titleFont = readFont(ini, sec, QStringLiteral("Title font"), titleFont);
+}
+
+void PcoChartSettings::Save(TIniFile& ini, const QString& chart) const {
+  const QString sec = QStringLiteral("PCO") + chart;
+  ini.WriteBool(sec, QStringLiteral("Mark transparent"), keywords.transparent);
+  ini.WriteInteger(sec, QStringLiteral("Mark background"), toBgr(keywords.background));
+  ini.WriteBool(sec, QStringLiteral("Mark frame"), keywords.frame);
+  WriteIniUtf8String(ini, sec, QStringLiteral("Marks font"), keywords.font.toString());
+  ini.WriteInteger(sec, QStringLiteral("Background"), toBgr(background));
+  ini.WriteBool(sec, QStringLiteral("Wall visible"), wallVisible);
+  ini.WriteBool(sec, QStringLiteral("Wall transparent"), wallTransparent);
+  ini.WriteBool(sec, QStringLiteral("Wall 3D"), wall3D);
+  ini.WriteBool(sec, QStringLiteral("Show Title"), showTitle);
+  WriteIniUtf8String(ini, sec, QStringLiteral("Title"), title);
+  WriteIniUtf8String(ini, sec, QStringLiteral("Title font"), titleFont.toString());
+}
+
+void LoadGradientColours(const TIniFile& ini, PcoGradient& g) {
+  const QString sec = QStringLiteral("PCO");
+  g.fromFront = fromBgr(ini.ReadInteger(sec, QStringLiteral("From 3D Front"), toBgr(g.fromFront)));
+  g.toFront = fromBgr(ini.ReadInteger(sec, QStringLiteral("To 3D Front"), toBgr(g.toFront)));
+  g.fromBack = fromBgr(ini.ReadInteger(sec, QStringLiteral("From 3D Back"), toBgr(g.fromBack)));
+  g.toBack = fromBgr(ini.ReadInteger(sec, QStringLiteral("To 3D Back"), toBgr(g.toBack)));
+}
+
+void SaveGradientColours(TIniFile& ini, const PcoGradient& g) {
+  const QString sec = QStringLiteral("PCO");
+  ini.WriteInteger(sec, QStringLiteral("From 3D Front"), toBgr(g.fromFront));
+  ini.WriteInteger(sec, QStringLiteral("To 3D Front"), toBgr(g.toFront));
+  ini.WriteInteger(sec, QStringLiteral("From 3D Back"), toBgr(g.fromBack));
+  ini.WriteInteger(sec, QStringLiteral("To 3D Back"), toBgr(g.toBack));
+}
+
+PcoChartOptEnabling ChartOptionEnabling(const PcoChartSettings& s) {
+  PcoChartOptEnabling e;
+  e.keywordFrame = e.keywordBackground = !s.keywords.transparent;
+  e.groupFrame = e.groupBackground = !s.groups.transparent;
+  e.wallTransparent = s.wallVisible;
+  e.wallDark = s.wallVisible && !s.wallTransparent;
+  return e;
 }
 
 }  // namespace vx

@@ -4,6 +4,7 @@
 // the keyword filter, and the arithmetic of the maps (points under the cursor,
 // depth gradients, spreading of overlapping labels).
 #include <QColor>
+#include <QFont>
 #include <QPointF>
 #include <QString>
 #include <QStringList>
@@ -131,5 +132,37 @@ struct SpreadOptions {
 // The new screen y of every moved point, by point index.
 std::vector<std::pair<int, double>> SpreadLabels(std::vector<LabelBox> boxes,
                                                  const SpreadOptions& o);
+
+// ---- Chart options -------------------------------------------------------------------------
+class TIniFile;
+
+struct PcoLabelLook {
+  bool transparent = false;
+  QColor background = Qt::white;
+  bool frame = true;
+  QFont font;
+};
+// The look of "Chart1" (2D) or "Chart2" (3D), stored in section "PCO" + the name.
+struct PcoChartSettings {
+  PcoLabelLook keywords, groups;  // the groups' look is kept by the window itself
+  QColor background = Qt::white;
+  bool wallVisible = true, wallTransparent = false, wall3D = true;
+  bool showTitle = false;
+  QString title;
+  QFont titleFont;
+  // Keys missing from the file keep the current values.
+  void Load(const TIniFile& ini, const QString& chart);
+  void Save(TIniFile& ini, const QString& chart) const;
+};
+void LoadGradientColours(const TIniFile& ini, PcoGradient& g);
+void SaveGradientColours(TIniFile& ini, const PcoGradient& g);
+
+// Which controls of the chart options dialog are enabled.
+struct PcoChartOptEnabling {
+  bool keywordFrame = true, keywordBackground = true;
+  bool groupFrame = true, groupBackground = true;
+  bool wallTransparent = true, wallDark = true;
+};
+PcoChartOptEnabling ChartOptionEnabling(const PcoChartSettings& s);
 
 }  // namespace vx

@@ -5,5 +5,5 @@ find_package(spectra REQUIRED NO_MODULE)
 vx_core_library(vx_correspondence SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/Correspondence.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CorrespondenceWindow.cpp
-  DEPS vx_data vx_datawindow Eigen3::Eigen Spectra::Spectra
+  DEPS vx_services vx_data vx_datawindow Eigen3::Eigen Spectra::Spectra
 )

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFile>
 #include <QImage>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSlider>
 #include <QTabWidget>
 #include <QToolButton>
@@ -16,6 +18,9 @@
 #include "cooccurrence/CorrespondenceFrm.h"
 #include "cooccurrence/MapPageFrm.h"
 #include "cooccurrence/MapVideo.h"
+#include "cooccurrence/PcoChartOptFrm.h"
+#include "platform/IniFile.h"
+#include "services/Folders.h"
 
 namespace vx {
 namespace {
@@ -307,6 +312,103 @@ TEST(CorrespondenceWindowForm, AnimationRecordsAVideoIntoTheWorkFolder) {
   EXPECT_EQ(d.windowTitle(), "Correspondence Analysis");
   EXPECT_EQ(ReadVideoFileInfo(saved).frames, 5);
   EXPECT_FALSE(QFile::exists(d.videoFile()));
+}
+
+TEST(CorrespondenceChartOptions, EnablingFollowsTransparencyAndWalls) {
+  PcoChartSettings s;
+  EXPECT_TRUE(ChartOptionEnabling(s).keywordFrame);
+  s.keywords.transparent = true;
+  PcoChartOptEnabling e = ChartOptionEnabling(s);
+  EXPECT_FALSE(e.keywordFrame);
+  EXPECT_FALSE(e.keywordBackground);
+  EXPECT_TRUE(e.groupFrame);
+  s.wallTransparent = true;
+  EXPECT_FALSE(ChartOptionEnabling(s).wallDark);
+  EXPECT_TRUE(ChartOptionEnabling(s).wallTransparent);
+  s.wallVisible = false;
+  s.wallTransparent = false;
+  e = ChartOptionEnabling(s);
+  EXPECT_FALSE(e.wallTransparent);
+  EXPECT_FALSE(e.wallDark);
+}
+
+TEST(CorrespondenceChartOptions, SettingsRoundTripThroughTheIniFile) {
+  const QString file = test::freshFolder("pcoini") + "/program.ini";
+  PcoChartSettings s;
+  s.keywords = {true, QColor(1, 2, 3), false, QFont("Serif", 13)};
+  s.background = QColor(0x10, 0x20, 0x30);
+  s.wallVisible = false;
+  s.wallTransparent = true;
+  s.wall3D = false;
+  s.showTitle = true;
+  s.title = QString::fromUtf8("Größe\nzwei");
+  s.titleFont = QFont("Sans", 17);
+  PcoGradient g;
+  g.toBack = QColor(9, 8, 7);
+  {
+    TIniFile ini(file);
+    s.Save(ini, "Chart2");
+    SaveGradientColours(ini, g);
+    ini.UpdateFile();
+  }
+  const TIniFile ini(file);
+  // Colours are stored as $BBGGRR.
+  EXPECT_EQ(ini.ReadInteger("PCOChart2", "Background", 0), 0x302010);
+  EXPECT_EQ(ini.ReadInteger("PCO", "From 3D Front", 0), 0x800000);
+  PcoChartSettings back;
+  back.Load(ini, "Chart2");
+  EXPECT_TRUE(back.keywords.transparent);
+  EXPECT_EQ(back.keywords.background, QColor(1, 2, 3));
+  EXPECT_FALSE(back.keywords.frame);
+  EXPECT_EQ(back.keywords.font.pointSize(), 13);
+  EXPECT_EQ(back.background, s.background);
+  EXPECT_FALSE(back.wallVisible);
+  EXPECT_TRUE(back.wallTransparent);
+  EXPECT_FALSE(back.wall3D);
+  EXPECT_TRUE(back.showTitle);
+  EXPECT_EQ(back.title, s.title);
+  EXPECT_EQ(back.titleFont.pointSize(), 17);
+  PcoGradient gb;
+  LoadGradientColours(ini, gb);
+  EXPECT_EQ(gb.toBack, QColor(9, 8, 7));
+  // Another chart's section is untouched.
+  PcoChartSettings other;
+  other.Load(ini, "Chart1");
+  EXPECT_FALSE(other.showTitle);
+}
+
+TEST(CorrespondenceChartOptions, TheEditButtonTitlesTheMapAndTheNextWindowKeepsIt) {
+  Fixture f;
+  {
+    TPcoDLG d(f.source);
+    d.show();
+    d.showModal = [](QDialog& dialog) {
+      auto& opt = static_cast<TPcoChartOpt&>(dialog);
+      EXPECT_EQ(opt.windowTitle(), "Chart Options");
+      EXPECT_FALSE(opt.SaveChartSettingBtn->isVisible());
+      opt.MarksTransparent->setChecked(true);
+      EXPECT_FALSE(opt.MarksFrame->isEnabled());
+      EXPECT_FALSE(opt.MarksBackColor->isEnabled());
+      opt.WallsVisible->setChecked(false);
+      EXPECT_FALSE(opt.WallsTransparent->isEnabled());
+      EXPECT_FALSE(opt.Dark3D->isEnabled());
+      opt.ShowTitle->setChecked(true);
+      opt.TitleText->setPlainText("Groups and words");
+      opt.chooseColour = [](const QColor&) { return QColor(0xFA, 0xFA, 0xF0); };
+      opt.ChartColor->click();
+      return int(QDialog::Accepted);
+    };
+    d.EditChart2->click();
+    EXPECT_EQ(d.Chart2->look.title, "Groups and words");
+    EXPECT_EQ(d.Chart2->look.background, QColor(0xFA, 0xFA, 0xF0));
+    EXPECT_FALSE(d.Chart2->view3D.walls);
+    EXPECT_TRUE(d.Chart1->look.title.isEmpty());
+  }
+  const TIniFile ini(programFolders().ProgramIniFile);
+  EXPECT_EQ(ini.ReadString("PCOChart2", "Title", ""), "Groups and words");
+  TPcoDLG next(f.source);
+  EXPECT_EQ(next.Chart2->look.title, "Groups and words");
+  EXPECT_FALSE(next.Chart2->view3D.walls);
 }
 
 }  // namespace

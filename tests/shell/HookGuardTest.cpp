@@ -238,7 +238,7 @@ void walkTables(HookWalk& walk, TForm1* window) {
     const PcoWindowHooks& t = pcoWindowHooks();
     walk.table("PcoWindowHooks", t);
     HOOK(keywordInContext), HOOK(retrieve), HOOK(plot), HOOK(canEditModel), HOOK(enableRecount);
-    HOOK(dictionaryListsChanged), HOOK(projectStoreOpen), HOOK(editChart);
+    HOOK(dictionaryListsChanged), HOOK(projectStoreOpen);
     walk.end();
   }
   {
