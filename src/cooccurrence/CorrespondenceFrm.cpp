@@ -766,6 +766,7 @@ bool TPcoDLG::ShowPointMenu(const QPoint& at) {
     remove->insertAction(remove->actions().value(0), action);
   }
   plot->setEnabled(!plot->isEmpty());
+  plot->menuAction()->setVisible(bool(h.plot));
   kwic->setEnabled(!kwic->isEmpty());
   retrieval->setEnabled(!retrieval->isEmpty());
   dictionary->menuAction()->setVisible(!dictionary->isEmpty());

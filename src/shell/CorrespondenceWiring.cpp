@@ -58,15 +58,19 @@ void WireCorrespondenceWindow() {
     preset.items << keyword;
     crosstabWindowHooks().retrieve(preset);
   };
-  h.plot = [](const QString& keyword) {
-    TCrosstabDlg* x = CrosstabDlg();
-    if (!x) return;
-    x->CrossGrid->clearSelection();
-    for (int r = 0; r < x->CrossGrid->rowCount(); ++r)
-      if (const QTableWidgetItem* cell = x->CrossGrid->item(r, 0); cell && cell->text() == keyword)
-        x->CrossGrid->selectRow(r);
-    x->ChartRowClick();
-  };
+  // "Plot" draws the crosstab's row chart: it stays hidden while that chart is absent.
+  if (crosstabWindowHooks().showChart) {
+    h.plot = [](const QString& keyword) {
+      TCrosstabDlg* x = CrosstabDlg();
+      if (!x) return;
+      x->CrossGrid->clearSelection();
+      for (int r = 0; r < x->CrossGrid->rowCount(); ++r)
+        if (const QTableWidgetItem* cell = x->CrossGrid->item(r, 0);
+            cell && cell->text() == keyword)
+          x->CrossGrid->selectRow(r);
+      x->ChartRowClick();
+    };
+  }
   h.canEditModel = [] {
     return !crosstabWindowHooks().canEditModel || crosstabWindowHooks().canEditModel();
   };

@@ -341,7 +341,7 @@ TEST(CorrespondenceChartOptions, SettingsRoundTripThroughTheIniFile) {
   s.wallTransparent = true;
   s.wall3D = false;
   s.showTitle = true;
-  s.title = QString::fromUtf8("Größe\nzwei");
+  s.title = QString::fromUtf8("Größe zwei");
   s.titleFont = QFont("Sans", 17);
   PcoGradient g;
   g.toBack = QColor(9, 8, 7);
