@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QTableWidget>
+#include <QToolButton>
 
 #include "cooccurrence/CorrespondenceFrm.h"
 #include "crosstab/Crosstab.h"
