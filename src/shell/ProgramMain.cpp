@@ -28,6 +28,7 @@
 #include "shell/ChartsWiring.h"
 #include "shell/ChooseVarFrm.h"
 #include "shell/CooccurrenceWiring.h"
+#include "shell/CorrespondenceWiring.h"
 #include "shell/CrosstabWiring.h"
 #include "shell/DataPageFrm.h"
 #include "shell/EmptyCategorizationFrm.h"
@@ -104,6 +105,7 @@ void RegisterProgramForms() {
   WireMatchingWords();
   WireUnknownWords();
   WireSkosImport();
+  WireCorrespondenceWindow();
 }
 
 VerbolexProgram::VerbolexProgram(ProgramStartOptions options)

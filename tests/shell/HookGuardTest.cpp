@@ -20,6 +20,7 @@
 #include "charts/PaletteFrm.h"
 #include "charts/twWordCloudFrm.h"
 #include "cooccurrence/CoocMatrixFrm.h"
+#include "cooccurrence/CorrespondenceFrm.h"
 #include "cooccurrence/MapPageFrm.h"
 #include "crosstab/CrosstabFrm.h"
 #include "data/DataModule.h"
@@ -237,6 +238,13 @@ void walkTables(HookWalk& walk, TForm1* window) {
     HOOK(dragDropEditor), HOOK(showChart), HOOK(showHeatMap), HOOK(showCorrespondence);
     HOOK(showMap), HOOK(displayCharts), HOOK(pageIsActive), HOOK(setPageTabEnabled);
     HOOK(showFrequencyPage), HOOK(selectValues);
+    walk.end();
+  }
+  {
+    const PcoWindowHooks& t = pcoWindowHooks();
+    walk.table("PcoWindowHooks", t);
+    HOOK(keywordInContext), HOOK(retrieve), HOOK(plot), HOOK(canEditModel), HOOK(enableRecount);
+    HOOK(dictionaryListsChanged), HOOK(projectStoreOpen);
     walk.end();
   }
   {

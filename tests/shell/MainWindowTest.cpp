@@ -16,6 +16,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -40,7 +41,9 @@
 #include "TestEnv.h"
 #include "classification/ClassificationFrm.h"
 #include "classification/WordEmbedding.h"
+#include "cooccurrence/CorrespondenceFrm.h"
 #include "cooccurrence/DendrogramFrm.h"
+#include "cooccurrence/MapPageFrm.h"
 #include "crosstab/CrosstabFrm.h"
 #include "data/DataDlgFrm.h"
 #include "data/DataModule.h"
@@ -74,6 +77,7 @@
 #include "shell/CategoryTreeFrm.h"
 #include "shell/ColorSchemes.h"
 #include "shell/ColorSchemesFrm.h"
+#include "shell/CorrespondenceWiring.h"
 #include "shell/FormRegistry.h"
 #include "shell/GridOutput.h"
 #include "shell/GridOutputFrm.h"
@@ -571,10 +575,26 @@ TEST_F(MainWindowTest, CrosstabCommandsReachTheirWindows) {
   ASSERT_EQ(x->CrossGrid->rowCount(), 4);
   EXPECT_FALSE(x->ChartRow->isEnabled());
   EXPECT_FALSE(x->HeatBtn->isEnabled());
-  EXPECT_FALSE(x->PCOChart->isEnabled());
   EXPECT_FALSE(x->MappingBtn2->isEnabled());
   EXPECT_TRUE(x->TopWordsBtn->isEnabled());
   EXPECT_TRUE(x->PrintCrossBtn->isEnabled());
+
+  // The correspondence button: two groups give one axis over the four words.
+  ASSERT_TRUE(x->PCOChart->isEnabled());
+  int analyses = 0;
+  PcoModalRunner() = [&](TPcoDLG& d) {
+    d.show();
+    ++analyses;
+    EXPECT_EQ(d.analysis().numAxes, 1);
+    EXPECT_EQ(d.analysis().rowLabels, QStringList({"x", "y"}));
+    EXPECT_EQ(d.analysis().columnLabels.size(), 4);
+    EXPECT_TRUE(d.Memo->toPlainText().contains("WORDS/CATEGORIES COORDINATES"));
+    EXPECT_EQ(d.Chart1->scene.points.size(), 6u);
+    d.close();
+  };
+  x->PCOChart->click();
+  PcoModalRunner() = [](TPcoDLG& d) { d.exec(); };
+  EXPECT_EQ(analyses, 1);
 
   x->CrossGrid->selectRow(0);
   const QString first = x->CrossGrid->item(0, 0)->text();
