@@ -1158,6 +1158,12 @@ TEST_F(MainWindowTest, NamedEntityRelatedItemsComeFromWordVectors) {
   QTreeWidgetItem* root = dlg->RelatedItems->topLevelItem(0);
   ASSERT_EQ(root->childCount(), 1);
   EXPECT_EQ(root->child(0)->text(0), "Carl Dahl (2)");
+  // Leaving the Extraction pages lets the phrase and sentence indexes go.
+  EXPECT_FALSE(MainEmbedding()->NeedToLoadSentences);
+  ASSERT_TRUE(w->setActivePage(PageFrequency));
+  EXPECT_TRUE(MainEmbedding()->NeedToLoadSentences);
+  EXPECT_TRUE(MainEmbedding()->PhraseIndex2.isEmpty());
+  EXPECT_TRUE(MainEmbedding()->Loaded);
 
   program_->shutdown();
   program_.reset();
