@@ -187,13 +187,15 @@ struct RunRecord {
   QString program;
   std::unique_ptr<QProcess> process;
 };
+// Never destroyed: a tool still running when the program ends goes on by itself
+// instead of being killed by a destructor after the application has gone.
 RunRecord& word2vecRun() {
-  static RunRecord r;
-  return r;
+  static RunRecord* r = new RunRecord;
+  return *r;
 }
 RunRecord& extractRun() {
-  static RunRecord r;
-  return r;
+  static RunRecord* r = new RunRecord;
+  return *r;
 }
 
 bool RunEmbeddingProcess(const QString& program, const QStringList& arguments,
