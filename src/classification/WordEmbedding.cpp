@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numeric>
 #include <stdexcept>
@@ -71,7 +72,7 @@ class BusyCursor {
 };
 
 // The file's lines as UTF-8; a byte-order mark decides the encoding.
-QList<QByteArray> readLines(const QString& fileName, bool ansiWithoutBom = false) {
+QByteArray readBytes(const QString& fileName, bool ansiWithoutBom = false) {
   QFile file(fileName);
   if (!file.open(QIODevice::ReadOnly))
     throw std::runtime_error(QStringLiteral("Cannot open file \"%1\": %2")
@@ -88,13 +89,33 @@ QList<QByteArray> readLines(const QString& fileName, bool ansiWithoutBom = false
     QStringDecoder decode("windows-1252");
     bytes = QString(decode(bytes)).toUtf8();
   }
-  QList<QByteArray> lines = bytes.split('\n');
-  for (QByteArray& l : lines)
-    if (l.endsWith('\r')) l.chop(1);
+  return bytes;
+}
+
+// The lines of the text as views into it, without their CR.
+std::vector<QByteArrayView> lineViews(const QByteArray& bytes) {
+  std::vector<QByteArrayView> lines;
+  const char* p = bytes.constData();
+  const char* end = p + bytes.size();
+  while (true) {
+    const char* nl = static_cast<const char*>(std::memchr(p, '\n', std::size_t(end - p)));
+    const char* stop = nl ? nl : end;
+    const char* last = stop > p && stop[-1] == '\r' ? stop - 1 : stop;
+    lines.emplace_back(p, last - p);
+    if (!nl) break;
+    p = nl + 1;
+  }
   return lines;
 }
 
-bool blankAfterTrim(const QByteArray& line) {
+QList<QByteArray> readLines(const QString& fileName, bool ansiWithoutBom = false) {
+  const QByteArray bytes = readBytes(fileName, ansiWithoutBom);
+  QList<QByteArray> lines;
+  for (QByteArrayView v : lineViews(bytes)) lines << v.toByteArray();
+  return lines;
+}
+
+bool blankAfterTrim(QByteArrayView line) {
   for (char c : line)
     if (static_cast<unsigned char>(c) > 32) return false;
   return true;
@@ -166,13 +187,15 @@ struct RunRecord {
   QString program;
   std::unique_ptr<QProcess> process;
 };
+// Never destroyed: a tool still running when the program ends goes on by itself
+// instead of being killed by a destructor after the application has gone.
 RunRecord& word2vecRun() {
-  static RunRecord r;
-  return r;
+  static RunRecord* r = new RunRecord;
+  return *r;
 }
 RunRecord& extractRun() {
-  static RunRecord r;
-  return r;
+  static RunRecord* r = new RunRecord;
+  return *r;
 }
 
 bool RunEmbeddingProcess(const QString& program, const QStringList& arguments,
@@ -305,29 +328,38 @@ void TWordEmbedding::PrepareRowSums() {
 void TWordEmbedding::FastLoadFromTextFile(const QString& Filename) {
   Clear(true);
   EmbFilename = Filename;
-  QList<QByteArray> lines = readLines(Filename);
+  QByteArray bytes = readBytes(Filename);
 
   const QString decimal = QLocale().decimalPoint();
   const QFileInfo info(Filename);
   if (info.suffix().toLower() != QLatin1String("w2v") && decimal != QLatin1String(".")) {
     // Only the number fields change: a word holding the separator stays itself.
     const QByteArray sep = decimal.toUtf8();
-    for (QByteArray& line : lines) {
+    QByteArray converted;
+    converted.reserve(bytes.size());
+    const std::vector<QByteArrayView> source = lineViews(bytes);
+    for (std::size_t i = 0; i < source.size(); ++i) {
+      QByteArray line = source[i].toByteArray();
       line.replace('\t', ' ');
       const qsizetype blank = line.indexOf(' ');
-      if (blank < 0) continue;
-      QByteArray numbers = line.mid(blank);
-      numbers.replace(sep, ".");
-      line = line.left(blank) + numbers;
+      if (blank >= 0) {
+        QByteArray numbers = line.mid(blank);
+        numbers.replace(sep, ".");
+        line = line.left(blank) + numbers;
+      }
+      converted += line;
+      if (i + 1 < source.size()) converted += '\n';
     }
+    bytes = converted;
     // Written beside the source, never over it.
     if (info.suffix().toLower() != QLatin1String("emb")) {
       QSaveFile out(info.path() + u'/' + info.completeBaseName() + QStringLiteral(".emb"));
       if (out.open(QIODevice::WriteOnly)) {
+        const std::vector<QByteArrayView> lines = lineViews(bytes);
         out.write("\xEF\xBB\xBF");
-        for (int i = 0; i < lines.size(); ++i) {
-          if (i == lines.size() - 1 && lines[i].isEmpty()) break;
-          out.write(lines[i]);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+          if (i + 1 == lines.size() && lines[i].isEmpty()) break;
+          out.write(lines[i].data(), lines[i].size());
           out.write("\r\n");
         }
         out.commit();
@@ -335,9 +367,10 @@ void TWordEmbedding::FastLoadFromTextFile(const QString& Filename) {
     }
   }
 
-  if (!lines.isEmpty() && QString::fromUtf8(lines.first()).size() < 30) lines.removeFirst();
+  std::vector<QByteArrayView> lines = lineViews(bytes);
+  if (!lines.empty() && QString::fromUtf8(lines.front()).size() < 30) lines.erase(lines.begin());
   lines.erase(std::remove_if(lines.begin(), lines.end(), blankAfterTrim), lines.end());
-  if (lines.isEmpty())
+  if (lines.empty())
     throw std::runtime_error(QStringLiteral("The word-vector file \"%1\" holds no vectors.")
                                  .arg(Filename)
                                  .toStdString());
@@ -352,10 +385,10 @@ void TWordEmbedding::FastLoadFromTextFile(const QString& Filename) {
   collator.setCaseSensitivity(Qt::CaseInsensitive);
   std::vector<Entry> entries;
   entries.reserve(lines.size());
-  for (int j = 0; j < lines.size(); ++j) {
-    const QByteArray& line = lines[j];
+  for (int j = 0; j < int(lines.size()); ++j) {
+    const QByteArrayView line = lines[j];
     const qsizetype blank = line.indexOf(' ');
-    const QString word = QString::fromUtf8(blank < 0 ? line : line.left(blank)).toUpper();
+    const QString word = QString::fromUtf8(blank < 0 ? line : line.first(blank)).toUpper();
     entries.push_back({word, collator.sortKey(word), blank, j});
   }
   std::stable_sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
@@ -363,7 +396,7 @@ void TWordEmbedding::FastLoadFromTextFile(const QString& Filename) {
     return lines[a.line] < lines[b.line];
   });
 
-  const QByteArray& first = lines[entries.front().line];
+  const QByteArrayView first = lines[entries.front().line];
   NbRows = int(entries.size());
   NbCols = int(std::count(first.begin(), first.end() - 1, ' '));
   RMatrix.assign(std::size_t(NbRows) * NbCols, 0.0);
@@ -372,9 +405,9 @@ void TWordEmbedding::FastLoadFromTextFile(const QString& Filename) {
     const Entry& e = entries[j];
     WordList << e.word;
     if (e.blank < 0) continue;
-    const QByteArray& line = lines[e.line];
-    const char* p = line.constData() + e.blank + 1;
-    const char* end = line.constData() + line.size();
+    const QByteArrayView line = lines[e.line];
+    const char* p = line.data() + e.blank + 1;
+    const char* end = line.data() + line.size();
     double* row = RMatrix.data() + std::size_t(j) * NbCols;
     for (int k = 0; k < NbCols; ++k) {
       const char* stop = std::find(p, end, ' ');

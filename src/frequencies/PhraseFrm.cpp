@@ -797,7 +797,15 @@ void TPhraseDlg::PhraseGridSelectionChanged() {
         !index.load(WorkFileNoCase(GetWorkFolder(), QStringLiteral("Hits.sec")),
                     std::max(1, e.NbMaxPhrases)))
       return;
-    const QStringList lines = GetPhraseOverlaps(selection, index.lines(), options);
+    QStringList lines = GetPhraseOverlaps(selection, index.lines(), options);
+    if (phraseWindowHost().relatedByWordVectors) {
+      QStringList candidates;
+      for (int r = 0; r < PhraseGrid->rowCount(); ++r)
+        if (PhraseGrid->item(r, 0)) candidates << PhraseGrid->item(r, 0)->text();
+      candidates.sort(Qt::CaseInsensitive);
+      lines += phraseWindowHost().relatedByWordVectors(
+          selection.split(QChar(31), Qt::SkipEmptyParts), candidates, index.lines(), options.minR);
+    }
     const PhraseSearch& search = phraseSearch();
     const bool removeInDictionary = e.isRemoveSuggestions;
     const SuggestionTree tree =

@@ -46,6 +46,11 @@ struct PhraseWindowHost {
   std::function<void(bool powerBI)> tableau;            // TableauBtn, ExportToPowerBI
   // The AI menu under a button; context 1 the grid, 2 the suggestions.
   std::function<void(QWidget* button, int context)> aiMenu;
+  // Suggestion lines by word vectors for the selected phrases: "F", TAB, a related phrase
+  // among the candidates; "G", TAB, a related word. `hitLines` are the lines of "Hits.sec".
+  std::function<QStringList(const QStringList& selected, const QStringList& candidates,
+                            const QStringList& hitLines, double minR)>
+      relatedByWordVectors;
 };
 PhraseWindowHost& phraseWindowHost();
 

@@ -33,6 +33,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "classification/WordEmbedding.h"
 #include "data/DataModule.h"
 #include "data/ProjectPackage.h"
 #include "data/ProjectState.h"
@@ -1321,6 +1322,9 @@ void TForm1::MainNotebookChange(int previous) {
   }
   s.ProgramReady = true;
   CallHook(h.RefreshButtons);
+  // Only the Extraction pages ask for similar phrases; elsewhere their indexes are let go.
+  if (activePage() != PageExtraction && MainEmbedding() && !MainEmbedding()->NeedToLoadSentences)
+    MainEmbedding()->ClearSentences();
   if (jumpTo >= 0 && isPageVisible(jumpTo)) showPage(jumpTo);
   if (s.BackToTextProcessing && isPageVisible(PageDictionaries)) showPage(PageDictionaries);
 }

@@ -1,11 +1,15 @@
 #include "shell/WordEmbeddingWiring.h"
 
+#include <QHash>
 #include <exception>
+#include <optional>
 
 #include "classification/WordEmbedding.h"
 #include "data/ProjectPackage.h"
 #include "frequencies/NamedEntityFrm.h"
+#include "frequencies/PhraseFrm.h"
 #include "run/RunState.h"
+#include "services/SystemServices.h"
 #include "shell/MainLifecycle.h"
 
 namespace vx {
@@ -24,6 +28,41 @@ QStringList similarEntities(const QString& text, const QStringList& entities) {
     return out;
   } catch (const std::exception&) {
     // No phrase file yet, or vectors that cannot be read: nothing is proposed.
+    return {};
+  }
+}
+
+FrequencyLookup lookupIn(const FastStringList& list) {
+  return [&list](const QString& word) -> std::optional<double> {
+    const int i = list.IndexOf(word);
+    if (i < 0) return std::nullopt;
+    return list.GetValue(i, 1);
+  };
+}
+
+// The phrase window's related phrases (with their number of sections) and related
+// words (with their frequency in the last run).
+QStringList relatedByWordVectors(const QStringList& selected, const QStringList& candidates,
+                                 const QStringList& hitLines, double minR) {
+  try {
+    if (!EnsureMainEmbeddingLoaded()) return {};
+    ScoredList phrases, words;
+    table()->FindSimilarPhrases(selected.join(u'\n'), candidates, phrases, &words, minR);
+    QHash<QString, int> sections;
+    for (const QString& line : hitLines)
+      sections.insert(line.section(u'\t', 0, 0), int(line.count(u'\t')));
+    QStringList out;
+    for (const ScoredItem& p : phrases)
+      if (!selected.contains(p.text))
+        out << QStringLiteral("F\t%1 (%2)").arg(p.text).arg(sections.value(p.text));
+    const RunState& run = runState();
+    for (const ScoredItem& w : words)
+      out << QStringLiteral("G\t%1 (%2)")
+                 .arg(w.text)
+                 .arg(WordFrequencyOf(w.text, lookupIn(run.IncludedItems),
+                                      lookupIn(run.LeftoverWords)));
+    return out;
+  } catch (const std::exception&) {
     return {};
   }
 }
@@ -52,6 +91,7 @@ void WireWordEmbedding() {
   };
 
   namedEntityWindowHost().similarEntities = similarEntities;
+  phraseWindowHost().relatedByWordVectors = relatedByWordVectors;
 }
 
 }  // namespace vx

@@ -253,7 +253,7 @@ void walkTables(HookWalk& walk, TForm1* window) {
     HOOK(dockPage), HOOK(allowPageChange), HOOK(checkButtons), HOOK(keywordInContext);
     HOOK(keywordRetrieval), HOOK(copyGrid), HOOK(saveGrid), HOOK(printGrid), HOOK(findInGrid);
     HOOK(refreshDropPanel), HOOK(chartPhrases), HOOK(cooccurrence), HOOK(crosstab), HOOK(map);
-    HOOK(tableau), HOOK(aiMenu);
+    HOOK(tableau), HOOK(aiMenu), HOOK(relatedByWordVectors);
     walk.end();
   }
   {

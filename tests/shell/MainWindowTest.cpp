@@ -969,6 +969,60 @@ TEST_F(MainWindowTest, PhraseWindowDocksOnThePhrasesTabAndSearchesFromThere) {
   EXPECT_TRUE(comparison->isEnabled());
 }
 
+// The suggestions of a selected phrase list the phrases whose sentences read alike and the
+// words near them, from the word vectors of the work folder.
+TEST_F(MainWindowTest, PhraseSuggestionsListRelatedPhrasesFromWordVectors) {
+  const QString folder = test::freshFolder("phrasevectors");
+  const QString data = folder + "/houses.dbf";
+  test::WriteCaseTable(data, {{"TEXT1", 'M'}, {"GROUP", 'C'}},
+                       {{"The red house by the old mill.", "x"},
+                        {"A red house and an old mill.", "y"},
+                        {"Another red house near the old mill.", "x"}});
+  TForm1* w = start({data, "TEXT1", "/", "GROUP"});
+  ASSERT_NE(w, nullptr);
+  auto* phrases = FormAs<TPhraseDlg>("PhraseDlg");
+  ASSERT_NE(phrases, nullptr);
+  textSettings().ExclusionActive = false;
+  script_->answers.push_back(mrYes);
+  phrases->MinFreqPhrase->setValue(2);
+  phrases->FindPhrasesBtn->click();
+  QStringList grid;
+  for (int r = 0; r < phrases->PhraseGrid->rowCount(); ++r)
+    grid << phrases->PhraseGrid->item(r, 0)->text();
+  const int house = int(
+      grid.indexOf(QRegularExpression("^red house$", QRegularExpression::CaseInsensitiveOption)));
+  const int mill = int(
+      grid.indexOf(QRegularExpression("^old mill$", QRegularExpression::CaseInsensitiveOption)));
+  ASSERT_TRUE(house >= 0 && mill >= 0) << grid.join("|").toStdString();
+
+  const QDir work(GetWorkFolder());
+  QByteArray sentences;
+  for (int i = 0; i < 5; ++i) sentences += "1\tRED HOUSE OLD MILL\r\n";
+  for (int i = 0; i < 5; ++i) sentences += "2\tOLD MILL WATER\r\n";
+  test::writeAll(work.filePath("sentences.txt"), sentences);
+  test::writeAll(work.filePath("hits.sen"),
+                 (grid[house] + "\t0\t1\t2\t3\t4\n" + grid[mill] + "\t5\t6\t7\t8\t9\n").toUtf8());
+  test::writeAll(work.filePath("temp.w2v"),
+                 "header of the vector file, long enough\nRED 1 0 0 \nHOUSE 1 0.1 0 \n"
+                 "OLD 0.9 0.1 0.1 \nMILL 1 0 0.1 \nWATER 0 1 0 \nRIVER 0.8 0 0 \n");
+  MainEmbedding()->Clear(true);
+  MainEmbedding()->EmbFilename = work.filePath("temp.w2v");
+
+  phrases->RightNotebook->setCurrentWidget(phrases->PageOverlap);
+  phrases->PhraseGrid->selectRow(house);
+  QStringList tree;
+  for (QTreeWidgetItemIterator it(phrases->OverlapTree); *it; ++it) tree << (*it)->text(0);
+  EXPECT_TRUE(MainEmbedding()->Loaded);
+  const int related = int(tree.indexOf(" RELATED PHRASES"));
+  ASSERT_GE(related, 0) << tree.join("|").toStdString();
+  // The number of sections comes from "Hits.sec" of the search.
+  EXPECT_EQ(tree.value(related + 1), grid[mill] + " (3)") << tree.join("|").toStdString();
+  const int words = int(tree.indexOf("RELATED WORDS"));
+  ASSERT_GE(words, 0) << tree.join("|").toStdString();
+  EXPECT_TRUE(tree.mid(words).filter(QRegularExpression("^RIVER \\(-1\\)$")).size() == 1)
+      << tree.join("|").toStdString();
+}
+
 TEST_F(MainWindowTest, TopicWindowDocksOnTheTopicsTabAndRunsAModel) {
   const QString folder = test::freshFolder("topics");
   const QString data = folder + "/words.dbf";
@@ -1125,6 +1179,12 @@ TEST_F(MainWindowTest, NamedEntityRelatedItemsComeFromWordVectors) {
   QTreeWidgetItem* root = dlg->RelatedItems->topLevelItem(0);
   ASSERT_EQ(root->childCount(), 1);
   EXPECT_EQ(root->child(0)->text(0), "Carl Dahl (2)");
+  // Leaving the Extraction pages lets the phrase and sentence indexes go.
+  EXPECT_FALSE(MainEmbedding()->NeedToLoadSentences);
+  ASSERT_TRUE(w->setActivePage(PageFrequency));
+  EXPECT_TRUE(MainEmbedding()->NeedToLoadSentences);
+  EXPECT_TRUE(MainEmbedding()->PhraseIndex2.isEmpty());
+  EXPECT_TRUE(MainEmbedding()->Loaded);
 
   program_->shutdown();
   program_.reset();
