@@ -236,6 +236,7 @@ TEST_F(CoocMatrixFrm, ComparisonChartsAndDocking) {
   w.ShowBarChart(1);
   EXPECT_FALSE(w.bars(1)[0].value.has_value());  // no B in case 3
   EXPECT_NEAR(*w.bars(1)[1].value, 100, 1e-9);
+  EXPECT_EQ(w.ChartTable(1), "GROUP\tPercent of B\r\ny\t\r\nx\t100\r\n");
   w.isLineChart->click();
   w.IndepList->setCurrentIndex(0);
   w.ShowBarChart(1);
