@@ -487,6 +487,7 @@ void THDProximityDlg::BarClick(const QString& target, const QString& item, Qt::M
   clickedTarget_ = target;
   clickedItem_ = item;
   lastClick_.start();
+  highlightBar(target, item);
   CreatePlot->setEnabled(true);
   if (button == Qt::RightButton) {
     Remove1->setText(tr("Remove %1").arg(menuText(item)));
@@ -498,6 +499,35 @@ void THDProximityDlg::BarClick(const QString& target, const QString& item, Qt::M
         tr("Retrieve segments with %1 and %2").arg(menuText(item), menuText(target)));
     BarMenu->popup(QCursor::pos());
   }
+}
+
+void THDProximityDlg::highlightBar(const QString& target, const QString& item) {
+  QChart* chart = Chart1->chart();
+  if (!chart) return;
+  const int index = int(plot_.items.indexOf(item));
+  for (QAbstractSeries* s : chart->series())
+    if (auto* bars = qobject_cast<QAbstractBarSeries*>(s))
+      for (QBarSet* set : bars->barSets()) {
+        set->deselectAllBars();
+        set->setSelectedColor(Qt::black);
+        if (set->label() == target && index >= 0) set->selectBar(index);
+      }
+  // The clicked item's label is marked; the others lose their mark.
+  for (QAbstractAxis* a : chart->axes(Qt::Vertical))
+    if (auto* axis = qobject_cast<QBarCategoryAxis*>(a)) {
+      QStringList labels = plot_.items;
+      if (index >= 0) labels[index] = QStringLiteral(">>> ") + labels[index];
+      axis->setCategories(labels);
+    }
+}
+
+QString THDProximityDlg::markedLabel() const {
+  if (QChart* chart = Chart1->chart())
+    for (QAbstractAxis* a : chart->axes(Qt::Vertical))
+      if (auto* axis = qobject_cast<QBarCategoryAxis*>(a))
+        for (const QString& c : axis->categories())
+          if (c.startsWith(QStringLiteral(">>> "))) return c;
+  return QString();
 }
 
 void THDProximityDlg::Retrieve() {

@@ -334,6 +334,7 @@ TEST_F(CoocMatrixFrm, ProximityPageOfTheCooccurrencesWindow) {
 
   // A right click on C's bar: the bar menu; C joins the targets and the chart turns dual.
   p->BarClick("A", "C", Qt::RightButton, false);
+  EXPECT_EQ(p->markedLabel(), ">>> C");
   EXPECT_EQ(p->MovetoTarget1->text(), "Add C to target items");
   EXPECT_EQ(p->ReplaceTarget1->text(), "Add C to target items && replace A");
   EXPECT_TRUE(p->CreatePlot->isEnabled());
