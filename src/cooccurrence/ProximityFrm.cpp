@@ -1,5 +1,6 @@
 #include "cooccurrence/ProximityFrm.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QBarCategoryAxis>
 #include <QBarSet>
@@ -152,7 +153,14 @@ THDProximityDlg::THDProximityDlg(QWidget* parent) : QWidget(parent) {
   Retrieve1 = BarMenu->addAction(QString());
   Retrieve1->setObjectName(QStringLiteral("Retrieve1"));
 
+  // A press on an entry of the drop-down toggles its check mark.
+  connect(TargetList->view(), &QAbstractItemView::pressed, this, [this](const QModelIndex& i) {
+    if (QStandardItem* item = targetModel_->itemFromIndex(i))
+      item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+  });
   connect(targetModel_, &QStandardItemModel::itemChanged, this, [this] {
+    TargetList->setCurrentIndex(-1);
+    TargetList->setPlaceholderText(targets().join(u';'));
     if (!updating_) CreatePlotClick();
   });
   connect(KeywordList, &QListWidget::itemChanged, this, [this] {
@@ -384,6 +392,8 @@ void THDProximityDlg::CreatePlotClick() {
   clickedItem_.clear();
   CreatePlot->setEnabled(false);
   remembered_ = u';' + t.join(u';') + u';';
+  TargetList->setCurrentIndex(-1);
+  TargetList->setPlaceholderText(t.join(u';'));
 }
 
 void THDProximityDlg::drawChart() {

@@ -4,21 +4,26 @@
 // Counts by hand (paragraphs): A 4, B 2, C 3, D 3; AB 2, AC 3, AD 3; N = 4.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
 #include <QChartView>
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QRadioButton>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
 #include <QThread>
+#include <QTimer>
 #include <QToolButton>
 
 #include "ScriptedInteraction.h"
 #include "TestEnv.h"
+#include "cooccurrence/ClusterDialogsFrm.h"
 #include "cooccurrence/Coefficients.h"
 #include "cooccurrence/CoocMatrixFrm.h"
 #include "cooccurrence/DendrogramFrm.h"
@@ -355,11 +360,27 @@ TEST_F(CoocMatrixFrm, ProximityPageOfTheCooccurrencesWindow) {
   p->BarClick("C", "D", Qt::LeftButton, false);
   EXPECT_EQ(p->targets(), QStringList({"D"}));
   EXPECT_EQ(p->chartMode(), 1);
+  // A press on an entry of the target drop-down checks it.
+  Q_EMIT p->TargetList->view()->pressed(p->TargetList->model()->index(1, 0));  // B
+  EXPECT_EQ(p->targets(), QStringList({"B", "D"}));
+  EXPECT_EQ(p->TargetList->placeholderText(), "B;D");
+  p->setTargetChecked("B", false);
   // Per target, one item each.
   p->acrossAll = false;
   p->selectCount = 1;
   p->SelectBest();
   EXPECT_EQ(p->checkedItems().size(), 1);
+
+  // "Item Selection": manual selection shows the item list and leaves the checks alone.
+  QTimer::singleShot(0, [] {
+    auto* dialog = qobject_cast<TSelectCloseDlg*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    dialog->ManualSelect->setChecked(true);
+    dialog->accept();
+  });
+  p->SelectBtn->click();
+  EXPECT_TRUE(p->manual);
+  EXPECT_TRUE(p->KeywordPanel->isVisibleTo(p));
 
   // The page shown again keeps the targets chosen here.
   d.DendroNotebook->setCurrentIndex(0);
