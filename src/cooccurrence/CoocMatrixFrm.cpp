@@ -457,7 +457,8 @@ void TCoocMatrixDlg::sizeColumns() {
 void TCoocMatrixDlg::GetCoocMatrix() {
   if (layout_.hasPlaceholder()) return;
   const int unit = DistanceList->currentIndex();
-  if (MatrixUnitLetter(unit) != counts_.unit()) {
+  const bool newUnit = MatrixUnitLetter(unit) != counts_.unit();
+  if (newUnit) {
     interaction().setBusyCursor(true);
     try {
       counts_ = ComputeOccurrenceCounts(unit);
@@ -470,7 +471,8 @@ void TCoocMatrixDlg::GetCoocMatrix() {
   }
   writeCells();
   sizeColumns();
-  cellSelected();
+  // A statistic change only rewrites the cells; a new unit has other hits for the cell.
+  if (newUnit) cellSelected();
 }
 
 QString TCoocMatrixDlg::cell(int column, int row) const {

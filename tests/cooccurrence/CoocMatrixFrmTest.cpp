@@ -205,6 +205,14 @@ TEST_F(CoocMatrixFrm, SegmentsOfACell) {
   w.HitGrid->selectRow(1);
   EXPECT_EQ(w.RecMemo->toPlainText(), "BANANA APPLE. Date cherry.");
   EXPECT_FALSE(w.WordCloudBtn->isEnabled());  // no word-frequency window here
+  QString counted;
+  coocMatrixLinks().wordFrequencies = [&](QTableView* grid, const QString& column) {
+    counted = column + ":" + grid->model()->index(0, 0).data().toString();
+  };
+  w.SelectCell(1, rowOf(w, "C"));
+  ASSERT_TRUE(w.WordCloudBtn->isEnabled());
+  w.WordCloudBtn->click();
+  EXPECT_EQ(counted, "Text:Case #1");
 
   // Sentences: A and C never meet.
   w.DistanceList->setCurrentIndex(3);
