@@ -295,7 +295,7 @@ void TCoocMatrixDlg::buildComparisons(QWidget* page) {
   auto* layout = new QVBoxLayout(page);
   const auto chartBox = [&](int tag, QWidget*& toolbar, QToolButton*& line, QToolButton*& hbar,
                             QToolButton*& vbar, QComboBox*& variable, QComboBox*& statistic,
-                            QChartView*& view) {
+                            QChartView*& view, QToolButton*& menu) {
     toolbar = new QWidget(page);
     toolbar->setObjectName(tag == 1 ? QStringLiteral("TopChartToolbar")
                                     : QStringLiteral("MiddleChartToolbar"));
@@ -310,6 +310,8 @@ void TCoocMatrixDlg::buildComparisons(QWidget* page) {
       bar->addWidget(b);
     }
     hbar->setChecked(true);
+    menu = button(tag == 1 ? "ChartMenu1" : "ChartMenu2", tr("Chart menu"), toolbar);
+    bar->addWidget(menu);
     variable = new QComboBox(toolbar);
     variable->setObjectName(tag == 1 ? QStringLiteral("IndepList") : QStringLiteral("IndepList2"));
     statistic = new QComboBox(toolbar);
@@ -327,9 +329,55 @@ void TCoocMatrixDlg::buildComparisons(QWidget* page) {
     connect(vbar, &QToolButton::clicked, this, [this, tag] { applyChartType(tag, 'V'); });
     connect(variable, &QComboBox::activated, this, [this, tag] { variableChosen(tag); });
     connect(statistic, &QComboBox::activated, this, [this, tag] { ShowBarChart(tag); });
+    QMenu* popup = ChartMenu(tag);
+    connect(menu, &QToolButton::clicked, this,
+            [menu, popup] { popup->popup(menu->mapToGlobal(QPoint(0, menu->height()))); });
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(view, &QWidget::customContextMenuRequested, this,
+            [view, popup](const QPoint& p) { popup->popup(view->mapToGlobal(p)); });
   };
-  chartBox(1, TopChartToolbar, isLineChart, isHBar, isVbar, IndepList, TheStat, Chart1);
-  chartBox(2, MiddleChartToolbar, isLineChart2, isHBar2, isVBar2, IndepList2, TheStat2, Chart2);
+  chartBox(1, TopChartToolbar, isLineChart, isHBar, isVbar, IndepList, TheStat, Chart1, ChartMenu1);
+  chartBox(2, MiddleChartToolbar, isLineChart2, isHBar2, isVBar2, IndepList2, TheStat2, Chart2,
+           ChartMenu2);
+}
+
+QMenu* TCoocMatrixDlg::ChartMenu(int chart) {
+  auto* menu = new QMenu(this);
+  menu->setObjectName(chart == 1 ? QStringLiteral("Chartmenu1") : QStringLiteral("Chartmenu2"));
+  const auto viewOf = [this, chart] { return chart == 1 ? Chart1 : Chart2; };
+  menu->addAction(tr("Copy as bitmap"), this,
+                  [viewOf] { QApplication::clipboard()->setImage(viewOf()->grab().toImage()); });
+  menu->addAction(tr("Copy as text table"), this,
+                  [this, chart] { QApplication::clipboard()->setText(ChartTable(chart)); });
+  menu->addAction(tr("Save to disk..."), this, [this, viewOf] {
+    const QString file = interaction().chooseSaveFile(tr("Save to disk..."), QString(),
+                                                      QStringLiteral("PNG (*.png)"));
+    if (!file.isEmpty() && !viewOf()->grab().toImage().save(file))
+      ShowErrorMessage(tr("Cannot write %1").arg(file));
+  });
+  menu->addAction(tr("Save to Reportdesk"), this, [this, chart] { AppendChartToReport(chart); });
+  return menu;
+}
+
+QString TCoocMatrixDlg::ChartTable(int chart) const {
+  const int k = chart == 2 ? 1 : 0;
+  QString out = (k ? IndepList2 : IndepList)->currentText() + u'\t' +
+                (k ? TheStat2 : TheStat)->currentText() + QStringLiteral("\r\n");
+  for (const ComparisonBar& b : bars_[k])
+    out += b.label + u'\t' + (b.value ? QString::number(*b.value) : QString()) +
+           QStringLiteral("\r\n");
+  return out;
+}
+
+void TCoocMatrixDlg::AppendChartToReport(int chart) {
+  const int k = chart == 2 ? 1 : 0;
+  try {
+    reportStores().AddBitmapPage((k ? TheStat2 : TheStat)->currentText() + tr(" BY ") +
+                                     (k ? IndepList2 : IndepList)->currentText(),
+                                 QString(), false, (k ? Chart2 : Chart1)->grab().toImage());
+  } catch (const std::exception& e) {
+    ShowErrorMessage(QString::fromUtf8(e.what()));
+  }
 }
 
 // ---- Matrix ---------------------------------------------------------------------------------
@@ -409,7 +457,8 @@ void TCoocMatrixDlg::sizeColumns() {
 void TCoocMatrixDlg::GetCoocMatrix() {
   if (layout_.hasPlaceholder()) return;
   const int unit = DistanceList->currentIndex();
-  if (MatrixUnitLetter(unit) != counts_.unit()) {
+  const bool newUnit = MatrixUnitLetter(unit) != counts_.unit();
+  if (newUnit) {
     interaction().setBusyCursor(true);
     try {
       counts_ = ComputeOccurrenceCounts(unit);
@@ -422,7 +471,8 @@ void TCoocMatrixDlg::GetCoocMatrix() {
   }
   writeCells();
   sizeColumns();
-  cellSelected();
+  // A statistic change only rewrites the cells; a new unit has other hits for the cell.
+  if (newUnit) cellSelected();
 }
 
 QString TCoocMatrixDlg::cell(int column, int row) const {

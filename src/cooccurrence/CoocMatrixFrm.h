@@ -137,6 +137,12 @@ class TCoocMatrixDlg : public QWidget {
   QComboBox* TheStat2;
   QChartView* Chart1;
   QChartView* Chart2;
+  QToolButton* ChartMenu1;
+  QToolButton* ChartMenu2;
+  // The chart menu of one chart (1 or 2): copies, file, report.
+  QMenu* ChartMenu(int chart);
+  QString ChartTable(int chart) const;
+  void AppendChartToReport(int chart);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,5 +1,6 @@
 #include "cooccurrence/ProximityFrm.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QBarCategoryAxis>
 #include <QBarSet>
@@ -152,7 +153,14 @@ THDProximityDlg::THDProximityDlg(QWidget* parent) : QWidget(parent) {
   Retrieve1 = BarMenu->addAction(QString());
   Retrieve1->setObjectName(QStringLiteral("Retrieve1"));
 
+  // A press on an entry of the drop-down toggles its check mark.
+  connect(TargetList->view(), &QAbstractItemView::pressed, this, [this](const QModelIndex& i) {
+    if (QStandardItem* item = targetModel_->itemFromIndex(i))
+      item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+  });
   connect(targetModel_, &QStandardItemModel::itemChanged, this, [this] {
+    TargetList->setCurrentIndex(-1);
+    TargetList->setPlaceholderText(targets().join(u';'));
     if (!updating_) CreatePlotClick();
   });
   connect(KeywordList, &QListWidget::itemChanged, this, [this] {
@@ -384,6 +392,8 @@ void THDProximityDlg::CreatePlotClick() {
   clickedItem_.clear();
   CreatePlot->setEnabled(false);
   remembered_ = u';' + t.join(u';') + u';';
+  TargetList->setCurrentIndex(-1);
+  TargetList->setPlaceholderText(t.join(u';'));
 }
 
 void THDProximityDlg::drawChart() {
@@ -487,6 +497,7 @@ void THDProximityDlg::BarClick(const QString& target, const QString& item, Qt::M
   clickedTarget_ = target;
   clickedItem_ = item;
   lastClick_.start();
+  highlightBar(target, item);
   CreatePlot->setEnabled(true);
   if (button == Qt::RightButton) {
     Remove1->setText(tr("Remove %1").arg(menuText(item)));
@@ -498,6 +509,35 @@ void THDProximityDlg::BarClick(const QString& target, const QString& item, Qt::M
         tr("Retrieve segments with %1 and %2").arg(menuText(item), menuText(target)));
     BarMenu->popup(QCursor::pos());
   }
+}
+
+void THDProximityDlg::highlightBar(const QString& target, const QString& item) {
+  QChart* chart = Chart1->chart();
+  if (!chart) return;
+  const int index = int(plot_.items.indexOf(item));
+  for (QAbstractSeries* s : chart->series())
+    if (auto* bars = qobject_cast<QAbstractBarSeries*>(s))
+      for (QBarSet* set : bars->barSets()) {
+        set->deselectAllBars();
+        set->setSelectedColor(Qt::black);
+        if (set->label() == target && index >= 0) set->selectBar(index);
+      }
+  // The clicked item's label is marked; the others lose their mark.
+  for (QAbstractAxis* a : chart->axes(Qt::Vertical))
+    if (auto* axis = qobject_cast<QBarCategoryAxis*>(a)) {
+      QStringList labels = plot_.items;
+      if (index >= 0) labels[index] = QStringLiteral(">>> ") + labels[index];
+      axis->setCategories(labels);
+    }
+}
+
+QString THDProximityDlg::markedLabel() const {
+  if (QChart* chart = Chart1->chart())
+    for (QAbstractAxis* a : chart->axes(Qt::Vertical))
+      if (auto* axis = qobject_cast<QBarCategoryAxis*>(a))
+        for (const QString& c : axis->categories())
+          if (c.startsWith(QStringLiteral(">>> "))) return c;
+  return QString();
 }
 
 void THDProximityDlg::Retrieve() {

@@ -47,6 +47,8 @@ class THDProximityDlg : public QWidget {
   const QString& rememberedTargets() const { return remembered_; }
   const ProximityPlot& plot() const { return plot_; }
   const std::vector<ProximityRow>& rows() const { return rows_; }
+  // The item label marked by the last bar click (">>> " + item), empty when none.
+  QString markedLabel() const;
 
   QComboBox* TargetList;
   QListWidget* KeywordList;
@@ -79,6 +81,7 @@ class THDProximityDlg : public QWidget {
 
  private:
   void drawChart();
+  void highlightBar(const QString& target, const QString& item);
   void stepAxis();
   QString tableText() const;
   QStandardItemModel* targetModel_;

@@ -4,21 +4,26 @@
 // Counts by hand (paragraphs): A 4, B 2, C 3, D 3; AB 2, AC 3, AD 3; N = 4.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
 #include <QChartView>
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QRadioButton>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
 #include <QThread>
+#include <QTimer>
 #include <QToolButton>
 
 #include "ScriptedInteraction.h"
 #include "TestEnv.h"
+#include "cooccurrence/ClusterDialogsFrm.h"
 #include "cooccurrence/Coefficients.h"
 #include "cooccurrence/CoocMatrixFrm.h"
 #include "cooccurrence/DendrogramFrm.h"
@@ -200,6 +205,14 @@ TEST_F(CoocMatrixFrm, SegmentsOfACell) {
   w.HitGrid->selectRow(1);
   EXPECT_EQ(w.RecMemo->toPlainText(), "BANANA APPLE. Date cherry.");
   EXPECT_FALSE(w.WordCloudBtn->isEnabled());  // no word-frequency window here
+  QString counted;
+  coocMatrixLinks().wordFrequencies = [&](QTableView* grid, const QString& column) {
+    counted = column + ":" + grid->model()->index(0, 0).data().toString();
+  };
+  w.SelectCell(1, rowOf(w, "C"));
+  ASSERT_TRUE(w.WordCloudBtn->isEnabled());
+  w.WordCloudBtn->click();
+  EXPECT_EQ(counted, "Text:Case #1");
 
   // Sentences: A and C never meet.
   w.DistanceList->setCurrentIndex(3);
@@ -236,6 +249,7 @@ TEST_F(CoocMatrixFrm, ComparisonChartsAndDocking) {
   w.ShowBarChart(1);
   EXPECT_FALSE(w.bars(1)[0].value.has_value());  // no B in case 3
   EXPECT_NEAR(*w.bars(1)[1].value, 100, 1e-9);
+  EXPECT_EQ(w.ChartTable(1), "GROUP\tPercent of B\r\ny\t\r\nx\t100\r\n");
   w.isLineChart->click();
   w.IndepList->setCurrentIndex(0);
   w.ShowBarChart(1);
@@ -333,6 +347,7 @@ TEST_F(CoocMatrixFrm, ProximityPageOfTheCooccurrencesWindow) {
 
   // A right click on C's bar: the bar menu; C joins the targets and the chart turns dual.
   p->BarClick("A", "C", Qt::RightButton, false);
+  EXPECT_EQ(p->markedLabel(), ">>> C");
   EXPECT_EQ(p->MovetoTarget1->text(), "Add C to target items");
   EXPECT_EQ(p->ReplaceTarget1->text(), "Add C to target items && replace A");
   EXPECT_TRUE(p->CreatePlot->isEnabled());
@@ -353,11 +368,27 @@ TEST_F(CoocMatrixFrm, ProximityPageOfTheCooccurrencesWindow) {
   p->BarClick("C", "D", Qt::LeftButton, false);
   EXPECT_EQ(p->targets(), QStringList({"D"}));
   EXPECT_EQ(p->chartMode(), 1);
+  // A press on an entry of the target drop-down checks it.
+  Q_EMIT p->TargetList->view()->pressed(p->TargetList->model()->index(1, 0));  // B
+  EXPECT_EQ(p->targets(), QStringList({"B", "D"}));
+  EXPECT_EQ(p->TargetList->placeholderText(), "B;D");
+  p->setTargetChecked("B", false);
   // Per target, one item each.
   p->acrossAll = false;
   p->selectCount = 1;
   p->SelectBest();
   EXPECT_EQ(p->checkedItems().size(), 1);
+
+  // "Item Selection": manual selection shows the item list and leaves the checks alone.
+  QTimer::singleShot(0, [] {
+    auto* dialog = qobject_cast<TSelectCloseDlg*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    dialog->ManualSelect->setChecked(true);
+    dialog->accept();
+  });
+  p->SelectBtn->click();
+  EXPECT_TRUE(p->manual);
+  EXPECT_TRUE(p->KeywordPanel->isVisibleTo(p));
 
   // The page shown again keeps the targets chosen here.
   d.DendroNotebook->setCurrentIndex(0);
