@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QImage>
 #include <QMenu>
@@ -291,6 +292,20 @@ TEST(CorrespondenceWindowForm, OpensOnACrosstabWithBothMapsAndRemovesFromThePoin
   for (const MapPoint& p : d.Chart2->scene.points) EXPECT_NE(p.label, "k6");
   // Nothing under an empty corner: no menu.
   EXPECT_FALSE(d.ShowPointMenu(QPoint(2, 2)));
+}
+
+TEST(CorrespondenceWindowForm, ThreeGroupsGiveTwoAxesWithoutTheThreeDMap) {
+  Fixture f;
+  for (int i = 1; i <= 6; ++i) f.counts[i][4] = f.counts[i][5] = 0;  // only g1 .. g3 counted
+  TPcoDLG d(f.source);
+  d.show();
+  QApplication::processEvents();
+  EXPECT_EQ(d.analysis().numAxes, 2);
+  EXPECT_EQ(d.analysis().excludedGroups, QStringList({"g4", "g5", "g6"}));
+  EXPECT_FALSE(d.PageControl->isTabVisible(1));
+  EXPECT_FALSE(d.AxisPair->isVisible());
+  EXPECT_FALSE(d.Gradient2D->isEnabled());
+  EXPECT_TRUE(d.keywords3D.empty());
 }
 
 // The dictionary entries of the point menu respect the model's locks and the
