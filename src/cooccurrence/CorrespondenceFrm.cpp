@@ -726,6 +726,8 @@ bool TPcoDLG::ShowPointMenu(const QPoint& at) {
   FindPointsUnderCursor(at, groupsUnderCursor_, keywordsUnderCursor_);
   if (groupsUnderCursor_.isEmpty() && keywordsUnderCursor_.isEmpty()) return false;
   PointMenu->clear();
+  // clear() leaves the old sub-menus alive as children.
+  qDeleteAll(PointMenu->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly));
   QMenu* plot = PointMenu->addMenu(tr("Plot"));
   QMenu* kwic = PointMenu->addMenu(tr("Keyword-in-context"));
   QMenu* retrieval = PointMenu->addMenu(tr("Keyword Retrieval"));

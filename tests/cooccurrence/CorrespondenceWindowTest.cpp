@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QImage>
 #include <QMenu>
@@ -19,6 +20,9 @@
 #include "cooccurrence/MapPageFrm.h"
 #include "cooccurrence/MapVideo.h"
 #include "cooccurrence/PcoChartOptFrm.h"
+#include "dictionaries/CategorizationModel.h"
+#include "dictionaries/ExclusionEdits.h"
+#include "dictionaries/ModelInformation.h"
 #include "platform/IniFile.h"
 #include "services/Folders.h"
 
@@ -288,6 +292,64 @@ TEST(CorrespondenceWindowForm, OpensOnACrosstabWithBothMapsAndRemovesFromThePoin
   for (const MapPoint& p : d.Chart2->scene.points) EXPECT_NE(p.label, "k6");
   // Nothing under an empty corner: no menu.
   EXPECT_FALSE(d.ShowPointMenu(QPoint(2, 2)));
+}
+
+TEST(CorrespondenceWindowForm, ThreeGroupsGiveTwoAxesWithoutTheThreeDMap) {
+  Fixture f;
+  for (int i = 1; i <= 6; ++i) f.counts[i][4] = f.counts[i][5] = 0;  // only g1 .. g3 counted
+  TPcoDLG d(f.source);
+  d.show();
+  QApplication::processEvents();
+  EXPECT_EQ(d.analysis().numAxes, 2);
+  EXPECT_EQ(d.analysis().excludedGroups, QStringList({"g4", "g5", "g6"}));
+  EXPECT_FALSE(d.PageControl->isTabVisible(1));
+  EXPECT_FALSE(d.AxisPair->isVisible());
+  EXPECT_FALSE(d.Gradient2D->isEnabled());
+  EXPECT_TRUE(d.keywords3D.empty());
+}
+
+// The dictionary entries of the point menu respect the model's locks and the
+// user's right; an excluded keyword leaves the map.
+TEST(CorrespondenceWindowForm, ExclusionFromThePointMenuNeedsAnUnlockedModel) {
+  Fixture f;
+  exclusionHooks().excludedByEngine = [](const QString&) { return false; };
+  TCategorizationModel& model = currentModel();
+  model.exclusionList.clear();
+  TPcoDLG d(f.source);
+  d.resize(1000, 700);
+  d.show();
+  QApplication::processEvents();
+  const Map2DGeometry g(QRectF(d.Chart1->rect()), d.Chart1->view2D);
+  const PcoPoint k3 = d.keywords2D[2];
+  ASSERT_EQ(k3.label, "k3");
+  const QPoint at = (g.toScreen(k3.x, k3.y) + QPointF(d.Chart1->look.pointSize + 4, -4)).toPoint();
+  QStringList offered;
+  bool exclusionShown = false;
+  d.execMenu = [&](QMenu& menu, const QPoint&) {
+    QMenu* exclusion = menu.findChild<QMenu*>("ToExclusionList");
+    ASSERT_NE(exclusion, nullptr);
+    exclusionShown = exclusion->menuAction()->isVisible();
+    offered.clear();
+    for (QAction* action : exclusion->actions()) offered << action->text();
+    for (QAction* action : exclusion->actions())
+      if (action->text() == "k3") action->trigger();
+  };
+  model.info.setLock(ModelLock::Exclusion, true);
+  ASSERT_TRUE(d.ShowPointMenu(at));
+  EXPECT_FALSE(exclusionShown);
+  EXPECT_TRUE(model.exclusionList.isEmpty());
+  model.info.setLock(ModelLock::Exclusion, false);
+  pcoWindowHooks().canEditModel = [] { return false; };
+  ASSERT_TRUE(d.ShowPointMenu(at));
+  EXPECT_FALSE(exclusionShown);
+  pcoWindowHooks().canEditModel = nullptr;
+  ASSERT_TRUE(d.ShowPointMenu(at));
+  EXPECT_TRUE(exclusionShown);
+  EXPECT_TRUE(offered.contains("k3"));
+  EXPECT_EQ(model.exclusionList, QStringList{"k3"});
+  EXPECT_FALSE(d.analysis().columnLabels.contains("k3"));
+  model.exclusionList.clear();
+  exclusionHooks().excludedByEngine = nullptr;
 }
 
 TEST(CorrespondenceWindowForm, AnimationRecordsAVideoIntoTheWorkFolder) {
