@@ -52,6 +52,7 @@
 #include "shell/TopicWiring.h"
 #include "shell/UserLogFrm.h"
 #include "shell/Verbole2.h"
+#include "shell/WordGridActionsWiring.h"
 
 namespace vx {
 
@@ -99,6 +100,7 @@ void RegisterProgramForms() {
   WireThesaurus();
   WireNewModel();
   WireMatchingWords();
+  WireWordGridActions();
 }
 
 VerbolexProgram::VerbolexProgram(ProgramStartOptions options)

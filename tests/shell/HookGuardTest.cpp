@@ -284,7 +284,7 @@ void walkTables(HookWalk& walk, TForm1* window) {
   {
     const BarChartHooks& t = barChartHooks();
     walk.table("BarChartHooks", t);
-    HOOK(saveBitmap), HOOK(printBitmap);
+    HOOK(saveBitmap), HOOK(printBitmap), HOOK(saveChart);
     walk.end();
   }
   {
