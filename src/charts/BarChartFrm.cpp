@@ -156,7 +156,12 @@ TBarChartDlg::TBarChartDlg(QWidget* parent) : QDialog(parent) {
           [this] { QGuiApplication::clipboard()->setImage(Picture()); });
   connect(Keep1, &QToolButton::clicked, this, [this] { Keep1Click(); });
   connect(SaveChart, &QToolButton::clicked, this, [this] {
-    if (barChartHooks().saveBitmap) barChartHooks().saveBitmap(Picture());
+    const BarChartHooks& h = barChartHooks();
+    QWidget* shown = data_.kind == kWordCloudChart ? static_cast<QWidget*>(twWordCloud1) : BarChart;
+    if (h.saveChart)
+      h.saveChart(shown);
+    else if (h.saveBitmap)
+      h.saveBitmap(Picture());
   });
   connect(HelpBtn, &QToolButton::clicked, this, [this] {
     if (barChartHooks().printBitmap) barChartHooks().printBitmap(Picture());

@@ -20,6 +20,8 @@ class ChartPaletteTarget;
 // What the window needs of the program above it.
 struct BarChartHooks {
   std::function<void(const QImage&)> saveBitmap;
+  // The program's chart file service, given the shown chart widget; saveBitmap without it.
+  std::function<void(QWidget* chart)> saveChart;
   std::function<void(const QImage&)> printBitmap;
 };
 BarChartHooks& barChartHooks();

@@ -56,6 +56,7 @@
 #include "shell/UserLogFrm.h"
 #include "shell/Verbole2.h"
 #include "shell/WordEmbeddingWiring.h"
+#include "shell/WordGridActionsWiring.h"
 
 namespace vx {
 
@@ -106,6 +107,7 @@ void RegisterProgramForms() {
   WireUnknownWords();
   WireSkosImport();
   WireCorrespondenceWindow();
+  WireWordGridActions();
 }
 
 VerbolexProgram::VerbolexProgram(ProgramStartOptions options)

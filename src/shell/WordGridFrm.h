@@ -48,6 +48,8 @@ class TWordGrid : public QTableView {
   QList<int> selectedRowNumbers() const;
   QStringList selectedWords() const;
   int lastClickedRow() const { return lastClickedRow_; }
+  // After a drop of rows on the dictionaries panel no row counts as clicked.
+  void forgetLastClickedRow() { lastClickedRow_ = -1; }
   bool sorting() const { return sorting_; }
 
   // Handlers (event names of the grid).

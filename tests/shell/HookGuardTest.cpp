@@ -313,7 +313,7 @@ void walkTables(HookWalk& walk, TForm1* window) {
   {
     const BarChartHooks& t = barChartHooks();
     walk.table("BarChartHooks", t);
-    HOOK(saveBitmap), HOOK(printBitmap);
+    HOOK(saveBitmap), HOOK(printBitmap), HOOK(saveChart);
     walk.end();
   }
   {

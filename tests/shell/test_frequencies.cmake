@@ -6,6 +6,7 @@ vx_test(test_frequencies SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/FrequenciesTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SampleProjectTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NormsTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/WordGridActionsTest.cpp
   LIBS vx_frequencies vx_package Qt6::Gui
 )
 # The sample tool and the text engine are run by the sample project's tests.
@@ -13,6 +14,7 @@ add_dependencies(test_frequencies vx_make_sample TW_Common)
 vx_test(test_frequencies_forms SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/GridOutputTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FrequencyFormsTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ChartFileTest.cpp
   LIBS vx_frequencies_forms vx_package Qt6::Test
   GUI
 )
