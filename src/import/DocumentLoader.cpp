@@ -19,6 +19,7 @@
 #include <pugixml.hpp>
 #include <stdexcept>
 
+#include "import/HtmlToRtf.h"
 #include "import/OfficeConverter.h"
 #include "import/PackageReaders.h"
 #include "platform/AnsiCodec.h"
@@ -272,7 +273,8 @@ DocumentKind DocumentKindOf(const QString& fileName) {
   if (ext == QLatin1String("epub")) return DocumentKind::Epub;
   if (ext == QLatin1String("xps")) return DocumentKind::Xps;
   if (ext == QLatin1String("pptx") || ext == QLatin1String("ppt")) return DocumentKind::Slides;
-  for (const char* e : {"doc", "wri", "wpd", "mht", "mhtml"})
+  if (ext == QLatin1String("mht") || ext == QLatin1String("mhtml")) return DocumentKind::Mht;
+  for (const char* e : {"doc", "wri", "wpd"})
     if (ext == QLatin1String(e)) return DocumentKind::Converted;
   return DocumentKind::Unknown;
 }
@@ -472,6 +474,12 @@ bool LoadDocumentFile(QTextDocument& buffer, const QString& fileName, bool remov
     case DocumentKind::Converted:
       LoadThroughWord(fileName, buffer);
       break;
+    case DocumentKind::Mht: {
+      const QString html = MhtPageHtml(readFile(fileName));
+      if (html.isEmpty()) fail(QStringLiteral("is not a web archive with a page"));
+      QTextCursor(&buffer).insertFragment(QTextDocumentFragment(HtmlToTextDocument(html).get()));
+      break;
+    }
     case DocumentKind::NotAvailable:
       fail(QStringLiteral("%1 files cannot be imported in this version")
                .arg(QFileInfo(fileName).suffix().toUpper()));

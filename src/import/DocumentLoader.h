@@ -3,8 +3,9 @@
 // the caller stores it as a case's document: RTF through the rich-text layer, plain text by its
 // byte-order mark or as UTF-8 or ANSI, HTML decoded by its declared character set, DOCX and ODT
 // by own readers over their zip container (parts read in memory, never extracted), PDF text by
-// poppler with page progress and Stop, EPUB, XPS and PPTX by the package readers, and DOC, WPD,
-// WRI, MHT and PPT through LibreOffice. Layout and pictures of PDF files are not kept.
+// poppler with page progress and Stop, EPUB, XPS and PPTX by the package readers, MHT web archives
+// by their page, and DOC, WPD, WRI and PPT through LibreOffice. Layout and pictures of PDF files
+// are not kept.
 //
 // The reader is chosen by the file's own extension (and, for ".doc" files, by an RTF signature):
 // folder names and inner dots never decide.
@@ -38,7 +39,8 @@ enum class DocumentKind {
   Epub,
   Xps,
   Slides,     // PPTX, and PPT through LibreOffice
-  Converted,  // DOC, WPD, WRI, MHT through LibreOffice to RTF
+  Converted,  // DOC, WPD, WRI through LibreOffice to RTF
+  Mht,        // web archives: their page
   NotAvailable
 };
 
@@ -60,7 +62,7 @@ bool LoadPdfDocument(const QString& fileName, QTextDocument& buffer);
 void LoadHtmlDocument(const QString& fileName, QTextDocument& buffer);
 void LoadDocxDocument(const QString& fileName, QTextDocument& buffer);
 void LoadOdtDocument(const QString& fileName, QTextDocument& buffer);
-// DOC, WPD, WRI and MHT files: converted to RTF by LibreOffice, then read.
+// DOC, WPD and WRI files: converted to RTF by LibreOffice, then read.
 void LoadThroughWord(const QString& fileName, QTextDocument& buffer);
 // Removes every picture from the buffer.
 void RemoveAllImages(QTextDocument& buffer);

@@ -55,7 +55,121 @@ QByteArray guessSet(const QByteArray& bytes) {
   return set;
 }
 
+struct MimePart {
+  QByteArray headers;  // unfolded, lower-case names kept as written
+  QByteArray body;
+};
+
+MimePart splitPart(const QByteArray& bytes) {
+  qsizetype end = bytes.indexOf("\r\n\r\n");
+  qsizetype skip = 4;
+  const qsizetype lf = bytes.indexOf("\n\n");
+  if (end < 0 || (lf >= 0 && lf < end)) {
+    end = lf;
+    skip = 2;
+  }
+  if (end < 0) return {bytes, {}};
+  QByteArray headers = bytes.left(end);
+  headers.replace("\r\n", "\n");
+  // Folded header lines continue with a blank or a tab.
+  headers.replace("\n ", " ");
+  headers.replace("\n\t", " ");
+  return {headers, bytes.mid(end + skip)};
+}
+
+QByteArray headerValue(const QByteArray& headers, const QByteArray& name) {
+  for (const QByteArray& line : headers.split('\n')) {
+    const qsizetype colon = line.indexOf(':');
+    if (colon > 0 && line.left(colon).trimmed().toLower() == name)
+      return line.mid(colon + 1).trimmed();
+  }
+  return {};
+}
+
+QByteArray parameter(const QByteArray& value, const QByteArray& name) {
+  for (QByteArray item : value.split(';')) {
+    item = item.trimmed();
+    const qsizetype eq = item.indexOf('=');
+    if (eq > 0 && item.left(eq).trimmed().toLower() == name) {
+      QByteArray v = item.mid(eq + 1).trimmed();
+      if (v.size() >= 2 && v.startsWith('"') && v.endsWith('"')) v = v.mid(1, v.size() - 2);
+      return v;
+    }
+  }
+  return {};
+}
+
+QByteArray undoTransferEncoding(const QByteArray& body, const QByteArray& encoding) {
+  const QByteArray e = encoding.toLower();
+  if (e == "base64") return QByteArray::fromBase64(body);
+  if (e != "quoted-printable") return body;
+  QByteArray out;
+  out.reserve(body.size());
+  for (qsizetype i = 0; i < body.size(); ++i) {
+    const char c = body[i];
+    if (c != '=') {
+      out += c;
+      continue;
+    }
+    if (body.mid(i + 1, 2) == "\r\n") {
+      i += 2;
+    } else if (i + 1 < body.size() && body[i + 1] == '\n') {
+      i += 1;
+    } else {
+      bool ok = false;
+      const int v = body.mid(i + 1, 2).toInt(&ok, 16);
+      if (ok) {
+        out += char(v);
+        i += 2;
+      } else {
+        out += c;
+      }
+    }
+  }
+  return out;
+}
+
+QString decodePart(const MimePart& part) {
+  const QByteArray type = headerValue(part.headers, "content-type");
+  const QByteArray bytes =
+      undoTransferEncoding(part.body, headerValue(part.headers, "content-transfer-encoding"));
+  const QString declared = QString::fromLatin1(parameter(type, "charset")).toUpper();
+  int set = -1;
+  for (int i = 1; i <= 13; ++i)
+    if (CharsetName(i) == declared) set = i;
+  return DecodeHtmlBytes(bytes, set);
+}
+
+QString findHtml(const MimePart& message, int depth) {
+  const QByteArray type = headerValue(message.headers, "content-type");
+  const QByteArray lower = type.toLower();
+  if (lower.startsWith("text/html")) return decodePart(message);
+  if (!lower.startsWith("multipart/") || depth > 4) return QString();
+  const QByteArray boundary = "--" + parameter(type, "boundary");
+  if (boundary.size() <= 2) return QString();
+  const QList<QByteArray> pieces = message.body.split('\n');
+  QByteArray current;
+  bool inPart = false;
+  for (QByteArray line : pieces) {
+    if (line.endsWith('\r')) line.chop(1);
+    if (line.startsWith(boundary)) {
+      if (inPart) {
+        const QString html = findHtml(splitPart(current), depth + 1);
+        if (!html.isEmpty()) return html;
+      }
+      if (line.startsWith(boundary + "--")) return QString();
+      current.clear();
+      inPart = true;
+      continue;
+    }
+    if (inPart) current += line + "\r\n";
+  }
+  return QString();
+}
+
 }  // namespace
+
+QString MhtPageHtml(const QByteArray& archive) { return findHtml(splitPart(archive), 0); }
 
 QString HtmlToRtfResultText(int code) {
   switch (code) {

@@ -32,6 +32,10 @@ QString DecodeHtmlBytes(const QByteArray& bytes, int charset = -1);
 // A document built from HTML; pictures and other resources are never loaded.
 std::unique_ptr<QTextDocument> HtmlToTextDocument(const QString& html);
 
+// The page of a web archive (".mht", ".mhtml": a MIME multipart/related message): its first
+// HTML part, transfer encoding undone and characters decoded; empty when it holds none.
+QString MhtPageHtml(const QByteArray& archive);
+
 // The RTF of an HTML text. `charset` -1 reads the declaration in the text. `second` is kept for
 // callers that pass a second text; it is not used.
 QByteArray HtmlToRtfString(const QByteArray& html, const QByteArray& second, int charset);

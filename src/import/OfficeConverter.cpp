@@ -231,7 +231,7 @@ PreparedBatch*& currentBatch() {
 }  // namespace
 
 OfficeBatch::OfficeBatch(const QStringList& files) {
-  static const QStringList toRtf = {"doc", "wpd", "wri", "mht", "mhtml"};
+  static const QStringList toRtf = {"doc", "wpd", "wri"};
   QStringList rtf, pptx;
   for (const QString& f : files) {
     const QString ext = QFileInfo(f).suffix().toLower();
@@ -338,7 +338,7 @@ void ReportLibreOfficeMissingOnce() {
   if (told) return;
   told = true;
   ShowMessageText(QStringLiteral(
-      "LibreOffice is not installed: DOC, WPD, WRI, MHT, PPT and XLS files cannot be read "
+      "LibreOffice is not installed: DOC, WPD, WRI, PPT and XLS files cannot be read "
       "until it is (the packages libreoffice-writer-nogui and libreoffice-impress-nogui)."));
 }
 

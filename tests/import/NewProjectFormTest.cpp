@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
@@ -241,6 +242,25 @@ TEST_F(NewProjectFromMenu, MonitoringAFolderFromTheProjectWindow) {
             QStringList({"1 new file(s) found! Do you want to import them?"}));
   ASSERT_EQ(caseColumn("DOCUMENT").size(), 2);
   EXPECT_TRUE(caseColumn("DOCUMENT")[1].contains("dropped document"));
+
+  // A project built from a data file: "Check Now" tests the file.
+  const QString data = root_ + "/people.csv";
+  test::writeAll(data, "Name\r\nAnn\r\n");
+  const QDateTime written = QFileInfo(data).lastModified();
+  const double moment = QDate(1899, 12, 30).daysTo(written.date()) +
+                        written.time().msecsSinceStartOfDay() / 86400000.0;
+  WriteProjectString("MONITOR", "Source",
+                     QStringLiteral("File\t%1\t%2\t11").arg(data).arg(moment, 0, 'f', 8));
+  script_->clear();
+  onModal<TMonitorDlg>([](TMonitorDlg* d) {
+    EXPECT_TRUE(d->rbMonitorFile->isEnabled());
+    EXPECT_FALSE(d->CheckNowBtn->isVisibleTo(d));
+    d->rbMonitorFile->setChecked(true);
+    EXPECT_TRUE(d->CheckNowBtn->isVisibleTo(d));
+    d->CheckNowBtn->click();
+  });
+  monitoring->trigger();
+  EXPECT_EQ(script_->texts("message"), QStringList({"File not modified"}));
 }
 
 }  // namespace

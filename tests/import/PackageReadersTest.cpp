@@ -122,6 +122,20 @@ TEST(EpubBook, HtmlToRichTextBinding) {
   EXPECT_EQ(HtmlFileToRtf(dir + "/missing.htm", dir + "/m.rtf", -1), htrCannotCreateHtml);
   EXPECT_EQ(ui->texts("message"), QStringList({"Can't create HTML file"}));
   EXPECT_EQ(HtmlToRtfResultText(9), "Unknown Error");
+
+  // A web archive: its HTML part, quoted-printable in windows-1252, after a plain-text part.
+  test::writeAll(dir + "/saved.mht",
+                 "From: <Saved>\r\nMIME-Version: 1.0\r\nContent-Type: multipart/related;\r\n"
+                 "\tboundary=\"b1\"; type=\"text/html\"\r\n\r\n--b1\r\n"
+                 "Content-Type: text/plain\r\n\r\nnot this\r\n--b1\r\n"
+                 "Content-Type: text/html; charset=\"windows-1252\"\r\n"
+                 "Content-Transfer-Encoding: quoted-printable\r\n\r\n"
+                 "<html><body><p>Caf=E9 <b>au</b> l=\r\nait</p></body></html>\r\n--b1--\r\n");
+  QTextDocument buffer;
+  EXPECT_TRUE(LoadDocumentFile(buffer, dir + "/saved.mht", true));
+  EXPECT_EQ(buffer.toPlainText().trimmed(), QString::fromUtf8("Café au lait"));
+  test::writeAll(dir + "/empty.mhtml", "MIME-Version: 1.0\r\nContent-Type: text/plain\r\n\r\nx");
+  EXPECT_THROW(LoadDocumentFile(buffer, dir + "/empty.mhtml", true), std::runtime_error);
 }
 
 namespace {
