@@ -147,10 +147,10 @@ QString findHtml(const MimePart& message, int depth) {
   if (!lower.startsWith("multipart/") || depth > 4) return QString();
   const QByteArray boundary = "--" + parameter(type, "boundary");
   if (boundary.size() <= 2) return QString();
-  const QList<QByteArray> pieces = message.body.split('\n');
+  const QList<QByteArray> bodyLines = message.body.split('\n');
   QByteArray current;
   bool inPart = false;
-  for (QByteArray line : pieces) {
+  for (QByteArray line : bodyLines) {
     if (line.endsWith('\r')) line.chop(1);
     if (line.startsWith(boundary)) {
       if (inPart) {
