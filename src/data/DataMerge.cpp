@@ -1,5 +1,7 @@
 #include "data/DataMerge.h"
 
+#include <QDate>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -322,10 +324,14 @@ int AppendCases(const QString& sourceFile, const CaseAppendChoice& choice) {
   stopFlag() = false;
   TIniFile options(OptionsFileName());
   const QFileInfo info(sourceFile);
+  // The file's last-write moment with its fraction, so that the monitoring sees later edits.
+  const QDateTime written = info.lastModified();
+  const double moment = double(QDate(1899, 12, 30).daysTo(written.date())) +
+                        double(written.time().msecsSinceStartOfDay()) / 86400000.0;
   options.WriteString(QStringLiteral("MONITOR"), QStringLiteral("Source"),
                       QStringLiteral("File\t%1\t%2\t%3")
                           .arg(sourceFile)
-                          .arg(qint64(std::floor(QDate(1899, 12, 30).daysTo(QDate::currentDate()))))
+                          .arg(moment, 0, 'f', 8)
                           .arg(info.size()));
   options.WriteString(QStringLiteral("MONITOR"), QStringLiteral("Monitor file"), sourceFile);
   options.WriteString(QStringLiteral("MONITOR"), QStringLiteral("Match"), choice.keys.join(u'\t'));

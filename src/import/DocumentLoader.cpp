@@ -5,9 +5,11 @@
 #include <poppler/cpp/poppler-global.h>
 #include <poppler/cpp/poppler-page.h>
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -17,6 +19,9 @@
 #include <pugixml.hpp>
 #include <stdexcept>
 
+#include "import/HtmlToRtf.h"
+#include "import/OfficeConverter.h"
+#include "import/PackageReaders.h"
 #include "platform/AnsiCodec.h"
 #include "platform/RichText.h"
 #include "platform/TextLineReader.h"
@@ -265,9 +270,12 @@ DocumentKind DocumentKindOf(const QString& fileName) {
   if (ext == QLatin1String("docx")) return DocumentKind::Docx;
   if (ext == QLatin1String("odt")) return DocumentKind::Odt;
   if (ext == QLatin1String("pdf")) return DocumentKind::Pdf;
-  // Binary word-processor formats and books: not imported in this version.
-  for (const char* e : {"doc", "wri", "wpd", "ppt", "pptx", "epub", "xps"})
-    if (ext == QLatin1String(e)) return DocumentKind::NotAvailable;
+  if (ext == QLatin1String("epub")) return DocumentKind::Epub;
+  if (ext == QLatin1String("xps")) return DocumentKind::Xps;
+  if (ext == QLatin1String("pptx") || ext == QLatin1String("ppt")) return DocumentKind::Slides;
+  if (ext == QLatin1String("mht") || ext == QLatin1String("mhtml")) return DocumentKind::Mht;
+  for (const char* e : {"doc", "wri", "wpd"})
+    if (ext == QLatin1String(e)) return DocumentKind::Converted;
   return DocumentKind::Unknown;
 }
 
@@ -395,6 +403,19 @@ bool LoadPdfDocument(const QString& fileName, QTextDocument& buffer) {
   return true;
 }
 
+void LoadThroughWord(const QString& fileName, QTextDocument& buffer) {
+  QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/vx-word-XXXXXX"));
+  const QString target = dir.filePath(QStringLiteral("Temp.rtf"));
+  if (!ConvertWithWordAutomation(fileName, target, true, false)) {
+    QString reason = LastWordError();
+    reason.replace(QLatin1String("\n\n"), QLatin1String(": "));
+    fail(reason);
+  }
+  const std::unique_ptr<QTextDocument> doc = RtfToTextDocument(readFile(target));
+  buffer.clear();
+  QTextCursor(&buffer).insertFragment(QTextDocumentFragment(doc.get()));
+}
+
 void RemoveAllImages(QTextDocument& buffer) {
   QTextCursor cursor(&buffer);
   for (QTextBlock b = buffer.begin(); b.isValid(); b = b.next()) {
@@ -438,6 +459,27 @@ bool LoadDocumentFile(QTextDocument& buffer, const QString& fileName, bool remov
     case DocumentKind::Pdf:
       if (!LoadPdfDocument(fileName, buffer)) return false;
       break;
+    case DocumentKind::Epub:
+      TEpubBook().OpenEpub(fileName, buffer);
+      break;
+    case DocumentKind::Xps: {
+      QString text = ExtractXpsText(fileName);
+      text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+      buffer.setPlainText(text);
+      break;
+    }
+    case DocumentKind::Slides:
+      ImportPowerPointSlides(fileName, buffer, true);
+      break;
+    case DocumentKind::Converted:
+      LoadThroughWord(fileName, buffer);
+      break;
+    case DocumentKind::Mht: {
+      const QString html = MhtPageHtml(readFile(fileName));
+      if (html.isEmpty()) fail(QStringLiteral("is not a web archive with a page"));
+      QTextCursor(&buffer).insertFragment(QTextDocumentFragment(HtmlToTextDocument(html).get()));
+      break;
+    }
     case DocumentKind::NotAvailable:
       fail(QStringLiteral("%1 files cannot be imported in this version")
                .arg(QFileInfo(fileName).suffix().toUpper()));

@@ -3,7 +3,9 @@
 // the caller stores it as a case's document: RTF through the rich-text layer, plain text by its
 // byte-order mark or as UTF-8 or ANSI, HTML decoded by its declared character set, DOCX and ODT
 // by own readers over their zip container (parts read in memory, never extracted), PDF text by
-// poppler with page progress and Stop. Layout and pictures of PDF files are not kept.
+// poppler with page progress and Stop, EPUB, XPS and PPTX by the package readers, MHT web archives
+// by their page, and DOC, WPD, WRI and PPT through LibreOffice. Layout and pictures of PDF files
+// are not kept.
 //
 // The reader is chosen by the file's own extension (and, for ".doc" files, by an RTF signature):
 // folder names and inner dots never decide.
@@ -25,7 +27,22 @@ struct DocumentImportOptions {
 };
 DocumentImportOptions& documentImportOptions();
 
-enum class DocumentKind { Unknown, Image, Rtf, Text, Html, Docx, Odt, Pdf, NotAvailable };
+enum class DocumentKind {
+  Unknown,
+  Image,
+  Rtf,
+  Text,
+  Html,
+  Docx,
+  Odt,
+  Pdf,
+  Epub,
+  Xps,
+  Slides,     // PPTX, and PPT through LibreOffice
+  Converted,  // DOC, WPD, WRI through LibreOffice to RTF
+  Mht,        // web archives: their page
+  NotAvailable
+};
 
 // The reader a file goes to.
 DocumentKind DocumentKindOf(const QString& fileName);
@@ -45,6 +62,8 @@ bool LoadPdfDocument(const QString& fileName, QTextDocument& buffer);
 void LoadHtmlDocument(const QString& fileName, QTextDocument& buffer);
 void LoadDocxDocument(const QString& fileName, QTextDocument& buffer);
 void LoadOdtDocument(const QString& fileName, QTextDocument& buffer);
+// DOC, WPD and WRI files: converted to RTF by LibreOffice, then read.
+void LoadThroughWord(const QString& fileName, QTextDocument& buffer);
 // Removes every picture from the buffer.
 void RemoveAllImages(QTextDocument& buffer);
 

@@ -17,6 +17,7 @@
 #include "data/Varorder.h"
 #include "import/DocumentLoader.h"
 #include "import/ImportLibrary.h"
+#include "import/OfficeConverter.h"
 #include "platform/RichText.h"
 #include "platform/XbaseTable.h"
 #include "services/Folders.h"
@@ -326,6 +327,7 @@ bool CreateProjectFromDocuments() {
     stopFlag() = false;
     ui.setBusyCursor(true);
     ListProgress progress(true);
+    const OfficeBatch office(s.DocumentList);
     const int count = int(s.DocumentList.size());
     for (int i = 0; i < count; ++i) {
       const QString& file = s.DocumentList[i];
@@ -479,6 +481,7 @@ bool AddDocumentsToProject() {
   ui.setBusyCursor(true);
   dm.DisableDataControls();
   ListProgress progress(false);
+  const OfficeBatch office(s.DocumentList);
   bool stopped = false;
   const int count = int(s.DocumentList.size());
   for (int i = 0; i < count && !stopped; ++i) {

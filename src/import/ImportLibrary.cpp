@@ -40,9 +40,12 @@ QStringList ListDocumentsInFolder(const QString& folder) {
 
 QString DocumentFileFilter() {
   return QStringLiteral(
-      "Documents (*.txt *.text *.rtf *.htm *.html *.docx *.odt *.pdf);;Plain text files (*.txt "
-      "*.text);;Rich text files (*.rtf);;Web pages (*.htm *.html);;Word documents (*.docx);;"
-      "OpenDocument texts (*.odt);;PDF files (*.pdf);;All files (*)");
+      "Documents (*.txt *.text *.rtf *.htm *.html *.mht *.mhtml *.doc *.docx *.odt *.pdf *.epub "
+      "*.xps *.ppt *.pptx *.wpd *.wri);;Plain text files (*.txt *.text);;Rich text files "
+      "(*.rtf);;Web pages (*.htm *.html *.mht *.mhtml);;Word documents (*.doc *.docx);;"
+      "OpenDocument texts (*.odt);;PDF files (*.pdf);;Books (*.epub);;XPS documents (*.xps);;"
+      "PowerPoint slides (*.ppt *.pptx);;WordPerfect and Write files (*.wpd *.wri);;All files "
+      "(*)");
 }
 
 }  // namespace vx

@@ -15,6 +15,8 @@ class ImportLibrary {
   virtual QStringList twData_GetListOfDocuments() = 0;
   // The project file built from an online source; empty (not available).
   virtual QString twData_Import(const QString& sourceKey) { return {}; }
+  // The folder holding records newly fetched from an online source; empty (not available).
+  virtual QString twData_Append(const QString& sourceName, const QString& connection) { return {}; }
 };
 
 // The installed library (a quiet one that returns nothing until another is installed).

@@ -11,12 +11,15 @@
 #include "import/DocumentProjects.h"
 #include "import/ImportOptionsFrm.h"
 #include "import/ImportSpreadsheetFrm.h"
+#include "import/MonitorFrm.h"
+#include "import/Monitoring.h"
 #include "import/NewFrm.h"
 #include "import/NewProject.h"
 #include "import/SelectVarFrm.h"
 #include "platform/CsvReader.h"
 #include "platform/Spreadsheet.h"
 #include "services/Messages.h"
+#include "services/ProgramState.h"
 
 namespace vx {
 
@@ -52,6 +55,13 @@ void InstallImportWindows(QWidget* mainWindow, QMenu* fileMenu) {
     dialog.exec();
   };
   dataWindowCommands().AddDocuments = [] { return AddDocumentsToProject(); };
+  dataWindowCommands().Monitoring = [mainWindow] {
+    TMonitorDlg dialog(mainWindow);
+    dialog.LoadMonitoringInfo();
+    dialog.exec();
+    programState().ProjectModified = true;
+  };
+  projectPackageHooks().StartMonitoring = [] { MonitorAfterOpening(); };
   // The substitution list imports read tables through the same readers.
   SubstitutionFileReaders& readers = substitutionFileReaders();
   readers.csv = [](const QString& file) { return ReadDelimitedFile(file); };

@@ -1,6 +1,7 @@
 #include "import/NewProject.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -193,11 +194,17 @@ bool ImportDataFile(const QString& givenName, bool closeCurrent) {
   if (!OpenTheFile(packageName, false)) return false;
   WriteProjectString(QStringLiteral("OPTIONS"), QStringLiteral("SUP Modified"),
                      QStringLiteral("F"));
-  const qint64 today = QDate(1899, 12, 30).daysTo(QDate::currentDate());
+  // The file's own last-write moment, as a day number with its fraction: an edit later the same
+  // day is still seen by the monitoring.
+  const QDateTime written = QFileInfo(file).lastModified();
+  const double moment = double(QDate(1899, 12, 30).daysTo(written.date())) +
+                        double(written.time().msecsSinceStartOfDay()) / 86400000.0;
   // The name is kept as it is written: file names here tell letter cases apart.
-  WriteProjectString(
-      QStringLiteral("MONITOR"), QStringLiteral("Source"),
-      QStringLiteral("File\t%1\t%2\t%3").arg(file).arg(today).arg(QFileInfo(file).size()));
+  WriteProjectString(QStringLiteral("MONITOR"), QStringLiteral("Source"),
+                     QStringLiteral("File\t%1\t%2\t%3")
+                         .arg(file)
+                         .arg(moment, 0, 'f', 8)
+                         .arg(QFileInfo(file).size()));
   WriteProjectString(QStringLiteral("MONITOR"), QStringLiteral("Monitor file"), file);
   QString fieldText;
   for (const QString& f : fields) fieldText += f + u'\t';

@@ -4,14 +4,26 @@ if(NOT TARGET PkgConfig::VX_POPPLER_CPP)
   pkg_check_modules(VX_POPPLER_CPP REQUIRED IMPORTED_TARGET GLOBAL poppler-cpp)
 endif()
 
+if(NOT TARGET PkgConfig::VX_UCHARDET)
+  pkg_check_modules(VX_UCHARDET REQUIRED IMPORTED_TARGET GLOBAL uchardet)
+endif()
+if(NOT TARGET PkgConfig::VX_ICU_UC)
+  pkg_check_modules(VX_ICU_UC REQUIRED IMPORTED_TARGET GLOBAL icu-uc)
+endif()
+
 vx_core_library(vx_import SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/DocumentLoader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DocumentProjects.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/HtmlToRtf.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ImportLibrary.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Monitoring.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NewProject.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/OfficeConverter.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PackageReaders.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SpreadsheetImport.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StataImport.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TextTableImport.cpp
-  DEPS vx_package vx_project vx_data vx_stata vx_tables vx_rtf vx_shellutil vx_services vx_state
-       PkgConfig::VX_PUGIXML PkgConfig::VX_POPPLER_CPP
+  DEPS vx_package vx_project vx_data vx_dataexport vx_stata vx_tables vx_rtf vx_shellutil vx_services vx_state
+       PkgConfig::VX_PUGIXML PkgConfig::VX_POPPLER_CPP PkgConfig::VX_UCHARDET PkgConfig::VX_LIBZIP
+       PkgConfig::VX_ICU_UC
 )

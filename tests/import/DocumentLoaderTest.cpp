@@ -81,7 +81,7 @@ TEST(DocumentLoader, DamagedFilesThrowTheirReasonAndStopIsHonoured) {
   const QByteArray docx = test::readAll(test::fixture("documents/letter.docx"));
   test::writeAll(dir + "/cut.docx", docx.left(docx.size() / 2));
   test::writeAll(dir + "/broken.pdf", "%PDF-1.4 truncated");
-  test::writeAll(dir + "/old.wri", "\x31\xBE\0\0binary write file");
+  test::writeAll(dir + "/old.wri", "not a Write file");
   QFile::copy(test::fixture("pdf/locked.pdf"), dir + "/locked.pdf");
   struct Row {
     const char* file;
@@ -90,7 +90,7 @@ TEST(DocumentLoader, DamagedFilesThrowTheirReasonAndStopIsHonoured) {
   const Row rows[] = {{"cut.docx", "damaged"},
                       {"broken.pdf", "not a readable PDF"},
                       {"locked.pdf", "password"},
-                      {"old.wri", "cannot be imported in this version"},
+                      {"old.wri", "does not match its extension"},
                       {"missing.txt", "cannot be read"}};
   for (const Row& row : rows) {
     QTextDocument buffer;
@@ -118,6 +118,7 @@ TEST(DocumentLoader, DeclaredCharacterSets) {
       {"<meta charset=\"big5\">", -1},
       {"<p>no declaration</p>", 0},
       {"charset=;", 0},
+      {"content=text/html; charset=windows-1251; x", 4},
   };
   for (const auto& [text, number] : rows) EXPECT_EQ(DetectCharset(text), number) << text;
 }

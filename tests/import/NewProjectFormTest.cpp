@@ -5,9 +5,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 #include <QUuid>
 
@@ -24,11 +28,14 @@
 #include "import/ImportLibrary.h"
 #include "import/ImportOptionsFrm.h"
 #include "import/ImportSpreadsheetFrm.h"
+#include "import/MonitorFrm.h"
+#include "import/Monitoring.h"
 #include "import/NewFrm.h"
 #include "import/SelectVarFrm.h"
 #include "platform/XbaseTable.h"
 #include "services/Folders.h"
 #include "services/ProgramState.h"
+#include "services/Settings.h"
 #include "shell/MainLifecycle.h"
 #include "shell/ProgramMain.h"
 #include "shell/Verbole2.h"
@@ -183,6 +190,77 @@ TEST_F(NewProjectFromMenu, FromAFolderOfTheSixKinds) {
   onModal<TSelectVarDlg>([](TSelectVarDlg* s) { s->OkBtn->click(); });
   append->trigger();
   EXPECT_EQ(caseColumn("FILE"), (QStringList{"a", "b", "c", "d", "e", "f", "g"}));
+}
+
+// The project window's "Monitoring..." sets a folder up; the next opening of the project takes in
+// the document dropped there.
+TEST_F(NewProjectFromMenu, MonitoringAFolderFromTheProjectWindow) {
+  const QString docs = root_ + "/docs";
+  QDir().mkpath(docs);
+  test::writeAll(docs + "/a.txt", "plain text");
+  installImportLibrary(std::make_unique<FakeLibrary>(ListDocumentsInFolder(docs)));
+  script_->files = {root_ + "/watched.tprj"};
+  newProject([](TNewDlg* d) {
+    onModal<TImportOptionsDlg>([](TImportOptionsDlg* o) { o->BitBtn1->click(); });
+    d->CreateFromDocuments->click();
+  });
+  ASSERT_EQ(projectState().ProjectFileName, root_ + "/watched.tprj");
+
+  const QString inbox = root_ + "/inbox";
+  QDir().mkpath(inbox);
+  QAction* monitoring = DataDlg()->findChild<QAction*>("Monitoring1");
+  ASSERT_NE(monitoring, nullptr);
+  ASSERT_TRUE(monitoring->isVisible());
+  bool okWhileEmpty = true;
+  onModal<TMonitorDlg>([&](TMonitorDlg* d) {
+    EXPECT_TRUE(d->rbNoMonitoring->isChecked());
+    EXPECT_FALSE(d->rbMonitorFile->isEnabled());
+    EXPECT_FALSE(d->rbOnline->isEnabled());
+    d->rbMonitorFolder->setChecked(true);
+    EXPECT_TRUE(d->FolderPanel->isVisibleTo(d));
+    okWhileEmpty = d->OkBtn->isEnabled();
+    d->FolderEdit->setText(inbox);
+    d->DocumentVariableCombo->setCurrentText("DOCUMENT");
+    d->ActionCombo->setCurrentIndex(maMove);
+    EXPECT_TRUE(d->StoragePanel->isVisibleTo(d));
+    EXPECT_FALSE(d->OkBtn->isEnabled());  // no storage folder yet
+    d->ActionCombo->setCurrentIndex(maLeave);
+    d->OkBtn->click();
+  });
+  monitoring->trigger();
+  EXPECT_FALSE(okWhileEmpty);
+  EXPECT_EQ(ReadProjectString("MONITOR", "Type"), "1");
+  EXPECT_EQ(ReadProjectString("MONITOR", "Folder"), inbox);
+  EXPECT_TRUE(programState().ProjectModified);
+  ASSERT_TRUE(SaveFileBtnClick());
+
+  test::writeAll(inbox + "/dropped.txt", "dropped document");
+  script_->clear();
+  script_->answers = {mrYes};
+  reopen(root_ + "/watched.tprj");
+  EXPECT_EQ(script_->texts("question"),
+            QStringList({"1 new file(s) found! Do you want to import them?"}));
+  ASSERT_EQ(caseColumn("DOCUMENT").size(), 2);
+  EXPECT_TRUE(caseColumn("DOCUMENT")[1].contains("dropped document"));
+
+  // A project built from a data file: "Check Now" tests the file.
+  const QString data = root_ + "/people.csv";
+  test::writeAll(data, "Name\r\nAnn\r\n");
+  const QDateTime written = QFileInfo(data).lastModified();
+  const double moment = QDate(1899, 12, 30).daysTo(written.date()) +
+                        written.time().msecsSinceStartOfDay() / 86400000.0;
+  WriteProjectString("MONITOR", "Source",
+                     QStringLiteral("File\t%1\t%2\t11").arg(data).arg(moment, 0, 'f', 8));
+  script_->clear();
+  onModal<TMonitorDlg>([](TMonitorDlg* d) {
+    EXPECT_TRUE(d->rbMonitorFile->isEnabled());
+    EXPECT_FALSE(d->CheckNowBtn->isVisibleTo(d));
+    d->rbMonitorFile->setChecked(true);
+    EXPECT_TRUE(d->CheckNowBtn->isVisibleTo(d));
+    d->CheckNowBtn->click();
+  });
+  monitoring->trigger();
+  EXPECT_EQ(script_->texts("message"), QStringList({"File not modified"}));
 }
 
 }  // namespace

@@ -5,6 +5,8 @@ vx_test(test_import SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/TextTableImportTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SpreadsheetImportTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DocumentLoaderTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PackageReadersTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MonitoringTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DocumentProjectsTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NewProjectTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StataImportTest.cpp
