@@ -255,7 +255,7 @@ void installSuggestButton(TForm1* main) {
   menu->setObjectName(QStringLiteral("SuggestMenu"));
   QAction* basic = menu->addAction(tr("&Basic..."));
   basic->setObjectName(QStringLiteral("Basic1"));
-  // The advanced suggestions rest on word vectors, which the program does not build yet.
+  // The advanced suggestions come from the dictionary builder; enabled where it is installed.
   QAction* advanced = menu->addAction(tr("&Advanced..."));
   advanced->setObjectName(QStringLiteral("Advanced1"));
   advanced->setEnabled(false);

@@ -385,7 +385,13 @@ void wireMainWindow(TForm1* main) {
     }
 
   if (auto* advanced = main->findChild<QAction*>(QStringLiteral("Advanced1"))) {
-    advanced->setEnabled(true);
+    // The dictionary builder is a separate program: offered only where it is installed.
+    const auto refresh = [advanced] {
+      advanced->setEnabled(!DictionaryBuilderFile(programFolders().ProgramFolder).isEmpty());
+    };
+    refresh();
+    if (auto* menu = main->findChild<QMenu*>(QStringLiteral("SuggestMenu")))
+      QObject::connect(menu, &QMenu::aboutToShow, advanced, refresh);
     QObject::connect(advanced, &QAction::triggered, main, [main] { Advanced1Click(main); });
   }
 

@@ -409,17 +409,19 @@ TEST_F(WordGridActionsFormTest, ChartButtonAndTheChartFileService) {
 
 TEST_F(WordGridActionsFormTest, AdvancedSuggestionsRunTheDictionaryBuilder) {
   auto* advanced = w->findChild<QAction*>("Advanced1");
+  auto* menu = w->findChild<QMenu*>("SuggestMenu");
   ASSERT_NE(advanced, nullptr);
-  ASSERT_TRUE(advanced->isEnabled());
+  ASSERT_NE(menu, nullptr);
   const QString saved = programFolders().ProgramFolder;
   programFolders().ProgramFolder = test::freshFolder("builder-home");
-  advanced->trigger();
-  EXPECT_EQ(script_->texts("message").back(),
-            "The dictionary builder (Glossmaker.exe) is not installed.");
+  emit menu->aboutToShow();
+  EXPECT_FALSE(advanced->isEnabled());
 
   const QString builder = programFolders().ProgramFolder + "/Glossmaker.exe";
   test::writeAll(builder, "#!/bin/sh\nprintf 'INVENTED\\r\\n\\tword (1)\\r\\n' >> \"$1\"\n");
   QFile::setPermissions(builder, QFile::permissions(builder) | QFileDevice::ExeOwner);
+  emit menu->aboutToShow();
+  ASSERT_TRUE(advanced->isEnabled());
   programState().ModelChanged = false;
   advanced->trigger();
   programFolders().ProgramFolder = saved;
