@@ -414,13 +414,13 @@ TEST_F(WordGridActionsFormTest, AdvancedSuggestionsRunTheDictionaryBuilder) {
   ASSERT_NE(menu, nullptr);
   const QString saved = programFolders().ProgramFolder;
   programFolders().ProgramFolder = test::freshFolder("builder-home");
-  emit menu->aboutToShow();
+  Q_EMIT menu->aboutToShow();
   EXPECT_FALSE(advanced->isEnabled());
 
   const QString builder = programFolders().ProgramFolder + "/Glossmaker.exe";
   test::writeAll(builder, "#!/bin/sh\nprintf 'INVENTED\\r\\n\\tword (1)\\r\\n' >> \"$1\"\n");
   QFile::setPermissions(builder, QFile::permissions(builder) | QFileDevice::ExeOwner);
-  emit menu->aboutToShow();
+  Q_EMIT menu->aboutToShow();
   ASSERT_TRUE(advanced->isEnabled());
   programState().ModelChanged = false;
   advanced->trigger();
