@@ -34,11 +34,10 @@ class ReadProgress {
  public:
   explicit ReadProgress(qint64 size) : size_(size) { timer_.start(); }
   ~ReadProgress() { interaction().showProgress(QString(), false, 0); }
-  void at(qint64 pos) {
+  void at(qint64 pos, const QString& text = QObject::tr("Reading")) {
     if (timer_.elapsed() < 500) return;
     timer_.restart();
-    interaction().showProgress(QObject::tr("Reading"), false,
-                               size_ > 0 ? 100.0 * double(pos) / double(size_) : 0);
+    interaction().showProgress(text, false, size_ > 0 ? 100.0 * double(pos) / double(size_) : 0);
   }
 
  private:
@@ -709,7 +708,12 @@ std::vector<SkosTreeLine> TSkos::BuildSkosHierarchy() const {
         if (parent >= 0) pairs[parent].push_back(i);
       }
     if (pairs.empty()) break;
+    qint64 pairCount = 0, done = 0;
+    for (const auto& p : pairs) pairCount += qint64(p.second.size());
+    ReadProgress progress(pairCount);
     for (auto& [parent, children] : pairs) {
+      done += qint64(children.size());
+      progress.at(done, QObject::tr("Level %1-%2").arg(level).arg(done));
       std::sort(children.begin(), children.end(),
                 [&](int a, int b) { return ConceptList[a] < ConceptList[b]; });
       children.erase(std::unique(children.begin(), children.end()), children.end());
