@@ -34,7 +34,10 @@ TSKOSLangSelectDlg::TSKOSLangSelectDlg(QWidget* parent) : QDialog(parent) {
 
   ListBox = new QListWidget(this);
   ListBox->setObjectName("ListBox");
+  // Names fill the list column by column.
   ListBox->setFlow(QListView::TopToBottom);
+  ListBox->setWrapping(true);
+  ListBox->setResizeMode(QListView::Adjust);
   ListBox->setContextMenuPolicy(Qt::CustomContextMenu);
   layout->addWidget(ListBox, 1);
   PopupMenu1 = new QMenu(this);

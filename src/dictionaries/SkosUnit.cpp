@@ -34,11 +34,10 @@ class ReadProgress {
  public:
   explicit ReadProgress(qint64 size) : size_(size) { timer_.start(); }
   ~ReadProgress() { interaction().showProgress(QString(), false, 0); }
-  void at(qint64 pos) {
+  void at(qint64 pos, const QString& text = QObject::tr("Reading")) {
     if (timer_.elapsed() < 500) return;
     timer_.restart();
-    interaction().showProgress(QObject::tr("Reading"), false,
-                               size_ > 0 ? 100.0 * double(pos) / double(size_) : 0);
+    interaction().showProgress(text, false, size_ > 0 ? 100.0 * double(pos) / double(size_) : 0);
   }
 
  private:
@@ -709,7 +708,12 @@ std::vector<SkosTreeLine> TSkos::BuildSkosHierarchy() const {
         if (parent >= 0) pairs[parent].push_back(i);
       }
     if (pairs.empty()) break;
+    qint64 pairCount = 0, done = 0;
+    for (const auto& p : pairs) pairCount += qint64(p.second.size());
+    ReadProgress progress(pairCount);
     for (auto& [parent, children] : pairs) {
+      done += qint64(children.size());
+      progress.at(done, QObject::tr("Level %1-%2").arg(level).arg(done));
       std::sort(children.begin(), children.end(),
                 [&](int a, int b) { return ConceptList[a] < ConceptList[b]; });
       children.erase(std::unique(children.begin(), children.end()), children.end());
@@ -725,7 +729,9 @@ std::vector<SkosTreeLine> TSkos::BuildSkosHierarchy() const {
     SkosTreeLine line;
     std::vector<Out> children;
   };
+  size_t total = 0;
   std::function<Out(int)> make = [&](int n) {
+    ++total;
     const PlacedNode& node = nodes[size_t(n)];
     const ConceptInfo& c = Info(node.entry);
     Out out;
@@ -743,6 +749,7 @@ std::vector<SkosTreeLine> TSkos::BuildSkosHierarchy() const {
         label.line.language = sep < 0 ? QString() : LanguageName(it->mid(sep + 1));
         label.line.kind = QChar(kind);
         out.children.push_back(std::move(label));
+        ++total;
       }
     }
     for (int child : node.children) out.children.push_back(make(child));
@@ -752,14 +759,38 @@ std::vector<SkosTreeLine> TSkos::BuildSkosHierarchy() const {
   std::vector<Out> roots;
   for (auto it = tops.rbegin(); it != tops.rend(); ++it) roots.push_back(make(*it));
 
+  // The compare rule of SkosCompareItems, through sort keys: a few language
+  // names and one key per concept instead of a collation per comparison.
+  QCollator collator;
+  collator.setCaseSensitivity(Qt::CaseInsensitive);
+  QHash<QString, QCollatorSortKey> languageKeys;
   std::vector<SkosTreeLine> lines;
+  lines.reserve(total);
   std::function<void(std::vector<Out>&)> emit = [&](std::vector<Out>& level) {
-    std::stable_sort(level.begin(), level.end(), [](const Out& a, const Out& b) {
-      return SkosCompareItems(a.line, b.line) < 0;
-    });
-    for (Out& o : level) {
-      lines.push_back(o.line);
+    std::vector<std::pair<QCollatorSortKey, size_t>> keys;
+    keys.reserve(level.size());
+    size_t labels = 0;
+    for (size_t i = 0; i < level.size(); ++i) {
+      const SkosTreeLine& l = level[i].line;
+      if (!l.hasChildren && !l.kind.isNull()) {
+        auto it = languageKeys.find(l.language);
+        if (it == languageKeys.end())
+          it = languageKeys.insert(l.language, collator.sortKey(l.language.toLower()));
+        keys.emplace_back(*it, i);
+        ++labels;
+      } else {
+        keys.emplace_back(collator.sortKey(l.text.toLower()), i);
+      }
+    }
+    // Labels come first in Out order already (they are made before sub-concepts).
+    auto byKey = [](const auto& a, const auto& b) { return a.first.compare(b.first) < 0; };
+    std::stable_sort(keys.begin(), keys.begin() + qsizetype(labels), byKey);
+    std::stable_sort(keys.begin() + qsizetype(labels), keys.end(), byKey);
+    for (const auto& [key, i] : keys) {
+      Out& o = level[i];
+      lines.push_back(std::move(o.line));
       emit(o.children);
+      std::vector<Out>().swap(o.children);
     }
   };
   emit(roots);
@@ -786,9 +817,9 @@ int SkosCompareItems(const SkosTreeLine& a, const SkosTreeLine& b) {
   }();
   const bool la = !a.hasChildren && !a.kind.isNull();
   const bool lb = !b.hasChildren && !b.kind.isNull();
-  if (la && lb) return collator.compare(a.language, b.language);
+  if (la && lb) return collator.compare(a.language.toLower(), b.language.toLower());
   if (la != lb) return la ? -1 : 1;
-  return collator.compare(a.text, b.text);
+  return collator.compare(a.text.toLower(), b.text.toLower());
 }
 
 namespace {

@@ -83,6 +83,13 @@ TEST_F(SkosImportFormTest, CheckedConceptsAndLabelsJoinTheTree) {
   bool languagesAsked = false;
   answer([&](QDialog& dialog) {
     if (auto* lang = qobject_cast<TSKOSLangSelectDlg*>(&dialog)) {
+      if (languagesAsked) {
+        // The next choice starts from the last one; Cancel changes nothing.
+        EXPECT_EQ(lang->checkedNames(), QStringList{"English"});
+        EXPECT_TRUE(lang->OKBtn->isEnabled());
+        lang->BitBtn2->click();
+        return lang->result();
+      }
       languagesAsked = true;
       // The first choice starts with nothing checked and OK disabled.
       EXPECT_EQ(lang->ListBox->count(), 4);
@@ -119,6 +126,8 @@ TEST_F(SkosImportFormTest, CheckedConceptsAndLabelsJoinTheTree) {
     EXPECT_EQ(findItem(d->ATree, {"Animals", "Säugetier"})->text(0), "Säugetier");
     EXPECT_TRUE(cat->child(3)->isHidden());  // Chat, French
     EXPECT_EQ(d->Label1->text(), "1 of 9 categories and 3 of 5 items currently selected.");
+    d->Filterlanguage1->trigger();
+    EXPECT_TRUE(cat->child(3)->isHidden());
     d->OKBtn->click();
     return d->result();
   });
