@@ -42,11 +42,14 @@
 #include <mutex>
 #include <thread>
 
+#include "cooccurrence/CircularFrm.h"
 #include "cooccurrence/ClusterDialogsFrm.h"
+#include "cooccurrence/ClusterNaming.h"
 #include "cooccurrence/ClusterQuality.h"
 #include "cooccurrence/Coefficients.h"
 #include "cooccurrence/DendrogramWindow.h"
 #include "cooccurrence/MapPageFrm.h"
+#include "cooccurrence/PairStatisticsFrm.h"
 #include "cooccurrence/SilhouetteFrm.h"
 #include "cooccurrence/StatisticsTables.h"
 #include "cooccurrence/WorkFiles.h"
@@ -317,8 +320,12 @@ void TDendrogram::buildDendrogramPage() {
   SaveDendro = toolButton(QStringLiteral("SaveDendro"), tr("Save to disk"), page);
   KeepDendro = toolButton(QStringLiteral("KeepDendro"), tr("Append table to report"), page);
   SilhouetteBtn = toolButton(QStringLiteral("SilhouetteBtn"), tr("Silhouette analysis"), page);
+  CircularBtn = toolButton(QStringLiteral("CircularBtn"), tr("Circular dendrogram"), page);
+  CircularBtn->setCheckable(true);
+  CircularOptionsBtn = toolButton(QStringLiteral("CircularOptionsBtn"), tr("Options"), page);
+  CircularOptionsBtn->setVisible(false);
   for (QToolButton* b : {DendroBar, SearchDendro, SaveClusterBtn, SaveCaseClusterBtn, PrintDendo,
-                         SaveDendro, KeepDendro, SilhouetteBtn})
+                         SaveDendro, KeepDendro, SilhouetteBtn, CircularBtn, CircularOptionsBtn})
     bar->addWidget(b);
   auto* barWidget = new QWidget(page);
   barWidget->setObjectName(QStringLiteral("DendrogramBar"));
@@ -333,6 +340,17 @@ void TDendrogram::buildDendrogramPage() {
   WTree->viewport()->installEventFilter(this);
   WTree->setContextMenuPolicy(Qt::CustomContextMenu);
   layout->addWidget(WTree, 1);
+  CircularImage = new TCircularView(page);
+  CircularImage->setVisible(false);
+  CircularImage->palette = [](int cluster) {
+    return cooccurrenceLinks().clusterColor ? cooccurrenceLinks().clusterColor(cluster)
+                                            : PaletteColor(0, cluster);
+  };
+  CircularImage->selectionChanged = [this](const QString& selection) {
+    dendrogramWindow().selection = selection;
+    Button1Click();
+  };
+  layout->addWidget(CircularImage, 1);
 
   TreeMenu = new QMenu(this);
   CopyImage = TreeMenu->addAction(tr("Copy Image to Clipboard"), this, [this] { CopyPicture(); });
@@ -391,6 +409,16 @@ void TDendrogram::buildDendrogramPage() {
   connect(SaveDendro, &QToolButton::clicked, SaveImage, &QAction::trigger);
   connect(KeepDendro, &QToolButton::clicked, this, [this] { AppendPictureToReport(); });
   connect(SilhouetteBtn, &QToolButton::clicked, this, [this] { ShowSilhouetteWindow(*this); });
+  connect(CircularBtn, &QToolButton::toggled, this, [this](bool on) {
+    WTree->setVisible(!on);
+    ZoomIn->setVisible(!on);
+    ZoomOut->setVisible(!on);
+    CircularImage->setVisible(on);
+    CircularOptionsBtn->setVisible(on);
+    Button1Click();
+  });
+  connect(CircularOptionsBtn, &QToolButton::clicked, this,
+          [this] { CircularImage->ShowOptions(); });
   DendroNotebook->addTab(page, tr("Dendrogram "));
 }
 
@@ -428,6 +456,8 @@ void TDendrogram::buildStatisticsPage() {
   StatSheets->addTab(CountGrid, tr("Cooccurrences"));
   StatSheets->addTab(SimilarityGrid, tr("Similarity"));
   StatSheets->addTab(AgglomerationGrid, tr("Agglomeration"));
+  PairStatistics = new TPairStatistics;
+  StatSheets->addTab(PairStatistics, tr("Statistics"));
   layout->addWidget(StatSheets, 1);
   DendroNotebook->addTab(page, tr("Statistics "));
 
@@ -640,6 +670,7 @@ void TDendrogram::updateModeControls() {
   SaveClusterBtn->setVisible(word);
   SaveCaseClusterBtn->setVisible(!word);
   StatSheets->setTabVisible(0, w.countSheetVisible());
+  StatSheets->setTabVisible(3, w.countSheetVisible());
   updateSelectionCommands();
 }
 
@@ -765,6 +796,9 @@ void TDendrogram::Button1Click() {
   in.clusterColor = cooccurrenceLinks().clusterColor
                         ? cooccurrenceLinks().clusterColor
                         : std::function<QColor(int)>([](int n) { return PaletteColor(0, n); });
+  if (CircularBtn->isChecked())
+    CircularImage->Draw(r.clusterFile, r.mergeList, in.clusterCount, in.cutMode ? 2 : 1,
+                        w.selection);
   const int scroll = WTree->verticalScrollBar()->value();
   drawing_ = LayoutDendrogram(in, FontDendrogramMetrics());
   image_ = RenderDendrogram(drawing_);
@@ -896,6 +930,11 @@ void TDendrogram::SaveClusterBtnClick() {
   in.clusterCount = NbCluster->value();
   in.minItems = dialog.MinItems->value();
   in.isCategory = [&model](const QString& item) { return model.IsCategoryName(item); };
+  const int occurrence = w.options.occurrence;
+  const ClusterNameSource names = EngineClusterNameSource(textSettings().CaseSensitive);
+  in.clusterName = [&](const QStringList& members) {
+    return FindClusterName(QChar(31) + members.join(QChar(31)) + QChar(31), occurrence, names);
+  };
   QStringList lines;
   try {
     lines = BuildClusterCategories(in);
@@ -993,6 +1032,7 @@ void TDendrogram::MatrixTypeChange() {
   DendrogramWindowState& w = dendrogramWindow();
   if (w.tablesFilled) return;
   StatSheets->setTabVisible(0, w.countSheetVisible());
+  StatSheets->setTabVisible(3, w.countSheetVisible());
   StatSheets->setCurrentIndex(w.countSheetVisible() ? 0 : 1);
   if (!cooccurrenceResults().MatrixComputed) return;
   try {

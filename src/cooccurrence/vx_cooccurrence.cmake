@@ -20,6 +20,8 @@ vx_core_library(vx_cooccurrence SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/MapVideo.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ClusterQuality.cpp
   ${CMAKE_CURRENT_LIST_DIR}/HeatMap.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ClusterNaming.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CircularDendrogram.cpp
   DEPS vx_runconfig vx_twcommon vx_data vx_lists vx_progress vx_services Eigen3::Eigen
        Spectra::Spectra PkgConfig::VX_FFMPEG
 )

@@ -7,5 +7,7 @@ vx_forms_library(vx_cooccurrence_forms SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/MapPageFrm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SilhouetteFrm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/HeatMapFrm.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PairStatisticsFrm.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CircularFrm.cpp
   DEPS vx_cooccurrence vx_shellutil_forms vx_data vx_package vx_dictionaries Qt6::Svg
 )

@@ -38,6 +38,7 @@
 #include "shell/ListEditingFrm.h"
 #include "shell/MatchingWordsFrm.h"
 #include "shell/ClassificationWiring.h"
+#include "shell/ClusterViewsWiring.h"
 #include "shell/MainCommands.h"
 #include "shell/MainLifecycle.h"
 #include "shell/NamedEntityWiring.h"
@@ -99,6 +100,7 @@ void RegisterProgramForms() {
   WireThesaurus();
   WireNewModel();
   WireMatchingWords();
+  WireClusterViews();
 }
 
 VerbolexProgram::VerbolexProgram(ProgramStartOptions options)

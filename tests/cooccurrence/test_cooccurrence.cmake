@@ -14,6 +14,8 @@ vx_test(test_cooccurrence SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ClusterQualityTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/HeatMapTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/HeatMapFrmTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ClusterNamingTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CircularDendrogramTest.cpp
   LIBS vx_cooccurrence_forms
   GUI
 )
