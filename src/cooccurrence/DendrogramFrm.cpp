@@ -29,6 +29,7 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QSvgGenerator>
 #include <QTabBar>
@@ -43,6 +44,7 @@
 #include <thread>
 
 #include "cooccurrence/CircularFrm.h"
+#include "cooccurrence/ClusterChartsFrm.h"
 #include "cooccurrence/ClusterDialogsFrm.h"
 #include "cooccurrence/ClusterNaming.h"
 #include "cooccurrence/ClusterQuality.h"
@@ -339,8 +341,20 @@ void TDendrogram::buildDendrogramPage() {
   WTree->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   WTree->viewport()->installEventFilter(this);
   WTree->setContextMenuPolicy(Qt::CustomContextMenu);
-  layout->addWidget(WTree, 1);
-  CircularImage = new TCircularView(page);
+  // Tree or circle on the left, the selected cluster's charts on the right.
+  auto* split = new QSplitter(page);
+  auto* treeSide = new QWidget(split);
+  auto* treeLayout = new QVBoxLayout(treeSide);
+  treeLayout->setContentsMargins(0, 0, 0, 0);
+  WTree->setParent(treeSide);
+  treeLayout->addWidget(WTree, 1);
+  auto* charts = new TClusterCharts(split);
+  split->addWidget(treeSide);
+  split->addWidget(charts);
+  split->setStretchFactor(0, 3);
+  split->setStretchFactor(1, 2);
+  layout->addWidget(split, 1);
+  CircularImage = new TCircularView(treeSide);
   CircularImage->setVisible(false);
   CircularImage->palette = [](int cluster) {
     return cooccurrenceLinks().clusterColor ? cooccurrenceLinks().clusterColor(cluster)
@@ -350,7 +364,7 @@ void TDendrogram::buildDendrogramPage() {
     dendrogramWindow().selection = selection;
     Button1Click();
   };
-  layout->addWidget(CircularImage, 1);
+  treeLayout->addWidget(CircularImage, 1);
 
   TreeMenu = new QMenu(this);
   CopyImage = TreeMenu->addAction(tr("Copy Image to Clipboard"), this, [this] { CopyPicture(); });
@@ -807,6 +821,10 @@ void TDendrogram::Button1Click() {
   scene_->setSceneRect(image_.rect());
   WTree->verticalScrollBar()->setValue(scroll);
   WTree->horizontalScrollBar()->setValue(0);
+  if (auto* charts = findChild<TClusterCharts*>()) {
+    charts->setVisible(word);
+    if (word) charts->SetItems(w.selectedNames());
+  }
   updateSelectionCommands();
   SetStatusText(copheneticText_);
   painting_ = false;

@@ -1,6 +1,6 @@
 # The "Cooccurrences" window (TDendrogram) with its dendrogram and statistics
 # pages, the mapping page, and the cluster dialogs.
-find_package(Qt6 REQUIRED COMPONENTS Svg)
+find_package(Qt6 REQUIRED COMPONENTS Svg Charts)
 vx_forms_library(vx_cooccurrence_forms SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ClusterDialogsFrm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DendrogramFrm.cpp
@@ -9,5 +9,6 @@ vx_forms_library(vx_cooccurrence_forms SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/HeatMapFrm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PairStatisticsFrm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CircularFrm.cpp
-  DEPS vx_cooccurrence vx_shellutil_forms vx_data vx_package vx_dictionaries Qt6::Svg
+  ${CMAKE_CURRENT_LIST_DIR}/ClusterChartsFrm.cpp
+  DEPS vx_cooccurrence vx_shellutil_forms vx_data vx_package vx_dictionaries Qt6::Svg Qt6::Charts
 )

@@ -4,6 +4,7 @@
 
 #include <QMap>
 
+#include "cooccurrence/ClusterCharts.h"
 #include "cooccurrence/ClusterNaming.h"
 #include "cooccurrence/CooccurrenceMatrix.h"
 
@@ -130,6 +131,36 @@ TEST(PairList, MinimumZeroListsEveryPairAndRaisingKeepsTheRest) {
   EXPECT_EQ(PairFrequencies(names, t, 4).size(), 2u);
   EXPECT_EQ(PairSimilarityTitle(1), "JACCARD");
   EXPECT_EQ(PairSimilarityTitle(4), "COSINE");
+}
+
+}  // namespace
+}  // namespace vx
+
+namespace vx {
+namespace {
+
+// Counts per value worked by hand; a value without cases gives 0, not an error.
+TEST(ClusterCharts, FourStatisticsPerValue) {
+  const std::vector<ValueCases> values = {
+      {"A", 300, 3, {1, 2, 3}}, {"B", 100, 2, {4, 5}}, {"C", 0, 0, {}}};
+  const auto f = CountItemFrequenciesByValue({{1, 2}, {1, 1}, {2, 1}, {4, 5}, {9, 3}}, values);
+  ASSERT_EQ(f.size(), 3u);
+  const double expected[3][4] = {
+      {2, 200.0 / 3, 4, 4.0 / 300 * 10000}, {1, 50, 5, 500}, {0, 0, 0, 0}};
+  for (int v = 0; v < 3; ++v)
+    for (int s = 0; s < 4; ++s)
+      EXPECT_NEAR(ClusterChartValue(f[v], s), expected[v][s], 1e-9) << v << " " << s;
+  EXPECT_EQ(ClusterChartStatistics().value(3), "Rate per 10,000 words");
+}
+
+TEST(ClusterCharts, LabelsAboveThirtyCharactersAreCut) {
+  QStringList longLabels;
+  const QString thirty = QString(30, u'x');
+  EXPECT_EQ(ShortChartLabel(thirty, &longLabels), thirty);
+  EXPECT_TRUE(longLabels.isEmpty());
+  const QString thirtyOne = QString(30, u'x') + u'y';
+  EXPECT_EQ(ShortChartLabel(thirtyOne, &longLabels), QString(27, u'x') + "...");
+  EXPECT_EQ(longLabels, QStringList({QString(27, u'x') + "...\t" + thirtyOne}));
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "ScriptedInteraction.h"
 #include "TestEnv.h"
 #include "cooccurrence/CircularFrm.h"
+#include "cooccurrence/ClusterChartsFrm.h"
 #include "cooccurrence/ClusterDialogsFrm.h"
 #include "cooccurrence/ClusterQuality.h"
 #include "cooccurrence/Coefficients.h"
@@ -358,6 +359,60 @@ TEST_F(DendrogramFrm, CircularDendrogramSelectsClusters) {
     EXPECT_EQ(u, int(std::lround(0.98 * w.CircularImage->drawing().radius)) - 2);
   w.CircularBtn->click();
   EXPECT_TRUE(w.WTree->isVisible());
+}
+
+// The charts beside the tree: the selected cluster's items by the values of a
+// variable, with the counting of the core.
+TEST_F(DendrogramFrm, ClusterChartsFollowTheSelection) {
+  RunState& run = runState();
+  auto values = std::make_unique<FastStringList>();
+  const int x = values->Add("x");
+  values->SetValue(x, 1, 10);
+  values->SetValue(x, 2, 2);
+  values->AddRecordNo(x, 1);
+  values->AddRecordNo(x, 2);
+  const int y = values->Add("y");
+  values->SetValue(y, 1, 5);
+  values->SetValue(y, 2, 1);
+  values->AddRecordNo(y, 3);
+  run.ValueListVariables = {"GROUP"};
+  run.ValueTokenLists.clear();
+  run.ValueTokenLists.push_back(std::move(values));
+  programState().ChosenIndependentVariables = {"GROUP"};
+  TDendrogram w;
+  w.resize(1100, 700);
+  w.show();
+  w.FormActivate();
+  w.OccIndicator->setCurrentIndex(kSameSentence);
+  w.Coefficient->setCurrentIndex(0);
+  w.DendroNotebook->setCurrentIndex(1);
+  ASSERT_TRUE(cooccurrenceResults().MatrixComputed);
+  auto* charts = w.findChild<TClusterCharts*>("ClusterCharts");
+  ASSERT_NE(charts, nullptr);
+  EXPECT_EQ(charts->panels[0].IndepList->itemText(1), "GROUP");
+  w.NbCluster->setValue(2);
+  const DendrogramDrawing& d = w.drawing();
+  w.WTreeMouseDown(d.lineHeight - 7);
+  const QStringList items = dendrogramWindow().selectedNames();
+  ASSERT_FALSE(items.isEmpty());
+  charts->panels[0].IndepList->setCurrentIndex(1);
+  charts->panels[0].TheStat->setCurrentIndex(2);  // "Word Frequency"
+  EXPECT_TRUE(charts->chartShown(0));
+  QStringList sorted = items;
+  sorted.sort();
+  const auto expected = ComputeItemFrequenciesByValue(sorted, "GROUP");
+  const auto bars = charts->bars(0);
+  ASSERT_EQ(bars.size(), 2u);
+  EXPECT_EQ(bars[0].first, "x");
+  EXPECT_EQ(bars[0].second, expected[0].occurrences);
+  EXPECT_EQ(bars[1].second, expected[1].occurrences);
+  EXPECT_GT(bars[0].second + bars[1].second, 0);
+  EXPECT_FALSE(charts->chartShown(1));  // "<none>"
+  charts->panels[0].isLineChart->click();
+  EXPECT_EQ(charts->bars(0).size(), 2u);
+  run.ValueListVariables.clear();
+  run.ValueTokenLists.clear();
+  programState().ChosenIndependentVariables.clear();
 }
 
 }  // namespace
