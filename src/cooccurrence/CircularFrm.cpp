@@ -15,12 +15,6 @@
 #include "services/Settings.h"
 
 namespace vx {
-namespace {
-
-QString tr(const char* text) { return QCoreApplication::translate("TCircularDendrogram", text); }
-
-}  // namespace
-
 TCircularDendrogramDlg::TCircularDendrogramDlg(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("CircularDendrogramDlg"));
   setWindowTitle(tr("Circular dendrogram"));

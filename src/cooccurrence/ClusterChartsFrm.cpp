@@ -21,7 +21,6 @@
 namespace vx {
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("TDendrogram", text); }
 const QString kNone = QStringLiteral("<none>");
 
 }  // namespace

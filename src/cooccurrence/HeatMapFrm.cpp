@@ -34,8 +34,6 @@
 namespace vx {
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("THeatMapDlg", text); }
-
 const QString kOptions = QStringLiteral("OPTIONS");
 
 QLabel* imageLabel(const QString& name, QWidget* parent) {

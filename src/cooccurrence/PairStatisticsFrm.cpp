@@ -19,8 +19,6 @@
 namespace vx {
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("TDendrogram", text); }
-
 QToolButton* button(const QString& name, const QString& text, const QString& hint, QWidget* p) {
   auto* b = new QToolButton(p);
   b->setObjectName(name);

@@ -87,8 +87,6 @@ class SilhouetteChart : public QWidget {
 
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("TSilhouetteDlg", text); }
-
 constexpr int kClusterRole = Qt::UserRole + 1;
 
 // Red text for misclassified rows; a black rule above the first row of a cluster.
