@@ -275,6 +275,16 @@ TEST_F(DendrogramFrm, SilhouetteWindowAndCophenetic) {
     for (std::size_t k = 0; k < again.rows.size(); ++k)
       EXPECT_EQ(dlg->SilGrid->item(int(k), 2)->text(),
                 QString::number(again.rows[k].silhouette, 'f', 3));
+    // Hovering a bar names its item in the caption.
+    if (!result.rows.empty()) {
+      QWidget* chart = dlg->findChild<QWidget*>("Chart1");
+      ASSERT_NE(chart, nullptr);
+      QMouseEvent move(QEvent::MouseMove, QPointF(chart->width() / 2.0, 11), QPointF(),
+                       Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+      QApplication::sendEvent(chart, &move);
+      EXPECT_EQ(dlg->windowTitle(), "Silhouette Analysis - " +
+                                        cooccurrenceResults().itemNames[result.rows[0].item - 1]);
+    }
     dlg->NbCluster->setValue(3);
     EXPECT_EQ(w.NbCluster->value(), 3) << "the count goes back to the Cooccurrences window";
     EXPECT_EQ(dlg->summary().size(), 2);
