@@ -29,6 +29,7 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QSvgGenerator>
 #include <QTabBar>
@@ -42,12 +43,16 @@
 #include <mutex>
 #include <thread>
 
+#include "cooccurrence/CircularFrm.h"
+#include "cooccurrence/ClusterChartsFrm.h"
 #include "cooccurrence/ClusterDialogsFrm.h"
+#include "cooccurrence/ClusterNaming.h"
 #include "cooccurrence/ClusterQuality.h"
 #include "cooccurrence/Coefficients.h"
 #include "cooccurrence/CoocMatrixFrm.h"
 #include "cooccurrence/DendrogramWindow.h"
 #include "cooccurrence/MapPageFrm.h"
+#include "cooccurrence/PairStatisticsFrm.h"
 #include "cooccurrence/SilhouetteFrm.h"
 #include "cooccurrence/ProximityFrm.h"
 #include "cooccurrence/StatisticsTables.h"
@@ -326,8 +331,12 @@ void TDendrogram::buildDendrogramPage() {
   SaveDendro = toolButton(QStringLiteral("SaveDendro"), tr("Save to disk"), page);
   KeepDendro = toolButton(QStringLiteral("KeepDendro"), tr("Append table to report"), page);
   SilhouetteBtn = toolButton(QStringLiteral("SilhouetteBtn"), tr("Silhouette analysis"), page);
+  CircularBtn = toolButton(QStringLiteral("CircularBtn"), tr("Circular dendrogram"), page);
+  CircularBtn->setCheckable(true);
+  CircularOptionsBtn = toolButton(QStringLiteral("CircularOptionsBtn"), tr("Options"), page);
+  CircularOptionsBtn->setVisible(false);
   for (QToolButton* b : {DendroBar, SearchDendro, SaveClusterBtn, SaveCaseClusterBtn, PrintDendo,
-                         SaveDendro, KeepDendro, SilhouetteBtn})
+                         SaveDendro, KeepDendro, SilhouetteBtn, CircularBtn, CircularOptionsBtn})
     bar->addWidget(b);
   auto* barWidget = new QWidget(page);
   barWidget->setObjectName(QStringLiteral("DendrogramBar"));
@@ -341,7 +350,30 @@ void TDendrogram::buildDendrogramPage() {
   WTree->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   WTree->viewport()->installEventFilter(this);
   WTree->setContextMenuPolicy(Qt::CustomContextMenu);
-  layout->addWidget(WTree, 1);
+  // Tree or circle on the left, the selected cluster's charts on the right.
+  auto* split = new QSplitter(page);
+  auto* treeSide = new QWidget(split);
+  auto* treeLayout = new QVBoxLayout(treeSide);
+  treeLayout->setContentsMargins(0, 0, 0, 0);
+  WTree->setParent(treeSide);
+  treeLayout->addWidget(WTree, 1);
+  auto* charts = new TClusterCharts(split);
+  split->addWidget(treeSide);
+  split->addWidget(charts);
+  split->setStretchFactor(0, 3);
+  split->setStretchFactor(1, 2);
+  layout->addWidget(split, 1);
+  CircularImage = new TCircularView(treeSide);
+  CircularImage->setVisible(false);
+  CircularImage->palette = [](int cluster) {
+    return cooccurrenceLinks().clusterColor ? cooccurrenceLinks().clusterColor(cluster)
+                                            : PaletteColor(0, cluster);
+  };
+  CircularImage->selectionChanged = [this](const QString& selection) {
+    dendrogramWindow().selection = selection;
+    Button1Click();
+  };
+  treeLayout->addWidget(CircularImage, 1);
 
   TreeMenu = new QMenu(this);
   CopyImage = TreeMenu->addAction(tr("Copy Image to Clipboard"), this, [this] { CopyPicture(); });
@@ -400,6 +432,16 @@ void TDendrogram::buildDendrogramPage() {
   connect(SaveDendro, &QToolButton::clicked, SaveImage, &QAction::trigger);
   connect(KeepDendro, &QToolButton::clicked, this, [this] { AppendPictureToReport(); });
   connect(SilhouetteBtn, &QToolButton::clicked, this, [this] { ShowSilhouetteWindow(*this); });
+  connect(CircularBtn, &QToolButton::toggled, this, [this](bool on) {
+    WTree->setVisible(!on);
+    ZoomIn->setVisible(!on);
+    ZoomOut->setVisible(!on);
+    CircularImage->setVisible(on);
+    CircularOptionsBtn->setVisible(on);
+    Button1Click();
+  });
+  connect(CircularOptionsBtn, &QToolButton::clicked, this,
+          [this] { CircularImage->ShowOptions(); });
   DendroNotebook->addTab(page, tr("Dendrogram "));
 }
 
@@ -437,6 +479,8 @@ void TDendrogram::buildStatisticsPage() {
   StatSheets->addTab(CountGrid, tr("Cooccurrences"));
   StatSheets->addTab(SimilarityGrid, tr("Similarity"));
   StatSheets->addTab(AgglomerationGrid, tr("Agglomeration"));
+  PairStatistics = new TPairStatistics;
+  StatSheets->addTab(PairStatistics, tr("Statistics"));
   layout->addWidget(StatSheets, 1);
   DendroNotebook->addTab(page, tr("Statistics "));
 
@@ -649,6 +693,7 @@ void TDendrogram::updateModeControls() {
   SaveClusterBtn->setVisible(word);
   SaveCaseClusterBtn->setVisible(!word);
   StatSheets->setTabVisible(0, w.countSheetVisible());
+  StatSheets->setTabVisible(3, w.countSheetVisible());
   updateSelectionCommands();
 }
 
@@ -780,6 +825,9 @@ void TDendrogram::Button1Click() {
   in.clusterColor = cooccurrenceLinks().clusterColor
                         ? cooccurrenceLinks().clusterColor
                         : std::function<QColor(int)>([](int n) { return PaletteColor(0, n); });
+  if (CircularBtn->isChecked())
+    CircularImage->Draw(r.clusterFile, r.mergeList, in.clusterCount, in.cutMode ? 2 : 1,
+                        w.selection);
   const int scroll = WTree->verticalScrollBar()->value();
   drawing_ = LayoutDendrogram(in, FontDendrogramMetrics());
   image_ = RenderDendrogram(drawing_);
@@ -788,6 +836,10 @@ void TDendrogram::Button1Click() {
   scene_->setSceneRect(image_.rect());
   WTree->verticalScrollBar()->setValue(scroll);
   WTree->horizontalScrollBar()->setValue(0);
+  if (auto* charts = findChild<TClusterCharts*>()) {
+    charts->setVisible(word);
+    if (word) charts->SetItems(w.selectedNames());
+  }
   updateSelectionCommands();
   SetStatusText(copheneticText_);
   painting_ = false;
@@ -911,6 +963,11 @@ void TDendrogram::SaveClusterBtnClick() {
   in.clusterCount = NbCluster->value();
   in.minItems = dialog.MinItems->value();
   in.isCategory = [&model](const QString& item) { return model.IsCategoryName(item); };
+  const int occurrence = w.options.occurrence;
+  const ClusterNameSource names = EngineClusterNameSource(textSettings().CaseSensitive);
+  in.clusterName = [&](const QStringList& members) {
+    return FindClusterName(QChar(31) + members.join(QChar(31)) + QChar(31), occurrence, names);
+  };
   QStringList lines;
   try {
     lines = BuildClusterCategories(in);
@@ -1008,6 +1065,7 @@ void TDendrogram::MatrixTypeChange() {
   DendrogramWindowState& w = dendrogramWindow();
   if (w.tablesFilled) return;
   StatSheets->setTabVisible(0, w.countSheetVisible());
+  StatSheets->setTabVisible(3, w.countSheetVisible());
   StatSheets->setCurrentIndex(w.countSheetVisible() ? 0 : 1);
   if (!cooccurrenceResults().MatrixComputed) return;
   try {

@@ -30,6 +30,8 @@ namespace vx {
 class AgglomerationModel;
 class PairGridModel;
 class TMapPage;
+class TPairStatistics;
+class TCircularView;
 
 // What the window reaches outside its subsystem; each member may stay empty (the
 // command it serves is then disabled).
@@ -126,6 +128,9 @@ class TDendrogram : public QWidget {
   QToolButton* SaveDendro;
   QToolButton* KeepDendro;
   QToolButton* SilhouetteBtn;
+  QToolButton* CircularBtn;
+  QToolButton* CircularOptionsBtn;
+  TCircularView* CircularImage;
   QGraphicsView* WTree;
   QMenu* TreeMenu;
   QAction* CopyImage;
@@ -145,6 +150,7 @@ class TDendrogram : public QWidget {
   QToolButton* CopyStat;
   QToolButton* KeepStat;
   QToolButton* DecimalPlaces;
+  TPairStatistics* PairStatistics;
   QAction* Increase;
   QAction* Decrease;
   QStatusBar* StatusBar;

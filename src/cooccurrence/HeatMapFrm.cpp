@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPushButton>
@@ -25,6 +26,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "cooccurrence/DendrogramFrm.h"
 #include "services/Messages.h"
 #include "services/Progress.h"
 #include "services/Settings.h"
@@ -33,8 +35,6 @@
 
 namespace vx {
 namespace {
-
-QString tr(const char* text) { return QCoreApplication::translate("THeatMapDlg", text); }
 
 const QString kOptions = QStringLiteral("OPTIONS");
 
@@ -323,8 +323,19 @@ QWidget* THeatMapDlg::buildTreePage(bool rows) {
   bar->addWidget(new QLabel(tr("Display:"), page));
   bar->addWidget(display);
   bar->addStretch();
+  if (rows) {
+    WViewHits = new QPushButton(tr("View hits for selected cells"), page);
+    WViewHits->setObjectName(QStringLiteral("WViewHits"));
+    WViewHits->setEnabled(false);
+    bar->addWidget(WViewHits);
+    connect(WViewHits, &QPushButton::clicked, this, [this] {
+      if (!selectedCluster_.isEmpty() && cooccurrenceLinks().retrieveCodes)
+        cooccurrenceLinks().retrieveCodes(selectedCluster_, 0);
+    });
+  }
   layout->addLayout(bar);
   QLabel* tree = imageLabel(rows ? QStringLiteral("WTree") : QStringLiteral("GTree"), page);
+  if (rows) tree->installEventFilter(this);
   layout->addWidget(scrolled(tree, page), 1);
   (rows ? WNbCluster : GNbCluster) = nb;
   (rows ? WFontSize : GFontSize) = font;
@@ -399,10 +410,13 @@ void THeatMapDlg::UpdateLegend() {
 }
 
 void THeatMapDlg::SetClusterColor(bool rows) {
-  if (rows)
+  if (rows) {
     rowClusters_ = HeatClusters(rows_, NbW->value());
-  else
+    selectedCluster_.clear();
+    WViewHits->setEnabled(false);
+  } else {
     columnClusters_ = HeatClusters(columns_, NbG->value());
+  }
   drawTree(rows);
   Redraw();
 }
@@ -495,10 +509,33 @@ void THeatMapDlg::drawTree(bool rows) {
   in.title = rows ? tr("Keyword dendrogram") : tr("Group Dendrogram");
   in.controlWidth = std::max(300, target->parentWidget() ? target->parentWidget()->width() : 600);
   in.clusterColor = [](int n) { return PaletteColor(0, n); };
+  if (rows) in.selection = selectedCluster_;
   const DendrogramDrawing drawing = LayoutDendrogram(in, FontDendrogramMetrics());
+  if (rows) rowDrawing_ = drawing;
   const QImage image = RenderDendrogram(drawing);
   target->setPixmap(QPixmap::fromImage(image));
   target->resize(image.size());
+}
+
+bool THeatMapDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == WTree && event->type() == QEvent::MouseButtonPress) {
+    WTreeClick(int(static_cast<QMouseEvent*>(event)->position().y()));
+    return true;
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void THeatMapDlg::WTreeClick(int pictureY) {
+  selectedCluster_.clear();
+  const QString leaf = NbW->value() > 1 ? DendrogramLeafAt(rowDrawing_, pictureY) : QString();
+  const int k = rows_.names.indexOf(leaf);
+  if (k >= 0 && k < int(rowClusters_.size())) {
+    selectedCluster_ = QChar(31);
+    for (int i = 0; i < rows_.names.size(); ++i)
+      if (rowClusters_[i] == rowClusters_[k]) selectedCluster_ += rows_.names[i] + QChar(31);
+  }
+  WViewHits->setEnabled(!selectedCluster_.isEmpty() && bool(cooccurrenceLinks().retrieveCodes));
+  drawTree(true);
 }
 
 void THeatMapDlg::fillStatistics() {

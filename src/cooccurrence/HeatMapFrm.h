@@ -46,6 +46,9 @@ class THeatmapScaleDlg : public QDialog {
 };
 
 class THeatMapDlg : public QDialog {
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
   Q_OBJECT
  public:
   explicit THeatMapDlg(HeatMapInput input, QWidget* parent = nullptr);
@@ -62,6 +65,11 @@ class THeatMapDlg : public QDialog {
   void Redraw();
   // PNG, SVG or PDF by the file's suffix.
   void SavePicture(const QString& fileName);
+  // A click on the keyword dendrogram at a picture height: the leaf's whole cluster
+  // becomes the selected cluster (cleared outside the leaves or with one cluster).
+  void WTreeClick(int pictureY);
+  const QString& selectedCluster() const { return selectedCluster_; }
+  const DendrogramDrawing& rowDrawing() const { return rowDrawing_; }
   QImage picture() const { return picture_; }
   const HeatPictureInput& pictureInput() const { return pictureInput_; }
   const HeatClustering& rowClustering() const { return rows_; }
@@ -94,6 +102,7 @@ class THeatMapDlg : public QDialog {
   QComboBox* GDisplay;
   QLabel* WTree;
   QLabel* GTree;
+  QPushButton* WViewHits;  // "View hits for selected cells" of the keyword page
   // Statistics page.
   QTabWidget* StatTabs;
   QTableWidget* WordGrid;
@@ -112,6 +121,8 @@ class THeatMapDlg : public QDialog {
   std::vector<int> rowClusters_, columnClusters_;
   std::vector<int> rowOrder_, columnOrder_;
   HeatPictureInput pictureInput_;
+  DendrogramDrawing rowDrawing_;
+  QString selectedCluster_;  // character 31 in front of and after every name
   QImage picture_;
   int fontSize_ = 9;
   bool ready_ = false;

@@ -36,10 +36,22 @@ class SilhouetteChart : public QWidget {
     QString label;
     double value = 0;
     QColor color;
-    int row = -1;  // table row; -1 for the gap
+    int row = -1;        // table row; -1 for the gap
+    QString alternates;  // of a negative silhouette: first items of the nearest cluster
   };
   static constexpr int kPitch = 14;
-  explicit SilhouetteChart(QWidget* parent) : QWidget(parent) { setMinimumWidth(260); }
+  explicit SilhouetteChart(QWidget* parent) : QWidget(parent) {
+    setMinimumWidth(260);
+    setMouseTracking(true);
+  }
+  // The window caption for the bar under a point.
+  static QString caption(const Bar* bar) {
+    QString text = TSilhouetteDlg::tr("Silhouette Analysis");
+    if (!bar) return text;
+    text += QStringLiteral(" - ") + bar->label.section(u'\t', 0, 0);
+    if (bar->value < 0) text += QStringLiteral(" --> ") + bar->alternates;
+    return text;
+  }
   void setBars(std::vector<Bar> bars) {
     bars_ = std::move(bars);
     setMinimumHeight(int(bars_.size()) * kPitch + 8);
@@ -77,6 +89,9 @@ class SilhouetteChart : public QWidget {
     QPainter p(this);
     paintOn(p, size());
   }
+  void mouseMoveEvent(QMouseEvent* e) override {
+    window()->setWindowTitle(caption(barAt(e->position().toPoint())));
+  }
   void mousePressEvent(QMouseEvent* e) override {
     if (auto* d = qobject_cast<TSilhouetteDlg*>(window())) d->ChartClick(e->position().toPoint());
   }
@@ -86,8 +101,6 @@ class SilhouetteChart : public QWidget {
 };
 
 namespace {
-
-QString tr(const char* text) { return QCoreApplication::translate("TSilhouetteDlg", text); }
 
 constexpr int kClusterRole = Qt::UserRole + 1;
 
@@ -274,15 +287,17 @@ void TSilhouetteDlg::display() {
     const SilhouetteRow& row = result_.rows[r];
     const QString name = names_.value(row.item - 1);
     if (row.cluster != previous) {
-      if (previous != -1) bars.push_back({QString(), 0, Qt::white, -1});
+      if (previous != -1) bars.push_back({QString(), 0, Qt::white, -1, QString()});
       ++ordinal;
       previous = row.cluster;
       for (const auto& [c, m] : means)
         if (c == row.cluster)
           SilGrid->setItem(r, 4, new QTableWidgetItem(QString::number(m, 'f', 3)));
     }
-    bars.push_back(
-        {name + u'\t' + QString::number(row.nearest), row.silhouette, color(ordinal), r});
+    bars.push_back({name + u'\t' + QString::number(row.nearest), row.silhouette, color(ordinal), r,
+                    row.silhouette < 0
+                        ? SilhouetteAlternateItems(result_, names_, row.nearest).trimmed()
+                        : QString()});
     const QStringList cells = {
         name,
         QString::number(row.cluster),

@@ -40,6 +40,7 @@
 #include "shell/ListEditingFrm.h"
 #include "shell/MatchingWordsFrm.h"
 #include "shell/ClassificationWiring.h"
+#include "shell/ClusterViewsWiring.h"
 #include "shell/MainCommands.h"
 #include "shell/MainLifecycle.h"
 #include "shell/NamedEntityWiring.h"
@@ -108,6 +109,7 @@ void RegisterProgramForms() {
   WireSkosImport();
   WireCorrespondenceWindow();
   WireWordGridActions();
+  WireClusterViews();
 }
 
 VerbolexProgram::VerbolexProgram(ProgramStartOptions options)

@@ -6,9 +6,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
+#include <QGraphicsView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -19,15 +22,20 @@
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
+#include <cmath>
 
 #include "ScriptedInteraction.h"
 #include "TestEnv.h"
+#include "cooccurrence/CircularFrm.h"
+#include "cooccurrence/ClusterChartsFrm.h"
 #include "cooccurrence/ClusterDialogsFrm.h"
 #include "cooccurrence/ClusterQuality.h"
 #include "cooccurrence/Coefficients.h"
 #include "cooccurrence/DendrogramFrm.h"
 #include "cooccurrence/DendrogramWindow.h"
+#include "cooccurrence/PairStatisticsFrm.h"
 #include "cooccurrence/SilhouetteFrm.h"
+#include "cooccurrence/WorkFiles.h"
 #include "engine/TW_Common_Interface.h"
 #include "run/RunState.h"
 #include "services/Folders.h"
@@ -267,6 +275,16 @@ TEST_F(DendrogramFrm, SilhouetteWindowAndCophenetic) {
     for (std::size_t k = 0; k < again.rows.size(); ++k)
       EXPECT_EQ(dlg->SilGrid->item(int(k), 2)->text(),
                 QString::number(again.rows[k].silhouette, 'f', 3));
+    // Hovering a bar names its item in the caption.
+    if (!result.rows.empty()) {
+      QWidget* chart = dlg->findChild<QWidget*>("Chart1");
+      ASSERT_NE(chart, nullptr);
+      QMouseEvent move(QEvent::MouseMove, QPointF(chart->width() / 2.0, 11), QPointF(),
+                       Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+      QApplication::sendEvent(chart, &move);
+      EXPECT_EQ(dlg->windowTitle(), "Silhouette Analysis - " +
+                                        cooccurrenceResults().itemNames[result.rows[0].item - 1]);
+    }
     dlg->NbCluster->setValue(3);
     EXPECT_EQ(w.NbCluster->value(), 3) << "the count goes back to the Cooccurrences window";
     EXPECT_EQ(dlg->summary().size(), 2);
@@ -275,6 +293,136 @@ TEST_F(DendrogramFrm, SilhouetteWindowAndCophenetic) {
   });
   w.SilhouetteBtn->click();
   EXPECT_TRUE(seen);
+}
+
+// The statistics page's "Statistics" sheet: the pairs at "Min Freq:" 0 are every
+// pair; raising the minimum drops rows without reading the table again.
+TEST_F(DendrogramFrm, PairStatisticsSheet) {
+  TDendrogram w;
+  w.resize(900, 600);
+  w.show();
+  w.FormActivate();
+  w.OccIndicator->setCurrentIndex(kSameSentence);
+  w.Coefficient->setCurrentIndex(0);
+  w.DendroNotebook->setCurrentWidget(w.StatSheets->parentWidget());
+  ASSERT_TRUE(cooccurrenceResults().MatrixComputed);
+  ASSERT_TRUE(w.StatSheets->isTabVisible(3));
+  w.StatSheets->setCurrentWidget(w.PairStatistics);
+  TPairStatistics* p = w.PairStatistics;
+  p->MinFreq->setValue(0);
+  p->FindPhrasesBtn->click();
+  // Sentences: C-D together three times, A-B twice, no other pair.
+  ASSERT_EQ(p->WordGrid->rowCount(), 6);
+  EXPECT_EQ(p->WordGrid->item(0, 0)->text() + p->WordGrid->item(0, 1)->text(), "CD");
+  EXPECT_EQ(p->WordGrid->item(0, 2)->text(), "3");
+  EXPECT_EQ(p->WordGrid->item(1, 2)->text(), "2");
+  EXPECT_EQ(p->WordGrid->item(5, 2)->text(), "0");
+  EXPECT_EQ(p->WordGrid->horizontalHeaderItem(3)->text(), "JACCARD");
+  // Raising: no file is read (the folder is emptied first).
+  QDir(CooccurrenceWorkFolder()).removeRecursively();
+  p->MinFreq->setValue(3);
+  ASSERT_EQ(p->WordGrid->rowCount(), 1);
+  EXPECT_EQ(p->WordGrid->item(0, 2)->text(), "3");
+  EXPECT_TRUE(script->texts("error").isEmpty());
+}
+
+// "Circular dendrogram" replaces the tree by the circle; a click selects the cluster
+// for the page's commands, and the options dialog changes the links.
+TEST_F(DendrogramFrm, CircularDendrogramSelectsClusters) {
+  cooccurrenceLinks().retrieveCodes = [](const QString&, int) {};
+  TDendrogram w;
+  w.resize(900, 700);
+  w.show();
+  w.FormActivate();
+  w.OccIndicator->setCurrentIndex(kSameSentence);
+  w.Coefficient->setCurrentIndex(0);
+  w.Reduce->setChecked(false);
+  w.DendroNotebook->setCurrentIndex(1);
+  ASSERT_TRUE(cooccurrenceResults().MatrixComputed);
+  w.NbCluster->setValue(2);
+  w.CircularBtn->click();
+  ASSERT_TRUE(w.CircularImage->isVisible());
+  EXPECT_FALSE(w.WTree->isVisible());
+  EXPECT_TRUE(w.CircularOptionsBtn->isVisible());
+  const CircularDrawing& d = w.CircularImage->drawing();
+  ASSERT_EQ(d.labels.size(), 4u);
+  EXPECT_FALSE(w.CircularImage->image().isNull());
+  // A click just inside the first label selects its cluster.
+  const double a = (d.angles[0] - d.labelStep / 2) * 3.14159265359 / 180;
+  const QPoint p(d.centre.x() + int(0.8 * d.radius * std::cos(a)),
+                 d.centre.y() - int(0.8 * d.radius * std::sin(a)));
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(p), w.CircularImage->mapToGlobal(QPointF(p)),
+                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(w.CircularImage, &press);
+  const QString first = w.CircularImage->dendrogram().CircleItems[0];
+  EXPECT_TRUE(dendrogramWindow().selection.contains(kUnit + first + kUnit));
+  EXPECT_TRUE(w.SearchDendro->isEnabled());
+  // Options: curved links put every arc just inside the circle.
+  w.CircularImage->showModal = [](QDialog& dialog) {
+    auto* options = qobject_cast<TCircularDendrogramDlg*>(&dialog);
+    EXPECT_NE(options, nullptr);
+    if (options) options->Curved->setChecked(true);
+    return int(QDialog::Accepted);
+  };
+  w.CircularOptionsBtn->click();
+  for (int u : w.CircularImage->drawing().arcRadii)
+    EXPECT_EQ(u, int(std::lround(0.98 * w.CircularImage->drawing().radius)) - 2);
+  w.CircularBtn->click();
+  EXPECT_TRUE(w.WTree->isVisible());
+}
+
+// The charts beside the tree: the selected cluster's items by the values of a
+// variable, with the counting of the core.
+TEST_F(DendrogramFrm, ClusterChartsFollowTheSelection) {
+  RunState& run = runState();
+  auto values = std::make_unique<FastStringList>();
+  const int x = values->Add("x");
+  values->SetValue(x, 1, 10);
+  values->SetValue(x, 2, 2);
+  values->AddRecordNo(x, 1);
+  values->AddRecordNo(x, 2);
+  const int y = values->Add("y");
+  values->SetValue(y, 1, 5);
+  values->SetValue(y, 2, 1);
+  values->AddRecordNo(y, 3);
+  run.ValueListVariables = {"GROUP"};
+  run.ValueTokenLists.clear();
+  run.ValueTokenLists.push_back(std::move(values));
+  programState().ChosenIndependentVariables = {"GROUP"};
+  TDendrogram w;
+  w.resize(1100, 700);
+  w.show();
+  w.FormActivate();
+  w.OccIndicator->setCurrentIndex(kSameSentence);
+  w.Coefficient->setCurrentIndex(0);
+  w.DendroNotebook->setCurrentIndex(1);
+  ASSERT_TRUE(cooccurrenceResults().MatrixComputed);
+  auto* charts = w.findChild<TClusterCharts*>("ClusterCharts");
+  ASSERT_NE(charts, nullptr);
+  EXPECT_EQ(charts->panels[0].IndepList->itemText(1), "GROUP");
+  w.NbCluster->setValue(2);
+  const DendrogramDrawing& d = w.drawing();
+  w.WTreeMouseDown(d.lineHeight - 7);
+  const QStringList items = dendrogramWindow().selectedNames();
+  ASSERT_FALSE(items.isEmpty());
+  charts->panels[0].IndepList->setCurrentIndex(1);
+  charts->panels[0].TheStat->setCurrentIndex(2);  // "Word Frequency"
+  EXPECT_TRUE(charts->chartShown(0));
+  QStringList sorted = items;
+  sorted.sort();
+  const auto expected = ComputeItemFrequenciesByValue(sorted, "GROUP");
+  const auto bars = charts->bars(0);
+  ASSERT_EQ(bars.size(), 2u);
+  EXPECT_EQ(bars[0].first, "x");
+  EXPECT_EQ(bars[0].second, expected[0].occurrences);
+  EXPECT_EQ(bars[1].second, expected[1].occurrences);
+  EXPECT_GT(bars[0].second + bars[1].second, 0);
+  EXPECT_FALSE(charts->chartShown(1));  // "<none>"
+  charts->panels[0].isLineChart->click();
+  EXPECT_EQ(charts->bars(0).size(), 2u);
+  run.ValueListVariables.clear();
+  run.ValueTokenLists.clear();
+  programState().ChosenIndependentVariables.clear();
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 
 #include "ScriptedInteraction.h"
 #include "TestEnv.h"
+#include "cooccurrence/DendrogramFrm.h"
 #include "cooccurrence/HeatMapFrm.h"
 #include "services/Folders.h"
 
@@ -81,6 +82,28 @@ TEST_F(HeatMapFrm, ClusteredGridCutsScaleAndPictures) {
   EXPECT_EQ(dlg.WNbCluster->value(), 3);
   EXPECT_EQ(redLines(), 2);
   EXPECT_FALSE(dlg.WTree->pixmap().isNull());
+  // A click on a leaf of the keyword dendrogram selects its cluster for retrieval.
+  QString retrieved;
+  cooccurrenceLinks().retrieveCodes = [&](const QString& items, int) { retrieved = items; };
+  EXPECT_FALSE(dlg.WViewHits->isEnabled());
+  int leafY = -1;
+  for (int y = 0; y < 400 && leafY < 0; ++y)
+    if (!DendrogramLeafAt(dlg.rowDrawing(), y).isEmpty()) leafY = y;
+  ASSERT_GE(leafY, 0);
+  dlg.WTreeClick(leafY);
+  const QString leaf = DendrogramLeafAt(dlg.rowDrawing(), leafY);
+  const std::vector<int> k3 = HeatClusters(dlg.rowClustering(), 3);
+  const int c = k3[dlg.rowClustering().names.indexOf(leaf)];
+  QString expected(QChar(31));
+  for (int i = 0; i < 6; ++i)
+    if (k3[i] == c) expected += dlg.rowClustering().names[i] + QChar(31);
+  EXPECT_EQ(dlg.selectedCluster(), expected);
+  ASSERT_TRUE(dlg.WViewHits->isEnabled());
+  dlg.WViewHits->click();
+  EXPECT_EQ(retrieved, expected);
+  dlg.WTreeClick(100000);
+  EXPECT_TRUE(dlg.selectedCluster().isEmpty());
+  cooccurrenceLinks() = CooccurrenceLinks{};
 
   // "Set limits...": a maximum below the minimum is refused and the dialog stays.
   bool checked = false;

@@ -16,6 +16,8 @@ vx_test(test_cooccurrence SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/HeatMapFrmTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TargetMatrixTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CoocMatrixFrmTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ClusterNamingTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CircularDendrogramTest.cpp
   LIBS vx_cooccurrence_forms
   GUI
 )

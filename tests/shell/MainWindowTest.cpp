@@ -43,6 +43,7 @@
 #include "classification/WordEmbedding.h"
 #include "cooccurrence/CorrespondenceFrm.h"
 #include "cooccurrence/DendrogramFrm.h"
+#include "cooccurrence/HeatMapFrm.h"
 #include "cooccurrence/MapPageFrm.h"
 #include "crosstab/CrosstabFrm.h"
 #include "data/DataDlgFrm.h"
@@ -574,7 +575,21 @@ TEST_F(MainWindowTest, CrosstabCommandsReachTheirWindows) {
   ASSERT_TRUE(w->setActivePage(PageCrosstab));
   ASSERT_EQ(x->CrossGrid->rowCount(), 4);
   EXPECT_FALSE(x->ChartRow->isEnabled());
-  EXPECT_FALSE(x->HeatBtn->isEnabled());
+  // "Clustering and heatmap": the heat map of the four rows by the two groups.
+  ASSERT_TRUE(x->HeatBtn->isEnabled());
+  bool heatShown = false;
+  QTimer::singleShot(0, [&] {
+    auto* heat = qobject_cast<THeatMapDlg*>(QApplication::activeModalWidget());
+    ASSERT_NE(heat, nullptr);
+    heatShown = true;
+    EXPECT_EQ(heat->windowTitle(), "Heatmap on keyword frequency");
+    EXPECT_EQ(heat->pictureInput().rowOrder.size(), 4u);
+    EXPECT_EQ(heat->pictureInput().columnNames, QStringList({"x", "y"}));
+    EXPECT_EQ(heat->WordGrid->rowCount(), 4);
+    heat->CloseBtn->click();
+  });
+  x->HeatBtn->click();
+  EXPECT_TRUE(heatShown);
   EXPECT_FALSE(x->MappingBtn2->isEnabled());
   EXPECT_TRUE(x->TopWordsBtn->isEnabled());
   EXPECT_TRUE(x->PrintCrossBtn->isEnabled());

@@ -1,0 +1,38 @@
+#pragma once
+// Counting items per value of an independent variable (the bars of the cluster
+// charts and of the other windows' charts) and the chart's statistic values.
+#include <QString>
+#include <QStringList>
+#include <utility>
+#include <vector>
+
+namespace vx {
+
+struct ValueFrequency {
+  QString value;
+  double occurrences = 0;  // of the items in the value's cases
+  double cases = 0;        // of the value holding at least one occurrence
+  double words = 0;        // all words of the value's cases
+  double allCases = 0;     // all cases with the value
+};
+struct ValueCases {
+  QString value;
+  double words = 0, cases = 0;
+  std::vector<int> records;
+};
+// Hits: (record, rounded frequency) of every occurrence unit "R" of the items. Each
+// case counts once per value, whatever the number of items.
+std::vector<ValueFrequency> CountItemFrequenciesByValue(
+    const std::vector<std::pair<int, double>>& hits, const std::vector<ValueCases>& values);
+// The same over the engine's locations and the run's value list of the variable
+// (empty when the variable is not among the run's independent variables).
+std::vector<ValueFrequency> ComputeItemFrequenciesByValue(const QStringList& items,
+                                                          const QString& variable);
+
+// "Case occurrence", "Category Percent", "Word Frequency", "Rate per 10,000 words".
+QStringList ClusterChartStatistics();
+double ClusterChartValue(const ValueFrequency& v, int statistic);
+// A label above 30 characters: 27 and "..."; the full one is kept as "short TAB full".
+QString ShortChartLabel(const QString& label, QStringList* longLabels = nullptr);
+
+}  // namespace vx
