@@ -21,6 +21,7 @@ vx_core_library(vx_cooccurrence SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ItemMatrix.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UnitHits.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Proximity.cpp
-  DEPS vx_runconfig vx_twcommon vx_data vx_lists vx_progress vx_services Eigen3::Eigen
+  ${CMAKE_CURRENT_LIST_DIR}/MatrixComparison.cpp
+  DEPS vx_runconfig vx_twcommon vx_data vx_lists vx_progress vx_services vx_platform Eigen3::Eigen
        Spectra::Spectra PkgConfig::VX_FFMPEG
 )

@@ -13,6 +13,7 @@ vx_test(test_cooccurrence SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/MapPageFrmTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TargetMatrixTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CoocMatrixFrmTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MatrixComparisonTest.cpp
   LIBS vx_cooccurrence_forms
   GUI
 )
