@@ -510,6 +510,71 @@ std::pair<double, double> ItemRates(const TMatrixType& a, const TMatrixType& b,
   return {rate(a), rate(b)};
 }
 
+int GroupOfValue(const QString& value, const SubgroupDefinition& definition) {
+  bool ok = false;
+  const qint64 code = value.trimmed().toLongLong(&ok);
+  if (!ok)
+    throw std::invalid_argument(tr("'%1' is not a valid integer value").arg(value).toStdString());
+  const QString key = QLatin1Char(';') + QString::number(code) + QLatin1Char(';');
+  if (definition.criterion2.contains(key)) return 2;
+  if (definition.criterion1.contains(key)) return 1;
+  return 0;
+}
+
+SubgroupRecords AssignGroups(const std::vector<GroupValue>& values,
+                             const SubgroupDefinition& definition) {
+  SubgroupRecords out;
+  for (const GroupValue& v : values) {
+    const int group = GroupOfValue(v.value, definition);
+    if (group == 1) {
+      out.totWords1 += int(RoundHalfEven(v.words));
+      out.records1 += v.records;
+    } else if (group == 2) {
+      out.totWords2 += int(RoundHalfEven(v.words));
+      out.records2 += v.records;
+    }
+  }
+  return out;
+}
+
+ComparisonUnit ComparisonUnitOf(int unitChoice, const QString& windowLimitLetter, int windowSize) {
+  static const char* letters[] = {"R", "D", "P", "S"};
+  if (unitChoice >= 0 && unitChoice < 4) return {QString::fromLatin1(letters[unitChoice]), 0};
+  return {windowLimitLetter, windowSize};
+}
+
+bool ComputeTwoMatrix(TMatrixType& first, TMatrixType& second, const QStringList& items,
+                      const std::vector<GroupValue>& values, const SubgroupDefinition& definition,
+                      const ComparisonUnit& unit, const OccurrenceMatrixProvider& provide,
+                      SubgroupRecords* records) {
+  const SubgroupRecords groups = AssignGroups(values, definition);
+  const QString itemLines = items.join(QLatin1Char('\n'));
+  auto fill = [&](const QStringList& recordList, const QString& label, int totWords,
+                  TMatrixType& out) {
+    TtwArrayOfArrayOfLongWord counts;
+    if (!provide(itemLines, recordList.join(QLatin1Char('\n')), counts, unit)) return false;
+    TMatrixType m;
+    SetMatrixItems(m, items);
+    m.SLabel = label;
+    m.strLevel = unit.letter;
+    m.TotWords = totWords;
+    const int n = m.Dimension;
+    for (int i = 0; i < std::min(n, counts.rowCount()); ++i)
+      for (int j = 0; j < std::min(n, counts.columnCount()); ++j) m.at(i, j) = counts.at(i, j);
+    for (int k = 0; k < n; ++k) m.Freq[k] = int(m.at(k, k));
+    out = std::move(m);
+    return true;
+  };
+  TMatrixType a, b;
+  if (!fill(groups.records1, definition.label1, groups.totWords1, a) ||
+      !fill(groups.records2, definition.label2, groups.totWords2, b))
+    return false;
+  first = std::move(a);
+  second = std::move(b);
+  if (records) *records = groups;
+  return true;
+}
+
 double RateAxisMaximum(double largest) {
   const double e = largest * 1.2;
   if (e < 1) return RoundHalfEven(e * 100) / 100;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cooccurrence/CrossArray.h"
+#include "engine/twTypes.h"
 
 namespace vx {
 
@@ -66,6 +67,49 @@ void LoadMatrixFile(TMatrixType& matrix, const QString& fileName);
 void LoadCurrentMatrix(TMatrixType& matrix, const QStringList& items,
                        const std::vector<double>& frequencies, const TCrossArray& pairTable,
                        int totWords);
+
+// Subgroups of cases: a grouping variable's values, each with its word count and the
+// record numbers of its cases; a criterion is ";" followed by every chosen value
+// code and ";".
+struct GroupValue {
+  QString value;
+  double words = 0;
+  QStringList records;
+};
+struct SubgroupDefinition {
+  QString criterion1, criterion2, label1, label2;
+};
+// 2 when ";" + value + ";" (the value as an integer, so "03" is 3) is in the second
+// criterion, else 1 when in the first, else 0. Throws std::invalid_argument for a
+// value that is not an integer.
+int GroupOfValue(const QString& value, const SubgroupDefinition& definition);
+struct SubgroupRecords {
+  QStringList records1, records2;
+  int totWords1 = 0, totWords2 = 0;  // sums of the values' word counts, each rounded
+};
+SubgroupRecords AssignGroups(const std::vector<GroupValue>& values,
+                             const SubgroupDefinition& definition);
+
+struct ComparisonUnit {
+  QString letter;  // R, D, P or S
+  int windowSize = 0;
+};
+// R, D, P, S for the unit choices 0 to 3; for the word window (4) the window's own
+// limit letter and size, so the engine never gets a stale letter.
+ComparisonUnit ComparisonUnitOf(int unitChoice, const QString& windowLimitLetter, int windowSize);
+
+// The engine's co-occurrence counts of the items (one a line) over the listed records
+// (one a line); false when it refused.
+using OccurrenceMatrixProvider =
+    std::function<bool(const QString& items, const QString& records,
+                       TtwArrayOfArrayOfLongWord& matrix, const ComparisonUnit& unit)>;
+// Both matrices for two subgroups: items of the co-occurrence list, labels, word
+// totals, the counts and Freq = the diagonal. The matrices change only when both
+// counts were obtained.
+bool ComputeTwoMatrix(TMatrixType& first, TMatrixType& second, const QStringList& items,
+                      const std::vector<GroupValue>& values, const SubgroupDefinition& definition,
+                      const ComparisonUnit& unit, const OccurrenceMatrixProvider& provide,
+                      SubgroupRecords* records = nullptr);
 
 // Delphi-style rounding (halves to even).
 double RoundHalfEven(double value);

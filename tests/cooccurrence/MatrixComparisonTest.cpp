@@ -391,5 +391,57 @@ TEST(MatrixStatistics, RatesAndAxisBounds) {
   EXPECT_DOUBLE_EQ(CompanyAxisBound(0.34), 0.4);
 }
 
+TEST(MatrixSubgroups, GroupsUnitsAndMatrices) {
+  const SubgroupDefinition def{";3;5;", ";5;7;", "Low", "High"};
+  // The second group wins a value in both; "03" is 3.
+  const std::pair<const char*, int> groups[] = {{"3", 1}, {"03", 1}, {"5", 2},
+                                                {"7", 2}, {"4", 0},  {"35", 0}};
+  for (const auto& [value, group] : groups) EXPECT_EQ(GroupOfValue(value, def), group) << value;
+  EXPECT_THROW(GroupOfValue("x", def), std::invalid_argument);
+
+  const std::vector<GroupValue> values = {
+      {"3", 10.5, {"1", "4"}}, {"5", 20.4, {"2"}}, {"4", 99, {"3"}}, {"7", 1.5, {"5"}}};
+  const SubgroupRecords records = AssignGroups(values, def);
+  EXPECT_EQ(records.records1, QStringList({"1", "4"}));
+  EXPECT_EQ(records.records2, QStringList({"2", "5"}));
+  EXPECT_EQ(records.totWords1, 10);      // 10.5 to even
+  EXPECT_EQ(records.totWords2, 20 + 2);  // each value rounded
+
+  EXPECT_EQ(ComparisonUnitOf(2, "S", 9).letter, "P");
+  EXPECT_EQ(ComparisonUnitOf(2, "S", 9).windowSize, 0);
+  EXPECT_EQ(ComparisonUnitOf(4, "S", 9).letter, "S");
+  EXPECT_EQ(ComparisonUnitOf(4, "S", 9).windowSize, 9);
+
+  QStringList calls;
+  auto provider = [&](const QString& items, const QString& recs, TtwArrayOfArrayOfLongWord& m,
+                      const ComparisonUnit& unit) {
+    calls << items + "|" + recs + "|" + unit.letter + QString::number(unit.windowSize);
+    m.resize(2, 2);
+    const quint32 base = recs.startsWith("1") ? 10 : 20;
+    m(0, 0) = base, m(1, 1) = base + 1, m(0, 1) = m(1, 0) = 3;
+    return true;
+  };
+  TMatrixType first, second;
+  SubgroupRecords got;
+  ASSERT_TRUE(ComputeTwoMatrix(first, second, {"a", "b"}, values, def, {"S", 9}, provider, &got));
+  EXPECT_EQ(calls, QStringList({"a\nb|1\n4|S9", "a\nb|2\n5|S9"}));
+  EXPECT_EQ(first.SLabel, "Low");
+  EXPECT_EQ(second.SLabel, "High");
+  EXPECT_EQ(first.Freq, std::vector<int>({10, 11}));
+  EXPECT_EQ(second.Freq, std::vector<int>({20, 21}));
+  EXPECT_EQ(second.TotWords, 22);
+  EXPECT_EQ(first.at(1, 0), 3u);
+  EXPECT_EQ(got.records2, records.records2);
+
+  // The engine refusing the second group leaves both matrices as they were.
+  TMatrixType keep1 = Group1(), keep2 = Group2();
+  int n = 0;
+  auto failing = [&](const QString& i, const QString& r, TtwArrayOfArrayOfLongWord& m,
+                     const ComparisonUnit& u) { return ++n == 1 && provider(i, r, m, u); };
+  EXPECT_FALSE(ComputeTwoMatrix(keep1, keep2, {"a", "b"}, values, def, {"R", 0}, failing));
+  ExpectSame(keep1, Group1());
+  ExpectSame(keep2, Group2());
+}
+
 }  // namespace
 }  // namespace vx
