@@ -272,61 +272,79 @@ void LoadCurrentMatrix(TMatrixType& matrix, const QStringList& items,
   matrix = std::move(m);
 }
 
-std::optional<double> TopDifferenceScore(std::vector<DifferenceEntry> entries, int nbTopCells,
-                                         int* topN) {
-  const int m = int(entries.size());
+namespace {
+
+// The sums of the N smallest and N largest values do not depend on how ties are
+// ordered, so two partial selections replace the sort.
+std::optional<double> TopScore(std::vector<qint64>& values, int nbTopCells, int* topN) {
+  const int m = int(values.size());
   const int n = std::max(0, std::min(nbTopCells, m / 2));
   if (topN) *topN = n;
   if (n == 0) return std::nullopt;
-  std::sort(entries.begin(), entries.end(), [](const DifferenceEntry& x, const DifferenceEntry& y) {
-    if (x.value != y.value) return x.value < y.value;
-    return x.item < y.item;
-  });
+  std::nth_element(values.begin(), values.begin() + (n - 1), values.end());
   double low = 0, high = 0;
-  for (int i = 0; i < n; ++i) {
-    low += double(entries[i].value);
-    high += double(entries[m - 1 - i].value);
-  }
+  for (int i = 0; i < n; ++i) low += double(values[i]);
+  std::nth_element(values.begin() + n, values.end() - n, values.end());
+  for (int i = m - n; i < m; ++i) high += double(values[i]);
   low /= 10000;
   high /= 10000;
   return 2 * std::abs(high) / n + std::abs(low);
+}
+
+}  // namespace
+
+std::optional<double> TopDifferenceScore(std::vector<DifferenceEntry> entries, int nbTopCells,
+                                         int* topN) {
+  std::vector<qint64> values;
+  values.reserve(entries.size());
+  for (const DifferenceEntry& e : entries) values.push_back(e.value);
+  return TopScore(values, nbTopCells, topN);
 }
 
 namespace {
 
 bool passesMinimum(quint32 units, int minFreq) { return minFreq <= 0 || units >= quint32(minFreq); }
 
+// Index in B of each item of A, -1 when absent: one lookup per item, not per pair.
+std::vector<int> IndexInSecond(const TMatrixType& a, const TMatrixType& b) {
+  std::vector<int> out(a.Dimension);
+  for (int i = 0; i < a.Dimension; ++i) out[i] = b.indexOf(a.WordList[i]);
+  return out;
+}
+
 }  // namespace
 
 std::vector<RowDifference> FindRowDifferences(const TMatrixType& a, const TMatrixType& b,
                                               int minFreq, int nbTopCells, int* topN) {
   std::vector<RowDifference> rows;
+  const std::vector<int> inB = IndexInSecond(a, b);
   for (int i = 0; i < a.Dimension; ++i) {
-    const int vi = b.indexOf(a.WordList[i]);
+    const int vi = inB[i];
     if (vi < 0 || !passesMinimum(a.at(i, i), minFreq) || !passesMinimum(b.at(vi, vi), minFreq))
       continue;
-    std::vector<DifferenceEntry> chis, phis, diffs;
+    std::vector<qint64> chis, phis, diffs;
+    chis.reserve(a.Dimension), phis.reserve(a.Dimension), diffs.reserve(a.Dimension);
     const double ai = a.at(i, i), bi = b.at(vi, vi);
     for (int j = 0; j < a.Dimension; ++j) {
       if (j == i) continue;
-      const int vj = b.indexOf(a.WordList[j]);
+      const int vj = inB[j];
       if (vj < 0) continue;
       const double ca = a.at(i, j), cb = ai - ca, cc = b.at(vi, vj), cd = bi - cc;
       const double chi = (ca != 0 || cc != 0) ? ChiSquare2x2(ca, cb, cc, cd) : 0;
       const double p1 = ratio(ca, ai) * 100, p2 = ratio(cc, bi) * 100;
       const qint64 chiValue = qint64(RoundHalfEven(chi * 1000));
-      chis.push_back({p1 > p2 ? chiValue : -chiValue, a.WordList[j]});
+      chis.push_back(p1 > p2 ? chiValue : -chiValue);
       const double phi = chi > 0 ? std::sqrt(chi / (ca + cb + cc + cd)) : 0;
-      phis.push_back({qint64(RoundHalfEven(phi * 1000)), a.WordList[j]});
-      diffs.push_back({std::abs(qint64(RoundHalfEven((p1 - p2) * 1000))), a.WordList[j]});
+      phis.push_back(qint64(RoundHalfEven(phi * 1000)));
+      diffs.push_back(std::abs(qint64(RoundHalfEven((p1 - p2) * 1000))));
     }
     RowDifference row;
     row.item = a.WordList[i];
     row.freq1 = i < int(a.Freq.size()) ? a.Freq[i] : 0;
     row.freq2 = vi < int(b.Freq.size()) ? b.Freq[vi] : 0;
-    row.difference = TopDifferenceScore(std::move(diffs), nbTopCells, topN);
-    row.phi = TopDifferenceScore(std::move(phis), nbTopCells);
-    row.chi = TopDifferenceScore(std::move(chis), nbTopCells);
+    row.difference = TopScore(diffs, nbTopCells, topN);
+    row.phi = TopScore(phis, nbTopCells, nullptr);
+    row.chi = TopScore(chis, nbTopCells, nullptr);
     if (row.chi) row.probability = fixed(ChiSquareProbability(1, *row.chi), 3);
     rows.push_back(std::move(row));
   }
@@ -340,35 +358,47 @@ std::vector<CellDifference> FindCellDifferences(const TMatrixType& a, const TMat
                                                 int minFreq) {
   struct Kept {
     qint64 key;
-    QString text;
-    CellDifference cell;
+    int i, j;
+    double d1, d2, diff;
   };
   std::vector<Kept> kept;
+  const std::vector<int> inB = IndexInSecond(a, b);
   for (int i = 0; i < a.Dimension; ++i) {
-    const int vi = b.indexOf(a.WordList[i]);
+    const int vi = inB[i];
     if (vi < 0 || !passesMinimum(a.at(i, i), minFreq) || !passesMinimum(b.at(vi, vi), minFreq))
       continue;
     for (int j = 0; j < i; ++j) {
-      const int vj = b.indexOf(a.WordList[j]);
+      const int vj = inB[j];
       if (vj < 0) continue;
       const double d1 = ratio(2.0 * a.at(i, j), double(a.at(i, i)) + a.at(j, j));
       const double d2 = ratio(2.0 * b.at(vi, vj), double(b.at(vi, vi)) + b.at(vj, vj));
       const double diff = std::abs(d1 - d2);
       if (!(diff > 0.1)) continue;
-      CellDifference cell{a.WordList[i], a.WordList[j], d1, d2, diff};
-      const QString text =
-          QStringList{cell.item1, cell.item2, fixed(d1, 3), fixed(d2, 3), fixed(diff, 3)}.join(
-              QLatin1Char('\t'));
-      kept.push_back({qint64(RoundHalfEven((1 - diff) * 1000)), text, std::move(cell)});
+      kept.push_back({qint64(RoundHalfEven((1 - diff) * 1000)), i, j, d1, d2, diff});
     }
   }
-  std::sort(kept.begin(), kept.end(), [](const Kept& x, const Kept& y) {
-    if (x.key != y.key) return x.key < y.key;
-    return x.text < y.text;
-  });
+  std::sort(kept.begin(), kept.end(), [](const Kept& x, const Kept& y) { return x.key < y.key; });
   std::vector<CellDifference> out;
   out.reserve(kept.size());
-  for (Kept& k : kept) out.push_back(std::move(k.cell));
+  // Ties of the key go by the row's text, built only for the tied rows.
+  for (std::size_t start = 0; start < kept.size();) {
+    std::size_t end = start + 1;
+    while (end < kept.size() && kept[end].key == kept[start].key) ++end;
+    std::vector<std::pair<QString, CellDifference>> run;
+    for (std::size_t k = start; k < end; ++k) {
+      const Kept& c = kept[k];
+      CellDifference cell{a.WordList[c.i], a.WordList[c.j], c.d1, c.d2, c.diff};
+      QString text;
+      if (end - start > 1)
+        text = QStringList{cell.item1, cell.item2, fixed(c.d1, 3), fixed(c.d2, 3), fixed(c.diff, 3)}
+                   .join(QLatin1Char('\t'));
+      run.emplace_back(std::move(text), std::move(cell));
+    }
+    std::sort(run.begin(), run.end(),
+              [](const auto& x, const auto& y) { return x.first < y.first; });
+    for (auto& r : run) out.push_back(std::move(r.second));
+    start = end;
+  }
   return out;
 }
 

@@ -119,7 +119,7 @@ struct DifferenceEntry {
   qint64 value = 0;
   QString item;
 };
-// N = min(nbTopCells, m div 2); over the entries sorted by value then item, L and H
+// N = min(nbTopCells, m div 2); over the entries sorted by value, L and H
 // are the sums of the first and last N values / 10,000 and the score 2|H|/N + |L|.
 // Nothing when N is 0 (fewer than two entries).
 std::optional<double> TopDifferenceScore(std::vector<DifferenceEntry> entries, int nbTopCells,
