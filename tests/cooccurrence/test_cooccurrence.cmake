@@ -18,6 +18,7 @@ vx_test(test_cooccurrence SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CoocMatrixFrmTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ClusterNamingTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CircularDendrogramTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MatrixComparisonTest.cpp
   LIBS vx_cooccurrence_forms
   GUI
 )
