@@ -6,6 +6,9 @@
 #include <Eigen/SVD>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <functional>
+#include <thread>
 
 namespace vx {
 
@@ -43,6 +46,22 @@ int SmoothProfile(std::vector<double>& z) {
 namespace {
 
 using Vec = Eigen::VectorXd;
+
+// Products with a large table run over blocks of columns on every core: the
+// Lanczos steps read the whole table twice each.
+int workerCount(int columns) {
+  const int cores = int(std::max(1u, std::min(16u, std::thread::hardware_concurrency())));
+  return std::min(cores, std::max(1, columns / 256));
+}
+
+void inBlocks(int n, const std::function<void(int, int, int)>& body) {
+  const int t = workerCount(n);
+  std::vector<std::thread> pool;
+  for (int k = 1; k < t; ++k)
+    pool.emplace_back(body, k, int(std::int64_t(n) * k / t), int(std::int64_t(n) * (k + 1) / t));
+  body(0, 0, int(std::int64_t(n) / t));
+  for (std::thread& th : pool) th.join();
+}
 
 struct Working {
   Eigen::MatrixXd& M;
@@ -346,11 +365,28 @@ struct Working {
         Eigen::Index cols() const { return rows(); }
         Vec S(const Vec& z) const {  // cases -> vars
           const Vec v = z.cwiseQuotient(sc);
-          return (w.M * v / w.grand).cwiseQuotient(sr) - sr * w.colWeights.dot(v);
+          return (timesM(v) / w.grand).cwiseQuotient(sr) - sr * w.colWeights.dot(v);
         }
         Vec St(const Vec& x) const {  // vars -> cases
           const Vec u = x.cwiseQuotient(sr);
-          return (w.M.transpose() * u / w.grand).cwiseQuotient(sc) - sc * w.rowWeights.dot(u);
+          return (timesMt(u) / w.grand).cwiseQuotient(sc) - sc * w.rowWeights.dot(u);
+        }
+        Vec timesM(const Vec& v) const {
+          const int t = workerCount(w.cases);
+          std::vector<Vec> part(std::size_t(t), Vec::Zero(w.vars));
+          inBlocks(w.cases, [&](int k, int from, int to) {
+            part[std::size_t(k)] = w.M.middleCols(from, to - from) * v.segment(from, to - from);
+          });
+          Vec r = Vec::Zero(w.vars);
+          for (const Vec& p : part) r += p;
+          return r;
+        }
+        Vec timesMt(const Vec& u) const {
+          Vec r(w.cases);
+          inBlocks(w.cases, [&](int, int from, int to) {
+            for (int j = from; j < to; ++j) r[j] = w.M.col(j).dot(u);
+          });
+          return r;
         }
         void perform_op(const double* in, double* out) const {
           const Eigen::Map<const Vec> x(in, rows());

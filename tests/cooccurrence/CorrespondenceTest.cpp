@@ -232,10 +232,11 @@ TEST(CorrespondenceEngine, DetrendedAxesAreFiniteAndRescaledAxesStartAtZero) {
 }
 
 TEST(CorrespondenceEngine, LanczosAxesOfALargeTableMatchADenseDecomposition) {
-  const int n = kCorrespondenceDenseLimit + 20;
-  Eigen::MatrixXd m(n, n);
+  // Wide enough for the products to be shared out over several threads.
+  const int n = kCorrespondenceDenseLimit + 20, cols = 1100;
+  Eigen::MatrixXd m(n, cols);
   for (int i = 0; i < n; ++i)
-    for (int j = 0; j < n; ++j) m(i, j) = 1 + ((i * 13 + j * 7 + (i ^ j)) % 9);
+    for (int j = 0; j < cols; ++j) m(i, j) = 1 + ((i * 13 + j * 7 + (i ^ j)) % 9);
   const Eigen::MatrixXd input = m;
   int axes = 3;
   std::unique_ptr<TCAResults> r;

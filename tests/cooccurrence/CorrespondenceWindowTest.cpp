@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QImage>
+#include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -274,6 +275,15 @@ TEST(CorrespondenceWindowForm, OpensOnACrosstabWithBothMapsAndRemovesFromThePoin
   const PcoPoint k6 = d.keywords2D[5];
   ASSERT_EQ(k6.label, "k6");
   const QPoint at = (g.toScreen(k6.x, k6.y) + QPointF(d.Chart1->look.pointSize + 4, -4)).toPoint();
+  // The list of points under the cursor names k6 among the items.
+  d.ShowList->setChecked(true);
+  d.UpdatePointsList(at);
+  QStringList listed;
+  for (int i = 0; i < d.ItemsList->count(); ++i) listed << d.ItemsList->item(i)->text();
+  ASSERT_GE(listed.size(), 4);
+  EXPECT_EQ(listed.front(), "CLASSES");
+  EXPECT_TRUE(listed.contains("ITEMS"));
+  EXPECT_EQ(listed.back(), "   k6");
   QStringList removed;
   d.execMenu = [&](QMenu& menu, const QPoint&) {
     QMenu* remove = menu.findChild<QMenu*>("Remove");
