@@ -27,6 +27,8 @@
 #include "ScriptedInteraction.h"
 #include "TestEnv.h"
 #include "charts/BarChartFrm.h"
+#include "charts/WordCloud.h"
+#include "charts/twWordCloudFrm.h"
 #include "data/ProjectPackage.h"
 #include "data/ProjectState.h"
 #include "dictionaries/ActiveModel.h"
@@ -241,6 +243,22 @@ TEST_F(WordGridActionsFormTest, RowsDraggedOntoTheDropPanelGoToItsTarget) {
   EXPECT_EQ(grid->lastClickedRow(), -1);
   EXPECT_TRUE(grid->font().italic());
 
+  // Words dropped on the exclusion list also leave the chart window's word cloud.
+  auto* chart = qobject_cast<TBarChartDlg*>(FormVariable("BarChartDlg"));
+  ASSERT_NE(chart, nullptr);
+  TtwWordCloud& cloud = chart->twWordCloud1->cloud();
+  const QString excluded = selectRows(1).value(0);
+  cloud.AddWord(excluded, 5);
+  cloud.AddWord("KEPT", 3);
+  QTreeWidgetItem* exclusion = panel->TOPCAT->topLevelItem(0);
+  ASSERT_EQ(exclusion->text(0), "EXCLUSION LIST");
+  root = exclusion;
+  ASSERT_TRUE(StartWordGridDrag());
+  EXPECT_TRUE(currentModel().exclusionList.contains(excluded, Qt::CaseInsensitive));
+  ASSERT_EQ(cloud.WordCount(), 1);
+  EXPECT_EQ(cloud.Word(0).Text(), "KEPT");
+  EXPECT_EQ(wordGridModel().rowCount(), rows - 3);
+
   // A drag the panel refuses leaves the rows.
   WordGridDragExec() = [&](QDrag&) {
     ++drags;
@@ -248,12 +266,12 @@ TEST_F(WordGridActionsFormTest, RowsDraggedOntoTheDropPanelGoToItsTarget) {
   };
   selectRows(1);
   EXPECT_FALSE(StartWordGridDrag());
-  EXPECT_EQ(drags, 2);
-  EXPECT_EQ(wordGridModel().rowCount(), rows - 2);
+  EXPECT_EQ(drags, 3);
+  EXPECT_EQ(wordGridModel().rowCount(), rows - 3);
   // A closed panel takes no drag at all.
   panel->SpeedButton2->click();
   EXPECT_FALSE(StartWordGridDrag());
-  EXPECT_EQ(drags, 2);
+  EXPECT_EQ(drags, 3);
 }
 
 TEST_F(WordGridActionsFormTest, RemoveTemporarilyTakesTheRowsOutOfTheResults) {
