@@ -399,8 +399,9 @@ void wireMainWindow(TForm1* main) {
     QObject::connect(advanced, &QAction::triggered, main, [main] { Advanced1Click(main); });
   }
 
-  // The frequency chart window saves through the one chart file service.
+  // The frequency chart and word cloud windows save through the one chart file service.
   barChartHooks().saveChart = [](QWidget* chart) { SaveChartToDisk(chart); };
+  wordCloudWindowHooks().saveChart = [](QWidget* chart) { SaveChartToDisk(chart); };
 }
 
 }  // namespace

@@ -401,6 +401,23 @@ TEST_F(WordGridActionsFormTest, ChartButtonAndTheChartFileService) {
   EXPECT_TRUE(test::readAll(folder + "/bars.PDF").startsWith("%PDF"));
   EXPECT_EQ(ChartImageFormat(), ChartFilePdf);
 
+  // The word cloud window of the grid saves the same way; the dialog opens on the last kind.
+  auto* cloudCommand = grid->PopupMenu1->findChild<QAction*>("WordCloud1");
+  ASSERT_NE(cloudCommand, nullptr);
+  cloudCommand->trigger();
+  TWordCloudWindow* cloudWindow = nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (auto* found = qobject_cast<TWordCloudWindow*>(top); found && found->isVisible())
+      cloudWindow = found;
+  ASSERT_NE(cloudWindow, nullptr);
+  ASSERT_TRUE(cloudWindow->SaveChart->isEnabled());
+  script_->entries.push_back(ChartFileBmp);
+  script_->files.push_back(folder + "/cloud");
+  cloudWindow->SaveChart->click();
+  EXPECT_EQ(script_->offeredEntries.back(), ChartFilePdf);
+  EXPECT_TRUE(test::readAll(folder + "/cloud.BMP").startsWith("BM"));
+  cloudWindow->close();
+
   // The dendrogram button opens the co-occurrence window on its page.
   auto* tree = w->FrequencyBar->findChild<QToolButton*>("TreeButton");
   ASSERT_NE(tree, nullptr);
