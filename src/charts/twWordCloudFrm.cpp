@@ -166,8 +166,11 @@ TWordCloudWindow::TWordCloudWindow(QWidget* parent) : QDialog(parent) {
   connect(CopyAsBitmap, &QAction::triggered, this, [this] { CopyAsBitmapClick(); });
   connect(CopyAsMetafile, &QAction::triggered, this, [this] { CopyAsMetafileClick(); });
   connect(SaveChart, &QToolButton::clicked, this, [this] {
-    if (wordCloudWindowHooks().saveBitmap)
-      wordCloudWindowHooks().saveBitmap(WCloud->cloud().SaveToBitmap());
+    const WordCloudWindowHooks& h = wordCloudWindowHooks();
+    if (h.saveChart)
+      h.saveChart(WCloud);
+    else if (h.saveBitmap)
+      h.saveBitmap(WCloud->cloud().SaveToBitmap());
   });
   connect(Printbtn, &QToolButton::clicked, this, [this] {
     if (wordCloudWindowHooks().printBitmap)
@@ -198,7 +201,8 @@ void TWordCloudWindow::refreshButtons() {
   const bool hasWords = WCloud->cloud().WordCount() > 0;
   ExcludeBtn->setEnabled(WCloud->cloud().SelectedWord() != nullptr);
   for (QToolButton* b : {CopyChart, AppendChart2}) b->setEnabled(hasWords);
-  SaveChart->setEnabled(hasWords && bool(wordCloudWindowHooks().saveBitmap));
+  SaveChart->setEnabled(hasWords &&
+                        (wordCloudWindowHooks().saveChart || wordCloudWindowHooks().saveBitmap));
   Printbtn->setEnabled(hasWords && bool(wordCloudWindowHooks().printBitmap));
   SpeedButton1->setEnabled(TagOptionsDlg() != nullptr);
   PaletteBtn->setEnabled(ColorPaletteDlg() != nullptr);

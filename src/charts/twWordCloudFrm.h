@@ -47,6 +47,8 @@ class TtwWordCloudView : public QWidget {
 struct WordCloudWindowHooks {
   std::function<void(const QImage&)> saveBitmap;   // SaveChartBitmap
   std::function<void(const QImage&)> printBitmap;  // PrintChartBitmap
+  // The program's chart file service, given the cloud's view; saveBitmap without it.
+  std::function<void(QWidget* chart)> saveChart;
 };
 WordCloudWindowHooks& wordCloudWindowHooks();
 

@@ -17,6 +17,7 @@
 #include <QToolButton>
 
 #include "charts/BarChartFrm.h"
+#include "charts/twWordCloudFrm.h"
 #include "cooccurrence/DendrogramFrm.h"
 #include "crosstab/CrosstabFrm.h"
 #include "data/ProjectPackage.h"
@@ -271,6 +272,15 @@ void Advanced1Click(TForm1* main) {
   }
 }
 
+// Words gone to the exclusion list leave the frequency chart window's word cloud too.
+void removeFromWordCloud(const QStringList& words) {
+  auto* window = qobject_cast<TBarChartDlg*>(FormVariable(QStringLiteral("BarChartDlg")));
+  if (!window || !window->twWordCloud1 || window->twWordCloud1->cloud().WordCount() == 0) return;
+  TtwWordCloud& cloud = window->twWordCloud1->cloud();
+  for (const QString& word : words) cloud.RemoveWord(QString(word).replace(u'_', u' '));
+  window->twWordCloud1->Generate(false);
+}
+
 class GridDragFilter : public QObject {
  public:
   using QObject::QObject;
@@ -395,8 +405,9 @@ void wireMainWindow(TForm1* main) {
     QObject::connect(advanced, &QAction::triggered, main, [main] { Advanced1Click(main); });
   }
 
-  // The frequency chart window saves through the one chart file service.
+  // The frequency chart and word cloud windows save through the one chart file service.
   barChartHooks().saveChart = [](QWidget* chart) { SaveChartToDisk(chart); };
+  wordCloudWindowHooks().saveChart = [](QWidget* chart) { SaveChartToDisk(chart); };
 }
 
 }  // namespace
@@ -427,6 +438,7 @@ bool StartWordGridDrag() {
   drag->setMimeData(data);
   MovedGridWords() << words;
   if (!WordGridDragExec() || WordGridDragExec()(*drag) == Qt::IgnoreAction) return false;
+  if (panel->selection().target == kExclusionTarget) removeFromWordCloud(words);
   removeMovedRows(grid, words);
   grid->forgetLastClickedRow();
   afterDictionaryChange(main);

@@ -307,7 +307,7 @@ void walkTables(HookWalk& walk, TForm1* window) {
   {
     const WordCloudWindowHooks& t = wordCloudWindowHooks();
     walk.table("WordCloudWindowHooks", t);
-    HOOK(saveBitmap), HOOK(printBitmap);
+    HOOK(saveBitmap), HOOK(printBitmap), HOOK(saveChart);
     walk.end();
   }
   {

@@ -27,6 +27,8 @@
 #include "ScriptedInteraction.h"
 #include "TestEnv.h"
 #include "charts/BarChartFrm.h"
+#include "charts/WordCloud.h"
+#include "charts/twWordCloudFrm.h"
 #include "data/ProjectPackage.h"
 #include "data/ProjectState.h"
 #include "dictionaries/ActiveModel.h"
@@ -241,6 +243,22 @@ TEST_F(WordGridActionsFormTest, RowsDraggedOntoTheDropPanelGoToItsTarget) {
   EXPECT_EQ(grid->lastClickedRow(), -1);
   EXPECT_TRUE(grid->font().italic());
 
+  // Words dropped on the exclusion list also leave the chart window's word cloud.
+  auto* chart = qobject_cast<TBarChartDlg*>(FormVariable("BarChartDlg"));
+  ASSERT_NE(chart, nullptr);
+  TtwWordCloud& cloud = chart->twWordCloud1->cloud();
+  const QString excluded = selectRows(1).value(0);
+  cloud.AddWord(excluded, 5);
+  cloud.AddWord("KEPT", 3);
+  QTreeWidgetItem* exclusion = panel->TOPCAT->topLevelItem(0);
+  ASSERT_EQ(exclusion->text(0), "EXCLUSION LIST");
+  root = exclusion;
+  ASSERT_TRUE(StartWordGridDrag());
+  EXPECT_TRUE(currentModel().exclusionList.contains(excluded, Qt::CaseInsensitive));
+  ASSERT_EQ(cloud.WordCount(), 1);
+  EXPECT_EQ(cloud.Word(0).Text(), "KEPT");
+  EXPECT_EQ(wordGridModel().rowCount(), rows - 3);
+
   // A drag the panel refuses leaves the rows.
   WordGridDragExec() = [&](QDrag&) {
     ++drags;
@@ -248,12 +266,12 @@ TEST_F(WordGridActionsFormTest, RowsDraggedOntoTheDropPanelGoToItsTarget) {
   };
   selectRows(1);
   EXPECT_FALSE(StartWordGridDrag());
-  EXPECT_EQ(drags, 2);
-  EXPECT_EQ(wordGridModel().rowCount(), rows - 2);
+  EXPECT_EQ(drags, 3);
+  EXPECT_EQ(wordGridModel().rowCount(), rows - 3);
   // A closed panel takes no drag at all.
   panel->SpeedButton2->click();
   EXPECT_FALSE(StartWordGridDrag());
-  EXPECT_EQ(drags, 2);
+  EXPECT_EQ(drags, 3);
 }
 
 TEST_F(WordGridActionsFormTest, RemoveTemporarilyTakesTheRowsOutOfTheResults) {
@@ -382,6 +400,23 @@ TEST_F(WordGridActionsFormTest, ChartButtonAndTheChartFileService) {
             "vx::TBarChartDlg");
   EXPECT_TRUE(test::readAll(folder + "/bars.PDF").startsWith("%PDF"));
   EXPECT_EQ(ChartImageFormat(), ChartFilePdf);
+
+  // The word cloud window of the grid saves the same way; the dialog opens on the last kind.
+  auto* cloudCommand = grid->PopupMenu1->findChild<QAction*>("WordCloud1");
+  ASSERT_NE(cloudCommand, nullptr);
+  cloudCommand->trigger();
+  TWordCloudWindow* cloudWindow = nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (auto* found = qobject_cast<TWordCloudWindow*>(top); found && found->isVisible())
+      cloudWindow = found;
+  ASSERT_NE(cloudWindow, nullptr);
+  ASSERT_TRUE(cloudWindow->SaveChart->isEnabled());
+  script_->entries.push_back(ChartFileBmp);
+  script_->files.push_back(folder + "/cloud");
+  cloudWindow->SaveChart->click();
+  EXPECT_EQ(script_->offeredEntries.back(), ChartFilePdf);
+  EXPECT_TRUE(test::readAll(folder + "/cloud.BMP").startsWith("BM"));
+  cloudWindow->close();
 
   // The dendrogram button opens the co-occurrence window on its page.
   auto* tree = w->FrequencyBar->findChild<QToolButton*>("TreeButton");
