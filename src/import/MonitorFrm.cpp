@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "import/Monitoring.h"
+#include "services/Messages.h"
 #include "services/Settings.h"
 
 namespace vx {
@@ -157,7 +158,11 @@ TMonitorDlg::TMonitorDlg(QWidget* parent) : QDialog(parent) {
   connect(CheckNowBtn, &QPushButton::clicked, this, [this] {
     const int type = rbMonitorFile->isChecked() ? mtDataFile : mtOnline;
     reject();
-    CheckNow(type);
+    try {
+      CheckNow(type);
+    } catch (const std::exception& e) {
+      ShowErrorMessage(QString::fromUtf8(e.what()));
+    }
   });
   rbNoMonitoring->setChecked(true);
   RefreshButtons();
