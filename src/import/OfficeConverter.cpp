@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -169,6 +170,16 @@ std::vector<OfficeConversionResult> OfficeConverter::Convert(const QStringList& 
   }
   if (started == 0) return results;
 
+  // LibreOffice hands a second start on the same profile over to the running one and exits:
+  // conversions of several program instances take turns.
+  QDir().mkpath(ProfileFolder());
+  QLockFile profileLock(ProfileFolder() + QStringLiteral("/vx-conversion.lock"));
+  if (!profileLock.tryLock(timeoutMs_)) {
+    for (size_t i = 0; i < results.size(); ++i)
+      if (!copies[i].isEmpty())
+        results[i].error = QStringLiteral("LibreOffice is busy with another conversion.");
+    return results;
+  }
   prepareProfile(ProfileFolder());
   QProcess process;
   process.setProgram(program);
