@@ -228,7 +228,8 @@ QStringList DocumentVariableChoices() {
 }
 
 QByteArray StoredDocument(const QString& fileName, const QTextDocument& buffer, bool forceRich) {
-  static const QString rich = QStringLiteral(".rtf.docx.odt.html.epub.wpd.pptx.pdf.xps");
+  static const QString rich =
+      QStringLiteral(".rtf.doc.docx.odt.html.mht.mhtml.epub.wpd.wri.ppt.pptx.pdf.xps");
   const QString ext = u'.' + QFileInfo(fileName).suffix().toLower();
   const bool plain = !forceRich && (documentImportOptions().PlainTextOption ||
                                     !rich.contains(ext) || ext == QLatin1String("."));
