@@ -13,8 +13,8 @@
 #include "TestEnv.h"
 #include "import/DocumentLoader.h"
 #include "import/HtmlToRtf.h"
-#include "import/OfficeConverter.h"
 #include "import/PackageReaders.h"
+#include "services/OfficeConverter.h"
 #include "services/UserInteraction.h"
 
 using namespace vx;

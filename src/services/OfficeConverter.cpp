@@ -1,4 +1,4 @@
-#include "import/OfficeConverter.h"
+#include "services/OfficeConverter.h"
 
 #include <signal.h>
 #include <unistd.h>
@@ -94,6 +94,7 @@ bool OfficeInputMatchesExtension(const QString& fileName) {
   if (ext == QLatin1String("wri")) return kind == OfficeInputKind::Write;
   if (ext == QLatin1String("mht") || ext == QLatin1String("mhtml"))
     return kind == OfficeInputKind::Mht;
+  if (ext == QLatin1String("rtf")) return kind == OfficeInputKind::Rtf;
   if (ext == QLatin1String("docx") || ext == QLatin1String("pptx") || ext == QLatin1String("xlsx"))
     return kind == OfficeInputKind::Zip;
   return false;
