@@ -7,8 +7,8 @@
 #include <QTextDocument>
 
 #include "BenchSupport.h"
-#include "import/OfficeConverter.h"
 #include "import/PackageReaders.h"
+#include "services/OfficeConverter.h"
 
 using namespace vx;
 

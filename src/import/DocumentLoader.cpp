@@ -20,7 +20,6 @@
 #include <stdexcept>
 
 #include "import/HtmlToRtf.h"
-#include "import/OfficeConverter.h"
 #include "import/PackageReaders.h"
 #include "platform/AnsiCodec.h"
 #include "platform/RichText.h"
@@ -28,6 +27,7 @@
 #include "platform/Utf8.h"
 #include "platform/XmlNames.h"
 #include "platform/ZipMembers.h"
+#include "services/OfficeConverter.h"
 #include "services/UserInteraction.h"
 
 namespace vx {

@@ -17,11 +17,11 @@
 #include "data/Varorder.h"
 #include "import/DocumentLoader.h"
 #include "import/ImportLibrary.h"
-#include "import/OfficeConverter.h"
 #include "platform/RichText.h"
 #include "platform/XbaseTable.h"
 #include "services/Folders.h"
 #include "services/Messages.h"
+#include "services/OfficeConverter.h"
 #include "services/ProgramState.h"
 #include "services/Settings.h"
 #include "services/UserInteraction.h"
@@ -228,7 +228,8 @@ QStringList DocumentVariableChoices() {
 }
 
 QByteArray StoredDocument(const QString& fileName, const QTextDocument& buffer, bool forceRich) {
-  static const QString rich = QStringLiteral(".rtf.docx.odt.html.epub.wpd.pptx.pdf.xps");
+  static const QString rich =
+      QStringLiteral(".rtf.doc.docx.odt.html.mht.mhtml.epub.wpd.wri.ppt.pptx.pdf.xps");
   const QString ext = u'.' + QFileInfo(fileName).suffix().toLower();
   const bool plain = !forceRich && (documentImportOptions().PlainTextOption ||
                                     !rich.contains(ext) || ext == QLatin1String("."));

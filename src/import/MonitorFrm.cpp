@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "import/Monitoring.h"
+#include "services/Messages.h"
 #include "services/Settings.h"
 
 namespace vx {
@@ -44,7 +45,7 @@ QStringList listText(const QListWidget* list) {
 
 void fillList(QListWidget* list, const QStringList& items, const QString& checked) {
   list->clear();
-  const QStringList on = checked.split(u'\n', Qt::SkipEmptyParts);
+  const QStringList on = checked.split(u'\t', Qt::SkipEmptyParts);
   for (const QString& i : items) {
     auto* item = new QListWidgetItem(i, list);
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
@@ -103,7 +104,8 @@ TMonitorDlg::TMonitorDlg(QWidget* parent) : QDialog(parent) {
     layout->addLayout(row);
   }
 
-  // Kept with the settings; no run reads them.
+  // Kept with the settings (names separated by TABs: one line of the options file); no run
+  // reads them.
   EverySpin = new QSpinBox(this);
   EverySpin->setRange(1, 99);
   EverySpin->setValue(4);
@@ -156,7 +158,11 @@ TMonitorDlg::TMonitorDlg(QWidget* parent) : QDialog(parent) {
   connect(CheckNowBtn, &QPushButton::clicked, this, [this] {
     const int type = rbMonitorFile->isChecked() ? mtDataFile : mtOnline;
     reject();
-    CheckNow(type);
+    try {
+      CheckNow(type);
+    } catch (const std::exception& e) {
+      ShowErrorMessage(QString::fromUtf8(e.what()));
+    }
   });
   rbNoMonitoring->setChecked(true);
   RefreshButtons();
@@ -217,8 +223,8 @@ void TMonitorDlg::SaveMonitoringInfo() {
   s.StorageFolder = StorageEdit->text();
   s.DocumentVariable = DocumentVariableCombo->currentText();
   s.FileVariable = FileVariableCombo->currentText();
-  s.RequiredVariables = listText(RequiredList).join(u'\n');
-  s.OptionalVariables = listText(OptionalList).join(u'\n');
+  s.RequiredVariables = listText(RequiredList).join(u'\t');
+  s.OptionalVariables = listText(OptionalList).join(u'\t');
   s.Action = ActionCombo->currentIndex();
   s.Frequency = EverySpin->value();
   s.Unit = UnitCombo->currentIndex();

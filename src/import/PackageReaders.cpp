@@ -15,9 +15,9 @@
 
 #include "import/DocumentLoader.h"
 #include "import/HtmlToRtf.h"
-#include "import/OfficeConverter.h"
 #include "platform/XmlNames.h"
 #include "platform/ZipMembers.h"
+#include "services/OfficeConverter.h"
 #include "services/UserInteraction.h"
 
 namespace vx {

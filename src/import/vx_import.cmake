@@ -18,7 +18,6 @@ vx_core_library(vx_import SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ImportLibrary.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Monitoring.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NewProject.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/OfficeConverter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PackageReaders.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SpreadsheetImport.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StataImport.cpp

@@ -10,6 +10,7 @@
 #include <QLocale>
 #include <QSaveFile>
 #include <QSet>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -244,7 +245,7 @@ void ExportTabfile(const QString& tabFile, const QString& target, int columns, i
   if (table.cells.empty()) table.cells.push_back(QStringList(std::max(columns, 0), QString()));
   table.columnWidths.assign(std::size_t(table.columnCount()), 64);
   const QString ext = QFileInfo(target).suffix().toUpper();
-  if (ext == u"XLSX" || ext == u"ODS") {
+  if (ext == u"XLSX" || ext == u"ODS" || ext == u"XLS") {
     std::vector<ColumnCode> kinds(std::size_t(table.columnCount()));
     for (int c = 0; c < table.columnCount(); ++c) {
       const QChar k = c < codes.size() ? codes[c] : u'S';
@@ -262,9 +263,19 @@ void ExportTabfile(const QString& tabFile, const QString& target, int columns, i
         code.kind = ColumnCode::DateTime;
       }
     }
-    writeTable(table, kinds, target, true);
-  } else if (ext == u"XLS") {
-    throw std::runtime_error("This format is not available yet.");
+    if (ext == u"XLS") {
+      // The workbook converted by LibreOffice.
+      QTemporaryDir work(QDir::tempPath() + QStringLiteral("/vx-save-XXXXXX"));
+      if (!work.isValid())
+        throw std::runtime_error(QStringLiteral("Cannot write %1: %2")
+                                     .arg(QDir::toNativeSeparators(target), work.errorString())
+                                     .toStdString());
+      const QString source = work.filePath(QStringLiteral("table.xlsx"));
+      writeTable(table, kinds, source, true);
+      ConvertWithLibreOffice(source, target, QStringLiteral("xls:MS Excel 97"));
+    } else {
+      writeTable(table, kinds, target, true);
+    }
   } else if (ext == u"XML") {
     WriteGridXml(table, target);
   } else if (ext == u"JSON") {

@@ -33,7 +33,7 @@ namespace TExportModule {
 void ExportGridToSpreadsheet(const GridTable& table, const QString& fileName);
 
 // A tab-separated file (first line the headings) written to `target` by the target's
-// extension: ".xls" is refused, ".xlsx"/".ods" a workbook (cell types from `codes`, one per
+// extension: ".xlsx"/".ods"/".xls" a workbook (cell types from `codes`, one per
 // column; missing codes are text), ".xml", ".json", ".dbf", ".html"/".htm" and ".sav". Any
 // other extension writes nothing. `columns` -1: the fields of the first line; `lines` -1:
 // every line. Throws std::runtime_error.

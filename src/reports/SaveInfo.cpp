@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <stdexcept>
 
 #include "data/DataExport.h"
@@ -97,7 +98,7 @@ bool TableTooBigFor(int entry, int rows, int columns) {
   return (f.maxColumns > 0 && columns > f.maxColumns) || (f.maxRows > 0 && rows > f.maxRows);
 }
 
-bool TableFormatAvailable(int entry) { return entry != 4 && entry != 8; }
+bool TableFormatAvailable(int entry) { return entry >= 1 && entry <= 17; }
 
 void WriteTableFile(const GridTable& table, const QString& fileName, int entry,
                     const std::function<QImage()>& picture) {
@@ -111,6 +112,25 @@ void WriteTableFile(const GridTable& table, const QString& fileName, int entry,
     case 3:
       WriteGridDelimited(table, fileName, u',');
       return;
+    case 4:
+    case 8: {
+      // Our own RTF or workbook, converted by LibreOffice: never a renamed HTML or CSV file.
+      QTemporaryDir work(QDir::tempPath() + QStringLiteral("/vx-save-XXXXXX"));
+      if (!work.isValid())
+        throw std::runtime_error(QStringLiteral("Cannot write %1: %2")
+                                     .arg(QDir::toNativeSeparators(fileName), work.errorString())
+                                     .toStdString());
+      const QString source =
+          work.filePath(entry == 4 ? QStringLiteral("table.rtf") : QStringLiteral("table.xlsx"));
+      if (entry == 4)
+        WriteGridRtf(table, source);
+      else
+        TExportModule::ExportGridToSpreadsheet(table, source);
+      ConvertWithLibreOffice(
+          source, fileName,
+          entry == 4 ? QStringLiteral("doc:MS Word 97") : QStringLiteral("xls:MS Excel 97"));
+      return;
+    }
     case 5:
       WriteGridHtml(table, fileName);
       return;

@@ -29,7 +29,8 @@ int TableFormatEntryFor(const QString& fileName, int chosenEntry);
 QString TableFileNameFor(const QString& chosen, int entry);
 // True when the table exceeds the entry's limits (columns and rows counted with the headings).
 bool TableTooBigFor(int entry, int rows, int columns);
-// False for entries whose writer is not on this machine (Word and Excel 97-2003 documents).
+// False for entries without a writer (none left: Word and Excel 97-2003 files are converted by
+// LibreOffice, and saving says so when it is missing).
 bool TableFormatAvailable(int entry);
 
 // Writes the table in the entry's format; `picture` paints the grid for entries 16 and 17.

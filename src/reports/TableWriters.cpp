@@ -1,16 +1,19 @@
 #include "reports/TableWriters.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSet>
 #include <QStringConverter>
 #include <QXmlStreamWriter>
+#include <algorithm>
 #include <stdexcept>
 
 #include "data/Varorder.h"
 #include "platform/AnsiCodec.h"
 #include "platform/Dbf.h"
+#include "services/OfficeConverter.h"
 
 namespace vx {
 
@@ -67,6 +70,89 @@ QString htmlEscaped(const QString& text) { return text.toHtmlEscaped(); }
 void WriteFileReplacing(const QString& fileName, const QByteArray& bytes) {
   Output out(fileName);
   out.write(bytes);
+  out.commit();
+}
+
+namespace {
+
+QByteArray rtfEscaped(const QString& text) {
+  QByteArray out;
+  out.reserve(text.size());
+  for (const QChar ch : text) {
+    const char16_t u = ch.unicode();
+    if (u == u'\\' || u == u'{' || u == u'}') {
+      out += '\\';
+      out += char(u);
+    } else if (u == u'\n') {
+      out += "\\line ";
+    } else if (u == u'\t') {
+      out += "\\tab ";
+    } else if (u == u'\r') {
+    } else if (u >= 0x20 && u < 0x80) {
+      out += char(u);
+    } else if (u >= 0x80) {
+      // Readers take one UTF-16 unit per \u, as a signed number, and skip the "?".
+      out += "\\u" + QByteArray::number(int(int16_t(u))) + '?';
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+void WriteGridRtf(const GridTable& table, const QString& fileName) {
+  const std::vector<int> columns = table.visibleColumns();
+  Output out(fileName);
+  out.write(
+      QByteArray("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}"
+                 "\\paperw11906\\paperh16838\\margl720\\margr720\\margt720\\margb720\n"));
+  QByteArray rowStart = "\\trowd\\trgaph70\\trleft0";
+  int right = 0;
+  for (const int c : columns) {
+    // Pixels to twips, never so narrow that Word folds every letter onto its own line.
+    right += std::max(table.columnWidth(c), 24) * 15;
+    rowStart +=
+        "\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10"
+        "\\clbrdrr\\brdrs\\brdrw10\\cellx" +
+        QByteArray::number(right);
+  }
+  rowStart += '\n';
+  for (int r = 0; r < table.rowCount(); ++r) {
+    QByteArray row = rowStart;
+    for (const int c : columns) {
+      const bool heading = r < table.fixedRows || c < table.fixedColumns;
+      row += "\\pard\\intbl\\f0\\fs18";
+      row += heading ? "\\b " : "\\b0 ";
+      row += rtfEscaped(PlainCellText(table.cell(r, c)));
+      row += "\\cell\n";
+    }
+    row += "\\row\n";
+    out.write(row);
+  }
+  out.write(QByteArray("\\pard\\par\n}\n"));
+  out.commit();
+}
+
+void ConvertWithLibreOffice(const QString& source, const QString& fileName, const QString& filter) {
+  OfficeConverter converter;
+  converter.setTimeoutMs(officeConversionTimeoutMs());
+  QString error;
+  const QString converted = converter.ConvertOne(source, filter, &error);
+  if (converted.isEmpty()) {
+    if (error == OfficeConverter::notInstalledText())
+      error += QStringLiteral(
+          " (the packages libreoffice-writer-nogui and libreoffice-calc-nogui): Word 97-2003 "
+          "and Excel 97-2003 files are made by it");
+    fail(fileName, error);
+  }
+  QFile in(converted);
+  if (!in.open(QIODevice::ReadOnly)) fail(fileName, in.errorString());
+  Output out(fileName);
+  while (!in.atEnd()) {
+    const QByteArray chunk = in.read(1 << 20);
+    if (chunk.isEmpty() && in.error() != QFileDevice::NoError) fail(fileName, in.errorString());
+    out.write(chunk);
+  }
   out.commit();
 }
 

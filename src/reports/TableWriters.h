@@ -33,6 +33,14 @@ void WriteGridJson(const GridTable& table, const QString& fileName);
 // headings. A cell that Windows-1252 cannot hold stops the writing with a message naming it.
 void WriteGridDbf(const GridTable& table, const QString& fileName);
 
+// A Word table in RTF (ASCII, other characters as \\u escapes): one row per grid row, shown
+// columns as wide as on screen, fixed rows and columns in bold. Cells as plain text.
+void WriteGridRtf(const GridTable& table, const QString& fileName);
+// Converts `source` (an RTF or XLSX file written by this program) with LibreOffice through
+// `filter` ("doc:MS Word 97", "xls:MS Excel 97") and puts the result at `fileName`. Throws
+// std::runtime_error naming the file and the reason; the target is left alone then.
+void ConvertWithLibreOffice(const QString& source, const QString& fileName, const QString& filter);
+
 // Writes bytes through a file beside the target renamed over it.
 void WriteFileReplacing(const QString& fileName, const QByteArray& bytes);
 

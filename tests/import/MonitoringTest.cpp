@@ -263,3 +263,28 @@ TEST_F(Monitoring, CollectedRowsFromEncryptedContainers) {
     EXPECT_TRUE(ui->shown.empty());
   }
 }
+
+TEST_F(Monitoring, RssArticlesOnlyFromTheProjectFolder) {
+  NewProjectDefinition feed;
+  feed.fields = {{"TITLE", "NVARCHAR", 40, 0, ""}, {"ARTICLE", "BINARY", 10, 0, ""}};
+  CreateProjectPackage(root + "/feed.tprj", feed);
+  ASSERT_TRUE(OpenTheFile(root + "/feed.tprj", false));
+  const QChar item(30), field(31);
+  test::writeAll(root + "/articles/one.txt", "Text of the first article");
+  const QString outside = test::freshFolder("not-the-project") + "/two.txt";
+  test::writeAll(outside, "private text elsewhere");
+  WriteProjectInteger("MONITOR", "Type", mtOnline);
+  WriteProjectString("MONITOR", "Source", QString("RSS") + item + "feed");
+  WriteProjectString("MONITOR", "Connect", root + "/rows.zip" + item + "TITLE" + field + "ARTICLE");
+  writeContainer(root + "/rows.zip",
+                 "TITLE\tARTICLE\nFirst\t" + (root + "/articles/one.txt").toUtf8() + "\nSecond\t" +
+                     outside.toUtf8() + "\n",
+                 kDefaultPassword);
+  ui->answers = {mrYes};
+  EXPECT_EQ(Monitor(false), 2);
+  EXPECT_EQ(column("TITLE"), QStringList({"First", "Second"}));
+  const QStringList articles = column("ARTICLE");
+  ASSERT_EQ(articles.size(), 2);
+  EXPECT_TRUE(articles[0].contains("Text of the first article"));
+  EXPECT_TRUE(articles[1].isEmpty());
+}

@@ -168,6 +168,7 @@ TEST_F(NewProjectFromMenu, FromAFolderOfTheSixKinds) {
   QFile::copy(test::fixture("documents/letter.docx"), docs + "/d.docx");
   QFile::copy(test::fixture("documents/letter.odt"), docs + "/e.odt");
   QFile::copy(test::fixture("pdf/sample.pdf"), docs + "/f.pdf");
+  QFile::copy(test::fixture("documents/slides.pptx"), docs + "/h.pptx");
   installImportLibrary(std::make_unique<FakeLibrary>(ListDocumentsInFolder(docs)));
   script_->files = {root_ + "/docs.tprj"};
   newProject([](TNewDlg* d) {
@@ -177,7 +178,8 @@ TEST_F(NewProjectFromMenu, FromAFolderOfTheSixKinds) {
   ASSERT_EQ(projectState().ProjectFileName, root_ + "/docs.tprj")
       << script_->texts("message").join('|').toStdString();
   reopen(root_ + "/docs.tprj");
-  EXPECT_EQ(caseColumn("FILE"), (QStringList{"a", "b", "c", "d", "e", "f"}));
+  EXPECT_EQ(caseColumn("FILE"), (QStringList{"a", "b", "c", "d", "e", "f", "h"}));
+  EXPECT_TRUE(caseColumn("DOCUMENT").value(6).contains("Garden club"));
   EXPECT_TRUE(script_->texts("message").isEmpty())
       << script_->texts("message").join('|').toStdString();
 
@@ -189,7 +191,7 @@ TEST_F(NewProjectFromMenu, FromAFolderOfTheSixKinds) {
   ASSERT_TRUE(append->isVisible());
   onModal<TSelectVarDlg>([](TSelectVarDlg* s) { s->OkBtn->click(); });
   append->trigger();
-  EXPECT_EQ(caseColumn("FILE"), (QStringList{"a", "b", "c", "d", "e", "f", "g"}));
+  EXPECT_EQ(caseColumn("FILE"), (QStringList{"a", "b", "c", "d", "e", "f", "h", "g"}));
 }
 
 // The project window's "Monitoring..." sets a folder up; the next opening of the project takes in

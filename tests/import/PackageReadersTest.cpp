@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QTextDocument>
 #include <QThread>
 
@@ -12,8 +13,8 @@
 #include "TestEnv.h"
 #include "import/DocumentLoader.h"
 #include "import/HtmlToRtf.h"
-#include "import/OfficeConverter.h"
 #include "import/PackageReaders.h"
+#include "services/OfficeConverter.h"
 #include "services/UserInteraction.h"
 
 using namespace vx;
@@ -340,6 +341,18 @@ TEST(OfficeConversion, RefusalsFailuresTimeOutAndMissingProgram) {
     EXPECT_EQ(ui->texts("message"), QStringList({"File " + dir + "/works.wps is not supported."}));
     QTextDocument buffer;
     EXPECT_THROW(LoadDocumentFile(buffer, dir + "/works.wps", true), std::runtime_error);
+  }
+  {
+    // Another instance of the program is converting with the same profile: wait, then give up.
+    FakeOffice office(kConvertingBody);
+    QLockFile other(OfficeConverter::ProfileFolder() + "/vx-conversion.lock");
+    ASSERT_TRUE(other.tryLock(0));
+    OfficeConverter converter;
+    converter.setTimeoutMs(100);
+    QString error;
+    EXPECT_EQ(converter.ConvertOne(dir + "/letter.doc", "rtf", &error), "");
+    EXPECT_EQ(error, "LibreOffice is busy with another conversion.");
+    EXPECT_TRUE(office.runs().isEmpty());
   }
   {
     // Exit code 0 and no output: a failure.

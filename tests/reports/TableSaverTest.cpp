@@ -9,11 +9,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <map>
+#include <optional>
 
 #include "ScriptedInteraction.h"
+#include "TestEnv.h"
 #include "data/StataObj2.h"
 #include "platform/Dbf.h"
 #include "platform/Spreadsheet.h"
@@ -22,6 +25,7 @@
 #include "reports/SaveInfo.h"
 #include "reports/TableWriters.h"
 #include "services/Folders.h"
+#include "services/OfficeConverter.h"
 #include "services/Settings.h"
 
 namespace vx {
@@ -149,17 +153,12 @@ TEST_F(TableSaver, SaveRemembersTheFormatOnlyAfterASave) {
 TEST_F(TableSaver, RefusedSavesWriteNothingAndKeepTheFormat) {
   WriteIniInteger("OPTIONS", "Table format", 3);
   test::ScopedInteraction ui;
-  // 1,025 columns as ODS; then a Word document, whose writer is not on this machine.
+  // 1,025 columns as ODS.
   ui->files.push_back(path("wide.ods"));
   ui->entries.push_back(3);
   EXPECT_TRUE(TSaveInfoDlg::SaveTableToDisk("Save", sizedTable(3, 1025), false).isEmpty());
-  ui->files.push_back(path("t.doc"));
-  ui->entries.push_back(3);
-  EXPECT_TRUE(TSaveInfoDlg::SaveTableToDisk("Save", sizedTable(3, 2), false).isEmpty());
-  EXPECT_EQ(ui->texts("message"), QStringList({"Table too big for the selected file format!",
-                                               "This format is not available yet."}));
+  EXPECT_EQ(ui->texts("message"), QStringList({"Table too big for the selected file format!"}));
   EXPECT_FALSE(QFile::exists(path("wide.ods")));
-  EXPECT_FALSE(QFile::exists(path("t.doc")));
   EXPECT_EQ(ReadIniInteger("OPTIONS", "Table format", 0), 3);
   EXPECT_TRUE(ui->texts("question").isEmpty());
 }
@@ -316,6 +315,153 @@ TEST_F(TableSaver, TabFileRouting) {
   EXPECT_EQ(sheet.cell(1, 1), "3");
   TExportModule::ExportTabfile(tab, path("t.unknown"), -1, -1);
   EXPECT_FALSE(QFile::exists(path("t.unknown")));
+}
+
+// --- Word and Excel 97-2003 through LibreOffice ---------------------------------------------
+
+// A fake `soffice` alone on PATH: it logs its arguments (one per line, then "--end--") and runs
+// `body`.
+class FakeOffice {
+ public:
+  explicit FakeOffice(const QByteArray& body)
+      : dir_(test::freshFolder("fake-office")), env_("PATH", dir_.toUtf8().constData()) {
+    const QByteArray log = (dir_ + "/log").toUtf8();
+    test::writeAll(dir_ + "/soffice",
+                   "#!/bin/sh\nPATH=/usr/bin:/bin\nfor a in \"$@\"; do echo "
+                   "\"$a\"; done >> '" +
+                       log + "'\necho --end-- >> '" + log + "'\n" + body + "\n");
+    QFile::setPermissions(dir_ + "/soffice",
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  }
+  QStringList runs() const {
+    return QString::fromUtf8(test::readAll(dir_ + "/log")).split("--end--\n", Qt::SkipEmptyParts);
+  }
+
+ private:
+  QString dir_;
+  test::ScopedEnv env_;
+};
+
+// Copies each input unchanged to the output folder under the target extension (the part of
+// the --convert-to value before ":"), so the file saved is the one handed to LibreOffice.
+const QByteArray kCopyingBody =
+    "out=''; ext=''; prev=''\n"
+    "for a in \"$@\"; do [ \"$prev\" = --outdir ] && out=\"$a\"; "
+    "[ \"$prev\" = --convert-to ] && ext=\"${a%%:*}\"; prev=\"$a\"; done\n"
+    "for a in \"$@\"; do case \"$a\" in */in/*) b=$(basename \"$a\"); "
+    "cp \"$a\" \"$out/${b%.*}.$ext\";; esac; done";
+
+TEST_F(TableSaver, WordAndExcel97AreConvertedFromOurRtfAndWorkbook) {
+  FakeOffice office(kCopyingBody);
+  test::ScopedInteraction ui;
+  GridTable table =
+      makeTable({{"Word", "Note", "Freq"}, {"caf\u00e9 {x}", "hidden", "3"}, {"a\\b", "", "12"}},
+                {64, 0, 40});
+  // Chosen by entry with a typed ".doc"; the question answered No.
+  ui->files.push_back(path("words.doc"));
+  ui->entries.push_back(4);
+  ui->answers.push_back(7);
+  EXPECT_EQ(TSaveInfoDlg::SaveTableToDisk("Save", table, false), path("words.doc"));
+  EXPECT_EQ(ReadIniInteger("OPTIONS", "Table format", 0), 4);
+  const QByteArray rtf = readAll(path("words.doc"));
+  EXPECT_TRUE(rtf.startsWith("{\\rtf1\\ansi")) << rtf.constData();
+  EXPECT_TRUE(rtf.contains("\\b Word\\cell")) << rtf.constData();
+  EXPECT_TRUE(rtf.contains("\\b0 caf\\u233? \\{x\\}\\cell")) << rtf.constData();
+  EXPECT_TRUE(rtf.contains("\\b0 a\\\\b\\cell")) << rtf.constData();
+  EXPECT_TRUE(rtf.contains("\\cellx960\\") && rtf.contains("\\cellx1560\n")) << rtf.constData();
+  EXPECT_FALSE(rtf.contains("hidden"));
+  EXPECT_EQ(rtf.count("\\row"), 3);
+
+  // ".xls" typed with the CSV entry: our workbook, converted.
+  ui->files.push_back(path("words.xls"));
+  ui->entries.push_back(3);
+  ui->answers.push_back(7);
+  EXPECT_EQ(TSaveInfoDlg::SaveTableToDisk("Save", table, false), path("words.xls"));
+  EXPECT_EQ(ReadIniInteger("OPTIONS", "Table format", 0), 8);
+  const Worksheet sheet = Workbook(path("words.xls")).readSheet(0);
+  EXPECT_EQ(sheet.cell(1, 0), QString::fromUtf8("caf\u00e9 {x}"));
+
+  // The export module's routing takes ".xls" too.
+  const QString tab = path("data.tab");
+  WriteFileReplacing(tab, "Word\tFreq\r\napple\t3\r\n");
+  TExportModule::ExportTabfile(tab, path("t.xls"), -1, -1, "S0");
+  EXPECT_EQ(Workbook(path("t.xls")).readSheet(0).cell(1, 1), "3");
+
+  // One run per file; LibreOffice sees only our own numbered copy in a private folder.
+  const QStringList runs = office.runs();
+  ASSERT_EQ(runs.size(), 3);
+  const QStringList expected[] = {
+      {"doc:MS Word 97", ".rtf"}, {"xls:MS Excel 97", ".xlsx"}, {"xls:MS Excel 97", ".xlsx"}};
+  for (int i = 0; i < 3; ++i) {
+    const QStringList args = runs[i].split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(args.size(), 11) << runs[i].toStdString();
+    EXPECT_EQ(args[0], "--headless");
+    EXPECT_EQ(args.mid(6, 2), QStringList({"--convert-to", expected[i][0]}));
+    EXPECT_TRUE(args[10].endsWith("/in/f00001" + expected[i][1])) << args[10].toStdString();
+    EXPECT_FALSE(args.join('\n').contains(dir.path()));
+  }
+}
+
+TEST_F(TableSaver, FailedConversionsAreReportedAndTouchNothing) {
+  const GridTable table = makeTable({{"Word"}, {"apple"}});
+  WriteIniInteger("OPTIONS", "Table format", 2);
+  test::writeAll(path("old.doc"), "earlier file");
+  struct Case {
+    QByteArray body;  // empty: no LibreOffice on PATH
+    const char* file;
+    int entry;
+    const char* reason;
+  };
+  for (const Case& c : {Case{"exit 0", "old.doc", 4, "LibreOffice could not convert the file."},
+                        Case{"exit 3", "new.xls", 8, "LibreOffice could not convert the file."},
+                        Case{"", "new.doc", 4, "LibreOffice is not installed"}}) {
+    SCOPED_TRACE(c.file);
+    std::optional<FakeOffice> office;
+    if (!c.body.isEmpty()) office.emplace(c.body);
+    test::ScopedEnv path_("PATH", c.body.isEmpty()
+                                      ? test::freshFolder("no-office").toUtf8().constData()
+                                      : std::getenv("PATH"));
+    test::ScopedInteraction ui;
+    ui->files.push_back(path(c.file));
+    ui->entries.push_back(c.entry);
+    EXPECT_TRUE(TSaveInfoDlg::SaveTableToDisk("Save", table, false).isEmpty());
+    ASSERT_EQ(ui->texts("error").size(), 1);
+    const QString error = ui->texts("error").front();
+    EXPECT_TRUE(error.startsWith("Cannot write " + QDir::toNativeSeparators(path(c.file))))
+        << error.toStdString();
+    EXPECT_TRUE(error.contains(c.reason)) << error.toStdString();
+    EXPECT_TRUE(ui->texts("question").isEmpty());
+    EXPECT_EQ(ReadIniInteger("OPTIONS", "Table format", 0), 2);
+  }
+  EXPECT_EQ(readAll(path("old.doc")), "earlier file");
+  EXPECT_FALSE(QFile::exists(path("new.xls")));
+  EXPECT_FALSE(QFile::exists(path("new.doc")));
+}
+
+// LibreOffice itself reads the saved files back (to text and to a workbook).
+TEST_F(TableSaver, RealLibreOfficeReadsWordAndExcel97Files) {
+  if (!OfficeConverter::IsInstalled()) GTEST_SKIP() << "LibreOffice is not installed";
+  test::ScopedInteraction ui;
+  const GridTable table =
+      makeTable({{"Word", "Freq"}, {QString::fromUtf8("Zo\u00eb"), "3"}, {"kiwi", "12"}});
+  WriteTableFile(table, path("t.doc"), 4, {});
+  WriteTableFile(table, path("t.xls"), 8, {});
+  EXPECT_TRUE(readAll(path("t.doc")).startsWith("\xD0\xCF\x11\xE0"));
+  EXPECT_TRUE(readAll(path("t.xls")).startsWith("\xD0\xCF\x11\xE0"));
+  OfficeConverter converter;
+  QString error;
+  const QString text = converter.ConvertOne(path("t.doc"), "txt:Text (encoded):UTF8", &error);
+  ASSERT_FALSE(text.isEmpty()) << error.toStdString();
+  QString plain = QString::fromUtf8(readAll(text));
+  plain.remove(QChar(0xFEFF));
+  EXPECT_EQ(plain.split(QRegularExpression("\\s+"), Qt::SkipEmptyParts),
+            QStringList({"Word", "Freq", QString::fromUtf8("Zo\u00eb"), "3", "kiwi", "12"}));
+  const QString book = converter.ConvertOne(path("t.xls"), "xlsx", &error);
+  ASSERT_FALSE(book.isEmpty()) << error.toStdString();
+  const Worksheet sheet = Workbook(book).readSheet(0);
+  EXPECT_EQ(sheet.cell(0, 0), "Word");
+  EXPECT_EQ(sheet.cell(1, 0), QString::fromUtf8("Zo\u00eb"));
+  EXPECT_EQ(sheet.cell(2, 1), "12");
 }
 
 // --- dBase ---------------------------------------------------------------------------------

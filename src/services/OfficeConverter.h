@@ -19,7 +19,7 @@ namespace vx {
 enum class OfficeInputKind { Unknown, Ole2, WordPerfect, Write, Mht, Rtf, Zip };
 OfficeInputKind SniffOfficeInput(const QString& fileName);
 // True when the file's content matches what its extension announces (".doc", ".xls", ".ppt",
-// ".wpd", ".wri", ".mht", ".mhtml").
+// ".wpd", ".wri", ".mht", ".mhtml", ".rtf").
 bool OfficeInputMatchesExtension(const QString& fileName);
 
 // The outcome of one input of a batch.

@@ -1,4 +1,4 @@
-#include "import/OfficeConverter.h"
+#include "services/OfficeConverter.h"
 
 #include <signal.h>
 #include <unistd.h>
@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -93,6 +94,7 @@ bool OfficeInputMatchesExtension(const QString& fileName) {
   if (ext == QLatin1String("wri")) return kind == OfficeInputKind::Write;
   if (ext == QLatin1String("mht") || ext == QLatin1String("mhtml"))
     return kind == OfficeInputKind::Mht;
+  if (ext == QLatin1String("rtf")) return kind == OfficeInputKind::Rtf;
   if (ext == QLatin1String("docx") || ext == QLatin1String("pptx") || ext == QLatin1String("xlsx"))
     return kind == OfficeInputKind::Zip;
   return false;
@@ -169,6 +171,16 @@ std::vector<OfficeConversionResult> OfficeConverter::Convert(const QStringList& 
   }
   if (started == 0) return results;
 
+  // LibreOffice hands a second start on the same profile over to the running one and exits:
+  // conversions of several program instances take turns.
+  QDir().mkpath(ProfileFolder());
+  QLockFile profileLock(ProfileFolder() + QStringLiteral("/vx-conversion.lock"));
+  if (!profileLock.tryLock(timeoutMs_)) {
+    for (size_t i = 0; i < results.size(); ++i)
+      if (!copies[i].isEmpty())
+        results[i].error = QStringLiteral("LibreOffice is busy with another conversion.");
+    return results;
+  }
   prepareProfile(ProfileFolder());
   QProcess process;
   process.setProgram(program);
