@@ -16,6 +16,8 @@ vx_core_library(vx_kwic SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/Coding.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AutoCoding.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CaseList.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DocumentViewer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/WordHighlight.cpp
   DEPS vx_runconfig vx_twcommon vx_textprep vx_data vx_project vx_dictionaries vx_shellutil
        vx_progress vx_state vx_services vx_xbase vx_casefilter vx_rtf
 )

@@ -10,6 +10,7 @@ vx_forms_library(vx_kwic_forms SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/EditCodeFrm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ApplyAllCodesFrm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CaseListFrm.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FieldEdFrm.cpp
   DEPS vx_kwic vx_shellutil_forms vx_package vx_platform_forms vx_progress_forms vx_shell_forms
        vx_wordfreq
 )

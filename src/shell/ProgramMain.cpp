@@ -16,6 +16,7 @@
 #include "engine/TextFilterFrm.h"
 #include "import/ImportWindows.h"
 #include "import/NewProject.h"
+#include "kwic/FieldEdFrm.h"
 #include "services/FindFrm.h"
 #include "services/Folders.h"
 #include "services/Messages.h"
@@ -47,6 +48,7 @@
 #include "shell/NewUserFrm.h"
 #include "shell/PhraseWiring.h"
 #include "shell/ProjectPropFrm.h"
+#include "shell/ProjectUsers.h"
 #include "shell/ReportsWiring.h"
 #include "shell/SettingsFrm.h"
 #include "shell/SpellingWiring.h"
@@ -110,6 +112,9 @@ void RegisterProgramForms() {
   WireCorrespondenceWindow();
   WireWordGridActions();
   WireClusterViews();
+  mainWindowHooks().EditDocument = [] {
+    ShowDocumentViewer(Form1(), currentUser().flags.CanEditDocuments);
+  };
 }
 
 VerbolexProgram::VerbolexProgram(ProgramStartOptions options)

@@ -8,6 +8,7 @@ vx_test(test_kwic GUI SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/TargetTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CodingTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CodingWindowTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DocumentViewerTest.cpp
   LIBS vx_kwic_forms
 )
 add_dependencies(test_kwic TW_Common)

@@ -19,6 +19,7 @@
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QTextCursor>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -38,6 +39,8 @@
 #include "cooccurrence/MapPageFrm.h"
 #include "crosstab/CrosstabFrm.h"
 #include "data/DataDlgFrm.h"
+#include "data/DataEditing.h"
+#include "data/DataModule.h"
 #include "data/ProjectPackage.h"
 #include "data/ProjectState.h"
 #include "data/ReportStore.h"
@@ -45,7 +48,12 @@
 #include "engine/ExtRoutineFrm.h"
 #include "engine/Preprocess.h"
 #include "kwic/ApplyAllCodesFrm.h"
+#include "dictionaries/ActiveModel.h"
+#include "kwic/FieldEdFrm.h"
+#include "kwic/WordHighlight.h"
+#include "services/F_StrLst.h"
 #include "platform/IniFile.h"
+#include "platform/KeywordMemo.h"
 #include "run/RunState.h"
 #include "services/ControlLayoutFrm.h"
 #include "services/Folders.h"
@@ -462,8 +470,7 @@ TEST_F(MainCommandsTest, MainPopupOpensProjectProperties) {
   c->MainPopup->aboutToShow();
   EXPECT_TRUE(c->ProjectProperties1->isEnabled());
   EXPECT_TRUE(c->FilterCases->isEnabled());
-  EXPECT_FALSE(c->Geocoding1->isEnabled());     // its window has not landed
-  EXPECT_FALSE(c->Editdocument1->isEnabled());  // nor the document editor's command
+  EXPECT_FALSE(c->Geocoding1->isEnabled());  // its window has not landed
   EXPECT_EQ(modalOpenedBy([c] { c->ProjectProperties1->trigger(); }), "vx::TProjectProp");
   ASSERT_NE(DataDlg(), nullptr);  // the project window's own button opens it too
   ASSERT_TRUE(DataDlg()->ProjectPropBtn->isEnabled());
@@ -871,6 +878,144 @@ TEST(MainRoutines, RecomputeButtonsHiddenDuringLongWork) {
   SetListFromDelimitedRef(&list, "a;b;c", u';');
   EXPECT_EQ(list, (QStringList{"a", "b", "c"}));
   SetListFromDelimitedRef(nullptr, "a;b", u';');  // nothing to fill
+}
+
+}  // namespace
+}  // namespace vx
+
+namespace vx {
+namespace {
+
+QString caseDocument(const QString& field, int record) {
+  DM().GoToRecord(record);
+  return ReadDocumentForEditing(field).text;
+}
+
+TEST_F(MainCommandsTest, EditDocumentShowsCasesAndStoresOnlyEdits) {
+  TForm1* w = startOnSample();
+  ASSERT_NE(w, nullptr);
+  TMainCommands* c = w->commands;
+  c->MainPopup->aboutToShow();
+  ASSERT_TRUE(c->Editdocument1->isEnabled());
+  const QString field = programState().ChosenTextVariables.value(0);
+  ASSERT_FALSE(field.isEmpty());
+  const int count = DM().GetRecordCount();
+  ASSERT_GE(count, 3);
+  for (int r = 1; r <= 3; ++r) {
+    DM().GoToRecord(r);
+    StoreEditedDocument(field, QStringLiteral("zebra one, Zebra two; zebras %1").arg(r));
+  }
+  DM().GoToRecord(1);
+
+  bool ran = false;
+  QTimer::singleShot(0, [&] {
+    auto* v = qobject_cast<TFieldEditor*>(QApplication::activeModalWidget());
+    ASSERT_NE(v, nullptr);
+    ran = true;
+    EXPECT_TRUE(v->Fmemo->isVisible());
+    EXPECT_FALSE(v->Notebook->isTabVisible(v->Notebook->indexOf(v->PageEdit)));
+    EXPECT_EQ(v->Notebook->tabText(0), " Edit / Highlight ");
+    EXPECT_EQ(v->Panel10->text(), QStringLiteral("1 / %1").arg(count));
+    EXPECT_EQ(v->Fmemo->toPlainText(), "zebra one, Zebra two; zebras 1");
+    v->NextBtn->click();
+    EXPECT_EQ(v->Fmemo->toPlainText(), "zebra one, Zebra two; zebras 2");
+    QTextCursor edit(v->Fmemo->document());
+    edit.insertText("Edited ");
+    v->PriorBtn->click();  // leaving the case stores its edit
+    EXPECT_EQ(v->Panel10->text(), QStringLiteral("1 / %1").arg(count));
+
+    v->FindText->setText("zebra");
+    v->WholeWord->setChecked(true);
+    v->FindBtn->click();
+    EXPECT_EQ(v->Fmemo->textCursor().selectionStart(), 0);
+    v->ReplaceText->setText("horse");
+    v->ReplaceAllBtn->click();
+    EXPECT_EQ(v->Fmemo->toPlainText(), "horse one, horse two; zebras 1");
+    EXPECT_EQ(v->Panel10->text(), QStringLiteral("1 / %1").arg(count));
+
+    v->LastBtn->click();
+    EXPECT_EQ(v->Panel10->text(), QStringLiteral("%1 / %1").arg(count));
+    v->FirstBtn->click();
+    // The text marks act on the memo's selection.
+    v->Fmemo->selectAll();
+    v->JoinHyphens->trigger();
+    EXPECT_EQ(v->Fmemo->toPlainText(), "horse-one,-horse-two;-zebras-1");
+    v->CancelBtn->click();  // drops the unstored join
+  });
+  c->Editdocument1->trigger();
+  ASSERT_TRUE(ran);
+  EXPECT_TRUE(script_->texts("message").contains("6 replacements"));
+  EXPECT_EQ(caseDocument(field, 1), "horse one, horse two; zebras 1");
+  EXPECT_EQ(caseDocument(field, 2), "Edited horse one, horse two; zebras 2");
+  EXPECT_EQ(caseDocument(field, 3), "horse one, horse two; zebras 3");
+
+  // Without the document-editing right the viewer only shows.
+  script_->clear();
+  currentUser().flags.CanEditDocuments = false;
+  DM().GoToRecord(3);
+  ran = false;
+  QTimer::singleShot(0, [&] {
+    auto* v = qobject_cast<TFieldEditor*>(QApplication::activeModalWidget());
+    ASSERT_NE(v, nullptr);
+    ran = true;
+    EXPECT_TRUE(v->Fmemo->isReadOnly());
+    EXPECT_FALSE(v->ReplaceAllBtn->isEnabled());
+    QTextCursor edit(v->Fmemo->document());
+    edit.insertText("Sneaked ");
+    v->ReplaceAll();
+    v->OkBtn->click();
+  });
+  mainWindowHooks().EditDocument();
+  ASSERT_TRUE(ran);
+  EXPECT_TRUE(script_->texts("message").isEmpty());
+  EXPECT_EQ(caseDocument(field, 3), "horse one, horse two; zebras 3");
+}
+
+TEST_F(MainCommandsTest, EditDocumentMarksTheModelWords) {
+  TForm1* w = startOnSample();
+  ASSERT_NE(w, nullptr);
+  const QString field = programState().ChosenTextVariables.value(0);
+  DM().GoToRecord(1);
+  StoreEditedDocument(field, QStringLiteral("The economy of the united states"));
+  // A finished analysis: two categories, one with colour codes.
+  activeModel().ModelItemList = {{"ECONOM*", "ECONOMY"}, {"UNITED_STATES", "PLACES"}};
+  FastStringList& included = runState().IncludedItems;
+  included.Clear();
+  included.AddItemWithValues("ECONOMY", 1, 1);
+  included.SetValue(0, kItemBackgroundColumn, 0x0000FF);
+  included.SetValue(0, kItemTextColumn, 0xFFFFFF);
+  included.AddItemWithValues("PLACES", 1, 1);
+  included.SetValue(1, kItemBackgroundColumn, -1);
+  runState().LeftoverWords.Clear();
+  runState().LeftoverWords.Add("ECONOMY");
+
+  bool ran = false;
+  QTimer::singleShot(0, [&] {
+    auto* v = qobject_cast<TFieldEditor*>(QApplication::activeModalWidget());
+    ASSERT_NE(v, nullptr);
+    ran = true;
+    ASSERT_EQ(v->CategoryBox->count(), 3);
+    EXPECT_EQ(v->CategoryBox->itemText(0), "<all categories>");
+    const auto marks = [v] {
+      std::map<QString, QColor> out;
+      for (const MemoKeyword& k : v->Fmemo->keywords()) out[k.text] = k.background;
+      return out;
+    };
+    const QColor window = v->Fmemo->palette().color(QPalette::Base);
+    auto m = marks();
+    EXPECT_EQ(m["ECONOMY"], QColor(Qt::red));
+    EXPECT_EQ(m["UNITED STATES"], window);
+    // Both are found in the text, whole words, letter case aside.
+    EXPECT_EQ(v->Fmemo->matches(v->Fmemo->toPlainText()).size(), 2u);
+    v->CategoryBox->setCurrentText("PLACES");
+    m = marks();
+    EXPECT_EQ(m["UNITED STATES"], QColor(Qt::yellow));
+    EXPECT_EQ(m["ECONOMY"], window);
+    v->reject();
+  });
+  w->commands->MainPopup->aboutToShow();
+  w->commands->Editdocument1->trigger();
+  EXPECT_TRUE(ran);
 }
 
 }  // namespace

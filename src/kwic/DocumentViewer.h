@@ -1,0 +1,40 @@
+#pragma once
+// The document viewer's work on the case data: search and replace in one document and across
+// the following cases, the hyphen join, and the replacement report.
+#include <QString>
+
+namespace vx {
+
+struct TextSearchOptions {
+  bool caseSensitive = false;
+  bool wholeWord = false;
+  bool forward = true;
+};
+
+// Start of `what` in `text` searching from `from` (forward: at or after it; backward: ending at
+// or before it); -1 when absent or when `what` is empty.
+int FindInText(const QString& text, const QString& what, int from,
+               const TextSearchOptions& options);
+// Replaces every occurrence; returns how many.
+int ReplaceAllInText(QString& text, const QString& what, const QString& with,
+                     const TextSearchOptions& options);
+
+// Blanks in a selection of at most 255 characters become "-"; a longer one is left as it is and
+// false comes back.
+bool JoinWordsWithHyphens(QString& selection);
+
+// "Search string not found!", "1 replacement" or the count and " replacements".
+QString ReplacementReport(int count);
+
+// Moves the data module case by case (after the current one, in the options' direction) until
+// the document variable `field` holds `what`; returns its position there. When no case holds it
+// the current case stays where it was and -1 comes back.
+int FindInOtherCases(const QString& field, const QString& what, const TextSearchOptions& options);
+
+// Replaces `what` in `field` of every case after the current one; only documents that change are
+// written (rich documents keep their formatting). The current case stays. Returns the number of
+// replacements.
+int ReplaceAllInFollowingCases(const QString& field, const QString& what, const QString& with,
+                               const TextSearchOptions& options);
+
+}  // namespace vx

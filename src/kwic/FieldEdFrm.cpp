@@ -1,0 +1,434 @@
+#include "kwic/FieldEdFrm.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <exception>
+
+#include "data/DataEditing.h"
+#include "data/DataModule.h"
+#include "dictionaries/ActiveModel.h"
+#include "engine/TW_Common_Interface.h"
+#include "kwic/DocumentViewer.h"
+#include "kwic/WordHighlight.h"
+#include "platform/KeywordMemo.h"
+#include "platform/RichText.h"
+#include "run/RunState.h"
+#include "services/F_StrLst.h"
+#include "services/Messages.h"
+#include "services/ProgramState.h"
+
+namespace vx {
+
+TFieldEditor::TFieldEditor(bool mayEdit, QWidget* parent)
+    : QDialog(parent), mayEdit_(mayEdit && DM().DataBackend == 1) {
+  setObjectName(QStringLiteral("FieldEditor"));
+  setSizeGripEnabled(true);
+  resize(800, 600);
+  auto* layout = new QVBoxLayout(this);
+
+  auto* top = new QHBoxLayout;
+  auto* fieldLabel = new QLabel(tr("&Field:"), this);
+  VarNames = new QComboBox(this);
+  VarNames->setObjectName(QStringLiteral("VarNames"));
+  VarNames->addItems(programState().ChosenTextVariables);
+  fieldLabel->setBuddy(VarNames);
+  const bool several = VarNames->count() > 1;
+  fieldLabel->setVisible(several);
+  VarNames->setVisible(several);
+  top->addWidget(fieldLabel);
+  top->addWidget(VarNames);
+
+  DBNavigator1 = new QWidget(this);
+  auto* nav = new QHBoxLayout(DBNavigator1);
+  nav->setContentsMargins(0, 0, 0, 0);
+  const auto navButton = [this, nav](const char* name, const QString& text, const QString& tip,
+                                     int step) {
+    auto* b = new QToolButton(DBNavigator1);
+    b->setObjectName(QLatin1String(name));
+    b->setText(text);
+    b->setToolTip(tip);
+    nav->addWidget(b);
+    connect(b, &QToolButton::clicked, this, [this, step] { MoveTo(step); });
+    return b;
+  };
+  FirstBtn = navButton("FirstBtn", QStringLiteral("|<"), tr("First case"), -2);
+  PriorBtn = navButton("PriorBtn", QStringLiteral("<"), tr("Prior case"), -1);
+  NextBtn = navButton("NextBtn", QStringLiteral(">"), tr("Next case"), 1);
+  LastBtn = navButton("LastBtn", QStringLiteral(">|"), tr("Last case"), 2);
+  top->addWidget(DBNavigator1);
+  Panel10 = new QLabel(this);
+  Panel10->setObjectName(QStringLiteral("Panel10"));
+  top->addWidget(Panel10);
+  auto* categoryLabel = new QLabel(tr("&Category:"), this);
+  CategoryBox = new QComboBox(this);
+  CategoryBox->setObjectName(QStringLiteral("CategoryBox"));
+  categoryLabel->setBuddy(CategoryBox);
+  CategoryBox->addItem(tr("<all categories>"));
+  {
+    QStringList items;
+    const FastStringList& included = runState().IncludedItems;
+    for (int i = 0; i < included.Count(); ++i) items << included[i];
+    items.sort(Qt::CaseInsensitive);
+    CategoryBox->addItems(items);
+  }
+  ColorBtn = new QPushButton(tr("Color codes"), this);
+  ColorBtn->setObjectName(QStringLiteral("ColorBtn"));
+  ColorBtn->setVisible(false);  // until the colour codes dialog is part of the program
+  top->addStretch();
+  top->addWidget(categoryLabel);
+  top->addWidget(CategoryBox);
+  top->addWidget(ColorBtn);
+  layout->addLayout(top);
+
+  auto* search = new QHBoxLayout;
+  FindText = new QLineEdit(this);
+  FindText->setObjectName(QStringLiteral("FindText"));
+  FindText->setPlaceholderText(tr("Search for text"));
+  ReplaceText = new QLineEdit(this);
+  ReplaceText->setObjectName(QStringLiteral("ReplaceText"));
+  ReplaceText->setPlaceholderText(tr("Replace with"));
+  MatchCase = new QCheckBox(tr("Match case"), this);
+  WholeWord = new QCheckBox(tr("Whole word"), this);
+  FindBtn = new QPushButton(tr("Find next"), this);
+  ReplaceBtn = new QPushButton(tr("Replace"), this);
+  ReplaceAllBtn = new QPushButton(tr("Replace All"), this);
+  for (QWidget* w : std::initializer_list<QWidget*>{FindText, ReplaceText, MatchCase, WholeWord,
+                                                    FindBtn, ReplaceBtn, ReplaceAllBtn})
+    search->addWidget(w);
+  // Replacing rewrites documents: only for users who may edit them.
+  ReplaceText->setEnabled(mayEdit_);
+  ReplaceBtn->setEnabled(mayEdit_);
+  ReplaceAllBtn->setEnabled(mayEdit_);
+  connect(FindBtn, &QPushButton::clicked, this, &TFieldEditor::FindNext);
+  connect(ReplaceBtn, &QPushButton::clicked, this, &TFieldEditor::ReplaceOne);
+  connect(ReplaceAllBtn, &QPushButton::clicked, this, &TFieldEditor::ReplaceAll);
+  layout->addLayout(search);
+
+  Notebook = new QTabWidget(this);
+  PageHighlight = new QWidget(Notebook);
+  auto* hl = new QVBoxLayout(PageHighlight);
+  Fmemo = new KeywordMemo(PageHighlight);
+  Fmemo->setObjectName(QStringLiteral("Fmemo"));
+  FMemo2 = new KeywordMemo(PageHighlight);
+  FMemo2->setObjectName(QStringLiteral("FMemo2"));
+  FMemo2->setReadOnly(true);
+  Fmemo->setReadOnly(!mayEdit_);
+  hl->addWidget(Fmemo);
+  hl->addWidget(FMemo2);
+  PageEdit = new QWidget(Notebook);
+  auto* el = new QVBoxLayout(PageEdit);
+  RichMemo = new QTextEdit(PageEdit);
+  RichMemo->setObjectName(QStringLiteral("RichMemo"));
+  RichMemo->setReadOnly(!mayEdit_);
+  el->addWidget(RichMemo);
+  Notebook->addTab(PageHighlight, tr(" Edit / Highlight "));
+  Notebook->addTab(PageEdit, tr("Edit"));
+  layout->addWidget(Notebook, 1);
+  // The highlight memo of a rich document shows the editor's text as it stands.
+  connect(Notebook, &QTabWidget::currentChanged, this, [this] {
+    if (rich_) FMemo2->setPlainText(rich_->toPlainText());
+  });
+
+  PopupMenu1 = new QMenu(this);
+  Braces = PopupMenu1->addAction(tr("Put within &Braces { }"));
+  Brackets = PopupMenu1->addAction(tr("Put withing Brackets [ ]"));
+  JoinHyphens = PopupMenu1->addAction(tr("Join words with hyphens"));
+  connect(Braces, &QAction::triggered, this, [this] { WrapSelection("{", "}"); });
+  connect(Brackets, &QAction::triggered, this, [this] { WrapSelection("[", "]"); });
+  connect(JoinHyphens, &QAction::triggered, this, &TFieldEditor::JoinSelection);
+  for (QWidget* memo : std::initializer_list<QWidget*>{Fmemo, FMemo2, RichMemo}) {
+    memo->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(memo, &QWidget::customContextMenuRequested, this, [this, memo](const QPoint& p) {
+      // The text marks act in the text memo and on the Edit page only.
+      const bool marks = mayEdit_ && memo != FMemo2;
+      for (QAction* a : {Braces, Brackets, JoinHyphens}) a->setEnabled(marks);
+      PopupMenu1->popup(memo->mapToGlobal(p));
+    });
+  }
+
+  StatusBar2 = new QStatusBar(this);
+  layout->addWidget(StatusBar2);
+  connect(Fmemo, &QPlainTextEdit::cursorPositionChanged, this, [this] {
+    const QTextCursor c = Fmemo->textCursor();
+    StatusBar2->showMessage(QStringLiteral("  Line: %1   Col: %2   Par: %3")
+                                .arg(c.blockNumber() + 1)
+                                .arg(c.positionInBlock() + 1)
+                                .arg(c.blockNumber() + 1));
+  });
+
+  auto* buttons = new QDialogButtonBox(this);
+  OkBtn = buttons->addButton(QDialogButtonBox::Ok);
+  CancelBtn = buttons->addButton(QDialogButtonBox::Cancel);
+  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  layout->addWidget(buttons);
+
+  connect(CategoryBox, &QComboBox::currentIndexChanged, this, &TFieldEditor::HighLightWords);
+  connect(VarNames, &QComboBox::currentIndexChanged, this, [this] {
+    StoreCase();
+    LoadCase();
+  });
+  LoadCase();
+}
+
+TFieldEditor::~TFieldEditor() {
+  // The editor must let go of the document before it goes.
+  if (RichMemo) RichMemo->setDocument(new QTextDocument(RichMemo));
+}
+
+QString TFieldEditor::currentVariable() const { return VarNames->currentText(); }
+
+void TFieldEditor::refreshPosition() {
+  Panel10->setText(QString::number(DM().GetRecordNum()) + QStringLiteral(" / ") +
+                   QString::number(DM().GetRecordCount()));
+}
+
+void TFieldEditor::LoadCase() {
+  refreshPosition();
+  const QString name = currentVariable();
+  if (name.isEmpty()) return;
+  EditableDocument document;
+  try {
+    document = ReadDocumentForEditing(name);
+  } catch (const std::exception& e) {
+    ShowErrorMessage(QString::fromStdString(e.what()));
+    return;
+  }
+  original_ = document.text;
+  cannotHold_ = document.cannotHold;
+  RichMemo->setDocument(new QTextDocument(RichMemo));
+  rich_.reset();
+  if (document.richText) {
+    rich_ = RtfToTextDocument(document.rtf);
+    RichMemo->setDocument(rich_.get());
+    rich_->setModified(false);
+    FMemo2->setPlainText(rich_->toPlainText());
+  } else {
+    Fmemo->setPlainText(document.text);
+    Fmemo->document()->setModified(false);
+  }
+  const bool rich = richDocument();
+  Fmemo->setVisible(!rich);
+  FMemo2->setVisible(rich);
+  Notebook->setTabVisible(Notebook->indexOf(PageEdit), rich);
+  Notebook->setTabText(Notebook->indexOf(PageHighlight),
+                       rich ? tr(" Highlight ") : tr(" Edit / Highlight "));
+  if (rich && mayEdit_)
+    Notebook->setCurrentWidget(PageEdit);
+  else
+    Notebook->setCurrentWidget(PageHighlight);
+  HighLightWords();
+}
+
+KeywordMemo* TFieldEditor::visibleMemo() const { return rich_ ? FMemo2 : Fmemo; }
+
+void TFieldEditor::HighLightWords() {
+  if (CategoryBox->count() <= 1) return;
+  KeywordMemo* memo = visibleMemo();
+  HighlightRequest request;
+  for (const ModelItem& item : activeModel().ModelItemList)
+    request.entries.push_back({item.expression, item.category});
+  const FastStringList& included = runState().IncludedItems;
+  const FastStringList& leftover = runState().LeftoverWords;
+  for (int i = 0; i < included.Count(); ++i) {
+    request.analysedWords << included[i];
+    request.colours[included[i]] = {included.GetValue(i, kItemBackgroundColumn),
+                                    included.GetValue(i, kItemTextColumn)};
+  }
+  for (int i = 0; i < leftover.Count(); ++i) request.analysedWords << leftover[i];
+  if (textSettings().LemmatizationActive || textSettings().SubstitutionActive) {
+    const QString list = textSettings().LemmatizationList;
+    request.comparisonForm = [list](const QString& w) {
+      const QString lemma = twCommon_ContentAnalysis_Lemmatize(w, list, 0);
+      return lemma.isEmpty() ? w : lemma;
+    };
+  }
+  const bool all = CategoryBox->currentIndex() <= 0;
+  if (!all) request.category = CategoryBox->currentText();
+  ColorBtn->setEnabled(all);
+  const QColor window = memo->palette().color(QPalette::Base);
+  memo->clearKeywords();
+  for (const HighlightMark& mark : HighlightMarks(request)) {
+    MemoKeyword k;
+    k.text = mark.text;
+    k.foreground = ColourFromCode(mark.foreground, window);
+    k.background = ColourFromCode(mark.background, window);
+    memo->addKeyword(k);
+  }
+  memo->applyKeywords();
+}
+
+void TFieldEditor::StoreCase() {
+  if (!mayEdit_) return;
+  const QString name = currentVariable();
+  if (name.isEmpty()) return;
+  try {
+    if (rich_) {
+      if (!rich_->isModified()) return;
+      if (!cannotHold_.isEmpty() &&
+          !AskYesNo(tr("This document holds %1, which the editor cannot keep. Stored from here "
+                       "it loses them.\r\n\r\nStore the changes?")
+                        .arg(cannotHold_.join(QStringLiteral(", ")))))
+        return;
+      StoreEditedRichDocument(name, *rich_);
+      rich_->setModified(false);
+    } else {
+      if (!Fmemo->document()->isModified()) return;
+      const QString text = Fmemo->toPlainText();
+      if (text != original_) StoreEditedDocument(name, text);
+      original_ = text;
+      Fmemo->document()->setModified(false);
+    }
+  } catch (const std::exception& e) {
+    ShowErrorMessage(QString::fromStdString(e.what()));
+  }
+}
+
+void TFieldEditor::MoveTo(int step) {
+  StoreCase();
+  TDM& dm = DM();
+  switch (step) {
+    case -2:
+      dm.FirstRecord();
+      break;
+    case -1:
+      if (dm.GetRecordNum() > 1) dm.PriorRecord();
+      break;
+    case 1:
+      if (dm.GetRecordNum() < dm.GetRecordCount()) dm.NextRecord();
+      break;
+    default:
+      dm.GoToRecord(dm.GetRecordCount());
+      break;
+  }
+  LoadCase();
+}
+
+void TFieldEditor::done(int result) {
+  if (result == QDialog::Accepted) StoreCase();
+  QDialog::done(result);
+}
+
+QString TFieldEditor::shownText() const {
+  return rich_ ? rich_->toPlainText() : Fmemo->toPlainText();
+}
+
+void TFieldEditor::selectInShown(int at, int length) {
+  if (rich_) {
+    QTextCursor c(rich_.get());
+    c.setPosition(at);
+    c.setPosition(at + length, QTextCursor::KeepAnchor);
+    RichMemo->setTextCursor(c);
+    FMemo2->setPlainText(rich_->toPlainText());
+  } else {
+    QTextCursor c = Fmemo->textCursor();
+    c.setPosition(at);
+    c.setPosition(at + length, QTextCursor::KeepAnchor);
+    Fmemo->setTextCursor(c);
+  }
+}
+
+void TFieldEditor::FindNext() {
+  const QString what = FindText->text();
+  if (what.isEmpty()) return;
+  TextSearchOptions options;
+  options.caseSensitive = MatchCase->isChecked();
+  options.wholeWord = WholeWord->isChecked();
+  const QTextCursor c = rich_ ? RichMemo->textCursor() : Fmemo->textCursor();
+  int at = FindInText(shownText(), what, c.selectionEnd(), options);
+  if (at < 0) {
+    StoreCase();
+    at = FindInOtherCases(currentVariable(), what, options);
+    if (at < 0) {
+      ShowMessageText(tr("Search string not found!"));
+      return;
+    }
+    LoadCase();
+  }
+  selectInShown(at, int(what.size()));
+}
+
+void TFieldEditor::ReplaceOne() {
+  if (!mayEdit_) return;
+  QTextCursor c = rich_ ? RichMemo->textCursor() : Fmemo->textCursor();
+  if (c.hasSelection()) c.insertText(ReplaceText->text());
+  if (rich_)
+    RichMemo->setTextCursor(c);
+  else
+    Fmemo->setTextCursor(c);
+  FindNext();
+}
+
+void TFieldEditor::ReplaceAll() {
+  if (!mayEdit_) return;
+  const QString what = FindText->text();
+  if (what.isEmpty()) return;
+  TextSearchOptions options;
+  options.caseSensitive = MatchCase->isChecked();
+  options.wholeWord = WholeWord->isChecked();
+  const QString with = ReplaceText->text();
+  int count = 0;
+  // The shown document is replaced in the editor, so the edit stays undoable until stored.
+  QTextDocument* shown = rich_ ? rich_.get() : Fmemo->document();
+  const QTextDocument::FindFlags flags =
+      (options.caseSensitive ? QTextDocument::FindCaseSensitively : QTextDocument::FindFlags()) |
+      (options.wholeWord ? QTextDocument::FindWholeWords : QTextDocument::FindFlags());
+  QTextCursor edit(shown);
+  edit.beginEditBlock();
+  for (QTextCursor c = shown->find(what, 0, flags); !c.isNull(); c = shown->find(what, c, flags)) {
+    c.insertText(with);
+    ++count;
+  }
+  edit.endEditBlock();
+  StoreCase();
+  try {
+    count += ReplaceAllInFollowingCases(currentVariable(), what, with, options);
+  } catch (const std::exception& e) {
+    ShowErrorMessage(QString::fromStdString(e.what()));
+  }
+  if (rich_) FMemo2->setPlainText(rich_->toPlainText());
+  ShowMessageText(ReplacementReport(count));
+}
+
+void TFieldEditor::WrapSelection(const QString& open, const QString& close) {
+  if (!mayEdit_) return;
+  const bool edit = rich_ && Notebook->currentWidget() == PageEdit;
+  if (rich_ && !edit) return;
+  QTextCursor c = edit ? RichMemo->textCursor() : Fmemo->textCursor();
+  c.insertText(open + c.selectedText() + close);
+}
+
+void TFieldEditor::JoinSelection() {
+  if (!mayEdit_) return;
+  const bool edit = rich_ && Notebook->currentWidget() == PageEdit;
+  if (rich_ && !edit) return;
+  QTextCursor c = edit ? RichMemo->textCursor() : Fmemo->textCursor();
+  QString text = c.selectedText();
+  if (!JoinWordsWithHyphens(text)) {
+    QApplication::beep();
+    return;
+  }
+  c.insertText(text);
+}
+
+void ShowDocumentViewer(QWidget* parent, bool mayEdit) {
+  if (programState().ChosenTextVariables.isEmpty()) return;
+  TFieldEditor viewer(mayEdit, parent);
+  viewer.exec();
+}
+
+}  // namespace vx
