@@ -6,3 +6,4 @@ vx_core_library(vx_textclean SOURCES
   DEPS vx_tables ${VX_STEMMER_LIBRARY}
 )
 target_include_directories(vx_textclean PRIVATE ${VX_STEMMER_INCLUDE})
+

@@ -46,6 +46,7 @@ vx_forms_library(vx_mainwindow_forms SOURCES
        vx_thesaurus_forms
        vx_reports_forms
        vx_thesaurus
+       vx_sentences
 )
 target_compile_definitions(vx_mainwindow_forms PRIVATE
   VX_PROGRAM_VERSION="${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}")
