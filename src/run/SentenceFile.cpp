@@ -64,6 +64,15 @@ SentenceFileTools& sentenceFileTools() {
   return tools;
 }
 
+void KeepMostFrequent(std::vector<std::pair<QString, int>>& words, int limit) {
+  if (limit < 0 || words.size() <= size_t(limit)) return;
+  std::stable_sort(words.begin(), words.end(), [](const auto& a, const auto& b) {
+    if (a.second != b.second) return a.second > b.second;
+    return a.first < b.first;
+  });
+  words.resize(size_t(limit));
+}
+
 QString FindLemmaFile(const QString& listName) {
   if (listName.trimmed().isEmpty()) return {};
   const QString found = LocateProofFile(listName, QStringLiteral(".lem"));
@@ -150,13 +159,7 @@ void WriteCleanSentences() {
 
     TTextCleaner::FreqList vocab, hapax;
     cleaner.GetHighAndLowFreqList(vocab, hapax, 5, 3);
-    if (vocab.size() > size_t(kMaxVocabularyWords)) {
-      std::stable_sort(vocab.begin(), vocab.end(), [](const auto& a, const auto& b) {
-        if (a.second != b.second) return a.second > b.second;
-        return a.first < b.first;
-      });
-      vocab.resize(kMaxVocabularyWords);
-    }
+    KeepMostFrequent(vocab, kMaxVocabularyWords);
     SaveList(vocab, QDir(folder).filePath(QStringLiteral("vocab.txt")));
     SaveList(hapax, QDir(folder).filePath(QStringLiteral("hapax.txt")));
   } catch (...) {

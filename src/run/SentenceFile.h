@@ -3,6 +3,8 @@
 // "hapax.txt") that feed the phrase extractor and the word-vector trainer.
 #include <QString>
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace vx {
 
@@ -24,6 +26,9 @@ SentenceFileTools& sentenceFileTools();
 
 // Largest "vocab.txt".
 constexpr int kMaxVocabularyWords = 65500;
+
+// Cuts the list to its `limit` most frequent words (ties in ascending ordinal order).
+void KeepMostFrequent(std::vector<std::pair<QString, int>>& words, int limit);
 
 // The ".lem" file of a lemmatization list name, from the proof folders, the user folder or the
 // program folder; empty when there is none.

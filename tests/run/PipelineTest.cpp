@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <cmath>
 #include <map>
@@ -632,6 +633,46 @@ TEST_F(SentenceFileTest, ExclusionListIsCleanedIntoStopFile) {
   WriteCleanSentences();
   EXPECT_EQ(test::readAll(folder + "stop.txt"), QByteArray("\xEF\xBB\xBF"
                                                            "FIG\r\nO CLOCK \r\n"));
+}
+
+TEST(SentenceFileVocabulary, KeepsTheMostFrequentWords) {
+  const quint32 seed = QRandomGenerator::global()->generate();
+  SCOPED_TRACE(testing::Message() << "seed " << seed);
+  QRandomGenerator random(seed);
+  std::vector<std::pair<QString, int>> words;
+  for (int i = 0; i < 70000; ++i)
+    words.emplace_back(QStringLiteral("W%1").arg(i), 5 + int(random.bounded(2000)));
+  std::vector<int> counts;
+  for (const auto& w : words) counts.push_back(w.second);
+  std::sort(counts.begin(), counts.end(), std::greater<>());
+  KeepMostFrequent(words, kMaxVocabularyWords);
+  ASSERT_EQ(words.size(), size_t(kMaxVocabularyWords));
+  const int cut = counts[kMaxVocabularyWords - 1];
+  for (const auto& w : words) ASSERT_GE(w.second, cut);
+  EXPECT_EQ(words.back().second, cut);
+  long long kept = 0, expected = 0;
+  for (const auto& w : words) kept += w.second;
+  for (int i = 0; i < kMaxVocabularyWords; ++i) expected += counts[size_t(i)];
+  EXPECT_EQ(kept, expected);
+}
+
+TEST(AutoCorrectProtection, EveryPartOfAnEntryIsProtected) {
+  TTwSpeller speller;
+  const struct {
+    const char* entry;
+    QStringList words;
+  } cases[] = {
+      {"new_york", {"NEW", "YORK"}},
+      {"ice cream", {"CREAM", "ICE"}},
+      {"kiwi", {"KIWI"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.entry);
+    QStringList list;
+    AddProtectedEntry(speller, c.entry, list);
+    list.sort();
+    EXPECT_EQ(list, c.words);
+  }
 }
 
 }  // namespace
