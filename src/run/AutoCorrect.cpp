@@ -36,7 +36,9 @@ std::vector<std::pair<QString, int>> GetTokenFrequency(int mode) {
   TDM& dm = DM();
   TokenFrequencies counts(textSettings().ProcessNumeric);
   ShowProgress(indexingText(), false, 0);
-  const int processed = runState().ProcessedCaseCount;
+  // Before any run no case was processed yet: the data file's cases stand in.
+  const int processed =
+      runState().ProcessedCaseCount > 0 ? runState().ProcessedCaseCount : dm.GetRecordCount();
   ProgressThrottle throttle;
   int counter = 0;
   DataModuleDocuments reader;
@@ -77,7 +79,7 @@ void AddProtectedEntry(TTwSpeller& speller, QString entry, QStringList& list) {
     if (ContainsWildcard(part))
       list << speller.FastFindMatch(part.toUpper());
     else
-      list << entry.toUpper();
+      list << part.toUpper();
   }
 }
 

@@ -32,6 +32,7 @@
 #include "kwic/KeywordRetrieveFrm.h"
 #include "kwic/KwicFrm.h"
 #include "run/RunState.h"
+#include "run/SentenceFile.h"
 #include "services/FindFrm.h"
 #include "services/Folders.h"
 #include "services/Messages.h"
@@ -514,6 +515,8 @@ void RegisterPhraseForms() {
   RunHooks& run = runHooks();
   run.extractAllPhrases = [](int maxPhrases) { phraseSearch().ExtractAllPhrases(maxPhrases); };
   run.startPhraseExtractionTool = [] { phraseSearch().StartPhraseExtractionTool(); };
+  sentenceFileTools().startPhraseTool = [] { phraseSearch().StartPhraseExtractionTool(); };
+  run.writeCleanSentences = [] { WriteCleanSentences(); };
 
   extractionSettings().lengthsChanged = [](int minWords, int maxWords) {
     PhraseSearch& search = phraseSearch();

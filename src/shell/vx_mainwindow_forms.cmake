@@ -55,6 +55,7 @@ vx_forms_library(vx_mainwindow_forms SOURCES
        vx_embedding
        vx_skos_forms
        vx_correspondence_forms
+       vx_sentences
 )
 target_compile_definitions(vx_mainwindow_forms PRIVATE
   VX_PROGRAM_VERSION="${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}")

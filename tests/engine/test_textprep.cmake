@@ -3,7 +3,8 @@
 vx_test(test_textprep SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/TextFilterTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WorkTableTest.cpp
-  LIBS vx_textprep
+  ${CMAKE_CURRENT_LIST_DIR}/TextCleanerTest.cpp
+  LIBS vx_textprep vx_textclean
 )
 add_dependencies(test_textprep TW_LB vx_test_routine_program)
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <cmath>
 #include <map>
@@ -25,7 +26,9 @@
 #include "run/Pipeline.h"
 #include "run/ResultLists.h"
 #include "run/RunState.h"
+#include "run/SentenceFile.h"
 #include "services/Folders.h"
+#include "services/WorkFolder.h"
 
 inline void PrintTo(const QString& text, std::ostream* os) {
   *os << '"' << text.toStdString() << '"';
@@ -549,6 +552,127 @@ TEST_F(PipelineTest, AutomaticSpellingCorrectionBecomesASubstitution) {
 
   spellerState().speller.reset();
   f = saved;
+}
+
+}  // namespace
+}  // namespace vx
+
+namespace vx {
+namespace {
+
+class FakeTrainer final : public WordVectorTrainer {
+ public:
+  bool EmbeddingStillRunning() override { return running; }
+  void KillWord2Vec(bool force) override { kills.push_back(force); }
+  void ComputeWord2Vec(const QString& sentenceFile, int mode, const QString& target) override {
+    computed << sentenceFile << QString::number(mode) << target;
+  }
+  bool running = false;
+  std::vector<bool> kills;
+  QStringList computed;
+};
+
+class SentenceFileTest : public PipelineTest {
+ protected:
+  void SetUp() override {
+    PipelineTest::SetUp();
+    sentenceFileTools() = {&trainer, [this] { ++phraseStarts; }, [](int) {}};
+    folder = GetWorkFolder();
+    for (const char* name : {"sentences.txt", "vocab.txt", "hapax.txt", "stop.txt"})
+      QFile::remove(folder + name);
+  }
+  void TearDown() override {
+    sentenceFileTools() = {};
+    PipelineTest::TearDown();
+  }
+  FakeTrainer trainer;
+  int phraseStarts = 0;
+  QString folder;
+};
+
+TEST_F(SentenceFileTest, RunWritesSentencesAndWordListsAndStartsTheTools) {
+  programState().SentenceFileOutOfDate = true;
+  programState().PhrasesExtracted = false;
+  runHooks().writeCleanSentences = [] { WriteCleanSentences(); };
+  ProcessDocumentsForAnalysis();
+  const QStringList lines =
+      QString::fromUtf8(test::readAll(folder + "sentences.txt")).split("\r\n");
+  EXPECT_TRUE(lines.contains("1\tAPPLE PIE")) << lines.join('|').toStdString();
+  EXPECT_TRUE(lines.contains("2\tBANANA CHERRY ")) << lines.join('|').toStdString();
+  // The case of the filtered-out region never reaches the file.
+  EXPECT_FALSE(std::any_of(lines.begin(), lines.end(),
+                           [](const QString& l) { return l.startsWith("4\t"); }));
+  const QString vocab = QString::fromUtf8(test::readAll(folder + "vocab.txt"));
+  EXPECT_TRUE(vocab.split("\r\n").contains("APPLE 5")) << vocab.toStdString();
+  EXPECT_FALSE(vocab.contains("BANANA"));
+  EXPECT_TRUE(
+      QString::fromUtf8(test::readAll(folder + "hapax.txt")).split("\r\n").contains("PIE 1"));
+  EXPECT_FALSE(QFile::exists(folder + "stop.txt"));
+  EXPECT_EQ(trainer.computed, QStringList({folder + "sentences.txt", "0", folder + "temp.w2v"}));
+  EXPECT_EQ(phraseStarts, 1);
+  EXPECT_FALSE(programState().SentenceFileOutOfDate);
+  // The run itself went on as usual.
+  EXPECT_GT(runState().ProcessedCaseCount, 0);
+}
+
+TEST_F(SentenceFileTest, StopWhileThePriorTrainingEndsChangesNothing) {
+  test::writeAll(folder + "sentences.txt", "old");
+  trainer.running = true;
+  sentenceFileTools().sleepMs = [](int) { stopFlag() = true; };
+  WriteCleanSentences();
+  EXPECT_EQ(trainer.kills, std::vector<bool>{false});
+  EXPECT_EQ(test::readAll(folder + "sentences.txt"), QByteArray("old"));
+  EXPECT_TRUE(trainer.computed.isEmpty());
+  EXPECT_EQ(phraseStarts, 0);
+  stopFlag() = false;
+}
+
+TEST_F(SentenceFileTest, ExclusionListIsCleanedIntoStopFile) {
+  textSettings().ExclusionActive = true;
+  currentModel().exclusionList = QStringList({"fig", "o'clock"});
+  WriteCleanSentences();
+  EXPECT_EQ(test::readAll(folder + "stop.txt"), QByteArray("\xEF\xBB\xBF"
+                                                           "FIG\r\nO CLOCK \r\n"));
+}
+
+TEST(SentenceFileVocabulary, KeepsTheMostFrequentWords) {
+  const quint32 seed = QRandomGenerator::global()->generate();
+  SCOPED_TRACE(testing::Message() << "seed " << seed);
+  QRandomGenerator random(seed);
+  std::vector<std::pair<QString, int>> words;
+  for (int i = 0; i < 70000; ++i)
+    words.emplace_back(QStringLiteral("W%1").arg(i), 5 + int(random.bounded(2000)));
+  std::vector<int> counts;
+  for (const auto& w : words) counts.push_back(w.second);
+  std::sort(counts.begin(), counts.end(), std::greater<>());
+  KeepMostFrequent(words, kMaxVocabularyWords);
+  ASSERT_EQ(words.size(), size_t(kMaxVocabularyWords));
+  const int cut = counts[kMaxVocabularyWords - 1];
+  for (const auto& w : words) ASSERT_GE(w.second, cut);
+  EXPECT_EQ(words.back().second, cut);
+  long long kept = 0, expected = 0;
+  for (const auto& w : words) kept += w.second;
+  for (int i = 0; i < kMaxVocabularyWords; ++i) expected += counts[size_t(i)];
+  EXPECT_EQ(kept, expected);
+}
+
+TEST(AutoCorrectProtection, EveryPartOfAnEntryIsProtected) {
+  TTwSpeller speller;
+  const struct {
+    const char* entry;
+    QStringList words;
+  } cases[] = {
+      {"new_york", {"NEW", "YORK"}},
+      {"ice cream", {"CREAM", "ICE"}},
+      {"kiwi", {"KIWI"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.entry);
+    QStringList list;
+    AddProtectedEntry(speller, c.entry, list);
+    list.sort();
+    EXPECT_EQ(list, c.words);
+  }
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 vx_test(test_run SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ResultListsTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PipelineTest.cpp
-  LIBS vx_runconfig
+  LIBS vx_runconfig vx_sentences
 )
 add_dependencies(test_run TW_Common TW_LB)
 # vx_shellutil and vx_dictionaries both define IsAtBracketItem and
