@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QTest>
+#include <QWidget>
 
 #include "TestEnv.h"
 #include "data/DataModule.h"
@@ -37,6 +39,11 @@ void ResetProgramWideState() {
   currentUser() = CurrentUser();  // "Admin" with every right
   // A project without a model goes on without one unless a test answers the dialog.
   createCategorizationRunner() = [](QDialog&) { return int(QDialog::Rejected); };
+  // Qt keeps the keyboard modifiers of the last key press it was handed and a
+  // synthesized release does not clear them: after a test's Ctrl+key every later
+  // selectRow() would toggle as if Ctrl were held. A bare press clears them.
+  QWidget idle;
+  QTest::keyPress(&idle, Qt::Key_Shift, Qt::NoModifier);
 }
 
 void WriteCaseTable(const QString& path, const std::vector<TestField>& fields,
