@@ -8,6 +8,7 @@
 #include "TestEnv.h"
 #include "data/DataModule.h"
 #include "data/ProjectState.h"
+#include "dictionaries/CategorizationModel.h"
 #include "platform/Dbf.h"
 #include "platform/XbaseTable.h"
 #include "platform/Zip.h"
@@ -37,6 +38,8 @@ void ResetProgramWideState() {
   dm.StataModified = false;
   dm.SupFileName.clear();
   currentUser() = CurrentUser();  // "Admin" with every right
+  // A tree a test filled by hand would otherwise greet the next window's tree view.
+  currentModel().tree.clear();
   // A project without a model goes on without one unless a test answers the dialog.
   createCategorizationRunner() = [](QDialog&) { return int(QDialog::Rejected); };
   // Qt keeps the keyboard modifiers of the last key press it was handed and a
