@@ -16,6 +16,7 @@
 #include "services/Settings.h"
 #include "shell/EmptyCategorizationFrm.h"
 #include "shell/FormRegistry.h"
+#include "shell/FrequencyResults.h"
 #include "shell/MainLifecycle.h"
 #include "shell/ProjectUsers.h"
 
@@ -40,6 +41,7 @@ void ResetProgramWideState() {
   currentUser() = CurrentUser();  // "Admin" with every right
   // A tree a test filled by hand would otherwise greet the next window's tree view.
   currentModel().tree.clear();
+  frequencyPage() = FrequencyPageState();  // the list shown, as in a fresh run
   // A project without a model goes on without one unless a test answers the dialog.
   createCategorizationRunner() = [](QDialog&) { return int(QDialog::Rejected); };
   // Qt keeps the keyboard modifiers of the last key press it was handed and a
