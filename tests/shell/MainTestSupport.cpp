@@ -2,10 +2,13 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QTest>
+#include <QWidget>
 
 #include "TestEnv.h"
 #include "data/DataModule.h"
 #include "data/ProjectState.h"
+#include "dictionaries/CategorizationModel.h"
 #include "platform/Dbf.h"
 #include "platform/XbaseTable.h"
 #include "platform/Zip.h"
@@ -13,6 +16,7 @@
 #include "services/Settings.h"
 #include "shell/EmptyCategorizationFrm.h"
 #include "shell/FormRegistry.h"
+#include "shell/FrequencyResults.h"
 #include "shell/MainLifecycle.h"
 #include "shell/ProjectUsers.h"
 
@@ -35,8 +39,16 @@ void ResetProgramWideState() {
   dm.StataModified = false;
   dm.SupFileName.clear();
   currentUser() = CurrentUser();  // "Admin" with every right
+  // A tree a test filled by hand would otherwise greet the next window's tree view.
+  currentModel().tree.clear();
+  frequencyPage() = FrequencyPageState();  // the list shown, as in a fresh run
   // A project without a model goes on without one unless a test answers the dialog.
   createCategorizationRunner() = [](QDialog&) { return int(QDialog::Rejected); };
+  // Qt keeps the keyboard modifiers of the last key press it was handed and a
+  // synthesized release does not clear them: after a test's Ctrl+key every later
+  // selectRow() would toggle as if Ctrl were held. A bare press clears them.
+  QWidget idle;
+  QTest::keyPress(&idle, Qt::Key_Shift, Qt::NoModifier);
 }
 
 void WriteCaseTable(const QString& path, const std::vector<TestField>& fields,
