@@ -1,6 +1,7 @@
 # The table saver and the export module: every format written and read back.
 vx_test(test_reports SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/TableSaverTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ItemStatisticsTest.cpp
   LIBS vx_reports
 )
 target_include_directories(test_reports PRIVATE ${VX_READSTAT_INCLUDE})

@@ -1,0 +1,181 @@
+#include "reports/ItemStatistics.h"
+
+#include <QLocale>
+#include <algorithm>
+#include <cmath>
+
+#include "data/DataModule.h"
+
+namespace vx {
+
+double OccurrenceThreshold(OccurrenceCriterion criterion) {
+  switch (criterion) {
+    case OccurrenceCriterion::Positive:
+      return 0;
+    case OccurrenceCriterion::Half:
+      return 0.5;
+    case OccurrenceCriterion::One:
+      return 0.9999;
+  }
+  return 0;
+}
+
+bool Occurs(double frequency, OccurrenceCriterion criterion) {
+  if (criterion == OccurrenceCriterion::Positive) return frequency > 0;
+  return frequency >= OccurrenceThreshold(criterion);
+}
+
+QChar DelimiterFor(QChar wanted, QChar decimalSeparator) {
+  return wanted == decimalSeparator ? QChar(u';') : wanted;
+}
+
+QString ItemShortText(const QString& text) { return text.mid(text.lastIndexOf(u'\\') + 1); }
+
+QString ItemValueText(const QVariant& value) {
+  if (value.isNull()) return {};
+  if (value.typeId() == QMetaType::Double)
+    return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+  return value.toString();
+}
+
+ItemStatisticsPerCase::ItemStatisticsPerCase(const AnalysisRun& run,
+                                             const ItemStatisticsOptions& options,
+                                             EngineQueries& engine)
+    : run_(run), options_(options), engine_(engine) {
+  for (const RunItem& item : run_.items) itemTexts_ << item.text;
+  options_.nbVar = std::clamp(options_.nbVar, 1, 99);
+}
+
+QString ItemStatisticsPerCase::itemName(int position, const QString& text, bool appending,
+                                        QStringList& taken) const {
+  const QString byPrefix = options_.prefix + QString::number(position);
+  if (!options_.useWord) return byPrefix;
+  if (!appending) return text;
+  QString name = ItemShortText(text);
+  // A keyword that cannot be a field name, or one another new variable already took.
+  if (!NormalizeFieldName(name) || taken.contains(name, Qt::CaseInsensitive)) return byPrefix;
+  taken << name;
+  return name;
+}
+
+std::vector<ItemVariable> ItemStatisticsPerCase::Variables(bool appending) const {
+  std::vector<ItemVariable> vars;
+  const OccurrenceLayout layout = options_.effectiveLayout();
+  if (layout == OccurrenceLayout::Compound) {
+    vars.push_back({options_.prefix, {}, 'S'});
+    return vars;
+  }
+  if (layout == OccurrenceLayout::Polynomial || layout == OccurrenceLayout::Strings) {
+    for (int k = 1; k <= options_.nbVar; ++k)
+      vars.push_back({options_.prefix + QString::number(k),
+                      {},
+                      layout == OccurrenceLayout::Strings ? 'S' : '0'});
+    return vars;
+  }
+  QString labelForm;
+  char code = '0';
+  switch (options_.kind) {
+    case ItemDataKind::Frequency:
+      labelForm = QStringLiteral("Frequency of %1");
+      break;
+    case ItemDataKind::Occurrence:
+      labelForm = QStringLiteral("Occurrence of %1");
+      break;
+    case ItemDataKind::Rate:
+      labelForm = QStringLiteral("Percent of %1");
+      code = '2';
+      break;
+    case ItemDataKind::TfIdf:
+      labelForm = QStringLiteral("TF*IDF of %1");
+      code = '2';
+      break;
+  }
+  QStringList taken;
+  QStringList texts = itemTexts_;
+  if (options_.saveEmpty) texts << run_.emptyCategories;
+  for (int i = 0; i < texts.size(); ++i)
+    vars.push_back({itemName(i + 1, texts[i], appending, taken), labelForm.arg(texts[i]), code});
+  return vars;
+}
+
+double ItemStatisticsPerCase::valueOf(double frequency, int item, const RunCase& c) const {
+  switch (options_.kind) {
+    case ItemDataKind::Frequency:
+      return frequency;
+    case ItemDataKind::Occurrence:
+      return Occurs(frequency, options_.criterion) ? 1 : 0;
+    case ItemDataKind::Rate:
+      return c.totalWords > 0 ? frequency / c.totalWords * 10000 : 0;
+    case ItemDataKind::TfIdf: {
+      const int withItem = run_.items[std::size_t(item)].cases;
+      if (withItem <= 0 || run_.caseCount <= 0) return 0;
+      const double w = frequency * std::log10(double(run_.caseCount) / withItem);
+      return std::isfinite(w) ? w : 0;
+    }
+  }
+  return 0;
+}
+
+std::vector<int> ItemStatisticsPerCase::PresentItems(const std::vector<double>& frequencies) const {
+  std::vector<int> present;
+  for (int i = 0; i < int(frequencies.size()) && i < int(itemTexts_.size()); ++i)
+    if (std::round(frequencies[std::size_t(i)]) > 0) present.push_back(i);
+  if (options_.orderByFreq)
+    std::stable_sort(present.begin(), present.end(), [&](int a, int b) {
+      const double fa = frequencies[std::size_t(a)], fb = frequencies[std::size_t(b)];
+      if (fa != fb) return fa > fb;
+      return QString::compare(itemTexts_[a], itemTexts_[b], Qt::CaseSensitive) < 0;
+    });
+  if (int(present.size()) > options_.nbVar) present.resize(std::size_t(options_.nbVar));
+  return present;
+}
+
+int ItemStatisticsPerCase::LongestItemText() const {
+  int longest = 0;
+  for (const QString& t : itemTexts_) longest = std::max(longest, int(t.size()));
+  return longest;
+}
+
+std::vector<QVariant> ItemStatisticsPerCase::ValuesOf(int index) const {
+  const RunCase& c = run_.cases[std::size_t(index)];
+  std::vector<double> freq = engine_.CategoryFrequency(itemTexts_, c.record);
+  freq.resize(std::size_t(itemTexts_.size()), 0.0);
+  std::vector<QVariant> values;
+  const OccurrenceLayout layout = options_.effectiveLayout();
+  if (layout == OccurrenceLayout::Dichotomous) {
+    for (int i = 0; i < itemTexts_.size(); ++i) {
+      const double v = valueOf(freq[std::size_t(i)], i, c);
+      if (options_.kind == ItemDataKind::Occurrence)
+        values.emplace_back(int(v));
+      else
+        values.emplace_back(v);
+    }
+    if (options_.saveEmpty)
+      for (qsizetype k = 0; k < run_.emptyCategories.size(); ++k) values.emplace_back(0);
+    return values;
+  }
+  const std::vector<int> present = PresentItems(freq);
+  if (layout == OccurrenceLayout::Compound) {
+    QStringList parts;
+    for (int i : present) {
+      QString part = itemTexts_[i];
+      if (options_.includeFreq)
+        part += QStringLiteral(" (") + ItemValueText(freq[std::size_t(i)]) + u')';
+      parts << part;
+    }
+    values.emplace_back(parts.join(QStringLiteral("; ")));
+    return values;
+  }
+  for (int k = 0; k < options_.nbVar; ++k) {
+    if (k >= int(present.size())) {
+      values.emplace_back();
+    } else if (layout == OccurrenceLayout::Polynomial) {
+      values.emplace_back(present[std::size_t(k)] + 1);
+    } else {
+      values.emplace_back(itemTexts_[present[std::size_t(k)]]);
+    }
+  }
+  return values;
+}
+
+}  // namespace vx
