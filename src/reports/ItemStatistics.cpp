@@ -3,8 +3,13 @@
 #include <QLocale>
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 #include "data/DataModule.h"
+#include "data/Variables.h"
+#include "platform/Dbf.h"
+#include "services/Messages.h"
+#include "services/UserInteraction.h"
 
 namespace vx {
 
@@ -176,6 +181,159 @@ std::vector<QVariant> ItemStatisticsPerCase::ValuesOf(int index) const {
     }
   }
   return values;
+}
+
+}  // namespace vx
+
+namespace vx {
+namespace {
+
+constexpr int kMaxAppendedFields = 2020;
+const QString kTotalWords = QStringLiteral("TOTWORDS");
+
+bool isIntegerType(int type) {
+  return type == ftInteger || type == ftSmallint || type == ftLargeint || type == ftWord;
+}
+bool isFloatType(int type) { return type == ftFloat || type == ftCurrency || type == ftBCD; }
+bool isTextType(int type) { return type == ftString || type == ftWideString; }
+
+// The width of a text variable: the longest item, times `NbVar` for the compound text.
+int textWidth(const ItemStatisticsPerCase& stats) {
+  const int longest = std::max(1, stats.LongestItemText());
+  if (stats.options().effectiveLayout() != OccurrenceLayout::Compound) return longest;
+  return std::min(1000, longest * stats.options().nbVar);
+}
+
+}  // namespace
+
+ItemAppendPlan PlanItemAppend(const ItemStatisticsPerCase& stats) {
+  TDM& dm = DM();
+  ItemAppendPlan plan;
+  auto place = [&](const QString& name, char code) {
+    const int type = dm.GetFieldType(name);
+    if (type == ftUnknown) {
+      plan.added << name;
+      if (code == 'S')
+        plan.fieldsToAdd += name + QStringLiteral(",NVARCHAR,%1,0,NULL;").arg(textWidth(stats));
+      else if (code == '2')
+        plan.fieldsToAdd += name + QStringLiteral(",B,8,2,NULL;");
+      else
+        plan.fieldsToAdd += name + QStringLiteral(",I,4,0,NULL;");
+      return;
+    }
+    plan.replaced << name;
+    QString change;
+    if (code == 'S' && !isTextType(type))
+      change = QStringLiteral("NVARCHAR,%1,0,NULL").arg(textWidth(stats));
+    else if (code == 'S' && dm.GetFieldLength(name) < textWidth(stats))
+      change = QStringLiteral("NVARCHAR,%1,0,NULL").arg(textWidth(stats));
+    else if (code == '2' && !isFloatType(type))
+      change = QStringLiteral("DOUBLE,8,2,NULL");
+    else if (code == '0' && !isIntegerType(type))
+      change = QStringLiteral("INTEGER,4,0,NULL");
+    if (!change.isEmpty()) plan.fieldsToChange += name + u',' + name + u',' + change + u';';
+  };
+  // Frequencies may be weighted, so the table keeps them with decimals.
+  const bool asFloat = stats.options().kind != ItemDataKind::Occurrence;
+  for (const ItemVariable& v : stats.Variables(true)) place(v.name, asFloat ? '2' : v.typeCode);
+  if (stats.options().saveTotal) place(kTotalWords, '0');
+  plan.totalFields = dm.GetFieldCount() + int(plan.added.size());
+  return plan;
+}
+
+bool AppendItemStatistics(const ItemStatisticsPerCase& stats) {
+  TDM& dm = DM();
+  if (dm.DataBackend != 1)
+    throw std::runtime_error("Adding variables to a Stata data file is not available yet.");
+  const ItemAppendPlan plan = PlanItemAppend(stats);
+  if (plan.totalFields > kMaxAppendedFields) {
+    ShowErrorMessage(QStringLiteral("Too many variables"));
+    return false;
+  }
+  if (!AskYesNo(QStringLiteral("Add %1 and replace %2 variables?")
+                    .arg(plan.added.size())
+                    .arg(plan.replaced.size())))
+    return false;
+
+  const QString path = dm.Table1.filePath();
+  if (!plan.fieldsToAdd.isEmpty() || !plan.fieldsToChange.isEmpty()) {
+    dm.CloseDataTable();
+    interaction().showProgress(QStringLiteral("Creating new variables"), false, 0);
+    dm.RestructureTable(plan.fieldsToAdd, QString(), plan.fieldsToChange);
+    if (dm.ReopenDatafile)
+      dm.ReopenDatafile();
+    else
+      dm.OpenDataFile(path);
+  }
+
+  const std::vector<ItemVariable> vars = stats.Variables(true);
+  QStringList names;
+  for (const ItemVariable& v : vars) names << v.name;
+  if (stats.options().saveTotal) names << kTotalWords;
+  // Cases the run did not reach (filtered out, sampled, failed) keep no value rather than 0.
+  interaction().showProgress(QStringLiteral("Initializing values"), false, 0);
+  dm.ClearFieldsInAllRecords(names);
+
+  std::vector<int> fields;
+  for (const QString& n : names) fields.push_back(dm.GetFieldIndex(n));
+  const AnalysisRun& run = stats.run();
+  const int count = int(run.cases.size());
+  for (int i = 0; i < count; ++i) {
+    if (i % 200 == 0)
+      interaction().showProgress(QStringLiteral("Entering new values"), false,
+                                 100.0 * i / std::max(1, count));
+    const RunCase& c = run.cases[std::size_t(i)];
+    try {
+      const std::vector<QVariant> values = stats.ValuesOf(i);
+      dm.GoToRecord(c.caseNo);
+      dm.EditRecord();
+      for (std::size_t k = 0; k < values.size() && k < fields.size(); ++k) {
+        const QVariant& v = values[k];
+        if (v.isNull())
+          dm.ClearFieldByIndex(fields[k]);
+        else if (vars[k].isText())
+          dm.SetFieldAsStringByIndex(fields[k], v.toString());
+        else if (stats.options().kind != ItemDataKind::Occurrence)
+          dm.SetFieldAsFloatByIndex(fields[k], v.toDouble());
+        else
+          dm.SetFieldAsIntegerByIndex(fields[k], v.toInt());
+      }
+      if (stats.options().saveTotal)
+        dm.SetFieldAsIntegerByIndex(fields.back(), int(std::lround(c.totalWords)));
+      dm.PostRecord();
+    } catch (const std::exception&) {
+      // A case that cannot be stored keeps no value; the others go on.
+      try {
+        dm.CancelRecord();
+      } catch (...) {
+      }
+    }
+  }
+
+  // Labels and the polynomial codes' value labels through the variable list's own writers.
+  ReloadVariableListFromDM();
+  VariableList& list = variableList();
+  const bool polynomial = stats.options().effectiveLayout() == OccurrenceLayout::Polynomial;
+  for (int i = 0; i < list.size(); ++i) {
+    VariableInfo& info = list[i];
+    const auto at = names.indexOf(info.Name);
+    if (at < 0) continue;
+    if (info.Name == kTotalWords && stats.options().saveTotal && at == names.size() - 1) {
+      info.ShortDesc = QStringLiteral("Total number of words");
+      continue;
+    }
+    if (!vars[std::size_t(at)].label.isEmpty()) info.ShortDesc = vars[std::size_t(at)].label;
+    if (polynomial) {
+      info.LinkTo = -1;
+      info.ValueLabels.clear();
+      for (std::size_t k = 0; k < run.items.size(); ++k)
+        info.ValueLabels.add(double(k + 1), run.items[k].text);
+    }
+  }
+  SaveVariableList();
+  if (polynomial) SaveValueLabelFile();
+  interaction().setStatusPanelText(0, QStringLiteral("Data saved"));
+  return true;
 }
 
 }  // namespace vx

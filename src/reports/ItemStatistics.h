@@ -45,7 +45,8 @@ struct RunItem {
   int cases = 0;  // number of cases of the run holding it
 };
 struct RunCase {
-  int record = 0;
+  int record = 0;  // the engine's record
+  int caseNo = 0;  // the case table's record
   double totalWords = 0;
 };
 struct AnalysisRun {
@@ -101,5 +102,25 @@ class ItemStatisticsPerCase {
 QString ItemShortText(const QString& text);
 // Shortest text form of a value that parses back.
 QString ItemValueText(const QVariant& value);
+
+}  // namespace vx
+
+namespace vx {
+
+// What appending the variables to the open case table changes.
+struct ItemAppendPlan {
+  QStringList added;     // names of new fields, in column order
+  QStringList replaced;  // names of fields that exist
+  QString fieldsToAdd;   // restructure definitions
+  QString fieldsToChange;
+  int totalFields = 0;  // the table's fields after the change
+};
+// "TOTWORDS" comes last when the total is saved.
+ItemAppendPlan PlanItemAppend(const ItemStatisticsPerCase& stats);
+
+// Adds the variables to the open case table after asking "Add %d and replace %d variables?":
+// cases outside the run stay missing. More than 2,020 variables shows "Too many variables".
+// Returns false when nothing was changed. Throws std::runtime_error.
+bool AppendItemStatistics(const ItemStatisticsPerCase& stats);
 
 }  // namespace vx
