@@ -48,7 +48,7 @@ TEST(ItemStatistics, OccurrenceCriteria) {
     EXPECT_EQ(Occurs(c.frequency, c.criterion), c.occurs) << c.frequency;
     FakeEngine engine;
     engine.frequencies[7] = {c.frequency};
-    const AnalysisRun run = runOf({"CAT"}, {{7, 100}});
+    const AnalysisRun run = runOf({"CAT"}, {{7, 1, 100}});
     ItemStatisticsOptions o;
     o.kind = ItemDataKind::Occurrence;
     o.criterion = c.criterion;
@@ -65,7 +65,8 @@ TEST(ItemStatistics, RateAndTfIdf) {
   engine.frequencies[3] = {0, 1};
   engine.frequencies[4] = {5, 1};
   // A is in 2 of 4 cases, B in all of them; case 3 has no words.
-  const AnalysisRun run = runOf({"A", "B"}, {{1, 400}, {2, 30}, {3, 0}, {4, 1000}}, {2, 4});
+  const AnalysisRun run =
+      runOf({"A", "B"}, {{1, 1, 400}, {2, 2, 30}, {3, 3, 0}, {4, 4, 1000}}, {2, 4});
   ItemStatisticsOptions o;
   o.kind = ItemDataKind::Rate;
   ItemStatisticsPerCase rate(run, o, engine);
@@ -105,7 +106,7 @@ class Layouts : public ::testing::Test {
     return ItemStatisticsPerCase(run, o, engine).ValuesOf(index);
   }
   FakeEngine engine;
-  AnalysisRun run = runOf({"A", "B", "C", "D", "E", "F"}, {{9, 50}, {10, 20}});
+  AnalysisRun run = runOf({"A", "B", "C", "D", "E", "F"}, {{9, 1, 50}, {10, 2, 20}});
   ItemStatisticsOptions o;
 };
 
@@ -156,7 +157,7 @@ TEST_F(Layouts, OtherKindsIgnoreTheOccurrenceLayout) {
 
 TEST(ItemStatistics, Names) {
   FakeEngine engine;
-  AnalysisRun run = runOf({"ANIMALS\\DOG", "$$$", "PETS\\DOG", "CAT"}, {{1, 10}});
+  AnalysisRun run = runOf({"ANIMALS\\DOG", "$$$", "PETS\\DOG", "CAT"}, {{1, 1, 10}});
   run.emptyCategories = {"BIRD"};
   ItemStatisticsOptions o;
   o.prefix = "KW";
