@@ -8,6 +8,9 @@
 #include "data/DataModule.h"
 #include "data/Variables.h"
 #include "platform/Dbf.h"
+#include "reports/GridTable.h"
+#include "reports/SaveInfo.h"
+#include "reports/TableWriters.h"
 #include "services/Messages.h"
 #include "services/UserInteraction.h"
 
@@ -333,6 +336,71 @@ bool AppendItemStatistics(const ItemStatisticsPerCase& stats) {
   SaveVariableList();
   if (polynomial) SaveValueLabelFile();
   interaction().setStatusPanelText(0, QStringLiteral("Data saved"));
+  return true;
+}
+
+}  // namespace vx
+
+namespace vx {
+
+int ItemFileTableEntry(int entry) {
+  static const int table[] = {2, 3, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+  return entry >= 1 && entry <= 13 ? table[entry - 1] : 2;
+}
+
+QString ItemFileFilter() {
+  const QStringList saver = TableSaverFilter(false).split(u'|');
+  // The table saver's entries 8 to 15: two parts each.
+  return QStringLiteral(
+             "Tab Separated File (*.tab)|*.TAB|Comma Separated File (*.csv)|*.CSV|HTML file "
+             "(*.htm;*.html)|*.HTML;*.HTM|XML file (*.xml)|*.XML|JSON file(*.json)|*.json|") +
+         saver.mid(14, 16).join(u'|');
+}
+
+GridTable ItemStatisticsTable(const ItemStatisticsPerCase& stats, QChar decimal, int maxCases) {
+  GridTable t;
+  QStringList heading{QStringLiteral("CASENO")};
+  const std::vector<ItemVariable> vars = stats.Variables(false);
+  for (const ItemVariable& v : vars) heading << v.name;
+  if (stats.options().saveTotal) heading << kTotalWords;
+  t.cells.push_back(heading);
+  const AnalysisRun& run = stats.run();
+  std::vector<int> order(run.cases.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = int(i);
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+    return run.cases[std::size_t(a)].caseNo < run.cases[std::size_t(b)].caseNo;
+  });
+  if (maxCases >= 0 && int(order.size()) > maxCases) order.resize(std::size_t(maxCases));
+  auto number = [decimal](const QVariant& v) {
+    QString s = ItemValueText(v);
+    if (decimal != u'.' && v.typeId() == QMetaType::Double) s.replace(u'.', decimal);
+    return s;
+  };
+  for (int i : order) {
+    const RunCase& c = run.cases[std::size_t(i)];
+    QStringList row{QString::number(c.caseNo)};
+    for (const QVariant& v : stats.ValuesOf(i)) row << number(v);
+    if (stats.options().saveTotal) row << QString::number(std::lround(c.totalWords));
+    t.cells.push_back(row);
+  }
+  t.columnWidths.assign(std::size_t(heading.size()), 64);
+  return t;
+}
+
+bool WriteItemStatisticsFile(const ItemStatisticsPerCase& stats, const QString& fileName,
+                             int entry) {
+  const int tableEntry = ItemFileTableEntry(entry);
+  const int columns = int(stats.Variables(false).size()) + 2;
+  if (TableTooBigFor(tableEntry, int(stats.run().cases.size()) + 1, columns)) {
+    ShowErrorMessage(QStringLiteral("Table too big for the selected file format!"));
+    return false;
+  }
+  if (tableEntry == 3) {
+    const QChar decimal = QLocale().decimalPoint().front();
+    WriteGridDelimited(ItemStatisticsTable(stats, decimal), fileName, DelimiterFor(u',', decimal));
+    return true;
+  }
+  WriteTableFile(ItemStatisticsTable(stats), fileName, tableEntry, {});
   return true;
 }
 

@@ -124,3 +124,23 @@ ItemAppendPlan PlanItemAppend(const ItemStatisticsPerCase& stats);
 bool AppendItemStatistics(const ItemStatisticsPerCase& stats);
 
 }  // namespace vx
+
+namespace vx {
+struct GridTable;
+
+// The entries of the data-matrix save dialog (1 TAB ... 13 Stata 14 to 19) as table-saver
+// entries, and the dialog's filter.
+int ItemFileTableEntry(int entry);
+QString ItemFileFilter();
+
+// "CASENO", the variables and "TOTWORDS" (when saved), one row per case in ascending case
+// order; numbers with `decimal` as their decimal separator.
+GridTable ItemStatisticsTable(const ItemStatisticsPerCase& stats, QChar decimal = u'.',
+                              int maxCases = -1);
+// Writes a new data file in the dialog's entry format. False (after "Table too big for the
+// selected file format!") when the table exceeds the format's limits. Throws
+// std::runtime_error.
+bool WriteItemStatisticsFile(const ItemStatisticsPerCase& stats, const QString& fileName,
+                             int entry);
+
+}  // namespace vx

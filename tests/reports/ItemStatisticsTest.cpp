@@ -2,10 +2,17 @@
 // occurrence criteria, the code, text and compound layouts, and the variables' names.
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QLocale>
+#include <QTemporaryDir>
 #include <cmath>
 #include <map>
 
+#include "ScriptedInteraction.h"
+#include "platform/Spreadsheet.h"
+#include "reports/GridTable.h"
 #include "reports/ItemStatistics.h"
+#include "services/UserInteraction.h"
 
 namespace vx {
 namespace {
@@ -21,6 +28,12 @@ class FakeEngine : public EngineQueries {
   }
   QStringList asked;
 };
+
+QByteArray readAll(const QString& file) {
+  QFile f(file);
+  EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
+  return f.readAll();
+}
 
 AnalysisRun runOf(const QStringList& items, std::vector<RunCase> cases,
                   std::vector<int> itemCases = {}) {
@@ -189,6 +202,61 @@ TEST(ItemStatistics, Delimiters) {
   EXPECT_EQ(ItemValueText(QVariant(0.1 + 0.2)), "0.30000000000000004");
   EXPECT_EQ(ItemValueText(QVariant(50.0)), "50");
   EXPECT_EQ(ItemValueText(QVariant()), "");
+}
+
+}  // namespace
+}  // namespace vx
+
+// New data files: the heading, ascending case order, the number forms and the delimiter.
+namespace vx {
+namespace {
+
+class ItemFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine.frequencies[5] = {0.5, 2};
+    engine.frequencies[6] = {0, 1};
+    run = runOf({"A", "B"}, {{6, 9, 10}, {5, 2, 40}}, {1, 2});
+    o.prefix = "F";
+    o.saveTotal = true;
+  }
+  QString path(const QString& name) const { return dir.path() + u'/' + name; }
+  QTemporaryDir dir;
+  FakeEngine engine;
+  AnalysisRun run;
+  ItemStatisticsOptions o;
+};
+
+TEST_F(ItemFiles, TabCsvAndWorkbookReadBack) {
+  ItemStatisticsPerCase stats(run, o, engine);
+  ASSERT_TRUE(WriteItemStatisticsFile(stats, path("m.tab"), 1));
+  EXPECT_EQ(QString::fromUtf8(readAll(path("m.tab"))),
+            "CASENO\tF1\tF2\tTOTWORDS\r\n2\t0.5\t2\t40\r\n9\t0\t1\t10\r\n");
+
+  const QLocale previous;
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  const bool written = WriteItemStatisticsFile(stats, path("m.csv"), 2);
+  QLocale::setDefault(previous);
+  ASSERT_TRUE(written);
+  EXPECT_EQ(QString::fromUtf8(readAll(path("m.csv"))),
+            "CASENO;F1;F2;TOTWORDS\r\n2;0,5;2;40\r\n9;0;1;10\r\n");
+
+  ASSERT_TRUE(WriteItemStatisticsFile(stats, path("m.xlsx"), 7));
+  const std::vector<QStringList> rows = ReadFirstWorksheet(path("m.xlsx"));
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0], (QStringList{"CASENO", "F1", "F2", "TOTWORDS"}));
+  EXPECT_EQ(rows[1].value(1), "0.5");
+  EXPECT_EQ(rows[2].value(0), "9");
+}
+
+TEST_F(ItemFiles, TooBigForTheFormatWritesNothing) {
+  test::ScopedInteraction script;
+  for (int i = 0; i < 300; ++i) run.items.push_back({QStringLiteral("W%1").arg(i), 1});
+  EXPECT_FALSE(WriteItemStatisticsFile(ItemStatisticsPerCase(run, o, engine), path("m.xls"), 6));
+  EXPECT_EQ(script->texts("error"), QStringList{"Table too big for the selected file format!"});
+  EXPECT_FALSE(QFile::exists(path("m.xls")));
+  EXPECT_TRUE(ItemFileFilter().endsWith("Stata 14 to 19 File|*.dta"));
+  EXPECT_TRUE(ItemFileFilter().contains("|Excel 97-2003 (*.xls)|*.xls|"));
 }
 
 }  // namespace
