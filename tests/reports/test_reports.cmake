@@ -1,3 +1,4 @@
+find_package(Qt6 REQUIRED COMPONENTS Test)
 # The table saver and the export module: every format written and read back.
 vx_test(test_reports SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/TableSaverTest.cpp
@@ -8,6 +9,7 @@ vx_test(test_reports SOURCES
 target_include_directories(test_reports PRIVATE ${VX_READSTAT_INCLUDE})
 vx_test(test_reports_forms SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ReportFormsTest.cpp
-  LIBS vx_reports_forms
+  ${CMAKE_CURRENT_LIST_DIR}/SaveInfoFrmTest.cpp
+  LIBS vx_reports_forms Qt6::Test
   GUI
 )
