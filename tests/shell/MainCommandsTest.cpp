@@ -526,7 +526,7 @@ TEST_F(MainCommandsTest, WordGridOffersOnlyBuiltCommands) {
   ASSERT_NE(w, nullptr);
   TWordGrid* grid = w->WordGrid;
   grid->PopupMenu1->aboutToShow();
-  for (QAction* a : {grid->ToSubstitutionList, grid->Exportdata1, grid->Lemmatizeto1})
+  for (QAction* a : {grid->ToSubstitutionList, grid->Lemmatizeto1})
     EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
   EXPECT_TRUE(grid->Find1->isEnabled());
   EXPECT_TRUE(grid->KeyWordInContext1->isEnabled());
@@ -539,6 +539,25 @@ TEST_F(MainCommandsTest, WordGridOffersOnlyBuiltCommands) {
   grid->Exportdata1->setEnabled(true);
   grid->Exportdata1->trigger();
   EXPECT_EQ(calls, 1);
+}
+
+TEST_F(MainCommandsTest, WordGridExportsTheDataMatrixOfTheLastRun) {
+  TForm1* w = startOnSample();
+  ASSERT_NE(w, nullptr);
+  TWordGrid* grid = w->WordGrid;
+  RunState& run = runState();
+  run.IncludedItems.Clear();
+  run.ProcessedRecords.Clear();
+  // Without a run there is nothing to export: the command returns at once.
+  grid->Exportdata1->trigger();
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  run.IncludedItems.SetValue(run.IncludedItems.Add("APPLE"), 2, 1);
+  run.ProcessedRecords.AddObject("1", 12);
+  grid->PopupMenu1->aboutToShow();
+  EXPECT_TRUE(grid->Exportdata1->isEnabled());
+  EXPECT_EQ(modalOpenedBy([grid] { grid->Exportdata1->trigger(); }), "vx::TSaveInfoFrm");
+  run.IncludedItems.Clear();
+  run.ProcessedRecords.Clear();
 }
 
 TEST_F(MainCommandsTest, WordGridShowsTheWordsAsACloudAndKeepsItInTheReport) {
