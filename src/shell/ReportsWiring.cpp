@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 
+#include "data/DataExport.h"
 #include "data/DataModule.h"
 #include "data/ProjectState.h"
 #include "data/ReportStore.h"
@@ -11,6 +12,7 @@
 #include "platform/SpreadsheetWriter.h"
 #include "reports/EditDescFrm.h"
 #include "reports/ItemStatistics.h"
+#include "reports/ProjectWorkbook.h"
 #include "reports/ReportFrm.h"
 #include "reports/ReportOptionsFrm.h"
 #include "reports/SaveInfoFrm.h"
@@ -94,6 +96,16 @@ void WireReports() {
   };
   if (Form1() && Form1()->WordGrid)
     Form1()->WordGrid->context.actions["Exportdata1"] = [] { ExportDataMatrix(); };
+  // The project window's XLSX export; Excel 97-2003 workbooks have no writer here.
+  ExportDataToSpreadsheet() = [](const QString& fileName) {
+    if (!fileName.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
+      throw std::runtime_error("Excel 97-2003 workbooks are not available yet.");
+    int cut = 0;
+    WriteProjectWorkbook(fileName, &cut);
+    if (cut > 0)
+      ShowMessageText(
+          QStringLiteral("%1 documents longer than 32,767 characters were cut.").arg(cut));
+  };
   RegisterFormFactory("TReportDlg", [](QWidget* main) { return new TReportDlg(main); });
   RegisterFormFactory("TReportOptionsDlg",
                       [](QWidget* main) { return new TReportOptionsDlg(main); });

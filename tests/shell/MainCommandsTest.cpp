@@ -38,6 +38,8 @@
 #include "cooccurrence/MapPageFrm.h"
 #include "crosstab/CrosstabFrm.h"
 #include "data/DataDlgFrm.h"
+#include "data/DataExport.h"
+#include "data/DataModule.h"
 #include "data/ProjectPackage.h"
 #include "data/ProjectState.h"
 #include "data/ReportStore.h"
@@ -46,6 +48,7 @@
 #include "engine/Preprocess.h"
 #include "kwic/ApplyAllCodesFrm.h"
 #include "platform/IniFile.h"
+#include "platform/Spreadsheet.h"
 #include "run/RunState.h"
 #include "services/ControlLayoutFrm.h"
 #include "services/Folders.h"
@@ -558,6 +561,20 @@ TEST_F(MainCommandsTest, WordGridExportsTheDataMatrixOfTheLastRun) {
   EXPECT_EQ(modalOpenedBy([grid] { grid->Exportdata1->trigger(); }), "vx::TSaveInfoFrm");
   run.IncludedItems.Clear();
   run.ProcessedRecords.Clear();
+}
+
+TEST_F(MainCommandsTest, ProjectExportWritesTheCasesAsAWorkbook) {
+  TForm1* w = startOnSample();
+  ASSERT_NE(w, nullptr);
+  const QString file = test::freshFolder("workbook") + "/data.xlsx";
+  script_->files = {file};
+  script_->answers = {mrNo, mrNo};  // filtered-cases warning if any, then not opened
+  ExportBtnClick();
+  const std::vector<QStringList> rows = ReadFirstWorksheet(file);
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(int(rows.size()), DM().GetRecordCount() + 1);
+  EXPECT_FALSE(rows.front().contains("R3C_N0"));
+  EXPECT_TRUE(script_->texts("error").isEmpty());
 }
 
 TEST_F(MainCommandsTest, WordGridShowsTheWordsAsACloudAndKeepsItInTheReport) {
