@@ -8,9 +8,11 @@ vx_core_library(vx_reports SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/TableWriters.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ExportModule.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SaveInfo.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ItemStatistics.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ProjectWorkbook.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ReportOptions.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ReportDocument.cpp
-  DEPS vx_tables vx_xbase vx_data vx_dataexport vx_stata vx_project vx_progress vx_services
+  DEPS vx_tables vx_xbase vx_data vx_dataexport vx_stata vx_project vx_progress vx_services vx_rtf
        ${VX_READSTAT_LIBRARY}
 )
 target_include_directories(vx_reports PRIVATE ${VX_READSTAT_INCLUDE})

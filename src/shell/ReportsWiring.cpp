@@ -1,16 +1,74 @@
 #include "shell/ReportsWiring.h"
 
+#include <QFileInfo>
+
+#include "data/DataExport.h"
+#include "data/DataModule.h"
+#include "data/ProjectState.h"
 #include "data/ReportStore.h"
 #include "dictionaries/SubstitutionEdits.h"
+#include "engine/TW_Common_Interface.h"
 #include "platform/Spreadsheet.h"
 #include "platform/SpreadsheetWriter.h"
 #include "reports/EditDescFrm.h"
+#include "reports/ItemStatistics.h"
+#include "reports/ProjectWorkbook.h"
 #include "reports/ReportFrm.h"
 #include "reports/ReportOptionsFrm.h"
+#include "reports/SaveInfoFrm.h"
+#include "run/RunState.h"
+#include "services/Messages.h"
 #include "shell/FormRegistry.h"
 #include "shell/Verbole2.h"
+#include "shell/WordGridFrm.h"
 
 namespace vx {
+
+namespace {
+
+// The main engine instance's frequencies of the last run.
+class RunEngineQueries : public EngineQueries {
+ public:
+  std::vector<double> CategoryFrequency(const QStringList& items, int record) override {
+    return twCommon_ContentAnalysis_CategoryFrequency(items.join(QStringLiteral("\r\n")),
+                                                      quint32(record), 0, 0);
+  }
+};
+
+AnalysisRun LastAnalysisRun() {
+  RunState& state = runState();
+  AnalysisRun run;
+  for (int k = 0; k < state.IncludedItems.Count(); ++k)
+    run.items.push_back({state.IncludedItems[k], int(state.IncludedItems.GetValue(k, 2))});
+  for (int k = 0; k < state.ProcessedRecords.Count(); ++k) {
+    const int record = state.ProcessedRecords[k].toInt();
+    run.cases.push_back(
+        {record, DM().TempRecordToCaseNo(record), double(state.ProcessedRecords.IntObject(k))});
+  }
+  run.caseCount = int(run.cases.size());
+  return run;
+}
+
+void ExportDataMatrix() {
+  const AnalysisRun run = LastAnalysisRun();
+  if (run.items.empty() || run.cases.empty()) return;
+  RunEngineQueries engine;
+  // The exchange file of the sibling program and a Stata data file only take new files.
+  const bool newOnly = QFileInfo(projectState().DataFileName)
+                               .fileName()
+                               .compare(QLatin1String("HLDTEMP.DBF"), Qt::CaseInsensitive) == 0 ||
+                       DM().DataBackend != 1;
+  try {
+    SaveItemStatistics(run, engine, Form1(), [newOnly](TSaveInfoFrm& dialog) {
+      if (newOnly) dialog.ForceNewFile();
+      return dialog.exec();
+    });
+  } catch (const std::exception& e) {
+    ShowErrorMessage(QString::fromUtf8(e.what()));
+  }
+}
+
+}  // namespace
 
 void WireReports() {
   ReportStoreHooks& hooks = reportStores().hooks;
@@ -35,6 +93,18 @@ void WireReports() {
   substitutionFileReaders().writeXlsx = [](const std::vector<QStringList>& rows,
                                            const QString& file) {
     WriteSpreadsheetRows(file, rows);
+  };
+  if (Form1() && Form1()->WordGrid)
+    Form1()->WordGrid->context.actions["Exportdata1"] = [] { ExportDataMatrix(); };
+  // The project window's XLSX export; Excel 97-2003 workbooks have no writer here.
+  ExportDataToSpreadsheet() = [](const QString& fileName) {
+    if (!fileName.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
+      throw std::runtime_error("Excel 97-2003 workbooks are not available yet.");
+    int cut = 0;
+    WriteProjectWorkbook(fileName, &cut);
+    if (cut > 0)
+      ShowMessageText(
+          QStringLiteral("%1 documents longer than 32,767 characters were cut.").arg(cut));
   };
   RegisterFormFactory("TReportDlg", [](QWidget* main) { return new TReportDlg(main); });
   RegisterFormFactory("TReportOptionsDlg",

@@ -40,6 +40,7 @@
 #include "crosstab/CrosstabFrm.h"
 #include "data/DataDlgFrm.h"
 #include "data/DataEditing.h"
+#include "data/DataExport.h"
 #include "data/DataModule.h"
 #include "data/ProjectPackage.h"
 #include "data/ProjectState.h"
@@ -54,6 +55,7 @@
 #include "services/F_StrLst.h"
 #include "platform/IniFile.h"
 #include "platform/KeywordMemo.h"
+#include "platform/Spreadsheet.h"
 #include "run/RunState.h"
 #include "services/ControlLayoutFrm.h"
 #include "services/Folders.h"
@@ -533,7 +535,7 @@ TEST_F(MainCommandsTest, WordGridOffersOnlyBuiltCommands) {
   ASSERT_NE(w, nullptr);
   TWordGrid* grid = w->WordGrid;
   grid->PopupMenu1->aboutToShow();
-  for (QAction* a : {grid->ToSubstitutionList, grid->Exportdata1, grid->Lemmatizeto1})
+  for (QAction* a : {grid->ToSubstitutionList, grid->Lemmatizeto1})
     EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
   EXPECT_TRUE(grid->Find1->isEnabled());
   EXPECT_TRUE(grid->KeyWordInContext1->isEnabled());
@@ -546,6 +548,39 @@ TEST_F(MainCommandsTest, WordGridOffersOnlyBuiltCommands) {
   grid->Exportdata1->setEnabled(true);
   grid->Exportdata1->trigger();
   EXPECT_EQ(calls, 1);
+}
+
+TEST_F(MainCommandsTest, WordGridExportsTheDataMatrixOfTheLastRun) {
+  TForm1* w = startOnSample();
+  ASSERT_NE(w, nullptr);
+  TWordGrid* grid = w->WordGrid;
+  RunState& run = runState();
+  run.IncludedItems.Clear();
+  run.ProcessedRecords.Clear();
+  // Without a run there is nothing to export: the command returns at once.
+  grid->Exportdata1->trigger();
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  run.IncludedItems.SetValue(run.IncludedItems.Add("APPLE"), 2, 1);
+  run.ProcessedRecords.AddObject("1", 12);
+  grid->PopupMenu1->aboutToShow();
+  EXPECT_TRUE(grid->Exportdata1->isEnabled());
+  EXPECT_EQ(modalOpenedBy([grid] { grid->Exportdata1->trigger(); }), "vx::TSaveInfoFrm");
+  run.IncludedItems.Clear();
+  run.ProcessedRecords.Clear();
+}
+
+TEST_F(MainCommandsTest, ProjectExportWritesTheCasesAsAWorkbook) {
+  TForm1* w = startOnSample();
+  ASSERT_NE(w, nullptr);
+  const QString file = test::freshFolder("workbook") + "/data.xlsx";
+  script_->files = {file};
+  script_->answers = {mrNo, mrNo};  // filtered-cases warning if any, then not opened
+  ExportBtnClick();
+  const std::vector<QStringList> rows = ReadFirstWorksheet(file);
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(int(rows.size()), DM().GetRecordCount() + 1);
+  EXPECT_FALSE(rows.front().contains("R3C_N0"));
+  EXPECT_TRUE(script_->texts("error").isEmpty());
 }
 
 TEST_F(MainCommandsTest, WordGridShowsTheWordsAsACloudAndKeepsItInTheReport) {

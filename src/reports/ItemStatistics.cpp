@@ -1,0 +1,407 @@
+#include "reports/ItemStatistics.h"
+
+#include <QLocale>
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "data/DataModule.h"
+#include "data/Variables.h"
+#include "platform/Dbf.h"
+#include "reports/GridTable.h"
+#include "reports/SaveInfo.h"
+#include "reports/TableWriters.h"
+#include "services/Messages.h"
+#include "services/UserInteraction.h"
+
+namespace vx {
+
+double OccurrenceThreshold(OccurrenceCriterion criterion) {
+  switch (criterion) {
+    case OccurrenceCriterion::Positive:
+      return 0;
+    case OccurrenceCriterion::Half:
+      return 0.5;
+    case OccurrenceCriterion::One:
+      return 0.9999;
+  }
+  return 0;
+}
+
+bool Occurs(double frequency, OccurrenceCriterion criterion) {
+  if (criterion == OccurrenceCriterion::Positive) return frequency > 0;
+  return frequency >= OccurrenceThreshold(criterion);
+}
+
+QChar DelimiterFor(QChar wanted, QChar decimalSeparator) {
+  return wanted == decimalSeparator ? QChar(u';') : wanted;
+}
+
+QString ItemShortText(const QString& text) { return text.mid(text.lastIndexOf(u'\\') + 1); }
+
+QString ItemValueText(const QVariant& value) {
+  if (value.isNull()) return {};
+  if (value.typeId() == QMetaType::Double)
+    return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+  return value.toString();
+}
+
+ItemStatisticsPerCase::ItemStatisticsPerCase(const AnalysisRun& run,
+                                             const ItemStatisticsOptions& options,
+                                             EngineQueries& engine)
+    : run_(run), options_(options), engine_(engine) {
+  for (const RunItem& item : run_.items) itemTexts_ << item.text;
+  options_.nbVar = std::clamp(options_.nbVar, 1, 99);
+}
+
+QString ItemStatisticsPerCase::itemName(int position, const QString& text, bool appending,
+                                        QStringList& taken) const {
+  const QString byPrefix = options_.prefix + QString::number(position);
+  if (!options_.useWord) return byPrefix;
+  if (!appending) return text;
+  QString name = ItemShortText(text);
+  // A keyword that cannot be a field name, or one another new variable already took.
+  if (!NormalizeFieldName(name) || taken.contains(name, Qt::CaseInsensitive)) return byPrefix;
+  taken << name;
+  return name;
+}
+
+std::vector<ItemVariable> ItemStatisticsPerCase::Variables(bool appending) const {
+  std::vector<ItemVariable> vars;
+  const OccurrenceLayout layout = options_.effectiveLayout();
+  if (layout == OccurrenceLayout::Compound) {
+    vars.push_back({options_.prefix, {}, 'S'});
+    return vars;
+  }
+  if (layout == OccurrenceLayout::Polynomial || layout == OccurrenceLayout::Strings) {
+    for (int k = 1; k <= options_.nbVar; ++k)
+      vars.push_back({options_.prefix + QString::number(k),
+                      {},
+                      layout == OccurrenceLayout::Strings ? 'S' : '0'});
+    return vars;
+  }
+  QString labelForm;
+  char code = '0';
+  switch (options_.kind) {
+    case ItemDataKind::Frequency:
+      labelForm = QStringLiteral("Frequency of %1");
+      break;
+    case ItemDataKind::Occurrence:
+      labelForm = QStringLiteral("Occurrence of %1");
+      break;
+    case ItemDataKind::Rate:
+      labelForm = QStringLiteral("Percent of %1");
+      code = '2';
+      break;
+    case ItemDataKind::TfIdf:
+      labelForm = QStringLiteral("TF*IDF of %1");
+      code = '2';
+      break;
+  }
+  QStringList taken;
+  QStringList texts = itemTexts_;
+  if (options_.saveEmpty) texts << run_.emptyCategories;
+  for (int i = 0; i < texts.size(); ++i)
+    vars.push_back({itemName(i + 1, texts[i], appending, taken), labelForm.arg(texts[i]), code});
+  return vars;
+}
+
+double ItemStatisticsPerCase::valueOf(double frequency, int item, const RunCase& c) const {
+  switch (options_.kind) {
+    case ItemDataKind::Frequency:
+      return frequency;
+    case ItemDataKind::Occurrence:
+      return Occurs(frequency, options_.criterion) ? 1 : 0;
+    case ItemDataKind::Rate:
+      return c.totalWords > 0 ? frequency / c.totalWords * 10000 : 0;
+    case ItemDataKind::TfIdf: {
+      const int withItem = run_.items[std::size_t(item)].cases;
+      if (withItem <= 0 || run_.caseCount <= 0) return 0;
+      const double w = frequency * std::log10(double(run_.caseCount) / withItem);
+      return std::isfinite(w) ? w : 0;
+    }
+  }
+  return 0;
+}
+
+std::vector<int> ItemStatisticsPerCase::PresentItems(const std::vector<double>& frequencies) const {
+  std::vector<int> present;
+  for (int i = 0; i < int(frequencies.size()) && i < int(itemTexts_.size()); ++i)
+    if (std::round(frequencies[std::size_t(i)]) > 0) present.push_back(i);
+  if (options_.orderByFreq)
+    std::stable_sort(present.begin(), present.end(), [&](int a, int b) {
+      const double fa = frequencies[std::size_t(a)], fb = frequencies[std::size_t(b)];
+      if (fa != fb) return fa > fb;
+      return QString::compare(itemTexts_[a], itemTexts_[b], Qt::CaseSensitive) < 0;
+    });
+  if (int(present.size()) > options_.nbVar) present.resize(std::size_t(options_.nbVar));
+  return present;
+}
+
+int ItemStatisticsPerCase::LongestItemText() const {
+  int longest = 0;
+  for (const QString& t : itemTexts_) longest = std::max(longest, int(t.size()));
+  return longest;
+}
+
+std::vector<QVariant> ItemStatisticsPerCase::ValuesOf(int index) const {
+  const RunCase& c = run_.cases[std::size_t(index)];
+  std::vector<double> freq = engine_.CategoryFrequency(itemTexts_, c.record);
+  freq.resize(std::size_t(itemTexts_.size()), 0.0);
+  std::vector<QVariant> values;
+  const OccurrenceLayout layout = options_.effectiveLayout();
+  if (layout == OccurrenceLayout::Dichotomous) {
+    for (int i = 0; i < itemTexts_.size(); ++i) {
+      const double v = valueOf(freq[std::size_t(i)], i, c);
+      if (options_.kind == ItemDataKind::Occurrence)
+        values.emplace_back(int(v));
+      else
+        values.emplace_back(v);
+    }
+    if (options_.saveEmpty)
+      for (qsizetype k = 0; k < run_.emptyCategories.size(); ++k) values.emplace_back(0);
+    return values;
+  }
+  const std::vector<int> present = PresentItems(freq);
+  if (layout == OccurrenceLayout::Compound) {
+    QStringList parts;
+    for (int i : present) {
+      QString part = itemTexts_[i];
+      if (options_.includeFreq)
+        part += QStringLiteral(" (") + ItemValueText(freq[std::size_t(i)]) + u')';
+      parts << part;
+    }
+    values.emplace_back(parts.join(QStringLiteral("; ")));
+    return values;
+  }
+  for (int k = 0; k < options_.nbVar; ++k) {
+    if (k >= int(present.size())) {
+      values.emplace_back();
+    } else if (layout == OccurrenceLayout::Polynomial) {
+      values.emplace_back(present[std::size_t(k)] + 1);
+    } else {
+      values.emplace_back(itemTexts_[present[std::size_t(k)]]);
+    }
+  }
+  return values;
+}
+
+}  // namespace vx
+
+namespace vx {
+namespace {
+
+constexpr int kMaxAppendedFields = 2020;
+const QString kTotalWords = QStringLiteral("TOTWORDS");
+
+bool isIntegerType(int type) {
+  return type == ftInteger || type == ftSmallint || type == ftLargeint || type == ftWord;
+}
+bool isFloatType(int type) { return type == ftFloat || type == ftCurrency || type == ftBCD; }
+bool isTextType(int type) { return type == ftString || type == ftWideString; }
+
+// The width of a text variable: the longest item, times `NbVar` for the compound text.
+int textWidth(const ItemStatisticsPerCase& stats) {
+  const int longest = std::max(1, stats.LongestItemText());
+  if (stats.options().effectiveLayout() != OccurrenceLayout::Compound) return longest;
+  return std::min(1000, longest * stats.options().nbVar);
+}
+
+}  // namespace
+
+ItemAppendPlan PlanItemAppend(const ItemStatisticsPerCase& stats) {
+  TDM& dm = DM();
+  ItemAppendPlan plan;
+  auto place = [&](const QString& name, char code) {
+    const int type = dm.GetFieldType(name);
+    if (type == ftUnknown) {
+      plan.added << name;
+      if (code == 'S')
+        plan.fieldsToAdd += name + QStringLiteral(",NVARCHAR,%1,0,NULL;").arg(textWidth(stats));
+      else if (code == '2')
+        plan.fieldsToAdd += name + QStringLiteral(",B,8,2,NULL;");
+      else
+        plan.fieldsToAdd += name + QStringLiteral(",I,4,0,NULL;");
+      return;
+    }
+    plan.replaced << name;
+    QString change;
+    if (code == 'S' && !isTextType(type))
+      change = QStringLiteral("NVARCHAR,%1,0,NULL").arg(textWidth(stats));
+    else if (code == 'S' && dm.GetFieldLength(name) < textWidth(stats))
+      change = QStringLiteral("NVARCHAR,%1,0,NULL").arg(textWidth(stats));
+    else if (code == '2' && !isFloatType(type))
+      change = QStringLiteral("DOUBLE,8,2,NULL");
+    else if (code == '0' && !isIntegerType(type))
+      change = QStringLiteral("INTEGER,4,0,NULL");
+    if (!change.isEmpty()) plan.fieldsToChange += name + u',' + name + u',' + change + u';';
+  };
+  // Frequencies may be weighted, so the table keeps them with decimals.
+  const bool asFloat = stats.options().kind != ItemDataKind::Occurrence;
+  for (const ItemVariable& v : stats.Variables(true)) place(v.name, asFloat ? '2' : v.typeCode);
+  if (stats.options().saveTotal) place(kTotalWords, '0');
+  plan.totalFields = dm.GetFieldCount() + int(plan.added.size());
+  return plan;
+}
+
+bool AppendItemStatistics(const ItemStatisticsPerCase& stats) {
+  TDM& dm = DM();
+  if (dm.DataBackend != 1)
+    throw std::runtime_error("Adding variables to a Stata data file is not available yet.");
+  const ItemAppendPlan plan = PlanItemAppend(stats);
+  if (plan.totalFields > kMaxAppendedFields) {
+    ShowErrorMessage(QStringLiteral("Too many variables"));
+    return false;
+  }
+  if (!AskYesNo(QStringLiteral("Add %1 and replace %2 variables?")
+                    .arg(plan.added.size())
+                    .arg(plan.replaced.size())))
+    return false;
+
+  const QString path = dm.Table1.filePath();
+  if (!plan.fieldsToAdd.isEmpty() || !plan.fieldsToChange.isEmpty()) {
+    dm.CloseDataTable();
+    interaction().showProgress(QStringLiteral("Creating new variables"), false, 0);
+    dm.RestructureTable(plan.fieldsToAdd, QString(), plan.fieldsToChange);
+    if (dm.ReopenDatafile)
+      dm.ReopenDatafile();
+    else
+      dm.OpenDataFile(path);
+  }
+
+  const std::vector<ItemVariable> vars = stats.Variables(true);
+  QStringList names;
+  for (const ItemVariable& v : vars) names << v.name;
+  if (stats.options().saveTotal) names << kTotalWords;
+  // Cases the run did not reach (filtered out, sampled, failed) keep no value rather than 0.
+  interaction().showProgress(QStringLiteral("Initializing values"), false, 0);
+  dm.ClearFieldsInAllRecords(names);
+
+  std::vector<int> fields;
+  for (const QString& n : names) fields.push_back(dm.GetFieldIndex(n));
+  const AnalysisRun& run = stats.run();
+  const int count = int(run.cases.size());
+  for (int i = 0; i < count; ++i) {
+    if (i % 200 == 0)
+      interaction().showProgress(QStringLiteral("Entering new values"), false,
+                                 100.0 * i / std::max(1, count));
+    const RunCase& c = run.cases[std::size_t(i)];
+    try {
+      const std::vector<QVariant> values = stats.ValuesOf(i);
+      dm.GoToRecord(c.caseNo);
+      dm.EditRecord();
+      for (std::size_t k = 0; k < values.size() && k < fields.size(); ++k) {
+        const QVariant& v = values[k];
+        if (v.isNull())
+          dm.ClearFieldByIndex(fields[k]);
+        else if (vars[k].isText())
+          dm.SetFieldAsStringByIndex(fields[k], v.toString());
+        else if (stats.options().kind != ItemDataKind::Occurrence)
+          dm.SetFieldAsFloatByIndex(fields[k], v.toDouble());
+        else
+          dm.SetFieldAsIntegerByIndex(fields[k], v.toInt());
+      }
+      if (stats.options().saveTotal)
+        dm.SetFieldAsIntegerByIndex(fields.back(), int(std::lround(c.totalWords)));
+      dm.PostRecord();
+    } catch (const std::exception&) {
+      // A case that cannot be stored keeps no value; the others go on.
+      try {
+        dm.CancelRecord();
+      } catch (...) {
+      }
+    }
+  }
+
+  // Labels and the polynomial codes' value labels through the variable list's own writers.
+  ReloadVariableListFromDM();
+  VariableList& list = variableList();
+  const bool polynomial = stats.options().effectiveLayout() == OccurrenceLayout::Polynomial;
+  for (int i = 0; i < list.size(); ++i) {
+    VariableInfo& info = list[i];
+    const auto at = names.indexOf(info.Name);
+    if (at < 0) continue;
+    if (info.Name == kTotalWords && stats.options().saveTotal && at == names.size() - 1) {
+      info.ShortDesc = QStringLiteral("Total number of words");
+      continue;
+    }
+    if (!vars[std::size_t(at)].label.isEmpty()) info.ShortDesc = vars[std::size_t(at)].label;
+    if (polynomial) {
+      info.LinkTo = -1;
+      info.ValueLabels.clear();
+      for (std::size_t k = 0; k < run.items.size(); ++k)
+        info.ValueLabels.add(double(k + 1), run.items[k].text);
+    }
+  }
+  SaveVariableList();
+  if (polynomial) SaveValueLabelFile();
+  interaction().setStatusPanelText(0, QStringLiteral("Data saved"));
+  return true;
+}
+
+}  // namespace vx
+
+namespace vx {
+
+int ItemFileTableEntry(int entry) {
+  static const int table[] = {2, 3, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+  return entry >= 1 && entry <= 13 ? table[entry - 1] : 2;
+}
+
+QString ItemFileFilter() {
+  const QStringList saver = TableSaverFilter(false).split(u'|');
+  // The table saver's entries 8 to 15: two parts each.
+  return QStringLiteral(
+             "Tab Separated File (*.tab)|*.TAB|Comma Separated File (*.csv)|*.CSV|HTML file "
+             "(*.htm;*.html)|*.HTML;*.HTM|XML file (*.xml)|*.XML|JSON file(*.json)|*.json|") +
+         saver.mid(14, 16).join(u'|');
+}
+
+GridTable ItemStatisticsTable(const ItemStatisticsPerCase& stats, QChar decimal, int maxCases) {
+  GridTable t;
+  QStringList heading{QStringLiteral("CASENO")};
+  const std::vector<ItemVariable> vars = stats.Variables(false);
+  for (const ItemVariable& v : vars) heading << v.name;
+  if (stats.options().saveTotal) heading << kTotalWords;
+  t.cells.push_back(heading);
+  const AnalysisRun& run = stats.run();
+  std::vector<int> order(run.cases.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = int(i);
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+    return run.cases[std::size_t(a)].caseNo < run.cases[std::size_t(b)].caseNo;
+  });
+  if (maxCases >= 0 && int(order.size()) > maxCases) order.resize(std::size_t(maxCases));
+  auto number = [decimal](const QVariant& v) {
+    QString s = ItemValueText(v);
+    if (decimal != u'.' && v.typeId() == QMetaType::Double) s.replace(u'.', decimal);
+    return s;
+  };
+  for (int i : order) {
+    const RunCase& c = run.cases[std::size_t(i)];
+    QStringList row{QString::number(c.caseNo)};
+    for (const QVariant& v : stats.ValuesOf(i)) row << number(v);
+    if (stats.options().saveTotal) row << QString::number(std::lround(c.totalWords));
+    t.cells.push_back(row);
+  }
+  t.columnWidths.assign(std::size_t(heading.size()), 64);
+  return t;
+}
+
+bool WriteItemStatisticsFile(const ItemStatisticsPerCase& stats, const QString& fileName,
+                             int entry) {
+  const int tableEntry = ItemFileTableEntry(entry);
+  const int columns = int(stats.Variables(false).size()) + 2;
+  if (TableTooBigFor(tableEntry, int(stats.run().cases.size()) + 1, columns)) {
+    ShowErrorMessage(QStringLiteral("Table too big for the selected file format!"));
+    return false;
+  }
+  if (tableEntry == 3) {
+    const QChar decimal = QLocale().decimalPoint().front();
+    WriteGridDelimited(ItemStatisticsTable(stats, decimal), fileName, DelimiterFor(u',', decimal));
+    return true;
+  }
+  WriteTableFile(ItemStatisticsTable(stats), fileName, tableEntry, {});
+  return true;
+}
+
+}  // namespace vx

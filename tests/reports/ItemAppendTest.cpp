@@ -1,0 +1,148 @@
+// Item statistics appended to the open case table: the question, replaced and new fields,
+// missing values for cases outside the run, labels and the code variables' value labels.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "ScriptedInteraction.h"
+#include "TestEnv.h"
+#include "data/DataModule.h"
+#include "data/ProjectState.h"
+#include "data/Variables.h"
+#include "data/Varorder.h"
+#include "reports/ItemStatistics.h"
+
+namespace vx {
+namespace {
+
+class TableEngine : public EngineQueries {
+ public:
+  std::map<int, std::vector<double>> frequencies;
+  std::vector<double> CategoryFrequency(const QStringList& items, int record) override {
+    auto it = frequencies.find(record);
+    return it == frequencies.end() ? std::vector<double>(std::size_t(items.size()), 0.0)
+                                   : it->second;
+  }
+};
+
+// Four cases: R3C_N0, NAME, KW1 (integer), KW2 (text), TOTWORDS (integer), all set.
+class ItemAppend : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    path = test::freshFolder("append") + "/HLDProj.DBF";
+    ClearFieldList();
+    PendingFieldList() =
+        "R3C_N0,C,12;NAME,NVARCHAR,20,0,NULL;KW1,I,4,0,NULL;KW2,C,5,0,NULL;TOTWORDS,I,4,0,NULL;";
+    XbaseTable scratch;
+    ASSERT_TRUE(CreateDataTable(scratch, path, false));
+    XbaseTable t;
+    t.tableName = path;
+    t.open();
+    for (int i = 0; i < 4; ++i) {
+      t.append();
+      t.setString(0, QStringLiteral("ID%1").arg(i + 1, 10, 10, QLatin1Char('0')));
+      t.setString(1, QStringLiteral("N%1").arg(i + 1));
+      t.setInteger(2, 77);
+      t.setString(3, "x");
+      t.setInteger(4, 99);
+      t.post();
+    }
+    t.close();
+    TDM& dm = DM();
+    dm.Table1.close();
+    dm.Table1.setFilter(QString());
+    dm.Table1.setFiltered(false);
+    dm.DataBackend = 1;
+    dm.ReopenDatafile = nullptr;
+    projectState().DataFileName = path;
+    dm.OpenDataFile(path);
+    ReloadVariableListFromDM();
+
+    run.items = {{"A", 2}, {"B", 1}, {"C", 1}, {"D", 1}};
+    // Case 3 is outside the run.
+    run.cases = {{11, 1, 400}, {12, 2, 0}, {14, 4, 10}};
+    run.caseCount = 3;
+    engine.frequencies[11] = {1.5, 2, 0, 1};
+    engine.frequencies[12] = {0, 0, 3, 0};
+    engine.frequencies[14] = {2, 0, 0, 5};
+    o.prefix = "KW";
+    o.saveTotal = true;
+  }
+  void TearDown() override {
+    DM().Table1.close();
+    projectState().DataFileName.clear();
+  }
+  QString field(int caseNo, const QString& name) {
+    TDM& dm = DM();
+    dm.GoToRecord(caseNo);
+    const int index = dm.GetFieldIndex(name);
+    return dm.IsFieldNull(index) ? QStringLiteral("<null>") : dm.GetFieldAsString(name);
+  }
+
+  QString path;
+  AnalysisRun run;
+  TableEngine engine;
+  ItemStatisticsOptions o;
+};
+
+TEST_F(ItemAppend, AsksThenAddsAndReplacesLeavingOtherCasesMissing) {
+  test::ScopedInteraction script;
+  script->answers = {mrNo};
+  ItemStatisticsPerCase stats(run, o, engine);
+  EXPECT_FALSE(AppendItemStatistics(stats));
+  EXPECT_EQ(script->texts("question"), QStringList{"Add 2 and replace 3 variables?"});
+  EXPECT_EQ(DM().GetFieldCount(), 5);
+  EXPECT_EQ(field(1, "KW1"), "77");
+
+  script->answers = {mrYes};
+  ASSERT_TRUE(AppendItemStatistics(stats));
+  EXPECT_EQ(DM().GetFieldCount(), 7);
+  EXPECT_EQ(field(1, "KW1").toDouble(), 1.5);
+  EXPECT_EQ(field(1, "KW2").toDouble(), 2.0);  // was a text field
+  EXPECT_EQ(field(1, "KW4").toDouble(), 1.0);
+  EXPECT_EQ(field(2, "KW3").toDouble(), 3.0);
+  EXPECT_EQ(field(1, "TOTWORDS"), "400");
+  EXPECT_EQ(field(2, "TOTWORDS"), "0");
+  for (const char* name : {"KW1", "KW2", "KW3", "KW4", "TOTWORDS"})
+    EXPECT_EQ(field(3, name), "<null>") << name;
+  EXPECT_EQ(field(3, "NAME"), "N3");
+
+  // The labels went through the variable list's file.
+  ReloadVariableListFromDM();
+  EXPECT_EQ(FindVariableInfo("KW3")->ShortDesc, "Frequency of C");
+  EXPECT_EQ(FindVariableInfo("KW1")->ShortDesc, "Frequency of A");
+  EXPECT_EQ(FindVariableInfo("TOTWORDS")->ShortDesc, "Total number of words");
+}
+
+TEST_F(ItemAppend, PolynomialCodesGetTheItemsAsValueLabels) {
+  test::ScopedInteraction script;
+  script->answers = {mrYes};
+  o.kind = ItemDataKind::Occurrence;
+  o.layout = OccurrenceLayout::Polynomial;
+  o.nbVar = 2;
+  o.saveTotal = false;
+  ASSERT_TRUE(AppendItemStatistics(ItemStatisticsPerCase(run, o, engine)));
+  EXPECT_EQ(script->texts("question"), QStringList{"Add 0 and replace 2 variables?"});
+  EXPECT_EQ(field(1, "KW1"), "1");
+  EXPECT_EQ(field(1, "KW2"), "2");
+  EXPECT_EQ(field(2, "KW1"), "3");
+  EXPECT_EQ(field(2, "KW2"), "<null>");
+  EXPECT_EQ(field(3, "KW1"), "<null>");
+  ReloadVariableListFromDM();
+  const VariableInfo* kw2 = FindVariableInfo("KW2");
+  ASSERT_TRUE(kw2);
+  ASSERT_TRUE(kw2->ValueLabels.find(4));
+  EXPECT_EQ(*kw2->ValueLabels.find(4), "D");
+}
+
+TEST_F(ItemAppend, TooManyVariablesChangesNothing) {
+  test::ScopedInteraction script;
+  for (int i = 0; i < 2016; ++i) run.items.push_back({QStringLiteral("W%1").arg(i), 1});
+  EXPECT_FALSE(AppendItemStatistics(ItemStatisticsPerCase(run, o, engine)));
+  EXPECT_EQ(script->texts("error"), QStringList{"Too many variables"});
+  EXPECT_TRUE(script->texts("question").isEmpty());
+  EXPECT_EQ(DM().GetFieldCount(), 5);
+}
+
+}  // namespace
+}  // namespace vx

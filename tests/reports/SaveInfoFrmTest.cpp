@@ -1,0 +1,117 @@
+// "Export to data file": the enabling rules, the preview, and a new file written from it.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <map>
+
+#include "ScriptedInteraction.h"
+#include "reports/SaveInfoFrm.h"
+
+namespace vx {
+namespace {
+
+class GridEngine : public EngineQueries {
+ public:
+  std::map<int, std::vector<double>> frequencies;
+  std::vector<double> CategoryFrequency(const QStringList& items, int record) override {
+    auto it = frequencies.find(record);
+    return it == frequencies.end() ? std::vector<double>(std::size_t(items.size()), 0.0)
+                                   : it->second;
+  }
+};
+
+class SaveInfoForm : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    run.items = {{"A", 1}, {"B", 2}};
+    for (int i = 1; i <= 60; ++i) {
+      run.cases.push_back({100 + i, i, 10});
+      engine.frequencies[100 + i] = {double(i % 2), 1};
+    }
+    run.caseCount = 60;
+  }
+  AnalysisRun run;
+  GridEngine engine;
+};
+
+TEST_F(SaveInfoForm, EnablingRules) {
+  TSaveInfoFrm dlg(run, engine);
+  dlg.show();
+  EXPECT_EQ(dlg.windowTitle(), "Export to data file");
+  EXPECT_TRUE(dlg.AppendTo->isChecked());
+  EXPECT_FALSE(dlg.isEmpty->isEnabled());  // no empty categories
+  EXPECT_FALSE(dlg.OccurrenceGroup->isEnabled());
+  EXPECT_FALSE(dlg.RoundingMethod->isVisible());
+
+  dlg.TypeOfData->setCurrentIndex(1);
+  EXPECT_TRUE(dlg.OccurrenceGroup->isEnabled());
+  EXPECT_TRUE(dlg.RoundingMethod->isVisible());
+  EXPECT_EQ(dlg.RoundingMethod->currentIndex(), 2);
+  EXPECT_FALSE(dlg.IncludeFreq->isEnabled());
+  dlg.UseWord->setChecked(true);
+  EXPECT_FALSE(dlg.VarPrefix->isVisible());
+  dlg.Occ2->setChecked(true);
+  EXPECT_TRUE(dlg.UsePrefix->isChecked());
+  EXPECT_FALSE(dlg.UseWord->isEnabled());
+  dlg.OCC4->setChecked(true);
+  EXPECT_TRUE(dlg.IncludeFreq->isEnabled());
+
+  // OK needs a prefix; the prefix takes letters and "_" only, upper case, six at most.
+  dlg.VarPrefix->clear();
+  dlg.RefreshButtons();
+  EXPECT_FALSE(dlg.OKBtn->isEnabled());
+  dlg.VarPrefix->setFocus();
+  for (QChar ch : QStringLiteral("ab1_cdef")) QTest::keyClick(dlg.VarPrefix, ch.toLatin1());
+  EXPECT_EQ(dlg.VarPrefix->text(), "AB_CDE");
+  EXPECT_TRUE(dlg.OKBtn->isEnabled());
+  EXPECT_EQ(dlg.Choices().layout, OccurrenceLayout::Compound);
+}
+
+TEST_F(SaveInfoForm, PreviewShowsFiftyCasesAndFollowsTheChoices) {
+  TSaveInfoFrm dlg(run, engine);
+  dlg.show();
+  dlg.VarPrefix->setText("K");
+  dlg.SaveTotal->setChecked(true);
+  dlg.PreviewBtn->click();
+  ASSERT_TRUE(dlg.Preview->isVisible());
+  EXPECT_EQ(dlg.PreviewBtn->text(), QString::fromUtf8("\u00AB Hide"));
+  EXPECT_EQ(dlg.Preview->rowCount(), 50);
+  ASSERT_EQ(dlg.Preview->columnCount(), 4);
+  EXPECT_EQ(dlg.Preview->horizontalHeaderItem(0)->text(), "CASENO");
+  EXPECT_EQ(dlg.Preview->horizontalHeaderItem(3)->text(), "TOTWORDS");
+  EXPECT_EQ(dlg.Preview->item(0, 1)->text(), "1");
+  EXPECT_EQ(dlg.Preview->item(1, 1)->text(), "0");
+  dlg.TypeOfData->setCurrentIndex(2);  // rate: 1 in 10 words
+  EXPECT_EQ(dlg.Preview->item(0, 2)->text(), "1000");
+  dlg.PreviewBtn->click();
+  EXPECT_FALSE(dlg.Preview->isVisible());
+}
+
+TEST_F(SaveInfoForm, NewFileFromTheDialog) {
+  QTemporaryDir dir;
+  test::ScopedInteraction script;
+  script->files = {dir.path() + "/out.tab"};
+  script->entries = {1};
+  SaveItemStatistics(run, engine, nullptr, [](TSaveInfoFrm& dlg) {
+    dlg.CreateNew->setChecked(true);
+    dlg.VarPrefix->setText("K");
+    return int(QDialog::Accepted);
+  });
+  QFile f(dir.path() + "/out.tab");
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readLine(), "CASENO\tK1\tK2\r\n");
+  EXPECT_EQ(f.readLine(), "1\t1\t1\r\n");
+}
+
+}  // namespace
+}  // namespace vx
