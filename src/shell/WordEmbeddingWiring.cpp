@@ -9,7 +9,6 @@
 #include "frequencies/NamedEntityFrm.h"
 #include "frequencies/PhraseFrm.h"
 #include "run/RunState.h"
-#include "run/SentenceFile.h"
 #include "services/SystemServices.h"
 #include "shell/MainLifecycle.h"
 
@@ -68,23 +67,9 @@ QStringList relatedByWordVectors(const QStringList& selected, const QStringList&
   }
 }
 
-// The sentence writer starts the training through the program's one table.
-class MainTableTrainer : public WordVectorTrainer {
- public:
-  bool EmbeddingStillRunning() override { return table() && table()->EmbeddingStillRunning(); }
-  void KillWord2Vec(bool force) override {
-    if (table()) table()->KillWord2Vec(force);
-  }
-  void ComputeWord2Vec(const QString& sentenceFile, int mode, const QString& target) override {
-    if (table()) table()->ComputeWord2Vec(sentenceFile, mode != 0, target);
-  }
-};
-
 }  // namespace
 
 void WireWordEmbedding() {
-  static MainTableTrainer trainer;
-  sentenceFileTools().trainer = &trainer;
   MainWindowHooks& main = mainWindowHooks();
   main.CreateWordEmbedding = [] { MainEmbedding() = std::make_unique<TWordEmbedding>(); };
   main.FreeWordEmbedding = [] { MainEmbedding().reset(); };

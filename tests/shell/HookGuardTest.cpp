@@ -43,7 +43,6 @@
 #include "frequencies/NamedEntityFrm.h"
 #include "frequencies/WordFreqFrm.h"
 #include "run/RunState.h"
-#include "run/SentenceFile.h"
 #include "services/Progress.h"
 #include "shell/FrequencyResults.h"
 #include "shell/GridOutput.h"
@@ -380,8 +379,6 @@ void walkTables(HookWalk& walk, TForm1* window) {
   walk.single("batchReplacementsHook", bool(batchReplacementsHook()));
   walk.single("clearUnknownWordsHook", bool(clearUnknownWordsHook()));
   walk.single("ModelFileHooks.importSkos", bool(modelFileHooks().importSkos));
-  walk.single("SentenceFileTools.trainer", bool(sentenceFileTools().trainer));
-  walk.single("SentenceFileTools.startPhraseTool", bool(sentenceFileTools().startPhraseTool));
 }
 
 #undef HOOK
