@@ -977,7 +977,8 @@ TEST_F(MainWindowTest, PhraseWindowDocksOnThePhrasesTabAndSearchesFromThere) {
   phrases->FindPhrasesBtn->click();
   EXPECT_TRUE(PhraseResultsShown());
   EXPECT_EQ(phrases->PhraseGrid->rowCount(), int(phraseSearch().Rows.size()));
-  EXPECT_TRUE(QFile::exists(QDir(GetWorkFolder()).filePath("phrases.lst")));
+  // The phrase tool the run starts writes "Phrases.lst"; the search reuses that spelling.
+  EXPECT_FALSE(WorkFileNoCase(GetWorkFolder(), "phrases.lst").isEmpty());
   EXPECT_TRUE(QFile::exists(QDir(GetWorkFolder()).filePath("hits.pos")));
   QAction* comparison = phrases->SettingsMenu->findChild<QAction*>("PhraseComparison1");
   ASSERT_NE(comparison, nullptr);
