@@ -350,18 +350,8 @@ TPcoDLG::TPcoDLG(PcoSource source, QWidget* parent)
     });
     connect(three ? Keep3D : Keep2D, &QToolButton::clicked, this,
             [this, three] { AppendChartToReport(three); });
-    connect(three ? Print3D : Print2D, &QToolButton::clicked, this, [this, three] {
-      QPrinter printer;
-      printer.setPageMargins(QMarginsF(5, 5, 5, 5), QPageLayout::Millimeter);
-      QPrintDialog dialog(&printer, this);
-      if (dialog.exec() != QDialog::Accepted) return;
-      TMapChart* chart = three ? Chart2 : Chart1;
-      const QColor background = chart->look.background;
-      chart->look.background = Qt::white;
-      QPainter p(&printer);
-      chart->paintOn(p, QRectF(p.viewport()));
-      chart->look.background = background;
-    });
+    connect(three ? Print3D : Print2D, &QToolButton::clicked, this,
+            [this, three] { PrintMapChart(three ? Chart2 : Chart1, this); });
     connect(three ? EditChart2 : EditChart1, &QToolButton::clicked, this,
             [this, three] { EditChartClick(three); });
   }

@@ -1129,17 +1129,18 @@ void TMapPage::AppendMapToReport(bool threeD) {
   }
 }
 
-void TMapPage::PrintMap(bool threeD) {
+void PrintMapChart(TMapChart* chart, QWidget* parent) {
   QPrinter printer;
   printer.setPageMargins(QMarginsF(5, 5, 5, 5), QPageLayout::Millimeter);
-  QPrintDialog dialog(&printer, this);
+  QPrintDialog dialog(&printer, parent);
   if (dialog.exec() != QDialog::Accepted) return;
-  TMapChart* chart = threeD ? Chart2 : Chart1;
   const QColor background = chart->look.background;
   chart->look.background = Qt::white;
   QPainter p(&printer);
   chart->paintOn(p, QRectF(p.viewport()));
   chart->look.background = background;
 }
+
+void TMapPage::PrintMap(bool threeD) { PrintMapChart(threeD ? Chart2 : Chart1, this); }
 
 }  // namespace vx

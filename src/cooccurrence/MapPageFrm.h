@@ -238,5 +238,7 @@ struct MapPageLinks {
 MapPageLinks& mapPageLinks();
 // The page of the co-occurrence window (null before it is made).
 TMapPage* MapPage();
+// Prints a map on a white ground through the print dialog.
+void PrintMapChart(TMapChart* chart, QWidget* parent);
 
 }  // namespace vx

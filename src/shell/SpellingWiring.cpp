@@ -68,7 +68,7 @@ void ShowSpellingLanguages() {
   if (QPushButton* label = languageLabel()) label->setText(SpellingLanguagesText());
 }
 
-bool AskSubstitutionForWord(const QString& word, const QString& proposed) {
+std::optional<QString> AskReplacementForWord(const QString& word, const QString& proposed) {
   TReplaceWithDlg dialog(Form1());
   dialog.FromStr->setText(word);
   try {
@@ -78,10 +78,15 @@ bool AskSubstitutionForWord(const QString& word, const QString& proposed) {
   }
   if (!proposed.isEmpty()) dialog.ToStr->setText(proposed);
   dialog.Refreshbuttons();
-  if (dialogRunner()(dialog) != QDialog::Accepted) return false;
+  if (dialogRunner()(dialog) != QDialog::Accepted) return std::nullopt;
   const QString to = dialog.ToStr->text().trimmed();
-  if (to.isEmpty()) return false;
-  return substitutionEditor().AddGridSubstitution(word, to, 0, true, false);
+  if (to.isEmpty()) return std::nullopt;
+  return to;
+}
+
+bool AskSubstitutionForWord(const QString& word, const QString& proposed) {
+  const std::optional<QString> to = AskReplacementForWord(word, proposed);
+  return to && substitutionEditor().AddGridSubstitution(word, *to, 0, true, false);
 }
 
 void AddRemoveLanguages() {

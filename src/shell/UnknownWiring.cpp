@@ -44,6 +44,7 @@
 #include "shell/GridOutput.h"
 #include "shell/GridOutputFrm.h"
 #include "shell/MainLifecycle.h"
+#include "shell/SpellingWiring.h"
 #include "shell/Verbole2.h"
 
 namespace vx {
@@ -262,21 +263,7 @@ void fillHost() {
   host.search = search;
   host.inPhraseColumn = [] { return extractionSettings().WordsInPhrases; };
   host.showSettings = [] { ShowExtractionSettings(PageMisspellings); };
-  host.replaceWith = [](const QString& word, const QString& proposed) -> std::optional<QString> {
-    TReplaceWithDlg dialog(Form1());
-    dialog.FromStr->setText(word);
-    try {
-      dialog.Suggested->addItems(ReadySpeller().Suggestions(word));
-    } catch (const std::exception& e) {
-      ShowErrorMessage(QString::fromUtf8(e.what()));
-    }
-    if (!proposed.isEmpty()) dialog.ToStr->setText(proposed);
-    dialog.Refreshbuttons();
-    if (dialogRunner()(dialog) != QDialog::Accepted) return std::nullopt;
-    const QString to = dialog.ToStr->text().trimmed();
-    if (to.isEmpty()) return std::nullopt;
-    return to;
-  };
+  host.replaceWith = AskReplacementForWord;
   host.addWords = [](const QStringList& words, const QString& location) {
     if (!addWordsHooks().showAddWords) return false;
     AddWordsRequest request;
