@@ -395,13 +395,12 @@ void wireMainWindow(TForm1* main) {
     }
 
   if (auto* advanced = main->findChild<QAction*>(QStringLiteral("Advanced1"))) {
-    // The dictionary builder is a separate program: offered only where it is installed.
-    const auto refresh = [advanced] {
-      advanced->setEnabled(!DictionaryBuilderFile(programFolders().ProgramFolder).isEmpty());
-    };
-    refresh();
+    // The dictionary builder is a separate program: offered only where it is installed,
+    // looked for when the menu opens rather than at start-up.
     if (auto* menu = main->findChild<QMenu*>(QStringLiteral("SuggestMenu")))
-      QObject::connect(menu, &QMenu::aboutToShow, advanced, refresh);
+      QObject::connect(menu, &QMenu::aboutToShow, advanced, [advanced] {
+        advanced->setEnabled(!DictionaryBuilderFile(programFolders().ProgramFolder).isEmpty());
+      });
     QObject::connect(advanced, &QAction::triggered, main, [main] { Advanced1Click(main); });
   }
 
