@@ -9,6 +9,7 @@
 #include "frequencies/NamedEntityFrm.h"
 #include "frequencies/PhraseFrm.h"
 #include "run/RunState.h"
+#include "run/SentenceFile.h"
 #include "services/SystemServices.h"
 #include "shell/MainLifecycle.h"
 
@@ -67,9 +68,27 @@ QStringList relatedByWordVectors(const QStringList& selected, const QStringList&
   }
 }
 
+// The sentence writer starts a training on every new "sentences.txt"; the table it feeds is
+// the one the windows read, so a later lookup loads the fresh vectors.
+class MainTableTrainer final : public WordVectorTrainer {
+ public:
+  bool EmbeddingStillRunning() override { return table() && table()->EmbeddingStillRunning(); }
+  void KillWord2Vec(bool force) override {
+    if (table()) table()->KillWord2Vec(force);
+  }
+  void ComputeWord2Vec(const QString& sentenceFile, int mode, const QString& target) override {
+    if (!table()) return;
+    table()->Clear(false);
+    table()->ComputeWord2Vec(sentenceFile, mode != 0, target);
+  }
+};
+
 }  // namespace
 
 void WireWordEmbedding() {
+  static MainTableTrainer trainer;
+  sentenceFileTools().trainer = &trainer;
+
   MainWindowHooks& main = mainWindowHooks();
   main.CreateWordEmbedding = [] { MainEmbedding() = std::make_unique<TWordEmbedding>(); };
   main.FreeWordEmbedding = [] { MainEmbedding().reset(); };

@@ -110,6 +110,13 @@ class MainWindowTest : public ::testing::Test {
     h.OpenTheFile = [this](const QString& file, bool logon) {
       calls_ << QStringLiteral("OpenTheFile %1 %2").arg(file).arg(logon);
     };
+    // Runs start a vector training; a stand-in keeps the real trainer from racing the tests'
+    // own vector files and leaves its arguments in the work folder.
+    const QString standIn = test::freshFolder("w2vstandin") + "/trainer";
+    test::writeAll(standIn, "#!/bin/sh\necho \"$@\" > w2v-args.txt\n");
+    QFile::setPermissions(standIn, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    savedTrainer_ = embeddingHooks().word2vecProgram;
+    embeddingHooks().word2vecProgram = [standIn] { return standIn; };
   }
   void TearDown() override {
     if (program_) program_->shutdown();
@@ -117,6 +124,7 @@ class MainWindowTest : public ::testing::Test {
     SetStartupTraceObserver({});
     test::ResetProgramWideState();
     QFile::remove(settingsFile());
+    embeddingHooks().word2vecProgram = savedTrainer_;
   }
 
   static QString settingsFile() { return GetAppDataDir() + "/Tarnwick Research/verbolex.ini"; }
@@ -153,6 +161,7 @@ class MainWindowTest : public ::testing::Test {
   QStringList trace_;
   QStringList calls_;
   QString name_;
+  std::function<QString()> savedTrainer_;
 };
 
 // Index of `label` in the trace (-1 when absent).
@@ -1002,6 +1011,10 @@ TEST_F(MainWindowTest, PhraseSuggestionsListRelatedPhrasesFromWordVectors) {
   script_->answers.push_back(mrYes);
   phrases->MinFreqPhrase->setValue(2);
   phrases->FindPhrasesBtn->click();
+  // The search wrote fresh sentences and trained vectors on them.
+  ASSERT_TRUE(waitFor([] { return !mainWindowHooks().WordVectorTrainingRunning(); }));
+  EXPECT_TRUE(test::readAll(QDir(GetWorkFolder()).filePath("w2v-args.txt"))
+                  .startsWith("-train sentences.txt -output temp.w2v"));
   QStringList grid;
   for (int r = 0; r < phrases->PhraseGrid->rowCount(); ++r)
     grid << phrases->PhraseGrid->item(r, 0)->text();
