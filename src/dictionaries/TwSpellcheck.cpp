@@ -732,7 +732,10 @@ void TokenFrequencies::SplitIntoTokens(QStringView text, int caseCounter) {
     const bool inside = i < text.size() && wordCharacter(text[i]);
     if (inside && start < 0) start = i;
     if (!inside && start >= 0) {
-      CountToken(text.mid(start, i - start).toString(), caseCounter);
+      // One reused buffer: a word already counted costs no allocation.
+      scratch_.resize(0);
+      scratch_.append(text.mid(start, i - start));
+      CountToken(scratch_, caseCounter);
       start = -1;
     }
   }

@@ -146,6 +146,7 @@ class TokenFrequencies {
  private:
   bool digits_;
   QHash<QString, FreqInfo> counts_;
+  QString scratch_;
 };
 
 }  // namespace vx

@@ -167,7 +167,10 @@ void TTextCleaner::LoadStemmer(const QString& StemmerName) {
 
 void TTextCleaner::WordEnd(QString& o, qsizetype wordStart) {
   if (wordStart < 0 || wordStart >= o.size()) return;
-  QString word = o.mid(wordStart);
+  // The scratch word keeps its buffer from word to word: counting a known word allocates nothing.
+  QString& word = scratch_;
+  word.resize(0);
+  word.append(QStringView(o).mid(wordStart));
   if (word.isEmpty()) return;
   if (word.endsWith(u' ') || word.endsWith(u',')) {
     while (word.size() > 1 && !word.back().isLetter()) word.chop(1);

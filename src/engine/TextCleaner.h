@@ -70,6 +70,7 @@ class TTextCleaner {
   QSet<char16_t> EmbeddedChar;
   sb_stemmer* AStemmer = nullptr;
   QSet<QString> StopWords;
+  QString scratch_;
 };
 
 }  // namespace vx
