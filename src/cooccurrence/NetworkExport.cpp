@@ -11,6 +11,9 @@
 #include <stdexcept>
 
 #include "cooccurrence/WorkFiles.h"
+#include "data/DataModule.h"
+#include "data/Variables.h"
+#include "platform/Dbf.h"
 #include "services/Settings.h"
 
 namespace vx {
@@ -441,6 +444,78 @@ void WriteVna(const NetworkData& data, const NetworkWriteInput& in, const QStrin
   QByteArray out = kBom;
   for (const QString& l : lines) out += l.toUtf8() + "\r\n";
   writeAll(fileName, out);
+}
+
+// ---- Case attributes ----------------------------------------------------------------
+
+QString GexfTypeOfField(int fieldType, bool hasValueLabels) {
+  switch (fieldType) {
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+    case ftLargeint:
+      return hasValueLabels ? QStringLiteral("string") : QStringLiteral("integer");
+    case ftBoolean:
+      return QStringLiteral("boolean");
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+      return QStringLiteral("float");
+    case ftDate:
+      return QStringLiteral("date");
+    case ftDateTime:
+      return QStringLiteral("datetime");
+    default:
+      return QStringLiteral("string");
+  }
+}
+
+QStringList NetworkAttributeVariables() {
+  QStringList names;
+  TDM& dm = DM();
+  for (int i = 0; i < dm.GetFieldCount(); ++i) {
+    const QString name = dm.GetFieldName(i);
+    const int type = dm.GetFieldTypeByIndex(i);
+    if (name.compare(QLatin1String("R3C_N0"), Qt::CaseInsensitive) == 0 || type == ftMemo ||
+        type == ftBlob || type == ftGraphic)
+      continue;
+    names << name;
+  }
+  return names;
+}
+
+std::vector<CaseVariable> NetworkCaseVariables(const QStringList& names) {
+  std::vector<CaseVariable> out;
+  for (const QString& n : names)
+    out.push_back({n, GexfTypeOfField(DM().GetFieldType(n), VarHasLabelsByName(n))});
+  return out;
+}
+
+QStringList NetworkCaseValues(const std::vector<CaseVariable>& variables, const QString& label) {
+  const qsizetype hash = label.lastIndexOf(u'#');
+  bool ok = false;
+  const int record = hash >= 0 ? label.mid(hash + 1).trimmed().toInt(&ok) : 0;
+  if (!ok || variables.empty()) return {};
+  TDM& dm = DM();
+  dm.GoToRecord(record);
+  QStringList values;
+  for (const CaseVariable& v : variables) {
+    const int type = dm.GetFieldType(v.name);
+    const QString text = dm.GetFieldAsString(v.name);
+    if (type == ftInteger || type == ftSmallint || type == ftLargeint || type == ftWord) {
+      values << FormatFieldValue(v.name, text);
+    } else if (type == ftFloat) {
+      values << trimmedFixed(dm.GetFieldAsFloat(v.name), 4);
+    } else if (type == ftDate) {
+      QDate d = QDate::fromString(text.trimmed(), dm.ShortDateFormat);
+      if (!d.isValid()) d = QDate::fromString(text.trimmed(), Qt::ISODate);
+      values << (d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QString());
+    } else {
+      values << text;
+    }
+  }
+  return values;
 }
 
 // ---- Settings

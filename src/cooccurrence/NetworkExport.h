@@ -91,6 +91,16 @@ void WriteGexf(const NetworkData& data, const NetworkWriteInput& in, const QStri
 // VNA in UTF-8.
 void WriteVna(const NetworkData& data, const NetworkWriteInput& in, const QString& fileName);
 
+// GEXF attribute type of a project variable: every type is declared (wide strings and
+// unknown kinds as "string"); integers with value labels are strings.
+QString GexfTypeOfField(int fieldType, bool hasValueLabels);
+// The project variables offered as attributes (no memo, blob, picture or "R3C_N0").
+QStringList NetworkAttributeVariables();
+std::vector<CaseVariable> NetworkCaseVariables(const QStringList& names);
+// Values of the variables for a case label ending in "#" and the case number; dates as
+// yyyy-mm-dd, floats with 4 decimals trimmed, integers through their value labels.
+QStringList NetworkCaseValues(const std::vector<CaseVariable>& variables, const QString& label);
+
 // The settings of the network dialog (project options, section NETWORK).
 struct NetworkSettings {
   bool removeIsolated = true;

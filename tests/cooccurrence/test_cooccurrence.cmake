@@ -21,6 +21,7 @@ vx_test(test_cooccurrence SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/MatrixComparisonTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LinkDiagramTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NetworkExportTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DiagramFrmTest.cpp
   LIBS vx_cooccurrence_forms
   GUI
 )
