@@ -31,6 +31,9 @@ TClusterCharts::TClusterCharts(QWidget* parent) : QWidget(parent) {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(buildPanel(0), 1);
   layout->addWidget(buildPanel(1), 1);
+  LinkPanel = new QWidget(this);
+  LinkPanel->setObjectName(QStringLiteral("LinkPanel"));
+  layout->addWidget(LinkPanel, 1);
   FillVariableLists();
 }
 

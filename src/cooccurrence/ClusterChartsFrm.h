@@ -39,7 +39,8 @@ class TClusterCharts : public QWidget {
     QChartView* view = nullptr;
     QChart* chart = nullptr;
   };
-  std::array<Panel, 2> panels;  // Chart3 (top) and Chart4 (middle)
+  std::array<Panel, 2> panels;   // Chart3 (top) and Chart4 (middle)
+  QWidget* LinkPanel = nullptr;  // bottom: the link diagram with its compact bar
 
  private:
   QWidget* buildPanel(int k);

@@ -51,14 +51,17 @@
 #include "cooccurrence/Coefficients.h"
 #include "cooccurrence/CoocMatrixFrm.h"
 #include "cooccurrence/DendrogramWindow.h"
+#include "cooccurrence/DiagramFrm.h"
 #include "cooccurrence/MapPageFrm.h"
+#include "cooccurrence/NetworkExport.h"
 #include "cooccurrence/PairStatisticsFrm.h"
-#include "cooccurrence/SilhouetteFrm.h"
 #include "cooccurrence/ProximityFrm.h"
+#include "cooccurrence/SilhouetteFrm.h"
 #include "cooccurrence/StatisticsTables.h"
 #include "cooccurrence/WorkFiles.h"
 #include "data/DataModule.h"
 #include "data/ProjectPackage.h"
+#include "data/ProjectState.h"
 #include "data/ReportStore.h"
 #include "dictionaries/CategorizationModel.h"
 #include "dictionaries/ProcessFile.h"
@@ -68,6 +71,7 @@
 #include "services/Messages.h"
 #include "services/ProgramState.h"
 #include "services/Progress.h"
+#include "services/Settings.h"
 #include "services/SystemServices.h"
 #include "services/UserInteraction.h"
 
@@ -189,6 +193,9 @@ TDendrogram::TDendrogram(QWidget* parent) : QWidget(parent) {
   buildDendrogramPage();
   Mapping = new TMapPage(this);
   DendroNotebook->addTab(Mapping, tr("Mapping"));
+  LinkPage = new QWidget;
+  LinkPage->setObjectName(QStringLiteral("LinkAnalysisPage"));
+  DendroNotebook->addTab(LinkPage, tr("Link Analysis"));
   if (auto* options = qobject_cast<QGridLayout*>(DendroNotebook->widget(0)->layout()))
     options->addWidget(Mapping->ScalingOptions, 0, 4, 8, 1);
   buildStatisticsPage();
@@ -335,8 +342,24 @@ void TDendrogram::buildDendrogramPage() {
   CircularBtn->setCheckable(true);
   CircularOptionsBtn = toolButton(QStringLiteral("CircularOptionsBtn"), tr("Options"), page);
   CircularOptionsBtn->setVisible(false);
-  for (QToolButton* b : {DendroBar, SearchDendro, SaveClusterBtn, SaveCaseClusterBtn, PrintDendo,
-                         SaveDendro, KeepDendro, SilhouetteBtn, CircularBtn, CircularOptionsBtn})
+  NetworkBtn = toolButton(QStringLiteral("NetworkBtn"), tr("Gephi"), page);
+  auto* networkMenu = new QMenu(NetworkBtn);
+  GephiItem = networkMenu->addAction(tr("Gephi"), this, [this] { GephiClick(1); });
+  networkMenu->addAction(tr("UCINet"), this, [this] { GephiClick(2); })->setVisible(false);
+  networkMenu->addAction(tr("Payek"), this, [this] { GephiClick(3); })->setVisible(false);
+  NetDrawItem = networkMenu->addAction(tr("NetDraw"), this, [this] { GephiClick(4); });
+  networkMenu->addAction(tr("NetMiner"), this, [this] { GephiClick(5); })->setVisible(false);
+  NetworkBtn->setMenu(networkMenu);
+  NetworkBtn->setPopupMode(QToolButton::MenuButtonPopup);
+  networkProgram = ReadIniInteger(QStringLiteral("SNA"), QStringLiteral("Application"), 1);
+  if (networkProgram == 4)
+    NetworkBtn->setText(tr("NetDraw"));
+  else if (networkProgram < 1)
+    networkProgram = 1;
+  connect(NetworkBtn, &QToolButton::clicked, this, [this] { NetworkBtnClick(); });
+  for (QToolButton* b :
+       {DendroBar, SearchDendro, SaveClusterBtn, SaveCaseClusterBtn, PrintDendo, SaveDendro,
+        KeepDendro, SilhouetteBtn, CircularBtn, CircularOptionsBtn, NetworkBtn})
     bar->addWidget(b);
   auto* barWidget = new QWidget(page);
   barWidget->setObjectName(QStringLiteral("DendrogramBar"));
@@ -457,9 +480,11 @@ void TDendrogram::buildStatisticsPage() {
   CopyStat = toolButton(QStringLiteral("CopyStat"), tr("Copy"), page);
   KeepStat = toolButton(QStringLiteral("KeepStat"), tr("Append table to report"), page);
   DecimalPlaces = toolButton(QStringLiteral("DecimalPlaces"), tr("Decimal places"), page);
+  SaveNetworkBtn = toolButton(QStringLiteral("SaveNetworkBtn"), tr("Save network data file"), page);
   bar->addWidget(FullMatrix);
   bar->addStretch();
-  for (QToolButton* b : {PrintStat, SaveStat, CopyStat, KeepStat, DecimalPlaces}) bar->addWidget(b);
+  for (QToolButton* b : {PrintStat, SaveStat, CopyStat, KeepStat, DecimalPlaces, SaveNetworkBtn})
+    bar->addWidget(b);
   layout->addLayout(bar);
   StatSheets = new QTabWidget(page);
   StatSheets->setObjectName(QStringLiteral("StatSheets"));
@@ -521,8 +546,10 @@ void TDendrogram::buildStatisticsPage() {
     countModel_->setFullMatrix(on);
     similarityModel_->setFullMatrix(on);
   });
+  connect(SaveNetworkBtn, &QToolButton::clicked, this, [this] { SaveNetworkBtnClick(); });
   connect(StatSheets, &QTabWidget::currentChanged, this, [this](int sheet) {
     FullMatrix->setVisible(sheet < 2);
+    SaveNetworkBtn->setVisible(sheet < 2);
     DecimalPlaces->setVisible(StatSheets->widget(sheet) == SimilarityGrid);
   });
   connect(SaveStat, &QToolButton::clicked, this, [this] {
@@ -737,11 +764,12 @@ void TDendrogram::DendroNotebookChange(int page) {
   }
   QWidget* shown = DendroNotebook->widget(page);
   const QString pageName = shown ? shown->objectName() : QString();
-  const int logical = shown == Mapping                              ? DendroMapping
-                      : pageName == QLatin1String("DendrogramPage") ? DendroTree
-                      : pageName == QLatin1String("CoocMatrixPage") ? DendroMatrix
-                      : pageName == QLatin1String("ProximityPage")  ? DendroProximity
-                                                                    : DendroStatistics;
+  const int logical = shown == Mapping                                ? DendroMapping
+                      : pageName == QLatin1String("DendrogramPage")   ? DendroTree
+                      : pageName == QLatin1String("CoocMatrixPage")   ? DendroMatrix
+                      : pageName == QLatin1String("ProximityPage")    ? DendroProximity
+                      : pageName == QLatin1String("LinkAnalysisPage") ? DendroLink
+                                                                      : DendroStatistics;
   lastPage_ = page;
   if (Mapping) {
     Mapping->Scaling2D.StopFlag = true;
@@ -762,6 +790,7 @@ void TDendrogram::DendroNotebookChange(int page) {
   }
   if (result != DendrogramWindowState::PageRun::Shown) return;
   if (!wasComputed) {
+    if (TDiagramDlg* diagram = DiagramDlg()) diagram->ClearBuffer();
     agglomerationModel_->setMergeLines(cooccurrenceResults().mergeList);
     try {
       copheneticText_ =
@@ -778,6 +807,8 @@ void TDendrogram::DendroNotebookChange(int page) {
   } else if (logical == DendroMapping) {
     refreshClusterMaximum();
     Mapping->ShowMaps();
+  } else if (logical == DendroLink) {
+    ShowLinkPage(shown);
   } else if (logical == DendroProximity) {
     ShowProximityPage(shown);
   } else if (logical == DendroMatrix) {
@@ -878,6 +909,55 @@ void TDendrogram::WTreeMouseDown(int pictureY) {
   const QString name = DendrogramLeafAt(drawing_, pictureY);
   w.selection = name.isEmpty() ? QString() : w.selectionForLeaf(name);
   Button1Click();
+  // The force-based diagram under the cluster charts follows the selection.
+  auto* charts = findChild<TClusterCharts*>();
+  if (!w.selection.isEmpty() && !w.options.caseMode && charts && charts->LinkPanel)
+    ShowLinkPanel(charts->LinkPanel);
+}
+
+void TDendrogram::GephiClick(int program) {
+  networkProgram = program;
+  NetworkBtn->setText(program == 4 ? tr("NetDraw") : tr("Gephi"));
+  try {
+    WriteIniInteger(QStringLiteral("SNA"), QStringLiteral("Application"), program);
+  } catch (const std::exception& e) {
+    ShowErrorMessage(QString::fromUtf8(e.what()));
+  }
+  NetworkBtnClick();
+}
+
+void TDendrogram::NetworkBtnClick() {
+  if (!cooccurrenceResults().MatrixComputed) {
+    ShowMessageText(tr("Matrix is empty."));
+    return;
+  }
+  TNetworkDlg dialog(this);
+  dialog.RunNetwork(networkProgram);
+}
+
+void TDendrogram::SaveNetworkBtnClick() {
+  int entry = 1;
+  const QString file = interaction().chooseSaveFileEntry(
+      tr("Save network data file"), CooccurrenceWorkFolder(), NetworkFileFilter(), entry);
+  if (file.isEmpty()) return;
+  SaveNetworkFile(file, entry);
+}
+
+void TDendrogram::SaveNetworkFile(const QString& fileName, int filterEntry) {
+  const auto format = NetworkFileFormat(std::clamp(filterEntry, 1, 4) - 1);
+  const int sheet = StatSheets->currentIndex();
+  PairGridModel* model = sheet == 1 ? similarityModel_ : countModel_;
+  NetworkGrid grid;
+  grid.labels = countModel_->names().isEmpty() ? similarityModel_->names() : countModel_->names();
+  grid.pairs = sheet < 2;
+  grid.decimals = model->kind() == PairGridModel::Counts ? 0 : model->decimals();
+  grid.value = [model](int i, int j) { return model->pairValue(i, j); };
+  try {
+    WriteNetworkFile(WithExtension(fileName, NetworkFileExtension(format)), format, grid,
+                     QFileInfo(projectState().ProjectFileName).completeBaseName());
+  } catch (const std::exception& e) {
+    ShowErrorMessage(QString::fromUtf8(e.what()));
+  }
 }
 
 void TDendrogram::SearchDendroClick() {

@@ -130,6 +130,13 @@ class TDendrogram : public QWidget {
   QToolButton* SilhouetteBtn;
   QToolButton* CircularBtn;
   QToolButton* CircularOptionsBtn;
+  // The network button and its program (1 Gephi, 4 NetDraw; SNA Application).
+  QToolButton* NetworkBtn;
+  QAction* GephiItem;
+  QAction* NetDrawItem;
+  int networkProgram = 1;
+  void GephiClick(int program);
+  void NetworkBtnClick();
   TCircularView* CircularImage;
   QGraphicsView* WTree;
   QMenu* TreeMenu;
@@ -150,12 +157,18 @@ class TDendrogram : public QWidget {
   QToolButton* CopyStat;
   QToolButton* KeepStat;
   QToolButton* DecimalPlaces;
+  QToolButton* SaveNetworkBtn;  // "Save network data file"
+  // The grid shown as a DL, NET, VNA or NTF file (the save dialog's choice).
+  void SaveNetworkBtnClick();
+  void SaveNetworkFile(const QString& fileName, int filterEntry);
   TPairStatistics* PairStatistics;
   QAction* Increase;
   QAction* Decrease;
   QStatusBar* StatusBar;
   // "Mapping" page.
   TMapPage* Mapping = nullptr;
+  // "Link Analysis" page.
+  QWidget* LinkPage = nullptr;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;

@@ -46,6 +46,14 @@ QVariant PairGridModel::data(const QModelIndex& index, int role) const {
   return QLocale().toString(double(cell.Value), 'f', decimals_);
 }
 
+double PairGridModel::pairValue(int i, int j) const {
+  if (!table_) return 0;
+  const TCrossArrayItem& cell = (*table_)[PairIndex(std::min(i, j), std::max(i, j), names_.size())];
+  if (kind_ == Counts) return cell.Count;
+  // The shown text's value: rounded to the grid's decimals.
+  return QString::number(double(cell.Value), 'f', decimals_).toDouble();
+}
+
 QVariant PairGridModel::headerData(int section, Qt::Orientation, int role) const {
   if (role != Qt::DisplayRole || section < 0 || section >= names_.size()) return {};
   return names_[section];

@@ -24,6 +24,10 @@ class PairGridModel : public QAbstractTableModel {
   // 1 to 6 (similarities); 3 at start.
   void setDecimals(int places);
   int decimals() const { return decimals_; }
+  // The value of pair (i, j), 1-based, as the grid shows it (count or similarity).
+  double pairValue(int i, int j) const;
+  const QStringList& names() const { return names_; }
+  Kind kind() const { return kind_; }
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;

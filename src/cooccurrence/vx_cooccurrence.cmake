@@ -4,6 +4,9 @@
 find_package(Eigen3 3.3 REQUIRED NO_MODULE)
 find_package(spectra REQUIRED NO_MODULE)
 find_package(PkgConfig REQUIRED)
+if(NOT TARGET PkgConfig::VX_PUGIXML)
+  pkg_check_modules(VX_PUGIXML REQUIRED IMPORTED_TARGET GLOBAL pugixml)
+endif()
 pkg_check_modules(VX_FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libswscale libavutil)
 vx_core_library(vx_cooccurrence SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/Coefficients.cpp
@@ -27,6 +30,8 @@ vx_core_library(vx_cooccurrence SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CircularDendrogram.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ClusterCharts.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MatrixComparison.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LinkDiagram.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/NetworkExport.cpp
   DEPS vx_runconfig vx_twcommon vx_data vx_lists vx_progress vx_services vx_platform Eigen3::Eigen
-       Spectra::Spectra PkgConfig::VX_FFMPEG
+       Spectra::Spectra PkgConfig::VX_FFMPEG PkgConfig::VX_PUGIXML
 )
