@@ -11,6 +11,7 @@
 #include "import/DocumentProjects.h"
 #include "import/ImportOptionsFrm.h"
 #include "import/ImportSpreadsheetFrm.h"
+#include "import/MailImportFrm.h"
 #include "import/MonitorFrm.h"
 #include "import/Monitoring.h"
 #include "import/NewFrm.h"
@@ -45,6 +46,15 @@ void InstallImportWindows(QWidget* mainWindow, QMenu* fileMenu) {
       ShowErrorMessage(QString::fromUtf8(e.what()));
       return false;
     }
+  };
+  importHooks().ImportMboxFile = [mainWindow](const QString& file, const QString& folder) {
+    TfrmMbox dialog(mainWindow);
+    return dialog.ImportMbox(file, folder);
+  };
+  importHooks().ImportFromPSTFile = [mainWindow](const QString& file, const QString& folder) {
+    TFrmImportPST dialog(mainWindow);
+    dialog.targetFolder = folder;
+    return dialog.OpenPSTFile(file);
   };
   projectPackageHooks().ShowNewProjectDialog = [mainWindow] {
     TNewDlg dialog(mainWindow);

@@ -50,6 +50,11 @@ TNewDlg::TNewDlg(QWidget* parent) : QDialog(parent) {
   item("CommaSeparatedValue1", tr("Comma Separated Value..."), ImportKindCsv);
   item("TabSeparatedValue1", tr("Tab Separated Value..."), ImportKindTab);
   item("Stata1", tr("Stata v8 to v17 data file..."), ImportKindStata);
+  item("PSTfile1", tr("PST file..."), ImportKindPst);
+  item("MBox1", tr("MBox..."), ImportKindMbox);
+  QAction* sec = PopupMenu1->addAction(tr("SEC 10-K and 10-Q filings..."));
+  sec->setObjectName("SECFilings1");
+  connect(sec, &QAction::triggered, this, [this] { SecFilingsClick(); });
 
   connect(ImportBtn, &QPushButton::clicked, this, [this] { ImportBtnClick(); });
   connect(CreateFromDocuments, &QPushButton::clicked, this, [this] { CreateFromDocumentsClick(); });
@@ -68,7 +73,7 @@ void TNewDlg::ImportFileClick(int kind) {
   s.TabSeparatedChosen = kind == ImportKindTab;
   bool ok = false;
   try {
-    ok = ImportDataFile(QString(), true);
+    ok = kind == ImportKindPst ? ImportPstProject() : ImportDataFile(QString(), true);
   } catch (const std::exception& e) {
     ShowErrorMessage(QString::fromUtf8(e.what()));
   }
@@ -76,6 +81,22 @@ void TNewDlg::ImportFileClick(int kind) {
     if (!s.ImportFolder.isEmpty())
       WriteIniString(QStringLiteral("OPTIONS"), QStringLiteral("Import folder"), s.ImportFolder);
   } catch (...) {
+  }
+  if (ok) {
+    if (projectCreated) projectCreated();
+    accept();
+  } else {
+    raise();
+  }
+}
+
+void TNewDlg::SecFilingsClick() {
+  newProjectState().ImportKind = ImportKindNone;
+  bool ok = false;
+  try {
+    ok = ImportSecFilingsProject();
+  } catch (const std::exception& e) {
+    ShowErrorMessage(QString::fromUtf8(e.what()));
   }
   if (ok) {
     if (projectCreated) projectCreated();

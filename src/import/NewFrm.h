@@ -18,6 +18,7 @@ class TNewDlg : public QDialog {
   void ImportFileClick(int kind);
   void ImportBtnClick();
   void CreateFromDocumentsClick();
+  void SecFilingsClick();
 
   QPushButton* FromDCW = nullptr;
   QPushButton* ImportBtn = nullptr;

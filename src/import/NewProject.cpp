@@ -42,17 +42,18 @@ void clearImportFolder(const QString& base) {
 }
 
 // Which importer reads the file; empty when none does.
-enum class Route { None, Delimited, Spreadsheet, Stata, NotAvailable };
+enum class Route { None, Delimited, Spreadsheet, Stata, Mbox, NotAvailable };
 
 Route routeOf(const QString& upper, const QString& ext, const NewProjectState& s) {
+  if (upper.contains(QLatin1String(".MBOX"))) return Route::Mbox;
   for (const char* e : {".TAB", ".CSV", ".TSV", ".DAT"})
     if (upper.contains(QLatin1String(e))) return Route::Delimited;
   if (upper.endsWith(QLatin1String(".TXT")) && s.TabSeparatedChosen) return Route::Delimited;
   if (ext == QLatin1String(".XLSX") || ext == QLatin1String(".XLS") || ext == QLatin1String(".ODS"))
     return Route::Spreadsheet;
   if (upper.contains(QLatin1String(".DTA"))) return Route::Stata;
-  for (const char* e : {".MBOX", ".FFD", ".HS2", ".STP", ".TRS", ".ENL", ".RIS", ".MDB", ".ACCDB",
-                        ".SSS", ".SAV", ".XML", ".DBF"})
+  for (const char* e : {".FFD", ".HS2", ".STP", ".TRS", ".ENL", ".RIS", ".MDB", ".ACCDB", ".SSS",
+                        ".SAV", ".XML", ".DBF"})
     if (ext == QLatin1String(e)) return Route::NotAvailable;
   return Route::None;
 }
@@ -79,6 +80,10 @@ QString ImportFilter(int kind) {
       return QStringLiteral("Tab Separated Value (*.txt *.tsv *.tab)");
     case ImportKindStata:
       return QStringLiteral("Stata file (*.dta)");
+    case ImportKindMbox:
+      return QStringLiteral("MBox (*.mbox)");
+    case ImportKindPst:
+      return QStringLiteral("Personal Storage Table (*.pst)");
     default:
       return kAllData;
   }
@@ -120,27 +125,8 @@ bool ImportDataFile(const QString& givenName, bool closeCurrent) {
   if (closeCurrent) CloseThefile();
   s.ImportFolder = QFileInfo(file).absolutePath();
 
-  QString package;
-  if (!given) {
-    const QFileInfo info(file);
-    package = ui.chooseSaveFile(
-        QStringLiteral("Save the new project as"),
-        info.absolutePath() + u'/' + info.completeBaseName() + QStringLiteral(".tprj"),
-        QStringLiteral("Project file (*.tprj);;Project file 2012-2020 (*.tpj)"));
-    if (package.isEmpty()) return false;
-    const bool legacy = package.endsWith(QLatin1String(".tpj"), Qt::CaseInsensitive);
-    s.PackageExtension = legacy ? QStringLiteral(".tpj") : QStringLiteral(".tprj");
-    projectState().StringFieldType = legacy ? QStringLiteral("CHAR") : QStringLiteral("NVARCHAR");
-    const QFileInfo p(package);
-    s.ProjectBaseName = p.absolutePath() + u'/' +
-                        (p.suffix().compare(QLatin1String("tprj"), Qt::CaseInsensitive) == 0 ||
-                                 p.suffix().compare(QLatin1String("tpj"), Qt::CaseInsensitive) == 0
-                             ? p.completeBaseName()
-                             : p.fileName());
-  }
-  const QString folder = importFolder();
-  s.DataFileBase = folder + QStringLiteral("HLDProj");
-  clearImportFolder(s.DataFileBase);
+  if (!given && !AskNewProjectFile(file)) return false;
+  const QString folder = PrepareImportFolder();
 
   const QString ext = u'.' + QFileInfo(upper).suffix();
   switch (routeOf(upper, ext, s)) {
@@ -157,6 +143,9 @@ bool ImportDataFile(const QString& givenName, bool closeCurrent) {
     }
     case Route::Stata:
       s.ImportResult = ImportStataFile(file, s.DataFileBase);
+      break;
+    case Route::Mbox:
+      s.ImportResult = importHooks().ImportMboxFile && importHooks().ImportMboxFile(file, folder);
       break;
     case Route::NotAvailable:
       ShowErrorMessage(
@@ -212,6 +201,84 @@ bool ImportDataFile(const QString& givenName, bool closeCurrent) {
   SaveFileBtnClick();
   programState().ProjectModified = false;
   return true;
+}
+
+bool AskNewProjectFile(const QString& suggested) {
+  NewProjectState& s = newProjectState();
+  const QFileInfo info(suggested);
+  const QString package = interaction().chooseSaveFile(
+      QStringLiteral("Save the new project as"),
+      info.absolutePath() + u'/' + info.completeBaseName() + QStringLiteral(".tprj"),
+      QStringLiteral("Project file (*.tprj);;Project file 2012-2020 (*.tpj)"));
+  if (package.isEmpty()) return false;
+  const bool legacy = package.endsWith(QLatin1String(".tpj"), Qt::CaseInsensitive);
+  s.PackageExtension = legacy ? QStringLiteral(".tpj") : QStringLiteral(".tprj");
+  projectState().StringFieldType = legacy ? QStringLiteral("CHAR") : QStringLiteral("NVARCHAR");
+  const QFileInfo p(package);
+  s.ProjectBaseName = p.absolutePath() + u'/' +
+                      (p.suffix().compare(QLatin1String("tprj"), Qt::CaseInsensitive) == 0 ||
+                               p.suffix().compare(QLatin1String("tpj"), Qt::CaseInsensitive) == 0
+                           ? p.completeBaseName()
+                           : p.fileName());
+  return true;
+}
+
+QString PrepareImportFolder() {
+  NewProjectState& s = newProjectState();
+  const QString folder = importFolder();
+  s.DataFileBase = folder + QStringLiteral("HLDProj");
+  clearImportFolder(s.DataFileBase);
+  return folder;
+}
+
+bool SaveAndOpenNewProject() {
+  NewProjectState& s = newProjectState();
+  const QString folder = importFolder();
+  QString dataFile = s.DataFileBase + QStringLiteral(".DBF");
+  CreateVPJIfNotExists(dataFile);
+  const QString packageName = s.ProjectBaseName + s.PackageExtension;
+  if (!SaveNewDatafile(folder, packageName)) {
+    clearImportFolder(s.DataFileBase);
+    return false;
+  }
+  if (!OpenTheFile(packageName, false)) return false;
+  WriteProjectString(QStringLiteral("OPTIONS"), QStringLiteral("SUP Modified"),
+                     QStringLiteral("F"));
+  SaveFileBtnClick();
+  programState().ProjectModified = false;
+  return true;
+}
+
+bool ImportPstProject() {
+  NewProjectState& s = newProjectState();
+  QString start = s.ImportFolder;
+  if (start.isEmpty() || !QFileInfo(start).isDir()) start = programFolders().ProjectsFolder;
+  const QString file = interaction().chooseOpenFile(QStringLiteral("Import data file"), start,
+                                                    ImportFilter(ImportKindPst));
+  if (file.isEmpty()) return false;
+  s.ImportFolder = QFileInfo(file).absolutePath();
+  CloseThefile();
+  const QString folder = PrepareImportFolder();
+  const ImportHooks& h = importHooks();
+  s.ImportResult = h.ImportFromPSTFile && h.ImportFromPSTFile(file, folder);
+  if (!s.ImportResult || !AskNewProjectFile(file)) {
+    clearImportFolder(s.DataFileBase);
+    return false;
+  }
+  return SaveAndOpenNewProject();
+}
+
+bool ImportSecFilingsProject() {
+  NewProjectState& s = newProjectState();
+  const ImportHooks& h = importHooks();
+  CloseThefile();
+  const QString folder = PrepareImportFolder();
+  s.ImportResult = h.ImportSECFilings && h.ImportSECFilings(s.DataFileBase);
+  if (!s.ImportResult) {
+    clearImportFolder(s.DataFileBase);
+    return false;
+  }
+  return SaveAndOpenNewProject();
 }
 
 }  // namespace vx

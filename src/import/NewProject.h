@@ -16,6 +16,8 @@ enum ImportSourceKind {
   ImportKindCsv = 3,
   ImportKindTab = 4,
   ImportKindStata = 6,
+  ImportKindMbox = 18,
+  ImportKindPst = 41,
 };
 
 struct NewProjectState {
@@ -37,6 +39,12 @@ struct ImportHooks {
   std::function<bool(const QString& workbook, const QString& tabFile)> ChooseSpreadsheetBlock;
   // The main window's text-processing settings go back to a new project's.
   std::function<void()> ResetTextProcessingSettings;
+  // The mail dialogs: the table of the store's messages is made in `folder`; true when made.
+  std::function<bool(const QString& mboxFile, const QString& folder)> ImportMboxFile;
+  std::function<bool(const QString& pstFile, const QString& folder)> ImportFromPSTFile;
+  // The SEC filing dialog: its own choice of files; the table is made at `dataFileBase` + ".DBF"
+  // with the value labels beside it. True when made.
+  std::function<bool(const QString& dataFileBase)> ImportSECFilings;
 };
 ImportHooks& importHooks();
 
@@ -51,5 +59,18 @@ int DetectXmlImportKind(const QString& fileName, int lastKind);
 // at DataFileBase + ".DBF" (for appending or joining). True when the table (and, without a
 // given name, the project) was made.
 bool ImportDataFile(const QString& fileName, bool closeCurrent);
+
+// Asks for the new project's file (".tprj" or the legacy ".tpj"), which sets the package
+// extension, the string field type and ProjectBaseName. False when cancelled.
+bool AskNewProjectFile(const QString& suggestedFile);
+// The import folder (emptied of an earlier table) and DataFileBase for a new import.
+QString PrepareImportFolder();
+// Packs the import folder's table into the chosen package and opens it. False when it fails.
+bool SaveAndOpenNewProject();
+
+// The Outlook entry: a ".pst" file is chosen, its folders imported, the project saved and opened.
+bool ImportPstProject();
+// The SEC filings entry: the dialog chooses the filings; the project is saved and opened.
+bool ImportSecFilingsProject();
 
 }  // namespace vx

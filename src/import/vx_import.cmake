@@ -11,18 +11,33 @@ if(NOT TARGET PkgConfig::VX_ICU_UC)
   pkg_check_modules(VX_ICU_UC REQUIRED IMPORTED_TARGET GLOBAL icu-uc)
 endif()
 
+pkg_check_modules(VX_GMIME REQUIRED gmime-3.0)
+if(NOT TARGET PkgConfig::VX_LIBPFF)
+  pkg_check_modules(VX_LIBPFF REQUIRED IMPORTED_TARGET GLOBAL libpff)
+endif()
+
 vx_core_library(vx_import SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/DocumentLoader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DocumentProjects.cpp
   ${CMAKE_CURRENT_LIST_DIR}/HtmlToRtf.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ImportLibrary.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MailImport.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MboxParser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Monitoring.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NewProject.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PackageReaders.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PstFile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SpreadsheetImport.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StataImport.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TextTableImport.cpp
   DEPS vx_package vx_project vx_data vx_dataexport vx_stata vx_tables vx_rtf vx_shellutil vx_services vx_state
        PkgConfig::VX_PUGIXML PkgConfig::VX_POPPLER_CPP PkgConfig::VX_UCHARDET PkgConfig::VX_LIBZIP
-       PkgConfig::VX_ICU_UC
+       PkgConfig::VX_ICU_UC PkgConfig::VX_LIBPFF
 )
+# GMime's flags (GLib's large-file define among them) stay with the one source that uses it, so
+# the other sources keep their precompiled header.
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/MboxParser.cpp PROPERTIES
+  INCLUDE_DIRECTORIES "${VX_GMIME_INCLUDE_DIRS}"
+  COMPILE_OPTIONS "${VX_GMIME_CFLAGS_OTHER}"
+  SKIP_PRECOMPILE_HEADERS ON)
+target_link_libraries(vx_import PRIVATE ${VX_GMIME_LINK_LIBRARIES})

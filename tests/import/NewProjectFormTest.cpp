@@ -9,10 +9,12 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QUuid>
 
 #include "../shell/MainTestSupport.h"
@@ -28,6 +30,7 @@
 #include "import/ImportLibrary.h"
 #include "import/ImportOptionsFrm.h"
 #include "import/ImportSpreadsheetFrm.h"
+#include "import/MailImportFrm.h"
 #include "import/MonitorFrm.h"
 #include "import/Monitoring.h"
 #include "import/NewFrm.h"
@@ -263,6 +266,80 @@ TEST_F(NewProjectFromMenu, MonitoringAFolderFromTheProjectWindow) {
   });
   monitoring->trigger();
   EXPECT_EQ(script_->texts("message"), QStringList({"File not modified"}));
+}
+
+// "MBox..." builds a project from a mail store; unchecking every field disables "Import".
+TEST_F(NewProjectFromMenu, FromAnMboxStore) {
+  script_->files = {test::fixture("mail/store.mbox"), root_ + "/mail.tprj"};
+  newProject([](TNewDlg* d) {
+    onModal<TfrmMbox>([](TfrmMbox* m) {
+      m->checkAll(false);
+      EXPECT_FALSE(m->btnImport->isEnabled());
+      m->chkVarList->item(0)->setCheckState(Qt::Checked);
+      m->chkVarList->item(3)->setCheckState(Qt::Checked);
+      ASSERT_TRUE(m->btnImport->isEnabled());
+      m->btnImport->click();
+    });
+    d->PopupMenu1->findChild<QAction*>("MBox1")->trigger();
+  });
+  ASSERT_EQ(projectState().ProjectFileName, root_ + "/mail.tprj")
+      << script_->texts("error").join('|').toStdString();
+  reopen(root_ + "/mail.tprj");
+  EXPECT_EQ(caseColumn("SUBJECT").value(3), "Big");
+  EXPECT_EQ(caseColumn("FROM").size(), 5);
+}
+
+namespace {
+class OneFolderStore final : public MailStoreSource {
+ public:
+  QList<MailStoreHead> stores() override { return {{"S", "Personal"}}; }
+  void openStore(const QString&) override {}
+  QList<TFolderHead> folders(const QString& store, const QString& parent) override {
+    if (!parent.isEmpty()) return {};
+    return {TFolderHead{"F", "Inbox", 2, false, store}};
+  }
+  std::optional<MailStoreMessage> message(const TFolderHead&, int index) override {
+    MailStoreMessage m;
+    m.subject = index == 0 ? "Hello" : "Again";
+    m.senderName = "Ann";
+    return m;
+  }
+};
+}  // namespace
+
+// "PST file...": a wrong extension is refused; the folder tree's "Check Subfolders" and Import
+// make the project.
+TEST_F(NewProjectFromMenu, FromAPersonalStorageFile) {
+  TFrmImportPST::sourceOpener() = [](const QString&) {
+    return std::unique_ptr<MailStoreSource>(std::make_unique<OneFolderStore>());
+  };
+  test::writeAll(root_ + "/x.pstx", "x");
+  script_->files = {root_ + "/x.pstx"};
+  newProject([](TNewDlg* d) {
+    d->PopupMenu1->findChild<QAction*>("PSTfile1")->trigger();
+    d->reject();
+  });
+  EXPECT_EQ(script_->texts("error"), QStringList{"Invalid File."});
+
+  test::writeAll(root_ + "/box.pst", "x");
+  script_->files = {root_ + "/box.pst", root_ + "/box.tprj"};
+  newProject([](TNewDlg* d) {
+    onModal<TFrmImportPST>([](TFrmImportPST* p) {
+      EXPECT_FALSE(p->btnImport->isEnabled());
+      p->tvMailBox->setCurrentItem(p->tvMailBox->topLevelItem(0));
+      p->checkSubfolders(true);
+      EXPECT_EQ(p->tvMailBox->topLevelItem(0)->child(0)->text(0), "Inbox (2)");
+      ASSERT_TRUE(p->btnImport->isEnabled());
+      p->btnImport->click();
+    });
+    d->PopupMenu1->findChild<QAction*>("PSTfile1")->trigger();
+  });
+  TFrmImportPST::sourceOpener() = [](const QString& file) { return OpenPstFile(file); };
+  ASSERT_EQ(projectState().ProjectFileName, root_ + "/box.tprj")
+      << script_->texts("error").join('|').toStdString();
+  reopen(root_ + "/box.tprj");
+  EXPECT_EQ(caseColumn("SUBJECT"), (QStringList{"Hello", "Again"}));
+  EXPECT_EQ(caseColumn("FOLDER"), (QStringList{"Inbox", "Inbox"}));
 }
 
 }  // namespace

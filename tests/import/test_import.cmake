@@ -11,6 +11,7 @@ vx_test(test_import SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/NewProjectTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StataImportTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NewProjectFormTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MailImportTest.cpp
   ${PROJECT_SOURCE_DIR}/tests/shell/MainTestSupport.cpp
   LIBS vx_import_forms vx_mainwindow_forms PkgConfig::VX_LIBZIP Qt6::Test
   GUI
