@@ -17,7 +17,6 @@
 #include "engine/Preprocess.h"
 #include "engine/TW_LB_Interface.h"
 #include "engine/TextFilter.h"
-#include "services/WorkFolder.h"
 #include "platform/Dbf.h"
 #include "platform/XbaseTable.h"
 #include "services/DocumentText.h"
@@ -26,6 +25,7 @@
 #include "services/ProgramState.h"
 #include "services/TextUtilities.h"
 #include "services/UserInteraction.h"
+#include "services/WorkFolder.h"
 
 namespace vx {
 namespace {
@@ -323,8 +323,6 @@ QString routineDisplayName() {
   return name;
 }
 
-enum class RoutineResult { Done, Failed, Stopped };
-
 // Runs the loaded batch routine on "TextIn.txt"; on success "TextOut.txt" exists in the work
 // folder. `error` says why it failed.
 RoutineResult runBatchRoutine(const QString& folder, QString& error) {
@@ -397,6 +395,10 @@ RoutineResult runBatchRoutine(const QString& folder, QString& error) {
 }
 
 }  // namespace
+
+RoutineResult RunBatchRoutine(const QString& folder, QString& error) {
+  return runBatchRoutine(folder, error);
+}
 
 // --- Options and state ----------------------------------------------------------------------
 
