@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <charconv>
 #include <cmath>
 
 #include "data/DataModule.h"
@@ -567,6 +568,10 @@ class TabWriter {
     sep();
     buffer_ += bytes;
   }
+  void field(const char* bytes, qsizetype size) {
+    sep();
+    buffer_.append(bytes, size);
+  }
   void endLine() {
     buffer_ += "\r\n";
     first_ = true;
@@ -585,18 +590,26 @@ class TabWriter {
   void flush() {
     if (file_.write(buffer_) != buffer_.size())
       throw std::runtime_error(file_.errorString().toStdString());
-    buffer_.clear();
+    buffer_.truncate(0);  // keeps the capacity
   }
   QFile file_;
   QByteArray buffer_;
   bool first_ = true;
 };
 
-QByteArray numberBytes(double v, QChar decimal) {
-  if (v == std::floor(v) && std::fabs(v) < 1e15) return QByteArray::number(qint64(v));
-  QByteArray b = QByteArray::number(v, 'g', 15);
-  if (decimal != u'.') b.replace('.', char(decimal.unicode()));
-  return b;
+// Numbers are formatted without a heap allocation per value: the data files of a large run
+// hold hundreds of millions of them.
+void numberField(TabWriter& w, double v, QChar decimal) {
+  char text[40];
+  std::to_chars_result r;
+  if (v == std::floor(v) && std::fabs(v) < 1e15)
+    r = std::to_chars(text, text + sizeof text, qint64(v));
+  else
+    r = std::to_chars(text, text + sizeof text, v, std::chars_format::general, 15);
+  if (decimal != u'.')
+    for (char* c = text; c < r.ptr; ++c)
+      if (*c == '.') *c = char(decimal.unicode());
+  w.field(text, r.ptr - text);
 }
 
 void header(TabWriter& w, const QStringList& requested, const QStringList& rest) {
@@ -652,16 +665,16 @@ int WriteInputTab(const QString& path, ScriptDataSource& source, int statistic,
       const double f = k < freq.size() ? freq[k] : 0.0;
       switch (statistic) {
         case 2:
-          w.field(QByteArray(f > 0 ? "1" : "0"));
+          w.field(f > 0 ? "1" : "0", 1);
           break;
         case 3:
-          w.field(numberBytes(words > 0 ? f / words * 10000.0 : 0.0, decimal));
+          numberField(w, words > 0 ? f / words * 10000.0 : 0.0, decimal);
           break;
         case 4:
-          w.field(numberBytes(f * idf[k], decimal));
+          numberField(w, f * idf[k], decimal);
           break;
         default:
-          w.field(numberBytes(f, decimal));
+          numberField(w, f, decimal);
       }
     }
     w.endLine();
