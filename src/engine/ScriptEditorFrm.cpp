@@ -588,6 +588,14 @@ TScriptEditor::TScriptEditor(QWidget* parent) : QDialog(parent) {
   newMenu->addAction(tr("R"), this, [this] { NewScript(QStringLiteral("R"), false); });
   FileMenu->addAction(tr("Save"), this, &TScriptEditor::SaveScript);
   FileMenu->addAction(tr("Save as..."), this, &TScriptEditor::Saveas1Click);
+  Reports1 = FileMenu->addAction(tr("Open the report program"), this, [] {
+    if (scriptFormHooks().openReports) scriptFormHooks().openReports();
+  });
+  Reports1->setObjectName("Reports1");
+  connect(FileMenu, &QMenu::aboutToShow, this, [this] {
+    Reports1->setEnabled(scriptFormHooks().reportsInstalled &&
+                         scriptFormHooks().reportsInstalled());
+  });
   FileMenu->addAction(tr("Import..."), this, [this] { ImportScript(true); });
   FileMenu->addAction(tr("Export..."), this, &TScriptEditor::Export1Click);
   FileMenu->addAction(tr("Close"), this, [this] {

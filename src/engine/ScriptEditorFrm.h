@@ -28,6 +28,9 @@ struct ScriptFormHooks {
   // is filled in by the editor.
   std::function<ScriptRunEnvironment()> runEnvironment;
   std::function<std::vector<ProjectVariableInfo>()> projectFields;
+  // The maker's report program: whether it is installed, and opening it on the session store.
+  std::function<bool()> reportsInstalled;
+  std::function<void()> openReports;
 };
 ScriptFormHooks& scriptFormHooks();
 
@@ -139,6 +142,7 @@ class TScriptEditor : public QDialog {
   QTableWidget* VarGrid = nullptr;
   QsciScintilla* ScriptMemo = nullptr;
   QMenu *FileMenu = nullptr, *EditMenu = nullptr, *RunMenu = nullptr;
+  QAction* Reports1 = nullptr;
   QAction *TestDialog1 = nullptr, *RunScript1 = nullptr, *Undo1 = nullptr, *Redo1 = nullptr,
           *Cut1 = nullptr, *Copy1 = nullptr, *Paste1 = nullptr;
   bool Modified = false;

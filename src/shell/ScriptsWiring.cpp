@@ -104,10 +104,11 @@ std::vector<ProjectVariableInfo> projectFields() {
 }
 
 // The report program is one of the maker's companions: opened when installed, never faked.
+QString reportProgram() { return programFolders().ProgramFolder + QStringLiteral("Reportdesk"); }
+bool reportProgramInstalled() { return QFileInfo(reportProgram()).isExecutable(); }
 void openReportProgram() {
-  const QString program = programFolders().ProgramFolder + QStringLiteral("Reportdesk");
-  if (!QFileInfo(program).isExecutable() || DM().SessionFileName.isEmpty()) return;
-  RunProgram(program, {DM().SessionFileName}, GetWorkFolder(), false, false, true);
+  if (!reportProgramInstalled() || DM().SessionFileName.isEmpty()) return;
+  RunProgram(reportProgram(), {DM().SessionFileName}, GetWorkFolder(), false, false, true);
 }
 
 QPointer<TScriptEditor>& scriptEditor() {
@@ -128,6 +129,8 @@ std::unique_ptr<LastRunData>& lastRunData() {
 
 void WireScripts() {
   scriptFormHooks().projectFields = projectFields;
+  scriptFormHooks().reportsInstalled = reportProgramInstalled;
+  scriptFormHooks().openReports = openReportProgram;
   scriptFormHooks().runEnvironment = [] {
     ScriptRunEnvironment env;
     lastRunData() = std::make_unique<LastRunData>();

@@ -346,6 +346,37 @@ TEST_F(ScriptRun, EditorButtonsAndTheOptionFormPreview) {
   EXPECT_FALSE(editor.DeleteBtn->isEnabled());
 }
 
+TEST_F(ScriptRun, NothingToAskShowsNoForm) {
+  ScriptFile s;
+  s.name = "quiet";
+  s.dataCode = "FTFFTF0";  // one statistic, no variables
+  TGetScriptOptionsDlg form;
+  int statistic = 0;
+  bool shown = false;
+  QTimer::singleShot(0, [&shown] {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+      shown = true;
+      modal->close();
+    }
+  });
+  EXPECT_TRUE(form.Execute(s, statistic));
+  QApplication::processEvents();
+  EXPECT_FALSE(shown);
+  EXPECT_EQ(statistic, 2);
+
+  // A new script from the editor's File menu: Cancel in its settings closes the editor.
+  TScriptEditor editor;
+  editor.show();
+  QTimer::singleShot(0, [] {
+    if (auto* d = qobject_cast<TScriptOptionsDlg*>(QApplication::activeModalWidget())) d->reject();
+  });
+  EXPECT_FALSE(editor.NewScript("R", false));
+  EXPECT_FALSE(editor.isVisible());
+  // Without the report program its entry stays disabled.
+  Q_EMIT editor.FileMenu->aboutToShow();
+  EXPECT_FALSE(editor.Reports1->isEnabled());
+}
+
 TEST_F(ScriptRun, VariableDefinitionRules) {
   TScriptVarDefDlg dialog;
   std::vector<ScriptVariable> rows(1);

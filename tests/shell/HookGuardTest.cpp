@@ -31,17 +31,19 @@
 #include "dictionaries/AddWords.h"
 #include "dictionaries/CategorizationModel.h"
 #include "dictionaries/ImportDictFrm.h"
+#include "dictionaries/ModelFiles.h"
 #include "dictionaries/ReplacementFrm.h"
 #include "dictionaries/SpellerSetup.h"
-#include "dictionaries/UnknownFrm.h"
-#include "dictionaries/ModelFiles.h"
 #include "dictionaries/SubstitutionReviewFrm.h"
+#include "dictionaries/UnknownFrm.h"
+#include "engine/PythonFrm.h"
+#include "engine/ScriptEditorFrm.h"
 #include "frequencies/ExtractionSettingsFrm.h"
+#include "frequencies/NamedEntityFrm.h"
 #include "frequencies/PhraseFrm.h"
 #include "frequencies/PhraseGrid.h"
-#include "kwic/EditCodeFrm.h"
-#include "frequencies/NamedEntityFrm.h"
 #include "frequencies/WordFreqFrm.h"
+#include "kwic/EditCodeFrm.h"
 #include "run/RunState.h"
 #include "services/Progress.h"
 #include "shell/FrequencyResults.h"
@@ -372,6 +374,18 @@ void walkTables(HookWalk& walk, TForm1* window) {
     walk.end();
     for (const QString& item : window->WordGrid->routedItemNames())
       walk.entry("actions", t.actions, item);
+  }
+  {
+    const ScriptFormHooks& t = scriptFormHooks();
+    walk.table("ScriptFormHooks", t);
+    HOOK(runEnvironment), HOOK(projectFields), HOOK(reportsInstalled), HOOK(openReports);
+    walk.end();
+  }
+  {
+    const DocTransformHooks& t = docTransformHooks();
+    walk.table("DocTransformHooks", t);
+    HOOK(routines), HOOK(editRoutine), HOOK(routineMenu);
+    walk.end();
   }
   walk.single("DataModule.ReopenDatafile", bool(DM().ReopenDatafile));
   walk.single("DataModule.ActiveModelName", bool(DM().ActiveModelName));
