@@ -17,6 +17,7 @@
 #include "engine/Preprocess.h"
 #include "engine/TW_LB_Interface.h"
 #include "engine/TextFilter.h"
+#include "services/WorkFolder.h"
 #include "platform/Dbf.h"
 #include "platform/XbaseTable.h"
 #include "services/DocumentText.h"
@@ -25,7 +26,6 @@
 #include "services/ProgramState.h"
 #include "services/TextUtilities.h"
 #include "services/UserInteraction.h"
-#include "services/WorkFolder.h"
 
 namespace vx {
 namespace {
