@@ -455,8 +455,6 @@ void TGetScriptOptionsDlg::Build(const ScriptFile& script, const OptionForm& for
     grid->addWidget(StatisticList, row++, 1);
     codes_ = form.statisticCodes;
   }
-  const bool python = IsPythonType(script.type);
-  Q_UNUSED(python);
   for (const OptionField& f : form.fields) {
     QWidget* control = nullptr;
     switch (f.kind) {
@@ -623,7 +621,7 @@ TScriptEditor::TScriptEditor(QWidget* parent) : QDialog(parent) {
     Redo1->setEnabled(ScriptMemo->isRedoAvailable());
     Cut1->setEnabled(ScriptMemo->hasSelectedText());
     Copy1->setEnabled(ScriptMemo->hasSelectedText());
-    Paste1->setEnabled(!QApplication::clipboard() || true);
+    Paste1->setEnabled(ScriptMemo->SendScintilla(QsciScintillaBase::SCI_CANPASTE) != 0);
   });
   RunMenu = menuBar->addMenu(tr("&Run"));
   RunMenu->setObjectName("RunMenu");
