@@ -323,8 +323,6 @@ QString routineDisplayName() {
   return name;
 }
 
-enum class RoutineResult { Done, Failed, Stopped };
-
 // Runs the loaded batch routine on "TextIn.txt"; on success "TextOut.txt" exists in the work
 // folder. `error` says why it failed.
 RoutineResult runBatchRoutine(const QString& folder, QString& error) {
@@ -397,6 +395,10 @@ RoutineResult runBatchRoutine(const QString& folder, QString& error) {
 }
 
 }  // namespace
+
+RoutineResult RunBatchRoutine(const QString& folder, QString& error) {
+  return runBatchRoutine(folder, error);
+}
 
 // --- Options and state ----------------------------------------------------------------------
 

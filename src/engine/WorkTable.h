@@ -159,4 +159,9 @@ void MapNamesToFields();
 // The run's work folder, ending with "/".
 QString PreparationWorkFolder();
 
+// Runs the loaded routine (ActivePreprocessing) on "TextIn.txt" of `folder`; when Done,
+// "TextOut.txt" exists there. `error` says why it failed.
+enum class RoutineResult { Done, Failed, Stopped };
+RoutineResult RunBatchRoutine(const QString& folder, QString& error);
+
 }  // namespace vx

@@ -3,14 +3,17 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 
 #include "dictionaries/CategorizationModel.h"
 #include "engine/ExtRoutineFrm.h"
+#include "engine/PythonFrm.h"
 #include "services/Messages.h"
 #include "services/ProgramState.h"
 #include "services/QueryFrm.h"
@@ -41,8 +44,6 @@ TPreprocessingButtons::TPreprocessingButtons(QComboBox* list, QCheckBox* active,
   for (const auto& k : kinds) {
     QAction* a = PreprocessingMenu->addAction(tr(k.caption));
     a->setData(k.tag);
-    // Python and R functions need the script editor, which is not part of the program yet.
-    a->setEnabled(k.tag == 2 || k.tag == 3);
     const int tag = k.tag;
     connect(a, &QAction::triggered, this, [this, tag] { CreatePreprocessing(tag); });
   }
@@ -61,9 +62,7 @@ void TPreprocessingButtons::refresh() {
   const QString file = LocateRoutineEntry(list_->currentText());
   const bool selected = list_->currentIndex() >= 0 && !file.isEmpty();
   DeletePreprocessingBtn->setEnabled(selected);
-  // A script routine opens in the script editor, which is not part of the program yet.
-  EditPreprocessingBtn->setEnabled(selected &&
-                                   EditorOfRoutineFile(file) == RoutineEditor::Settings);
+  EditPreprocessingBtn->setEnabled(selected);
 }
 
 void TPreprocessingButtons::changed(const QString& select) {
@@ -78,7 +77,7 @@ void TPreprocessingButtons::NewPreprocessingBtnClick() {
 }
 
 void TPreprocessingButtons::CreatePreprocessing(int tag) {
-  if (tag != 2 && tag != 3) return;
+  if (tag < 1 || tag > 4) return;
   QString name;
   if (!InputQueryLine(tr("External Process"), tr("Name"), name)) return;
   const QString problem = RoutineNameProblem(name);
@@ -90,6 +89,17 @@ void TPreprocessingButtons::CreatePreprocessing(int tag) {
   if (QFileInfo::exists(file) &&
       !AskYesNo(tr("This external routine already exists. Do you want to overwrite it?")))
     return;
+  if (tag == 1 || tag == 4) {
+    PythonLanguage() = tag == 1;
+    TPythonDlg* editor = PythonDlg(list_->window());
+    if (!editor->NewFunction(name)) return;
+    if (!editor->SaveFunction(file)) {
+      ShowErrorMessage(tr("Unable to write %1").arg(file));
+      return;
+    }
+    changed(QFileInfo(file).fileName());
+    return;
+  }
   TExtRoutineDlg dialog(list_->window());
   if (dialog.exec() != QDialog::Accepted) return;
   try {
@@ -101,10 +111,29 @@ void TPreprocessingButtons::CreatePreprocessing(int tag) {
   changed(QFileInfo(file).fileName());
 }
 
-void TPreprocessingButtons::EditPreprocessingBtnClick() {
-  const QString entry = list_->currentText();
+void TPreprocessingButtons::EditPreprocessingBtnClick() { EditRoutine(list_->currentText()); }
+
+void TPreprocessingButtons::EditRoutine(const QString& entry) {
   const QString file = LocateRoutineEntry(entry);
-  if (file.isEmpty() || EditorOfRoutineFile(file) != RoutineEditor::Settings) return;
+  if (file.isEmpty()) return;
+  const RoutineEditor kind = EditorOfRoutineFile(file);
+  if (kind != RoutineEditor::Settings) {
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly)) return;
+    QString text = QString::fromUtf8(in.readAll());
+    in.close();
+    text = text.mid(text.indexOf(u'\n') + 1);  // without the header line
+    PythonLanguage() = kind == RoutineEditor::Python;
+    TPythonDlg* editor = PythonDlg(list_->window());
+    if (!editor->EditFunction(text.isEmpty() ? QStringLiteral("\r\n") : text)) return;
+    if (!editor->SaveFunction(file)) {
+      ShowErrorMessage(tr("Unable to write %1").arg(file));
+      return;
+    }
+    programState().LastWorkTableSignature.clear();
+    changed(entry);
+    return;
+  }
   TExtRoutineDlg dialog(list_->window());
   try {
     dialog.LoadPreprocessingRoutine(file);
@@ -126,12 +155,22 @@ void TPreprocessingButtons::DeletePreprocessingBtnClick() {
   refresh();
 }
 
+namespace {
+QPointer<TPreprocessingButtons>& mainButtons() {
+  static QPointer<TPreprocessingButtons> buttons;
+  return buttons;
+}
+}  // namespace
+
+TPreprocessingButtons* MainPreprocessingButtons() { return mainButtons(); }
+
 TPreprocessingButtons* InstallPreprocessingButtons(QWidget* mainWindow,
                                                    std::function<void(const QString&)> reload) {
   auto* list = mainWindow->findChild<QComboBox*>("PreprocessingList");
   if (!list || !list->parentWidget()) return nullptr;
   auto* buttons = new TPreprocessingButtons(
       list, mainWindow->findChild<QCheckBox*>("PreprocessingActive"), std::move(reload));
+  mainButtons() = buttons;
   auto* row = new QHBoxLayout;
   row->addWidget(buttons->NewPreprocessingBtn);
   row->addWidget(buttons->EditPreprocessingBtn);

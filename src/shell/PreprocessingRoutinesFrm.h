@@ -22,6 +22,9 @@ class TPreprocessingButtons : public QObject {
   // Tags: 1 Python function, 2 program, 3 library call, 4 R function.
   void CreatePreprocessing(int tag);
   void EditPreprocessingBtnClick();
+  // The editor of a routine entry: Python and R functions in the function editor, others in
+  // the routine settings.
+  void EditRoutine(const QString& entry);
   void DeletePreprocessingBtnClick();
   // Edit and Delete follow the list's selection.
   void refresh();
@@ -42,5 +45,7 @@ class TPreprocessingButtons : public QObject {
 // tab; null when the tab has no list.
 TPreprocessingButtons* InstallPreprocessingButtons(QWidget* mainWindow,
                                                    std::function<void(const QString&)> reload);
+// The buttons of the main window, once installed.
+TPreprocessingButtons* MainPreprocessingButtons();
 
 }  // namespace vx

@@ -50,6 +50,7 @@
 #include "shell/ProjectPropFrm.h"
 #include "shell/ProjectUsers.h"
 #include "shell/ReportsWiring.h"
+#include "shell/ScriptsWiring.h"
 #include "shell/SettingsFrm.h"
 #include "shell/SpellingWiring.h"
 #include "shell/TextProcessingOptions.h"
@@ -149,6 +150,8 @@ bool VerbolexProgram::start(const QStringList& arguments) {
   // What the main window lends to the project and the run, before anything opens.
   InstallMainWindowServices();
   WireWordEmbedding();
+  // The script button's hook must be there when the main window builds its buttons.
+  WireScripts();
 
   StartupTrace("Form1");
   auto* main = new TForm1;

@@ -15,3 +15,7 @@ vx_test(test_datawindow GUI SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/VariableStatisticsTest.cpp
   LIBS vx_datawindow_forms Qt6::Test PkgConfig::VX_LIBZIP PkgConfig::VX_SQLITE3
 )
+# Post-processing script runs, document transforms and the script windows.
+target_sources(test_datawindow PRIVATE ${CMAKE_CURRENT_LIST_DIR}/PostScriptRunTest.cpp)
+target_link_libraries(test_datawindow PRIVATE vx_postscripts_forms)
+add_dependencies(test_datawindow TW_LB vxtestroutine)

@@ -26,3 +26,6 @@ vx_test(test_scripts GUI SOURCES
 )
 add_dependencies(test_scripts TW_LB vx_test_routine_program vxtestroutine
   twlb_missing_function twlb_missing_procedure)
+# Post-processing scripts and functions on one text.
+target_sources(test_scripts PRIVATE ${CMAKE_CURRENT_LIST_DIR}/PostScriptsTest.cpp)
+target_link_libraries(test_scripts PRIVATE vx_postscripts)

@@ -36,6 +36,8 @@
 #include "dictionaries/UnknownFrm.h"
 #include "dictionaries/ModelFiles.h"
 #include "dictionaries/SubstitutionReviewFrm.h"
+#include "engine/PythonFrm.h"
+#include "engine/ScriptEditorFrm.h"
 #include "frequencies/ExtractionSettingsFrm.h"
 #include "frequencies/PhraseFrm.h"
 #include "frequencies/PhraseGrid.h"
@@ -372,6 +374,18 @@ void walkTables(HookWalk& walk, TForm1* window) {
     walk.end();
     for (const QString& item : window->WordGrid->routedItemNames())
       walk.entry("actions", t.actions, item);
+  }
+  {
+    const ScriptFormHooks& t = scriptFormHooks();
+    walk.table("ScriptFormHooks", t);
+    HOOK(runEnvironment), HOOK(projectFields), HOOK(reportsInstalled), HOOK(openReports);
+    walk.end();
+  }
+  {
+    const DocTransformHooks& t = docTransformHooks();
+    walk.table("DocTransformHooks", t);
+    HOOK(routines), HOOK(editRoutine), HOOK(routineMenu);
+    walk.end();
   }
   walk.single("DataModule.ReopenDatafile", bool(DM().ReopenDatafile));
   walk.single("DataModule.ActiveModelName", bool(DM().ActiveModelName));

@@ -18,6 +18,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QSplitter>
+#include <QTableWidget>
 #include <QTabWidget>
 #include <QTextCursor>
 #include <QTimer>
@@ -43,6 +44,7 @@
 #include "data/DataExport.h"
 #include "data/DataModule.h"
 #include "data/ProjectPackage.h"
+#include "engine/PythonFrm.h"
 #include "data/ProjectState.h"
 #include "data/ReportStore.h"
 #include "data/Variables.h"
@@ -339,10 +341,21 @@ TEST_F(MainCommandsTest, RoutineButtonsCreateEditAndDelete) {
   auto* buttons = w->findChild<TPreprocessingButtons*>();
   ASSERT_TRUE(list && edit && remove && buttons);
 
-  // A script opens only in the script editor, which the program does not have yet.
+  // A script opens in the function editor; OK writes it back with its header line.
   list->setCurrentIndex(list->findText("Script.exp"));
-  EXPECT_FALSE(edit->isEnabled());
+  EXPECT_TRUE(edit->isEnabled());
   EXPECT_TRUE(remove->isEnabled());
+  QString function;
+  QTimer::singleShot(0, [&function] {
+    if (auto* d = qobject_cast<TPythonDlg*>(QApplication::activeModalWidget())) {
+      function = d->FunctionText();
+      d->SetFunctionText("def g(x): return x\r\n");
+      d->OKBtn->click();
+    }
+  });
+  edit->click();
+  EXPECT_EQ(function, "def f(x): return x\r\n");
+  EXPECT_EQ(vx::test::readAll(f.SharedProofFolder + "Script.exp"), "[PYTHON]\r\ndef g(x): return x\r\n");
   list->setCurrentIndex(list->findText("Later.exp"));
   EXPECT_TRUE(edit->isEnabled());
 
@@ -477,7 +490,18 @@ TEST_F(MainCommandsTest, MainPopupOpensProjectProperties) {
   ASSERT_NE(DataDlg(), nullptr);  // the project window's own button opens it too
   ASSERT_TRUE(DataDlg()->ProjectPropBtn->isEnabled());
   EXPECT_EQ(modalOpenedBy([] { DataDlg()->ProjectPropBtn->click(); }), "vx::TProjectProp");
-  EXPECT_FALSE(c->ScriptBtn->isEnabled());
+  ASSERT_TRUE(c->ScriptBtn->isEnabled());
+  EXPECT_EQ(modalOpenedBy([c] { c->ScriptBtn->click(); }), "vx::TPostprocessingDlg");
+  // "Transform Document..." of a document variable's Transform menu opens the transform dialog.
+  QAction* transform = nullptr;
+  for (int r = 0; r < DataDlg()->StructureGrid->rowCount() && !transform; ++r) {
+    DataDlg()->StructureGrid->setCurrentCell(r, 0);
+    Q_EMIT DataDlg()->TransformPopup->aboutToShow();
+    for (QAction* a : DataDlg()->TransformPopup->actions())
+      if (a->text() == "Transform Document...") transform = a;
+  }
+  ASSERT_NE(transform, nullptr);
+  EXPECT_EQ(modalOpenedBy([transform] { transform->trigger(); }), "vx::TDocTransformDlg");
   EXPECT_FALSE(c->ExportToTableauBtn->isEnabled());
   // The sample has no users: its first administrator is "Admin" with every right.
   EXPECT_EQ(currentUser().name, "Admin");
