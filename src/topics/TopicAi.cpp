@@ -294,9 +294,10 @@ bool SelectTopicSuggestions(AiHub& hub, int row, SuggestionTree& tree) {
   for (int i = 1; i < count; ++i) {
     const QString v = hub.ResponseDict.value(i).trimmed();
     const bool exception = exceptionsStart >= 0 && i >= exceptionsStart;
-    const bool on =
-        tree.level(i) == 1 && (exception ? (v == QLatin1String("B") || v == QLatin1String("C"))
-                                         : v == QLatin1String("A"));
+    // Only what was sent can be chosen; corrections and groups get no answer.
+    const bool on = tree.level(i) == 1 && !tree.text(i).contains(u'=') &&
+                    (exception ? (v == QLatin1String("B") || v == QLatin1String("C"))
+                               : v == QLatin1String("A"));
     markNode(tree, i, on);
   }
   hub.ResponseDict.clear();
