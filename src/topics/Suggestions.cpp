@@ -321,6 +321,54 @@ void ShowTopicSuggestions(int row, int position, bool fromTrackBar, SuggestionTr
       if (expanded.contains(g.caption) && !expanded.value(g.caption)) g.expanded = false;
 }
 
+// ---- Adding to the topic -------------------------------------------------------------
+
+namespace {
+void appendToCell(int row, const QString& header, const QString& text) {
+  TopicGrid& g = topicRunState().Grid;
+  g.setCell(row, header, g.cell(row, header) + text);
+}
+}  // namespace
+
+void AddSuggestionToTopic(int row, SuggestionTree& tree, int index) {
+  int g = 0, e = 0;
+  if (!tree.locate(index, g, e) || e < 0) return;
+  const QString caption = tree.groups[size_t(g)].caption;
+  const QString item = tree.groups[size_t(g)].entries[size_t(e)].text;
+  if (caption == kSuggestedPhrases)
+    appendToCell(row, QStringLiteral("KEYWORDS"), QStringLiteral("; ") + item);
+  else if (caption == kPotentialExceptions)
+    appendToCell(row, QStringLiteral("EXCEPTIONS"), item + QStringLiteral("; "));
+  else if (caption == kSpellingCorrections)
+    appendToCell(row, QStringLiteral("SPELLING CORRECTIONS"), item + QStringLiteral("; "));
+  tree.removeEntry(g, e);
+}
+
+void AddCurrentSuggestion(int row, SuggestionTree& tree, int index, int how) {
+  int g = 0, e = 0;
+  if (!tree.locate(index, g, e) || e < 0) return;
+  const QString caption = tree.groups[size_t(g)].caption;
+  const QString item = tree.groups[size_t(g)].entries[size_t(e)].text;
+  if (how == 1) {
+    appendToCell(row, QStringLiteral("EXCEPTIONS"), item + QStringLiteral("; "));
+  } else if (how == 2) {
+    appendToCell(row, QStringLiteral("KEYWORDS"), item + QStringLiteral("; "));
+  } else if (caption == kSuggestedPhrases) {
+    AddSuggestionToTopic(row, tree, index);
+    return;
+  } else if (caption == kSpellingCorrections) {
+    appendToCell(row, QStringLiteral("SPELLING CORRECTIONS"), item + QStringLiteral("; "));
+  } else {
+    return;
+  }
+  tree.removeEntry(g, e);
+}
+
+void AddCheckedSuggestions(int row, SuggestionTree& tree) {
+  for (int i = tree.nodeCount() - 1; i >= 1; --i)
+    if (tree.level(i) == 1 && tree.isChecked(i)) AddSuggestionToTopic(row, tree, i);
+}
+
 // ---- Misspellings -------------------------------------------------------------------
 
 MisspellingServices ProgramMisspellingServices() {

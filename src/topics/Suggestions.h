@@ -66,6 +66,16 @@ QString ConfidenceLabel(int position);
 // groups of the tree then shown are kept.
 void ShowTopicSuggestions(int row, int position, bool fromTrackBar, SuggestionTree& tree);
 
+// Adding suggestions to the topic of a grid row. An entry of SUGGESTED PHRASES
+// joins the keywords, of POTENTIAL EXCEPTIONS the exceptions, of SPELLING
+// CORRECTIONS the corrections; the entry leaves the tree (its group with it when
+// it was the only one).
+void AddSuggestionToTopic(int row, SuggestionTree& tree, int index);
+// "Add current item" (how 0), "as an exception" (1) or "as a topic phrase" (2).
+void AddCurrentSuggestion(int row, SuggestionTree& tree, int index, int how);
+// Every checked entry, from the last node up.
+void AddCheckedSuggestions(int row, SuggestionTree& tree);
+
 // What the misspelling search uses outside itself; tests give a fake speller.
 struct MisspellingServices {
   std::function<bool(const QString&)> wordExists;
