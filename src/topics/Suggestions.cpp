@@ -40,13 +40,13 @@ QStringList distinctWords(const QString& text) {
 
 // ---- Tree ---------------------------------------------------------------------------
 
-int SuggestionTree::nodeCount() const {
+int TopicSuggestionTree::nodeCount() const {
   int n = 0;
-  for (const SuggestionGroup& g : groups) n += 1 + int(g.entries.size());
+  for (const TopicSuggestionGroup& g : groups) n += 1 + int(g.entries.size());
   return n;
 }
 
-bool SuggestionTree::locate(int index, int& group, int& entry) const {
+bool TopicSuggestionTree::locate(int index, int& group, int& entry) const {
   if (index < 0) return false;
   int i = 0;
   for (int g = 0; g < int(groups.size()); ++g) {
@@ -67,59 +67,59 @@ bool SuggestionTree::locate(int index, int& group, int& entry) const {
   return false;
 }
 
-int SuggestionTree::groupIndex(const QString& caption) const {
+int TopicSuggestionTree::groupIndex(const QString& caption) const {
   for (int g = 0; g < int(groups.size()); ++g)
     if (groups[size_t(g)].caption == caption) return g;
   return -1;
 }
 
-QString SuggestionTree::fullName(int group, int entry) const {
+QString TopicSuggestionTree::fullName(int group, int entry) const {
   return groups[size_t(group)].caption + u'/' + groups[size_t(group)].entries[size_t(entry)].text;
 }
 
-void SuggestionTree::setChecked(int index, bool on) {
+void TopicSuggestionTree::setChecked(int index, bool on) {
   int g = 0, e = 0;
   if (!locate(index, g, e)) return;
-  SuggestionGroup& group = groups[size_t(g)];
+  TopicSuggestionGroup& group = groups[size_t(g)];
   if (e < 0) {
     group.checked = on;
-    for (SuggestionEntry& entry : group.entries) entry.checked = on;
+    for (TopicSuggestionEntry& entry : group.entries) entry.checked = on;
   } else {
     group.entries[size_t(e)].checked = on;
   }
 }
 
-bool SuggestionTree::isChecked(int index) const {
+bool TopicSuggestionTree::isChecked(int index) const {
   int g = 0, e = 0;
   if (!locate(index, g, e)) return false;
   return e < 0 ? groups[size_t(g)].checked : groups[size_t(g)].entries[size_t(e)].checked;
 }
 
-QString SuggestionTree::text(int index) const {
+QString TopicSuggestionTree::text(int index) const {
   int g = 0, e = 0;
   if (!locate(index, g, e)) return {};
   return e < 0 ? groups[size_t(g)].caption : groups[size_t(g)].entries[size_t(e)].text;
 }
 
-int SuggestionTree::level(int index) const {
+int TopicSuggestionTree::level(int index) const {
   int g = 0, e = 0;
   if (!locate(index, g, e)) return -1;
   return e < 0 ? 0 : 1;
 }
 
-void SuggestionTree::checkAll(bool on) {
-  for (SuggestionGroup& g : groups) {
+void TopicSuggestionTree::checkAll(bool on) {
+  for (TopicSuggestionGroup& g : groups) {
     g.checked = on;
-    for (SuggestionEntry& e : g.entries) e.checked = on;
+    for (TopicSuggestionEntry& e : g.entries) e.checked = on;
   }
 }
 
-bool SuggestionTree::canDrag(int from) const {
+bool TopicSuggestionTree::canDrag(int from) const {
   int g = 0, e = 0;
   return locate(from, g, e) && e >= 0 && groups[size_t(g)].caption != kSpellingCorrections;
 }
 
-bool SuggestionTree::canDrop(int from, int target) const {
+bool TopicSuggestionTree::canDrop(int from, int target) const {
   if (!canDrag(from)) return false;
   int fg = 0, fe = 0, tg = 0, te = 0;
   locate(from, fg, fe);
@@ -128,12 +128,12 @@ bool SuggestionTree::canDrop(int from, int target) const {
   return te < 0 || tg != fg;
 }
 
-int SuggestionTree::drop(int from, int target, std::vector<std::pair<QString, int>>& moved) {
+int TopicSuggestionTree::drop(int from, int target, std::vector<std::pair<QString, int>>& moved) {
   if (!canDrop(from, target)) return -1;
   int fg = 0, fe = 0, tg = 0, te = 0;
   locate(from, fg, fe);
   locate(target, tg, te);
-  SuggestionEntry entry = groups[size_t(fg)].entries[size_t(fe)];
+  TopicSuggestionEntry entry = groups[size_t(fg)].entries[size_t(fe)];
   std::erase_if(moved, [&](const auto& m) { return m.first == entry.text; });
   moved.emplace_back(entry.text, fg == 0 ? 1 : 2);
   auto& source = groups[size_t(fg)].entries;
@@ -148,7 +148,7 @@ int SuggestionTree::drop(int from, int target, std::vector<std::pair<QString, in
   return index + 1 + at;
 }
 
-void SuggestionTree::removeEntry(int group, int entry) {
+void TopicSuggestionTree::removeEntry(int group, int entry) {
   if (group < 0 || group >= int(groups.size())) return;
   auto& entries = groups[size_t(group)].entries;
   if (entry < 0 || entry >= int(entries.size())) return;
@@ -174,7 +174,7 @@ QString ConfidenceLabel(int position) {
 
 // ---- Building the tree --------------------------------------------------------------
 
-void ShowTopicSuggestions(int row, int position, bool fromTrackBar, SuggestionTree& tree) {
+void ShowTopicSuggestions(int row, int position, bool fromTrackBar, TopicSuggestionTree& tree) {
   TopicEnrichmentState& st = topicEnrichment();
   const TopicGrid& grid = topicRunState().Grid;
   const double minScore = MinimumPhraseScore(position);
@@ -228,21 +228,22 @@ void ShowTopicSuggestions(int row, int position, bool fromTrackBar, SuggestionTr
       if (line.startsWith(t + u'\t')) return true;
     return false;
   };
-  const auto addGroup = [&](const QString& caption, const std::vector<SuggestionEntry>& entries) {
-    SuggestionGroup group;
+  const auto addGroup = [&](const QString& caption,
+                            const std::vector<TopicSuggestionEntry>& entries) {
+    TopicSuggestionGroup group;
     group.caption = caption;
-    for (SuggestionEntry e : entries) {
+    for (TopicSuggestionEntry e : entries) {
       if (topicText.contains(u';' + e.text + u';')) continue;
       e.checked = hasChecked(caption + u'/' + e.text);
       group.entries.push_back(e);
     }
     if (group.entries.empty()) return;
     group.checked = std::all_of(group.entries.begin(), group.entries.end(),
-                                [](const SuggestionEntry& e) { return e.checked; });
+                                [](const TopicSuggestionEntry& e) { return e.checked; });
     tree.groups.push_back(std::move(group));
   };
 
-  std::vector<SuggestionEntry> phrases;
+  std::vector<TopicSuggestionEntry> phrases;
   for (const ScoredItem& item : st.TPList)
     if (startsWithToken(item.text) && fieldNumber(item.text, 2, 0) > minScore) {
       phrases.push_back({field(item.text, 4), item.score});
@@ -250,7 +251,7 @@ void ShowTopicSuggestions(int row, int position, bool fromTrackBar, SuggestionTr
     }
   addGroup(kSuggestedPhrases, phrases);
 
-  std::vector<SuggestionEntry> exceptions;
+  std::vector<TopicSuggestionEntry> exceptions;
   for (const ScoredItem& item : st.FPList)
     if (startsWithToken(item.text) && fieldNumber(item.text, 3, 1) <= bound) {
       exceptions.push_back({field(item.text, 4), item.score});
@@ -258,7 +259,7 @@ void ShowTopicSuggestions(int row, int position, bool fromTrackBar, SuggestionTr
     }
   addGroup(kPotentialExceptions, exceptions);
 
-  std::vector<SuggestionEntry> corrections;
+  std::vector<TopicSuggestionEntry> corrections;
   const QStringList correctionLines = SplitTextLines(st.SpellingCorrections);
   const QStringList& exclusion = currentModel().exclusionList;
   for (const QString& t : distinctWords(topicWords.join(u' ').remove(QLatin1Char('"')))) {
@@ -272,14 +273,14 @@ void ShowTopicSuggestions(int row, int position, bool fromTrackBar, SuggestionTr
       if (!(u' ' + correction + u' ').contains(u' ' + t + u' ')) continue;
       const QString text = field(line, 1) + QStringLiteral(" = ") + correction;
       if (std::none_of(corrections.begin(), corrections.end(),
-                       [&](const SuggestionEntry& e) { return e.text == text; }))
+                       [&](const TopicSuggestionEntry& e) { return e.text == text; }))
         corrections.push_back({text, 0});
     }
   }
   addGroup(kSpellingCorrections, corrections);
 
   if (tree.groups.empty()) {
-    SuggestionGroup none;
+    TopicSuggestionGroup none;
     none.caption = kNoSuggestion;
     tree.groups.push_back(none);
   }
@@ -288,15 +289,16 @@ void ShowTopicSuggestions(int row, int position, bool fromTrackBar, SuggestionTr
     for (const auto& [movedText, object] : st.MovedSuggestions) {
       for (int g = 0; g < int(tree.groups.size()); ++g) {
         auto& entries = tree.groups[size_t(g)].entries;
-        const auto it = std::find_if(entries.begin(), entries.end(),
-                                     [&](const SuggestionEntry& e) { return e.text == movedText; });
+        const auto it =
+            std::find_if(entries.begin(), entries.end(),
+                         [&](const TopicSuggestionEntry& e) { return e.text == movedText; });
         if (it == entries.end()) continue;
         // An entry bound for the exceptions creates that group when it is absent.
         int target = 0;
         if (object == 1) {
           target = tree.groupIndex(kPotentialExceptions);
           if (target < 0) {
-            SuggestionGroup exceptionsGroup;
+            TopicSuggestionGroup exceptionsGroup;
             exceptionsGroup.caption = kPotentialExceptions;
             const int insertAt = std::min<int>(1, int(tree.groups.size()));
             tree.groups.insert(tree.groups.begin() + insertAt, exceptionsGroup);
@@ -305,19 +307,20 @@ void ShowTopicSuggestions(int row, int position, bool fromTrackBar, SuggestionTr
           }
         }
         if (target == g) break;
-        SuggestionEntry moved = *it;
+        TopicSuggestionEntry moved = *it;
         auto& from = tree.groups[size_t(g)].entries;
-        from.erase(std::find_if(from.begin(), from.end(),
-                                [&](const SuggestionEntry& e) { return e.text == movedText; }));
+        from.erase(std::find_if(from.begin(), from.end(), [&](const TopicSuggestionEntry& e) {
+          return e.text == movedText;
+        }));
         tree.groups[size_t(target)].entries.push_back(moved);
         break;
       }
     }
   }
 
-  for (SuggestionGroup& g : tree.groups) g.expanded = true;
+  for (TopicSuggestionGroup& g : tree.groups) g.expanded = true;
   if (fromTrackBar)
-    for (SuggestionGroup& g : tree.groups)
+    for (TopicSuggestionGroup& g : tree.groups)
       if (expanded.contains(g.caption) && !expanded.value(g.caption)) g.expanded = false;
 }
 
@@ -330,7 +333,7 @@ void appendToCell(int row, const QString& header, const QString& text) {
 }
 }  // namespace
 
-void AddSuggestionToTopic(int row, SuggestionTree& tree, int index) {
+void AddSuggestionToTopic(int row, TopicSuggestionTree& tree, int index) {
   int g = 0, e = 0;
   if (!tree.locate(index, g, e) || e < 0) return;
   const QString caption = tree.groups[size_t(g)].caption;
@@ -344,7 +347,7 @@ void AddSuggestionToTopic(int row, SuggestionTree& tree, int index) {
   tree.removeEntry(g, e);
 }
 
-void AddCurrentSuggestion(int row, SuggestionTree& tree, int index, int how) {
+void AddCurrentSuggestion(int row, TopicSuggestionTree& tree, int index, int how) {
   int g = 0, e = 0;
   if (!tree.locate(index, g, e) || e < 0) return;
   const QString caption = tree.groups[size_t(g)].caption;
@@ -364,7 +367,7 @@ void AddCurrentSuggestion(int row, SuggestionTree& tree, int index, int how) {
   tree.removeEntry(g, e);
 }
 
-void AddCheckedSuggestions(int row, SuggestionTree& tree) {
+void AddCheckedSuggestions(int row, TopicSuggestionTree& tree) {
   for (int i = tree.nodeCount() - 1; i >= 1; --i)
     if (tree.level(i) == 1 && tree.isChecked(i)) AddSuggestionToTopic(row, tree, i);
 }

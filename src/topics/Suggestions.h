@@ -15,22 +15,22 @@ inline const QString kPotentialExceptions = QStringLiteral("POTENTIAL EXCEPTIONS
 inline const QString kSpellingCorrections = QStringLiteral("SPELLING CORRECTIONS");
 inline const QString kNoSuggestion = QStringLiteral("NO SUGGESTION!");
 
-struct SuggestionEntry {
+struct TopicSuggestionEntry {
   QString text;
   int object = 0;  // the attached integer of the phrase line
   bool checked = false;
 };
-struct SuggestionGroup {
+struct TopicSuggestionGroup {
   QString caption;
   bool checked = false;
   bool expanded = true;
-  std::vector<SuggestionEntry> entries;
+  std::vector<TopicSuggestionEntry> entries;
 };
 
 // Groups in order; a node's index counts every group and entry in tree order from 0.
-class SuggestionTree {
+class TopicSuggestionTree {
  public:
-  std::vector<SuggestionGroup> groups;
+  std::vector<TopicSuggestionGroup> groups;
 
   int nodeCount() const;
   // Group and entry of a node index (entry -1 for a group node); false out of range.
@@ -64,17 +64,17 @@ QString ConfidenceLabel(int position);
 
 // Rebuilds the tree for a grid row. `fromTrackBar`: the checks and collapsed
 // groups of the tree then shown are kept.
-void ShowTopicSuggestions(int row, int position, bool fromTrackBar, SuggestionTree& tree);
+void ShowTopicSuggestions(int row, int position, bool fromTrackBar, TopicSuggestionTree& tree);
 
 // Adding suggestions to the topic of a grid row. An entry of SUGGESTED PHRASES
 // joins the keywords, of POTENTIAL EXCEPTIONS the exceptions, of SPELLING
 // CORRECTIONS the corrections; the entry leaves the tree (its group with it when
 // it was the only one).
-void AddSuggestionToTopic(int row, SuggestionTree& tree, int index);
+void AddSuggestionToTopic(int row, TopicSuggestionTree& tree, int index);
 // "Add current item" (how 0), "as an exception" (1) or "as a topic phrase" (2).
-void AddCurrentSuggestion(int row, SuggestionTree& tree, int index, int how);
+void AddCurrentSuggestion(int row, TopicSuggestionTree& tree, int index, int how);
 // Every checked entry, from the last node up.
-void AddCheckedSuggestions(int row, SuggestionTree& tree);
+void AddCheckedSuggestions(int row, TopicSuggestionTree& tree);
 
 // What the misspelling search uses outside itself; tests give a fake speller.
 struct MisspellingServices {

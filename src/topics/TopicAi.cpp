@@ -41,18 +41,18 @@ QStringList responseFileLines() {
 }
 
 // Level-1 entries that show (their group is open).
-bool entryVisible(const SuggestionTree& tree, int index) {
+bool entryVisible(const TopicSuggestionTree& tree, int index) {
   int g = 0, e = 0;
   return tree.locate(index, g, e) && e >= 0 && tree.groups[size_t(g)].expanded;
 }
 
-bool nodeVisible(const SuggestionTree& tree, int index) {
+bool nodeVisible(const TopicSuggestionTree& tree, int index) {
   int g = 0, e = 0;
   return tree.locate(index, g, e) && (e < 0 || tree.groups[size_t(g)].expanded);
 }
 
 // Sets one node's mark; a group's own mark does not reach its entries here.
-void markNode(SuggestionTree& tree, int index, bool on) {
+void markNode(TopicSuggestionTree& tree, int index, bool on) {
   int g = 0, e = 0;
   if (!tree.locate(index, g, e)) return;
   if (e < 0)
@@ -249,7 +249,7 @@ bool AskAboutTopics(AiHub& hub, const AskTopicChoices& c, int selectedRow,
   return done;
 }
 
-bool SelectTopicSuggestions(AiHub& hub, int row, SuggestionTree& tree) {
+bool SelectTopicSuggestions(AiHub& hub, int row, TopicSuggestionTree& tree) {
   const TopicGrid& g = topicRunState().Grid;
   const QString name = oneLine(g.cell(row, QStringLiteral("TOPIC"))).trimmed();
   hub.DeleteAIData();
@@ -323,7 +323,7 @@ bool ExplainTopicRelationship(AiHub& hub, int row, const QString& items) {
   return true;
 }
 
-bool CustomTopicSelection(AiHub& hub, const QString& question, SuggestionTree& tree) {
+bool CustomTopicSelection(AiHub& hub, const QString& question, TopicSuggestionTree& tree) {
   hub.DeleteAIData();
   hub.TotalDataTokens = hub.MaxDataTokens = hub.DataFileCount = 0;
   QStringList list;
@@ -349,7 +349,7 @@ bool CustomTopicSelection(AiHub& hub, const QString& question, SuggestionTree& t
   return true;
 }
 
-void CheckSelectedSuggestions(SuggestionTree& tree) {
+void CheckSelectedSuggestions(TopicSuggestionTree& tree) {
   QStringList wanted;
   for (const QString& line : responseFileLines()) wanted << line.toUpper().trimmed();
   wanted.sort();

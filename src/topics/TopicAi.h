@@ -10,7 +10,7 @@
 namespace vx {
 
 class AiHub;
-class SuggestionTree;
+class TopicSuggestionTree;
 
 // The choices of the "ask about topics" dialog, kept for the program's run:
 // askAbout 1 all topics (else current), textToPass 1 words, 2 phrases, 3 both,
@@ -45,12 +45,12 @@ QString GetTopicQuestionText(int row, const AskTopicChoices& choices);
 bool AskAboutTopics(AiHub& hub, const AskTopicChoices& choices, int selectedRow,
                     const QString& question);
 // "Select related phrases and true exceptions...".
-bool SelectTopicSuggestions(AiHub& hub, int row, SuggestionTree& tree);
+bool SelectTopicSuggestions(AiHub& hub, int row, TopicSuggestionTree& tree);
 // "Explain relationship...": false when the list is blank (nothing sent).
 bool ExplainTopicRelationship(AiHub& hub, int row, const QString& items);
 // "Custom query selection...": false when nothing was sent or answered.
-bool CustomTopicSelection(AiHub& hub, const QString& question, SuggestionTree& tree);
+bool CustomTopicSelection(AiHub& hub, const QString& question, TopicSuggestionTree& tree);
 // Checks exactly the entries named by a line of the answer file (letter case ignored).
-void CheckSelectedSuggestions(SuggestionTree& tree);
+void CheckSelectedSuggestions(TopicSuggestionTree& tree);
 
 }  // namespace vx

@@ -428,7 +428,7 @@ void TTopicModelingDlg::FillSuggestTree() {
   SuggestTree->clear();
   int index = 0;
   QTreeWidgetItem* keep = nullptr;
-  for (const SuggestionGroup& g : suggestions_.groups) {
+  for (const TopicSuggestionGroup& g : suggestions_.groups) {
     auto* group = new QTreeWidgetItem(SuggestTree, {g.caption});
     QFont bold = group->font(0);
     bold.setBold(true);
@@ -440,7 +440,7 @@ void TTopicModelingDlg::FillSuggestTree() {
       group->setFlags(group->flags() | Qt::ItemIsUserCheckable);
       group->setCheckState(0, g.checked ? Qt::Checked : Qt::Unchecked);
     }
-    for (const SuggestionEntry& e : g.entries) {
+    for (const TopicSuggestionEntry& e : g.entries) {
       auto* item = new QTreeWidgetItem(group, {e.text});
       item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
       item->setCheckState(0, e.checked ? Qt::Checked : Qt::Unchecked);

@@ -64,7 +64,7 @@ class TTopicModelingDlg : public QWidget {
   void ExplainRelationship();
   void CustomQuerySelection();
   void SelectRelatedSuggestions();
-  SuggestionTree& suggestions() { return suggestions_; }
+  TopicSuggestionTree& suggestions() { return suggestions_; }
   // Index of the tree's current node (-1 when none).
   int currentSuggestion() const;
   void AddCurrentItem(int how);
@@ -98,7 +98,7 @@ class TTopicModelingDlg : public QWidget {
   void suggestionsChanged(bool refill);
   int selectedRow() const;
 
-  SuggestionTree suggestions_;
+  TopicSuggestionTree suggestions_;
   bool filling_ = false;
 };
 

@@ -370,12 +370,12 @@ class SuggestionPane : public Enrichment {
     st.SpellingCorrections = "GOVERMENT\tGOVERNMENT";
     row(0, "1", "GOVERNMENT; BANK; MONEY\n\nSAVINGS ACCOUNT; ");
   }
-  static QStringList captions(const SuggestionTree& t) {
+  static QStringList captions(const TopicSuggestionTree& t) {
     QStringList out;
     for (int i = 0; i < t.nodeCount(); ++i) out << QString(t.level(i) == 1 ? "  " : "") + t.text(i);
     return out;
   }
-  SuggestionTree tree;
+  TopicSuggestionTree tree;
 };
 
 TEST_F(SuggestionPane, ThresholdsByPosition) {

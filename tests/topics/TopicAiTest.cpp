@@ -60,8 +60,8 @@ class TopicAi : public ::testing::Test {
     QFile f(QDir(folder).filePath(name));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
   }
-  static SuggestionTree sampleTree() {
-    SuggestionTree t;
+  static TopicSuggestionTree sampleTree() {
+    TopicSuggestionTree t;
     t.groups = {{kSuggestedPhrases, false, true, {{"alpha beta"}, {"gamma"}}},
                 {kPotentialExceptions, false, true, {{"delta"}, {"epsilon"}}},
                 {kSpellingCorrections, false, true, {{"x = y"}}}};
@@ -129,7 +129,7 @@ TEST_F(TopicAi, ThemesInTwoStepsAndTheColumnReused) {
 }
 
 TEST_F(TopicAi, GradingChecksRelatedPhrasesAndTrueExceptions) {
-  SuggestionTree tree = sampleTree();
+  TopicSuggestionTree tree = sampleTree();
   hub->transport->reply = [](const AIRequest&, int) {
     return FakeAiTransport::answerOf({"1) A", "2) B", "4) A", "5) C", "7) B"});
   };
@@ -146,7 +146,7 @@ TEST_F(TopicAi, GradingChecksRelatedPhrasesAndTrueExceptions) {
 }
 
 TEST_F(TopicAi, CustomSelectionIgnoresLetterCaseAndCorrections) {
-  SuggestionTree tree = sampleTree();
+  TopicSuggestionTree tree = sampleTree();
   tree.setChecked(2, true);
   hub->transport->reply = [](const AIRequest&, int) {
     return FakeAiTransport::answerOf({"ALPHA beta", " Epsilon "});
