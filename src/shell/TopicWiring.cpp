@@ -1,11 +1,14 @@
 #include "shell/TopicWiring.h"
 
+#include <QLabel>
 #include <QSpinBox>
 #include <algorithm>
 #include <functional>
 
+#include "ai/AICustomQfrm.h"
 #include "frequencies/ExtractionSettings.h"
 #include "frequencies/ExtractionSettingsFrm.h"
+#include "shell/AIWiring.h"
 #include "shell/FormRegistry.h"
 #include "shell/MainLifecycle.h"
 #include "shell/MainPages.h"
@@ -117,6 +120,18 @@ void RegisterTopicForms() {
     return dlg.Execute(in, engine);
   };
   topicRunnerHooks().estimateFrequencies = [] { UpdateAllFrequencies(); };
+  TopicWindowHooks& window = topicWindowHooks();
+  window.askQuestion = [](const QString& label, const QString& queryType, QString& question) {
+    auto* questions = FormAs<TAIQuestionsDlg>(QStringLiteral("AIQuestionsDlg"));
+    if (!questions) return false;
+    questions->Label1->setText(label);
+    if (!questions->Execute(queryType)) return false;
+    question = questions->Question();
+    return true;
+  };
+  window.showEngines = [] { ShowAIEngineSettings(); };
+  window.showProjectSettings = [] { ShowAIProjectSettings(); };
+  window.showUsage = [] { ShowAIUsage(); };
   ProgramSettingsHooks& settings = programSettingsHooks();
   chain(settings.settingsLoaded, settingsToExtraction);
   chain(settings.beforeSave, extractionToSettings);

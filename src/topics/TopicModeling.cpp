@@ -18,6 +18,7 @@
 #include "services/ProgramState.h"
 #include "services/UserInteraction.h"
 #include "services/WorkFolder.h"
+#include "topics/Enrichment.h"
 #include "topics/TopicFiles.h"
 
 namespace vx {
@@ -92,6 +93,7 @@ bool FindTopics(int k, int metric) {
     return false;
   }
   ms.TopicRunInProgress = true;
+  topicEnrichment().TopicsEnriched = false;
   st.IsNmfRun = extractionSettings().isNNMF;
   st.LoadingThreshold = extractionSettings().MinWeightSpin;
   const TopicRunInput in =
@@ -120,7 +122,8 @@ bool FindTopics(int k, int metric) {
   ms.ModelSummary = ModelSummaryText();
   interaction().setStatusPanelText(0, ms.ModelSummary);
   SortTopicGrid(!extractionSettings().isCoherenceOrder);
-  if (hooks.estimateFrequencies) hooks.estimateFrequencies();
+  LoadTopicVectors();
+  EnrichTopics(k);
   return true;
 }
 

@@ -1,20 +1,36 @@
 #include "topics/TopicModelingFrm.h"
 
+#include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
+#include <QPointer>
 #include <QPushButton>
+#include <QSlider>
 #include <QSpinBox>
+#include <QSplitter>
+#include <QTabWidget>
 #include <QTableWidget>
+#include <QToolButton>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "ai/AIHub.h"
+#include "ai/AISettings.h"
 #include "data/ProjectPackage.h"
 #include "frequencies/ExtractionSettings.h"
 #include "frequencies/ExtractionSettingsFrm.h"
 #include "run/RunState.h"
 #include "services/Folders.h"
+#include "services/Messages.h"
+#include "services/QueryFrm.h"
+#include "services/TextUtilities.h"
 #include "services/UserInteraction.h"
+#include "topics/Enrichment.h"
+#include "topics/TopicAi.h"
+#include "topics/TopicAskFrm.h"
 #include "topics/TopicEditFrm.h"
 #include "topics/TopicModeling.h"
 
@@ -27,6 +43,11 @@ TTopicModelingDlg*& current() {
 }  // namespace
 
 TTopicModelingDlg* topicModelingWindow() { return current(); }
+
+TopicWindowHooks& topicWindowHooks() {
+  static TopicWindowHooks hooks;
+  return hooks;
+}
 
 std::function<QWidget*()>& TTopicModelingDlg::dockPage() {
   static std::function<QWidget*()> page;
@@ -63,6 +84,9 @@ TTopicModelingDlg::TTopicModelingDlg(QWidget* parent) : QWidget(parent) {
   SaveDictBtn->setToolTip(tr("Store topics in a dictionary"));
   SettingsBtn = new QPushButton(tr("Settings..."), this);
   SettingsBtn->setObjectName(QStringLiteral("TopicSettingsBtn"));
+  AIBtn = new QPushButton(tr("AI"), this);
+  AIBtn->setObjectName(QStringLiteral("AIBtn"));
+  AIBtn->setToolTip(tr("Run AI scripts on topic modeling results"));
   bar->addWidget(Label2);
   bar->addWidget(NbTopics);
   bar->addSpacing(10);
@@ -72,6 +96,7 @@ TTopicModelingDlg::TTopicModelingDlg(QWidget* parent) : QWidget(parent) {
   bar->addWidget(DeleteFactorBtn);
   bar->addWidget(SaveDictBtn);
   bar->addWidget(SettingsBtn);
+  bar->addWidget(AIBtn);
   bar->addStretch(1);
   layout->addLayout(bar);
   TopicGrid = new QTableWidget(this);
@@ -83,7 +108,16 @@ TTopicModelingDlg::TTopicModelingDlg(QWidget* parent) : QWidget(parent) {
   TopicGrid->setSelectionMode(QAbstractItemView::SingleSelection);
   TopicGrid->setWordWrap(true);
   TopicGrid->verticalHeader()->hide();
-  layout->addWidget(TopicGrid, 1);
+  auto* splitter = new QSplitter(Qt::Horizontal, this);
+  splitter->addWidget(TopicGrid);
+  RightNotebook = new QTabWidget(splitter);
+  RightNotebook->setObjectName(QStringLiteral("RightNotebook"));
+  splitter->addWidget(RightNotebook);
+  splitter->setStretchFactor(0, 3);
+  splitter->setStretchFactor(1, 1);
+  layout->addWidget(splitter, 1);
+  buildSuggestionsPage();
+  buildMenus();
   SummaryLabel = new QLabel(this);
   SummaryLabel->setObjectName(QStringLiteral("ModelSummary"));
   layout->addWidget(SummaryLabel);
@@ -94,6 +128,22 @@ TTopicModelingDlg::TTopicModelingDlg(QWidget* parent) : QWidget(parent) {
   connect(EditTopicBtn, &QPushButton::clicked, this, [this] { EditTopicClick(); });
   connect(MergeFactorBtn, &QPushButton::clicked, this, [this] { MergeFactorBtnClick(); });
   connect(SettingsBtn, &QPushButton::clicked, this, [] { ShowExtractionSettings(PageTopics); });
+  connect(AIBtn, &QPushButton::clicked, this, [this] { AIBtnClick(); });
+  connect(TopicGrid, &QTableWidget::currentCellChanged, this,
+          [this](int row, int, int previous, int) {
+            if (row != previous) TopicGridSelectCell(row);
+          });
+  connect(RightNotebook, &QTabWidget::currentChanged, this, [this] {
+    topicModelingState().LastTopicRow = -1;
+    TopicGridSelectCell(selectedRow());
+  });
+  QPointer<TTopicModelingDlg> self(this);
+  RegisterTopicAiHandlers(aiHub(), [self] {
+    if (!self) return;
+    const int row = self->selectedRow();
+    self->ShowGrid();
+    if (row >= 0 && row < self->TopicGrid->rowCount()) self->TopicGrid->selectRow(row);
+  });
   ShowGrid();
   CheckButtons();
 }
@@ -130,7 +180,10 @@ void TTopicModelingDlg::FindTopicsClick() {
 
 void TTopicModelingDlg::ShowGrid() {
   const vx::TopicGrid& g = topicRunState().Grid;
-  const QStringList& columns = TopicColumns();
+  // A THEME column may have joined the fixed ones.
+  const QStringList& columns = g.headers;
+  TopicGrid->setColumnCount(int(columns.size()));
+  TopicGrid->setHorizontalHeaderLabels(columns);
   TopicGrid->setRowCount(g.rowCount());
   for (int r = 0; r < g.rowCount(); ++r)
     for (int c = 0; c < columns.size(); ++c)
@@ -205,6 +258,333 @@ void TTopicModelingDlg::CheckButtons() {
   // Saving changes the categorization model: the user's right is needed.
   SaveDictBtn->setEnabled(ready && UserHasRight(18));
   FindTopics->setEnabled(!running);
+}
+
+int TTopicModelingDlg::selectedRow() const { return TopicGrid->currentRow(); }
+
+// ---- Suggestions page ------------------------------------------------------------------
+
+void TTopicModelingDlg::buildSuggestionsPage() {
+  SuggestionsPage = new QWidget(RightNotebook);
+  SuggestionsPage->setObjectName(QStringLiteral("SuggestionsPage"));
+  auto* page = new QVBoxLayout(SuggestionsPage);
+  auto* top = new QHBoxLayout;
+  ConfidenceLevel = new QSlider(Qt::Horizontal, SuggestionsPage);
+  ConfidenceLevel->setObjectName(QStringLiteral("ConfidenceLevel"));
+  ConfidenceLevel->setRange(0, 100);
+  ConfidenceLevel->setValue(20);
+  LevelStr = new QLabel(ConfidenceLabel(20), SuggestionsPage);
+  LevelStr->setObjectName(QStringLiteral("LevelStr"));
+  SuggestMenuBtn = new QToolButton(SuggestionsPage);
+  SuggestMenuBtn->setObjectName(QStringLiteral("SuggestMenuBtn"));
+  SuggestMenuBtn->setText(QStringLiteral("\u2261"));
+  AiBtn2 = new QPushButton(tr("AI"), SuggestionsPage);
+  AiBtn2->setObjectName(QStringLiteral("AiBtn2"));
+  AiBtn2->setToolTip(tr("Run AI scripts on suggestions"));
+  top->addWidget(ConfidenceLevel, 1);
+  top->addWidget(LevelStr);
+  top->addWidget(SuggestMenuBtn);
+  top->addWidget(AiBtn2);
+  page->addLayout(top);
+  SuggestTree = new QTreeWidget(SuggestionsPage);
+  SuggestTree->setObjectName(QStringLiteral("SuggestTree"));
+  SuggestTree->setHeaderHidden(true);
+  SuggestTree->setContextMenuPolicy(Qt::CustomContextMenu);
+  page->addWidget(SuggestTree, 1);
+  RightNotebook->addTab(SuggestionsPage, tr("Suggestions"));
+
+  connect(ConfidenceLevel, &QSlider::valueChanged, this, [this] { ConfidenceLevelChange(); });
+  connect(AiBtn2, &QPushButton::clicked, this, [this] { AiBtn2Click(); });
+  connect(SuggestTree, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int) {
+    if (filling_) return;
+    const int index = item->data(0, Qt::UserRole).toInt();
+    suggestions_.setChecked(index, item->checkState(0) == Qt::Checked);
+    // A group passes its mark on to its entries.
+    if (suggestions_.level(index) == 0) FillSuggestTree();
+  });
+  const auto expansion = [this](QTreeWidgetItem* item, bool open) {
+    if (filling_) return;
+    int g = 0, e = 0;
+    if (suggestions_.locate(item->data(0, Qt::UserRole).toInt(), g, e) && e < 0)
+      suggestions_.groups[size_t(g)].expanded = open;
+  };
+  connect(SuggestTree, &QTreeWidget::itemExpanded, this,
+          [expansion](QTreeWidgetItem* i) { expansion(i, true); });
+  connect(SuggestTree, &QTreeWidget::itemCollapsed, this,
+          [expansion](QTreeWidgetItem* i) { expansion(i, false); });
+}
+
+void TTopicModelingDlg::buildMenus() {
+  const auto add = [this](QMenu* menu, const char* name, const QString& text, auto slot) {
+    QAction* a = menu->addAction(text);
+    a->setObjectName(QString::fromLatin1(name));
+    connect(a, &QAction::triggered, this, slot);
+    return a;
+  };
+  const auto settings = [this, add](QMenu* menu, const char* engines, const char* project,
+                                    const char* usage) {
+    QMenu* sub = menu->addMenu(tr("Settings"));
+    add(sub, engines, tr("AI engines..."), [] {
+      if (topicWindowHooks().showEngines) topicWindowHooks().showEngines();
+    });
+    add(sub, project, tr("Project options..."), [] {
+      if (topicWindowHooks().showProjectSettings) topicWindowHooks().showProjectSettings();
+    });
+    add(menu, usage, tr("Usage..."), [] {
+      if (topicWindowHooks().showUsage) topicWindowHooks().showUsage();
+    });
+  };
+  AIMenu = new QMenu(this);
+  AIMenu->setObjectName(QStringLiteral("AIMenu"));
+  add(AIMenu, "NameTopicsMnu", tr("Name topics..."), [this] {
+    try {
+      NameTopicsByAI(aiHub());
+    } catch (const std::exception& e) {
+      ShowErrorMessage(QString::fromUtf8(e.what()));
+    }
+  });
+  add(AIMenu, "GroupTopicsMnu", tr("Group topics by theme (2 steps)..."), [this] {
+    try {
+      GroupTopicsByTheme(aiHub());
+    } catch (const std::exception& e) {
+      ShowErrorMessage(QString::fromUtf8(e.what()));
+    }
+  });
+  add(AIMenu, "AskQuestionsMnu", tr("Ask your questions..."), [this] { AskTopicQuestions(); });
+  settings(AIMenu, "AIEnginesMnu", "ProjectOptionsMnu", "UsageMnu");
+
+  SuggestAIMenu = new QMenu(this);
+  SuggestAIMenu->setObjectName(QStringLiteral("SuggestAIMenu"));
+  add(SuggestAIMenu, "SelectRelatedMnu", tr("Select related phrases and true exceptions..."),
+      [this] { SelectRelatedSuggestions(); });
+  add(SuggestAIMenu, "ExplainMnu", tr("Explain relationship..."),
+      [this] { ExplainRelationship(); });
+  add(SuggestAIMenu, "CustomSelectionMnu", tr("Custom query selection..."),
+      [this] { CustomQuerySelection(); });
+  settings(SuggestAIMenu, "AIEngines2Mnu", "ProjectOptions2Mnu", "Usage2Mnu");
+
+  SuggestMenu = new QMenu(this);
+  SuggestMenu->setObjectName(QStringLiteral("SuggestMenu"));
+  add(SuggestMenu, "AddCurrentMnu", tr("Add current item"), [this] { AddCurrentItem(0); });
+  QMenu* as = SuggestMenu->addMenu(tr("Add current item"));
+  as->menuAction()->setObjectName(QStringLiteral("AddCurrentAsMnu"));
+  add(as, "AsExceptionMnu", tr("as an exception"), [this] { AddCurrentItem(1); });
+  add(as, "AsPhraseMnu", tr("as a topic phrase"), [this] { AddCurrentItem(2); });
+  add(SuggestMenu, "AddCheckedMnu", tr("Add all checked items"), [this] { AddAllCheckedItems(); });
+  SuggestMenu->addSeparator();
+  add(SuggestMenu, "CheckAllMnu", tr("Check all"), [this] {
+    suggestions_.checkAll(true);
+    FillSuggestTree();
+  });
+  add(SuggestMenu, "UncheckAllMnu", tr("Uncheck all"), [this] {
+    suggestions_.checkAll(false);
+    FillSuggestTree();
+  });
+  connect(SuggestMenu, &QMenu::aboutToShow, this, [this] {
+    const int index = currentSuggestion();
+    int g = 0, e = 0;
+    const bool entry = suggestions_.locate(index, g, e) && e >= 0;
+    const bool exception = entry && suggestions_.groups[size_t(g)].caption == kPotentialExceptions;
+    const auto action = [this](const char* name) {
+      return SuggestMenu->findChild<QAction*>(QString::fromLatin1(name));
+    };
+    action("AddCurrentMnu")->setVisible(!exception);
+    action("AddCurrentMnu")->setEnabled(entry);
+    action("AddCurrentAsMnu")->setVisible(exception);
+    action("AddCheckedMnu")->setEnabled(entry);
+  });
+  connect(SuggestMenuBtn, &QToolButton::clicked, this, [this] {
+    SuggestMenu->popup(SuggestMenuBtn->mapToGlobal(QPoint(0, SuggestMenuBtn->height())));
+  });
+  connect(SuggestTree, &QTreeWidget::customContextMenuRequested, this,
+          [this](const QPoint& p) { SuggestMenu->popup(SuggestTree->viewport()->mapToGlobal(p)); });
+}
+
+void TTopicModelingDlg::TopicGridSelectCell(int row) {
+  TopicModelingState& ms = topicModelingState();
+  TopicEnrichmentState& st = topicEnrichment();
+  if (row < 0 || row >= topicRunState().Grid.rowCount()) return;
+  if (row == ms.LastTopicRow) return;
+  ms.LastTopicRow = row;
+  st.MovedSuggestions.clear();
+  if (RightNotebook->currentWidget() != SuggestionsPage) return;
+  if (topicRunState().Grid.cell(row, QStringLiteral("KEYWORDS")).isEmpty() || !st.TopicsEnriched)
+    return;
+  ShowTopicSuggestions(row, ConfidenceLevel->value(), false, suggestions_);
+  FillSuggestTree();
+}
+
+void TTopicModelingDlg::ConfidenceLevelChange() {
+  LevelStr->setText(ConfidenceLabel(ConfidenceLevel->value()));
+  const int row = selectedRow();
+  if (!topicEnrichment().TopicsEnriched || row < 0) return;
+  ShowTopicSuggestions(row, ConfidenceLevel->value(), true, suggestions_);
+  FillSuggestTree();
+}
+
+void TTopicModelingDlg::FillSuggestTree() {
+  filling_ = true;
+  const int current = currentSuggestion();
+  SuggestTree->clear();
+  int index = 0;
+  QTreeWidgetItem* keep = nullptr;
+  for (const TopicSuggestionGroup& g : suggestions_.groups) {
+    auto* group = new QTreeWidgetItem(SuggestTree, {g.caption});
+    QFont bold = group->font(0);
+    bold.setBold(true);
+    group->setFont(0, bold);
+    group->setData(0, Qt::UserRole, index);
+    if (index == current) keep = group;
+    ++index;
+    if (g.caption != kNoSuggestion) {
+      group->setFlags(group->flags() | Qt::ItemIsUserCheckable);
+      group->setCheckState(0, g.checked ? Qt::Checked : Qt::Unchecked);
+    }
+    for (const TopicSuggestionEntry& e : g.entries) {
+      auto* item = new QTreeWidgetItem(group, {e.text});
+      item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+      item->setCheckState(0, e.checked ? Qt::Checked : Qt::Unchecked);
+      item->setData(0, Qt::UserRole, index);
+      if (index == current) keep = item;
+      ++index;
+    }
+    group->setExpanded(g.expanded);
+  }
+  if (keep) SuggestTree->setCurrentItem(keep);
+  filling_ = false;
+}
+
+int TTopicModelingDlg::currentSuggestion() const {
+  const QTreeWidgetItem* item = SuggestTree->currentItem();
+  return item ? item->data(0, Qt::UserRole).toInt() : -1;
+}
+
+void TTopicModelingDlg::suggestionsChanged(bool refill) {
+  const int row = selectedRow();
+  if (topicRunnerHooks().estimateFrequencies) topicRunnerHooks().estimateFrequencies();
+  {
+    // The row stays the one whose suggestions are shown.
+    QSignalBlocker block(TopicGrid);
+    ShowGrid();
+    TopicGrid->selectRow(row);
+  }
+  topicModelingState().LastTopicRow = row;
+  if (refill) FillSuggestTree();
+}
+
+void TTopicModelingDlg::AddCurrentItem(int how) {
+  const int row = selectedRow();
+  if (row < 0) return;
+  AddCurrentSuggestion(row, suggestions_, currentSuggestion(), how);
+  suggestionsChanged(true);
+}
+
+void TTopicModelingDlg::AddAllCheckedItems() {
+  const int row = selectedRow();
+  if (row < 0) return;
+  AddCheckedSuggestions(row, suggestions_);
+  suggestionsChanged(true);
+}
+
+// ---- AI ----------------------------------------------------------------------------
+
+namespace {
+// The engine check, then Internet access; true when the menu may open.
+bool aiAllowed() {
+  if (!aiEngineSettings().CheckAIEngineConfigured()) return false;
+  if (aiEnvironment().internetDisabled()) {
+    ShowMessageText(QStringLiteral("Internet connection forbidden!"));
+    return false;
+  }
+  return true;
+}
+}  // namespace
+
+void TTopicModelingDlg::AIMenuPopup(QMenu* menu) {
+  const bool engines = !aiEngineSettings().ConfiguredEngines.isEmpty();
+  for (const char* name : {"NameTopicsMnu", "AskQuestionsMnu", "ProjectOptionsMnu"})
+    if (QAction* a = menu->findChild<QAction*>(QString::fromLatin1(name))) a->setEnabled(engines);
+  for (const char* name : {"UsageMnu", "Usage2Mnu"})
+    if (QAction* a = menu->findChild<QAction*>(QString::fromLatin1(name)))
+      a->setEnabled(QFile::exists(programFolders().AILogFile));
+}
+
+void TTopicModelingDlg::AIBtnClick() {
+  if (!aiAllowed()) return;
+  AIMenuPopup(AIMenu);
+  AIMenu->popup(AIBtn->mapToGlobal(QPoint(0, AIBtn->height())));
+}
+
+void TTopicModelingDlg::AiBtn2Click() {
+  if (!aiAllowed()) return;
+  AIMenuPopup(SuggestAIMenu);
+  SuggestAIMenu->popup(AiBtn2->mapToGlobal(QPoint(0, AiBtn2->height())));
+}
+
+void TTopicModelingDlg::AskTopicQuestions() {
+  AiHub& hub = aiHub();
+  hub.DataFileCount = 0;
+  TAskTopicDlg dlg(this);
+  if (dlg.exec() != QDialog::Accepted) return;
+  QString question;
+  if (!topicWindowHooks().askQuestion ||
+      !topicWindowHooks().askQuestion(tr("Question:"), QStringLiteral("Custom TM question"),
+                                      question))
+    return;
+  try {
+    if (AskAboutTopics(hub, askTopicChoices(), std::max(0, selectedRow()), question) &&
+        hub.hooks.showText) {
+      QFile f(AiHub::ResponseFileName());
+      QString text;
+      if (f.open(QIODevice::ReadOnly)) text = QString::fromUtf8(f.readAll());
+      hub.hooks.showText(text, hub.QueryInfo(true));
+    }
+  } catch (const std::exception& e) {
+    ShowErrorMessage(QString::fromUtf8(e.what()));
+  }
+  hub.SetInfo(false);
+}
+
+void TTopicModelingDlg::SelectRelatedSuggestions() {
+  const int row = selectedRow();
+  if (row < 0) return;
+  try {
+    SelectTopicSuggestions(aiHub(), row, suggestions_);
+  } catch (const std::exception& e) {
+    ShowErrorMessage(QString::fromUtf8(e.what()));
+  }
+  FillSuggestTree();
+}
+
+void TTopicModelingDlg::ExplainRelationship() {
+  const int row = selectedRow();
+  if (row < 0) return;
+  // The list opens with the checked entries, one per line.
+  QStringList checked;
+  for (int i = 0; i < suggestions_.nodeCount(); ++i)
+    if (suggestions_.level(i) == 1 && suggestions_.isChecked(i)) checked << suggestions_.text(i);
+  QString items = EncodeIniText(checked.join(QStringLiteral("\r\n")));
+  if (!InputQueryLines(tr("Keep items needing explanation"), tr("Items"), items)) return;
+  try {
+    ExplainTopicRelationship(aiHub(), row, items);
+  } catch (const std::exception& e) {
+    ShowErrorMessage(QString::fromUtf8(e.what()));
+  }
+}
+
+void TTopicModelingDlg::CustomQuerySelection() {
+  QString question;
+  const QString label = QStringLiteral("COMPLETE THE FOLLOWING SENTENCE: ") +
+                        QStringLiteral("\"Please select from this list of words and phrases...\"");
+  if (!topicWindowHooks().askQuestion ||
+      !topicWindowHooks().askQuestion(label, QStringLiteral("Custom selection"), question))
+    return;
+  try {
+    CustomTopicSelection(aiHub(), question, suggestions_);
+  } catch (const std::exception& e) {
+    ShowErrorMessage(QString::fromUtf8(e.what()));
+  }
+  FillSuggestTree();
 }
 
 }  // namespace vx

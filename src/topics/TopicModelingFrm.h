@@ -1,16 +1,33 @@
 #pragma once
 // "Topic Modeling": the window of the Topics page. Run, the topic grid sorted by
-// coherence or extraction order, deleting a topic and the extraction settings.
+// coherence or extraction order, deleting a topic and the extraction settings;
+// the suggestions page and the questions to the AI hub.
 #include <QWidget>
 #include <functional>
 
+#include "topics/Suggestions.h"
+
 class QLabel;
+class QMenu;
 class QPushButton;
+class QSlider;
 class QSpinBox;
+class QTabWidget;
 class QTableWidget;
 class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace vx {
+
+// What the window borrows from the program (the AI dialogs live above it).
+struct TopicWindowHooks {
+  // The custom-question dialog: label, query kind; true and the question on OK.
+  std::function<bool(const QString& label, const QString& queryType, QString& question)>
+      askQuestion;
+  std::function<void()> showEngines, showProjectSettings, showUsage;
+};
+TopicWindowHooks& topicWindowHooks();
 
 class TTopicModelingDlg : public QWidget {
   Q_OBJECT
@@ -34,6 +51,25 @@ class TTopicModelingDlg : public QWidget {
 
   static std::function<QWidget*()>& dockPage();
 
+  // A row was selected: its suggestions when the suggestions page shows.
+  void TopicGridSelectCell(int row);
+  void ConfidenceLevelChange();
+  // The tree widget from the suggestion model, and check marks back into it.
+  void FillSuggestTree();
+  // AI toolbar button and the suggestions page's AI button.
+  void AIBtnClick();
+  void AiBtn2Click();
+  void AIMenuPopup(QMenu* menu);
+  void AskTopicQuestions();
+  void ExplainRelationship();
+  void CustomQuerySelection();
+  void SelectRelatedSuggestions();
+  TopicSuggestionTree& suggestions() { return suggestions_; }
+  // Index of the tree's current node (-1 when none).
+  int currentSuggestion() const;
+  void AddCurrentItem(int how);
+  void AddAllCheckedItems();
+
   QLabel* Label2 = nullptr;
   QSpinBox* NbTopics = nullptr;
   QPushButton* FindTopics = nullptr;
@@ -42,8 +78,28 @@ class TTopicModelingDlg : public QWidget {
   QPushButton* MergeFactorBtn = nullptr;
   QPushButton* EditTopicBtn = nullptr;
   QPushButton* SettingsBtn = nullptr;
+  QPushButton* AIBtn = nullptr;
   QTableWidget* TopicGrid = nullptr;
   QLabel* SummaryLabel = nullptr;
+  QTabWidget* RightNotebook = nullptr;
+  QWidget* SuggestionsPage = nullptr;
+  QSlider* ConfidenceLevel = nullptr;
+  QLabel* LevelStr = nullptr;
+  QToolButton* SuggestMenuBtn = nullptr;
+  QPushButton* AiBtn2 = nullptr;
+  QTreeWidget* SuggestTree = nullptr;
+  QMenu* AIMenu = nullptr;
+  QMenu* SuggestAIMenu = nullptr;
+  QMenu* SuggestMenu = nullptr;
+
+ private:
+  void buildSuggestionsPage();
+  void buildMenus();
+  void suggestionsChanged(bool refill);
+  int selectedRow() const;
+
+  TopicSuggestionTree suggestions_;
+  bool filling_ = false;
 };
 
 TTopicModelingDlg* topicModelingWindow();

@@ -3,5 +3,6 @@ vx_forms_library(vx_topics_forms SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/RunEfaFrm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TopicModelingFrm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TopicEditFrm.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TopicAskFrm.cpp
   DEPS vx_topics vx_phrases_forms
 )

@@ -31,19 +31,19 @@
 #include "dictionaries/AddWords.h"
 #include "dictionaries/CategorizationModel.h"
 #include "dictionaries/ImportDictFrm.h"
+#include "dictionaries/ModelFiles.h"
 #include "dictionaries/ReplacementFrm.h"
 #include "dictionaries/SpellerSetup.h"
-#include "dictionaries/UnknownFrm.h"
-#include "dictionaries/ModelFiles.h"
 #include "dictionaries/SubstitutionReviewFrm.h"
 #include "engine/PythonFrm.h"
 #include "engine/ScriptEditorFrm.h"
+#include "dictionaries/UnknownFrm.h"
 #include "frequencies/ExtractionSettingsFrm.h"
+#include "frequencies/NamedEntityFrm.h"
 #include "frequencies/PhraseFrm.h"
 #include "frequencies/PhraseGrid.h"
-#include "kwic/EditCodeFrm.h"
-#include "frequencies/NamedEntityFrm.h"
 #include "frequencies/WordFreqFrm.h"
+#include "kwic/EditCodeFrm.h"
 #include "run/RunState.h"
 #include "services/Progress.h"
 #include "shell/FrequencyResults.h"
@@ -54,6 +54,7 @@
 #include "shell/TextProcessingOptions.h"
 #include "shell/Verbole2.h"
 #include "shell/WordGridFrm.h"
+#include "topics/TopicModelingFrm.h"
 
 namespace vx {
 namespace {
@@ -385,6 +386,12 @@ void walkTables(HookWalk& walk, TForm1* window) {
     const DocTransformHooks& t = docTransformHooks();
     walk.table("DocTransformHooks", t);
     HOOK(routines), HOOK(editRoutine), HOOK(routineMenu);
+    walk.end();
+  }
+  {
+    const TopicWindowHooks& t = topicWindowHooks();
+    walk.table("TopicWindowHooks", t);
+    HOOK(askQuestion), HOOK(showEngines), HOOK(showProjectSettings), HOOK(showUsage);
     walk.end();
   }
   walk.single("DataModule.ReopenDatafile", bool(DM().ReopenDatafile));

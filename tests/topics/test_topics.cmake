@@ -6,5 +6,9 @@ vx_test(test_topics GUI SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/FactorTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ExtractionSettingsDlgTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TopicModelingTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/EnrichmentTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TopicAiTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TopicWindowTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TopicViewsTest.cpp
   LIBS vx_topics_forms vx_phrases_forms
 )

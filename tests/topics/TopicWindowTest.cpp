@@ -1,0 +1,179 @@
+// The Topics page offscreen: a run over a fake engine enriches the grid, the
+// suggestions page follows the selected row and the track bar, suggestions join
+// the topic, and the AI buttons reach the hub's fake transport.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTreeWidget>
+
+#include "FakeAiHub.h"
+#include "FakeTopicEngine.h"
+#include "ScriptedInteraction.h"
+#include "TestEnv.h"
+#include "ai/AIEngines.h"
+#include "frequencies/ExtractionSettings.h"
+#include "run/RunState.h"
+#include "services/Folders.h"
+#include "services/ProgramState.h"
+#include "topics/Enrichment.h"
+#include "topics/RunEfaFrm.h"
+#include "topics/TopicModeling.h"
+#include "topics/TopicModelingFrm.h"
+
+namespace vx {
+namespace {
+
+class TopicWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder = test::freshFolder(QStringLiteral("topicwindow"));
+    ai = std::make_unique<test::ScopedFakeAiHub>(folder);
+    programState().ResultsOutOfDate = false;
+    FastStringList& items = runState().IncludedItems;
+    items.Clear();
+    for (int i = 1; i <= 20; ++i) items.Add(QStringLiteral("W%1").arg(i, 2, 10, QLatin1Char('0')));
+    RunState& run = runState();
+    run.ProcessedCaseCount = 10;
+    run.Counters.Paragraphs = 60;
+    run.Counters.Sentences = 90;
+    run.Counters.Tokens = 10000;
+    extractionSettings() = TExtractionSettings();
+    TExtractionSettings& e = extractionSettings();
+    e.isNNMF = true;
+    e.SegmentBy = 1;
+    e.isRandomSeed = false;
+    e.SeedValue = QStringLiteral("5");
+    e.nbTopicWords = 2;
+    e.MinTopicWords = 5;
+    e.isCoherenceOrder = false;
+    topicRunState().PreviousSegmentUnit.clear();
+    topicEnrichment() = {};
+    engine.counts = twentyItemCounts();
+    engine.loadings.assign(4, std::vector<double>(20, 0.0));
+    for (int t = 0; t < 4; ++t)
+      for (int j = 0; j < 20; ++j)
+        engine.loadings[size_t(t)][size_t(j)] = ((j * (t + 3)) % 17) / 16.0;
+    topicRunnerHooks().engine = [this]() -> TopicEngine& { return engine; };
+    topicRunnerHooks().runDialog = [](const TopicRunInput& in, TopicEngine& e) {
+      TRunEFADlg dlg;
+      return dlg.Execute(in, e);
+    };
+  }
+  void TearDown() override {
+    topicRunnerHooks() = {};
+    topicWindowHooks() = {};
+    runState().IncludedItems.Clear();
+    topicRunState().Grid = TopicGrid();
+    topicEnrichment() = {};
+    ai.reset();
+  }
+  static QStringList treeTexts(QTreeWidget* tree) {
+    QStringList out;
+    for (int g = 0; g < tree->topLevelItemCount(); ++g) {
+      out << tree->topLevelItem(g)->text(0);
+      for (int c = 0; c < tree->topLevelItem(g)->childCount(); ++c)
+        out << "  " + tree->topLevelItem(g)->child(c)->text(0);
+    }
+    return out;
+  }
+  static QAction* action(QWidget* w, const char* name) {
+    return w->findChild<QAction*>(QString::fromLatin1(name));
+  }
+
+  QString folder;
+  test::ScopedInteraction ui;
+  FakeEngine engine;
+  std::unique_ptr<test::ScopedFakeAiHub> ai;
+};
+
+TEST_F(TopicWindow, RunEnrichesAndSuggestionsJoinTheTopic) {
+  TTopicModelingDlg dlg;
+  dlg.NbTopics->setValue(3);
+  dlg.FindTopics->click();
+  ASSERT_EQ(dlg.TopicGrid->rowCount(), 3);
+  const TopicGrid& g = topicRunState().Grid;
+  // Names from the keywords, the order from the clustering, topics.cor written.
+  const int topic = int(g.headers.indexOf("TOPIC")), order = int(g.headers.indexOf("ORDER"));
+  QStringList orders;
+  for (int r = 0; r < 3; ++r) {
+    EXPECT_FALSE(dlg.TopicGrid->item(r, topic)->text().isEmpty()) << r;
+    orders << dlg.TopicGrid->item(r, order)->text();
+  }
+  orders.sort();
+  EXPECT_EQ(orders, QStringList({"1", "2", "3"}));
+  EXPECT_TRUE(QFile::exists(QDir(folder).filePath("topics.cor")));
+  EXPECT_FALSE(topicEnrichment().TopicsEnriched);  // no phrase file
+
+  // Phrases as an enrichment would leave them.
+  TopicEnrichmentState& st = topicEnrichment();
+  st.TopicsEnriched = true;
+  st.TPList = {{"2\t0.450\t0\tW01 W02\t3", 4500}, {"2\t0.700\t0\tW03 W04\t3", 7000}};
+  st.FPList = {{"2\t0\t0.010\tW05 W06", 1}};
+  dlg.TopicGrid->selectRow(0);
+  dlg.RightNotebook->setCurrentWidget(dlg.SuggestionsPage);
+  dlg.TopicGrid->selectRow(1);
+  EXPECT_EQ(treeTexts(dlg.SuggestTree),
+            QStringList({"SUGGESTED PHRASES", "  W03 W04", "POTENTIAL EXCEPTIONS", "  W05 W06"}));
+  dlg.ConfidenceLevel->setValue(0);
+  EXPECT_EQ(dlg.LevelStr->text(), "Lower");
+  EXPECT_EQ(treeTexts(dlg.SuggestTree).size(), 5);
+  dlg.ConfidenceLevel->setValue(41);
+  EXPECT_EQ(dlg.LevelStr->text(), "High");
+  EXPECT_EQ(treeTexts(dlg.SuggestTree),
+            QStringList({"SUGGESTED PHRASES", "  W03 W04", "POTENTIAL EXCEPTIONS", "  W05 W06"}));
+
+  // Checking a group checks its entries; "Add all checked items" moves them into the topic.
+  dlg.SuggestTree->topLevelItem(0)->setCheckState(0, Qt::Checked);
+  EXPECT_EQ(dlg.SuggestTree->topLevelItem(0)->child(0)->checkState(0), Qt::Checked);
+  action(&dlg, "AddCheckedMnu")->trigger();
+  EXPECT_TRUE(g.cell(1, "KEYWORDS").endsWith("; W03 W04"));
+  EXPECT_EQ(treeTexts(dlg.SuggestTree), QStringList({"POTENTIAL EXCEPTIONS", "  W05 W06"}));
+  dlg.SuggestTree->setCurrentItem(dlg.SuggestTree->topLevelItem(0)->child(0));
+  action(&dlg, "AsExceptionMnu")->trigger();
+  EXPECT_EQ(g.cell(1, "EXCEPTIONS"), "W05 W06; ");
+  EXPECT_EQ(dlg.TopicGrid->item(1, int(g.headers.indexOf("EXCEPTIONS")))->text(), "W05 W06; ");
+}
+
+TEST_F(TopicWindow, AiButtonsCheckTheEngineAndInternetThenNameTopics) {
+  TTopicModelingDlg dlg;
+  dlg.NbTopics->setValue(3);
+  dlg.FindTopics->click();
+  ASSERT_EQ(dlg.TopicGrid->rowCount(), 3);
+
+  aiEngineSettings().ConfiguredEngines.clear();
+  dlg.AIBtn->click();
+  EXPECT_TRUE(ui->texts("message").last().startsWith("No AI engine is currently configured."));
+  EXPECT_FALSE(dlg.AIMenu->isVisible());
+
+  aiEngineSettings().ConfiguredEngines = {{"OpenAI", 0}};
+  aiEnvironment().internetDisabled = [] { return true; };
+  dlg.AiBtn2->click();
+  EXPECT_EQ(ui->texts("message").last(), "Internet connection forbidden!");
+  aiEnvironment().internetDisabled = [] { return false; };
+
+  dlg.AIBtn->click();
+  EXPECT_TRUE(dlg.AIMenu->isVisible());
+  EXPECT_TRUE(action(dlg.AIMenu, "NameTopicsMnu")->isEnabled());
+  EXPECT_FALSE(action(dlg.AIMenu, "UsageMnu")->isEnabled());  // no usage log yet
+  dlg.AIMenu->hide();
+  ai->transport->reply = [](const AIRequest&, int) {
+    return test::FakeAiTransport::answerOf({"2) Second topic", "9) None"});
+  };
+  action(dlg.AIMenu, "NameTopicsMnu")->trigger();
+  const int topic = int(topicRunState().Grid.headers.indexOf("TOPIC"));
+  EXPECT_EQ(dlg.TopicGrid->item(1, topic)->text(), "Second topic");
+  EXPECT_EQ(ai->transport->sent.size(), 1u);
+  EXPECT_EQ(ai->transport->sent[0].data.split("\r\n", Qt::SkipEmptyParts).size(), 3);
+}
+
+}  // namespace
+}  // namespace vx
