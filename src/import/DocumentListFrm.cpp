@@ -5,6 +5,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 #include "import/ImportLibrary.h"
@@ -39,8 +40,9 @@ TDocumentListDlg::TDocumentListDlg(QWidget* parent) : QDialog(parent) {
   resize(640, 400);
 
   connect(AddFilesBtn, &QPushButton::clicked, this, [this] {
-    AddFiles(QFileDialog::getOpenFileNames(this, tr("Documents"), programFolders().ProjectsFolder,
-                                           DocumentFileFilter()));
+    AddFiles(
+        QFileDialog::getOpenFileNames(this, tr("Documents"), programFolders().ProjectsFolder,
+                                      FileFilter.isEmpty() ? DocumentFileFilter() : FileFilter));
   });
   connect(AddFolderBtn, &QPushButton::clicked, this, [this] {
     const QString folder = QFileDialog::getExistingDirectory(this, tr("Folder of documents"),
@@ -68,11 +70,25 @@ QStringList TDocumentListDlg::Documents() const {
 }
 
 namespace {
+// "Caption (*.a;*.b)" lines to a file dialog's filter.
+QString MaskToFilter(const QString& mask) {
+  QStringList entries;
+  for (QString line :
+       mask.split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts)) {
+    const qsizetype open = line.lastIndexOf(u'(');
+    if (open >= 0) line = line.left(open) + line.mid(open).replace(u';', u' ');
+    entries << line.trimmed();
+  }
+  return entries.join(QStringLiteral(";;"));
+}
+
 class WidgetImportLibrary final : public ImportLibrary {
  public:
   explicit WidgetImportLibrary(QWidget* owner) : owner_(owner) {}
   QStringList twData_GetListOfDocuments() override {
     TDocumentListDlg dialog(owner_);
+    dialog.FileFilter = MaskToFilter(customMask);
+    customMask.clear();
     if (dialog.exec() != QDialog::Accepted) return {};
     return dialog.Documents();
   }

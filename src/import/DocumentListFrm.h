@@ -24,6 +24,8 @@ class TDocumentListDlg : public QDialog {
   QPushButton* RemoveBtn = nullptr;
   QPushButton* OkBtn = nullptr;
   QPushButton* CancelBtn = nullptr;
+  // The filter of "Add files..." (the documents' filter when empty).
+  QString FileFilter;
 };
 
 // Installs the dialog as the import library's document chooser.

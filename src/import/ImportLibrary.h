@@ -13,6 +13,10 @@ class ImportLibrary {
   virtual ~ImportLibrary() = default;
   // The chosen documents' full names; empty when cancelled.
   virtual QStringList twData_GetListOfDocuments() = 0;
+  // The file filter of the next document choice: lines "Caption (*.a;*.b)"; empty for the
+  // documents' own filter. The next list taken clears it.
+  virtual void twData_SetCustomFileMask(const QString& mask) { customMask = mask; }
+  QString customMask;
   // The project file built from an online source; empty (not available).
   virtual QString twData_Import(const QString& sourceKey) { return {}; }
   // The folder holding records newly fetched from an online source; empty (not available).

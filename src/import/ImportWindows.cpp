@@ -16,6 +16,7 @@
 #include "import/Monitoring.h"
 #include "import/NewFrm.h"
 #include "import/NewProject.h"
+#include "import/SecFilingFrm.h"
 #include "import/SelectVarFrm.h"
 #include "platform/CsvReader.h"
 #include "platform/Spreadsheet.h"
@@ -55,6 +56,11 @@ void InstallImportWindows(QWidget* mainWindow, QMenu* fileMenu) {
     TFrmImportPST dialog(mainWindow);
     dialog.targetFolder = folder;
     return dialog.OpenPSTFile(file);
+  };
+  importHooks().ImportSECFilings = [mainWindow](const QString& dataFileBase) {
+    TSECFilings dialog(mainWindow);
+    dialog.dataFileBase = dataFileBase;
+    return dialog.exec() == QDialog::Accepted;
   };
   projectPackageHooks().ShowNewProjectDialog = [mainWindow] {
     TNewDlg dialog(mainWindow);

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -24,6 +25,7 @@
 #include "data/DataModule.h"
 #include "data/ProjectPackage.h"
 #include "data/ProjectState.h"
+#include "data/Variables.h"
 #include "dictionaries/CategorizationModel.h"
 #include "dictionaries/SubstitutionEdits.h"
 #include "import/DocumentProjects.h"
@@ -34,6 +36,7 @@
 #include "import/MonitorFrm.h"
 #include "import/Monitoring.h"
 #include "import/NewFrm.h"
+#include "import/SecFilingFrm.h"
 #include "import/SelectVarFrm.h"
 #include "platform/XbaseTable.h"
 #include "services/Folders.h"
@@ -340,6 +343,60 @@ TEST_F(NewProjectFromMenu, FromAPersonalStorageFile) {
   reopen(root_ + "/box.tprj");
   EXPECT_EQ(caseColumn("SUBJECT"), (QStringList{"Hello", "Again"}));
   EXPECT_EQ(caseColumn("FOLDER"), (QStringList{"Inbox", "Inbox"}));
+}
+
+// "SEC 10-K and 10-Q filings...": a part box checks its items, the filings come from the document
+// chooser with the filings' mask, and the project holds one case per filing with labels.
+TEST_F(NewProjectFromMenu, FromSecFilings) {
+  QStringList annual{"ACME CORP",
+                     "FORM 10-K",
+                     "COMPANY CONFORMED NAME: ACME CORP",
+                     "For the fiscal year ended December 31, 2019",
+                     "",
+                     "Item 1. Business",
+                     "Item 2. Properties",
+                     "",
+                     "PART I",
+                     "Item 1. Business",
+                     "",
+                     "Acme makes widgets.",
+                     "",
+                     "Item 2. Properties",
+                     "",
+                     "One plant.",
+                     ""};
+  test::writeAll(root_ + "/acme.txt", annual.join("\n").toUtf8());
+  installImportLibrary(std::make_unique<FakeLibrary>(QStringList{root_ + "/acme.txt"}));
+  script_->files = {root_ + "/sec.tprj"};
+  newProject([](TNewDlg* d) {
+    onModal<TSECFilings>([](TSECFilings* s) {
+      for (QCheckBox* b : s->boxes) b->setChecked(false);
+      s->CheckButtons();
+      EXPECT_FALSE(s->OkBtn->isEnabled());
+      s->box("isPart1")->click();
+      EXPECT_TRUE(s->box("isItem1A")->isChecked());
+      EXPECT_TRUE(s->OkBtn->isEnabled());
+      EXPECT_EQ(s->summary10K->text(), "1 document variable(s) per 10-K form");
+      s->isSeparateCases->setChecked(true);
+      s->box("isPart1")->setChecked(false);
+      s->box("isItem4")->setChecked(false);
+      s->CheckButtons();
+      EXPECT_EQ(s->summary10K->text(), "Up to 5 cases per 10-K form");
+      s->OkBtn->click();
+    });
+    d->PopupMenu1->findChild<QAction*>("SECFilings1")->trigger();
+  });
+  ASSERT_EQ(projectState().ProjectFileName, root_ + "/sec.tprj")
+      << script_->texts("error").join('|').toStdString();
+  EXPECT_TRUE(importLibrary().customMask.startsWith("SEC Filing format (*.txt;*.htm;*.html)"));
+  reopen(root_ + "/sec.tprj");
+  EXPECT_EQ(caseColumn("ITEM"), (QStringList{"0", "3"}));
+  EXPECT_EQ(caseColumn("COMPANY"), (QStringList{"ACME CORP", "ACME CORP"}));
+  const VariableInfo* item = FindVariableInfo("ITEM");
+  ASSERT_NE(item, nullptr);
+  ASSERT_NE(item->ValueLabels.find(3), nullptr);
+  EXPECT_EQ(*item->ValueLabels.find(3), "Item 2");
+  EXPECT_TRUE(ReadIniBool("SEC FILINGS", "isItem1A", false));
 }
 
 }  // namespace
