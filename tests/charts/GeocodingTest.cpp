@@ -365,6 +365,90 @@ TEST_F(Geocoding, AShortAnswerCreatesAndStoresNothing) {
   EXPECT_FALSE(DM().FieldExists("LATITUDE"));
 }
 
+// A Stata data file in memory: string places; new variables become empty columns.
+class FakeStata final : public CaseDataSource {
+ public:
+  std::vector<QString> names{"ZIP", "COUNTRY"};
+  std::vector<std::vector<QString>> rows{{"75001", "France"}, {"", "France"}};
+  std::vector<NewVariable> added;
+  int current = 0;
+  void open(const QString&) override { current = 0; }
+  void first() override { current = 0; }
+  void next() override { ++current; }
+  void prior() override { --current; }
+  bool eof() const override { return current >= int(rows.size()); }
+  bool bof() const override { return current == 0; }
+  int recordNumber() const override { return current + 1; }
+  void skip(int count) override { current += count; }
+  void goToRecord(int r) override { current = r - 1; }
+  int recordCount() const override { return int(rows.size()); }
+  int fieldCount() const override { return int(names.size()); }
+  void edit() override {}
+  void post() override {}
+  void append() override {}
+  void cancel() override {}
+  int fieldIndex(const QString& name) const override {
+    const auto it = std::find(names.begin(), names.end(), name);
+    return it == names.end() ? -1 : int(it - names.begin());
+  }
+  QString fieldName(int i) const override { return names[std::size_t(i)]; }
+  QStringList fieldNames() const override { return QStringList(names.begin(), names.end()); }
+  int fieldType(int i) const override { return i < 2 ? ftString : ftFloat; }
+  int fieldLength(int) const override { return 8; }
+  QString fieldAsString(int i) const override { return rows[std::size_t(current)][std::size_t(i)]; }
+  int fieldAsInteger(int i) const override { return fieldAsString(i).toInt(); }
+  double fieldAsFloat(int i) const override { return fieldAsString(i).toDouble(); }
+  bool isFieldNull(int i) const override { return fieldAsString(i).isEmpty(); }
+  void setFieldAsString(int i, const QString& v) override {
+    rows[std::size_t(current)][std::size_t(i)] = v;
+  }
+  void setFieldAsInteger(int i, int v) override { setFieldAsString(i, QString::number(v)); }
+  void setFieldAsFloat(int i, double v) override { setFieldAsString(i, QString::number(v)); }
+  void setFieldAsDocument(int i, const QString& t) override { setFieldAsString(i, t); }
+  void clearField(int i) override { setFieldAsString(i, QString()); }
+  int fieldAlignment(int) const override { return 0; }
+  void setFieldAlignment(int, int) override {}
+  void setFilterText(const QString&) override {}
+  bool setFiltered(bool on) override { return !on; }
+  bool isFiltered() const override { return false; }
+  bool isStata() const override { return true; }
+  void addVariables(const std::vector<NewVariable>& v, bool, const QString&,
+                    const QStringList&) override {
+    added = v;
+    for (const NewVariable& n : v) {
+      names.push_back(n.name);
+      for (auto& row : rows) row.push_back(QString());
+    }
+  }
+};
+
+TEST_F(Geocoding, StataDataGetsItsVariablesThroughTheDataModule) {
+  openTable(kPlaces, {});
+  TDM& dm = DM();
+  dm.Table1.close();
+  auto stata = std::make_unique<FakeStata>();
+  FakeStata* fake = stata.get();
+  dm.StataData = std::move(stata);
+  dm.DataBackend = 2;
+  CannedClient client;
+  client.lines[QString("75001") + US + "France"] = "2.35\t48.85";
+  ui->answers = {mrYes};
+  GeocodingSummary s;
+  const bool stored = RunGeocoding(postalForm(), client, s);
+  dm.DataBackend = 1;
+  const std::unique_ptr<CaseDataSource> keep = std::move(dm.StataData);
+  ASSERT_TRUE(stored);
+  ASSERT_EQ(fake->added.size(), 2u);
+  EXPECT_EQ(fake->added[0].name, "LATITUDE");
+  EXPECT_EQ(fake->added[0].type, "B");
+  EXPECT_EQ(fake->added[0].size, 8);
+  EXPECT_EQ(fake->added[1].label, "Longitude");
+  EXPECT_EQ(fake->rows[0][2].toDouble(), 48.85);
+  EXPECT_EQ(fake->rows[0][3].toDouble(), 2.35);
+  EXPECT_TRUE(dm.StataModified);
+  dm.StataModified = false;
+}
+
 // --- Routes and windows --------------------------------------------------------------------
 
 TEST_F(Geocoding, BothRoutesSendNothingWithInternetOff) {
