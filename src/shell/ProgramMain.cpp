@@ -34,6 +34,7 @@
 #include "shell/DataPageFrm.h"
 #include "shell/EmptyCategorizationFrm.h"
 #include "shell/FormRegistry.h"
+#include "shell/GeoWiring.h"
 #include "shell/HelpWiring.h"
 #include "shell/InterfaceLanguageFrm.h"
 #include "shell/Introscr.h"
@@ -113,6 +114,7 @@ void RegisterProgramForms() {
   WireCorrespondenceWindow();
   WireWordGridActions();
   WireClusterViews();
+  WireGeocoding();
   mainWindowHooks().EditDocument = [] {
     ShowDocumentViewer(Form1(), currentUser().flags.CanEditDocuments);
   };

@@ -1,7 +1,9 @@
+find_package(Qt6 REQUIRED COMPONENTS Network)
 # Charts: the font text form, the word cloud's layout, drawing and XML form, the
 # tag cloud options and the word cloud window (offscreen, fixed random seed), the
 # palettes and their dialogs, the bubble plot and its window, the map chart options,
-# the frequency chart and its window.
+# the frequency chart and its window; geocoding against a fake service on 127.0.0.1
+# and the mapping variables.
 vx_test(test_charts SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/BarChartTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BubblePlotTest.cpp
@@ -10,6 +12,8 @@ vx_test(test_charts SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/PaletteTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WordCloudTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TagOptionsTest.cpp
-  LIBS vx_charts_forms
+  ${CMAKE_CURRENT_LIST_DIR}/GeocodingTest.cpp
+  ${PROJECT_SOURCE_DIR}/tests/ai/FakeServer.cpp
+  LIBS vx_charts_forms vx_geo_forms vx_geo vx_http Qt6::Network
   GUI
 )

@@ -478,6 +478,27 @@ TEST_F(MainCommandsTest, ProjectCommandsOpenTheirDialogs) {
   EXPECT_EQ(modalOpenedBy([c] { c->Editcasedescriptor1->trigger(); }), "vx::TCaseDescDlg");
 }
 
+TEST_F(MainCommandsTest, GeocodingFromTheMainPopup) {
+  TForm1* w = startOnSample();
+  ASSERT_NE(w, nullptr);
+  TMainCommands* c = w->commands;
+  c->MainPopup->aboutToShow();
+  ASSERT_TRUE(c->Geocoding1->isEnabled());
+  c->Geocoding1->trigger();
+  EXPECT_EQ(script_->texts("message"), QStringList{"No geocoding service is set up."});
+  {
+    TIniFile ini(programFolders().ProgramIniFile);
+    ini.WriteString("GIS", "Service address", "https://127.0.0.1:9/gis");
+    ini.UpdateFile();
+  }
+  EXPECT_EQ(modalOpenedBy([c] { c->Geocoding1->trigger(); }), "vx::TGISGeocodingDlg");
+  script_->clear();
+  windowSettings().program.InternetDisabled = true;
+  c->Geocoding1->trigger();
+  windowSettings().program.InternetDisabled = false;
+  EXPECT_EQ(script_->texts("message"), QStringList{"Internet connection forbidden!"});
+}
+
 TEST_F(MainCommandsTest, MainPopupOpensProjectProperties) {
   TForm1* w = startOnSample();
   ASSERT_NE(w, nullptr);
@@ -485,7 +506,7 @@ TEST_F(MainCommandsTest, MainPopupOpensProjectProperties) {
   c->MainPopup->aboutToShow();
   EXPECT_TRUE(c->ProjectProperties1->isEnabled());
   EXPECT_TRUE(c->FilterCases->isEnabled());
-  EXPECT_FALSE(c->Geocoding1->isEnabled());  // its window has not landed
+  EXPECT_TRUE(c->Geocoding1->isEnabled());
   EXPECT_EQ(modalOpenedBy([c] { c->ProjectProperties1->trigger(); }), "vx::TProjectProp");
   ASSERT_NE(DataDlg(), nullptr);  // the project window's own button opens it too
   ASSERT_TRUE(DataDlg()->ProjectPropBtn->isEnabled());
