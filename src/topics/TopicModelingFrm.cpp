@@ -364,7 +364,7 @@ void TTopicModelingDlg::buildMenus() {
   settings(SuggestAIMenu, "AIEngines2Mnu", "ProjectOptions2Mnu", "Usage2Mnu");
 
   SuggestMenu = new QMenu(this);
-  SuggestMenu->setObjectName(QStringLiteral("SuggestMenu"));
+  SuggestMenu->setObjectName(QStringLiteral("TopicSuggestMenu"));
   add(SuggestMenu, "AddCurrentMnu", tr("Add current item"), [this] { AddCurrentItem(0); });
   QMenu* as = SuggestMenu->addMenu(tr("Add current item"));
   as->menuAction()->setObjectName(QStringLiteral("AddCurrentAsMnu"));
