@@ -205,6 +205,7 @@ class TDualListDlg : public QDialog {
 
  private:
   void moveSelected(QListWidget* from, QListWidget* to);
+  void updateInfo(Changed changed);
   TDiagramDlg* diagram_;
   bool updating_ = false;
 };

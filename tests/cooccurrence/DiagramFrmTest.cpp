@@ -189,6 +189,24 @@ TEST_F(LinkPage, DiagramOnTheLinkAnalysisPageWithItsTools) {
   sizes->LinkSlider->setValue(1);
   for (const DiagramLink& l : g->model.links) EXPECT_GE(l.width, 1);
 
+  // The selected-items dialog with only a link selected: the "Links" page, "Nodes" disabled.
+  g->scene()->clearSelection();
+  int linkIndex = -1;
+  for (QGraphicsItem* item : g->scene()->items())
+    if (item->data(0).toInt() == 2 && linkIndex < 0) {
+      item->setSelected(true);
+      linkIndex = item->data(1).toInt();
+    }
+  ASSERT_GE(linkIndex, 0);
+  {
+    TEditBlockDlg edit(g);
+    EXPECT_FALSE(edit.Pages->isTabEnabled(0));
+    EXPECT_TRUE(edit.Pages->isTabEnabled(1));
+    EXPECT_EQ(edit.Pages->currentIndex(), 1);
+    edit.LinkSize->setValue(7);
+    EXPECT_EQ(g->model.links[std::size_t(linkIndex)].width, 7);
+  }
+
   // The report page and the picture.
   EXPECT_FALSE(g->picture().isNull());
 }
