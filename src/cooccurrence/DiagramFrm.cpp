@@ -689,6 +689,16 @@ void TDiagramDlg::FitToCenter() {
   Canvas->centerOn(r.center());
 }
 
+void TDiagramDlg::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  FitToCenter();
+}
+
+void TDiagramDlg::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  FitToCenter();
+}
+
 void TDiagramDlg::Zoom(double factor) { Canvas->scale(factor, factor); }
 
 void TDiagramDlg::showStatus(const QString& text) {

@@ -219,13 +219,15 @@ TEST_F(LinkPage, PanelUnderTheClusterChartsAndNetworkFiles) {
   d.DendroNotebook->setCurrentIndex(1);
   ASSERT_TRUE(cooccurrenceResults().MatrixComputed);
   // A click on the tree selects a cluster; the compact diagram follows it.
-  dendrogramWindow().selection = QString(kUnit) + "A" + kUnit + "B" + kUnit;
   auto* charts = d.findChild<TClusterCharts*>();
   ASSERT_TRUE(charts && charts->LinkPanel);
-  ShowLinkPanel(charts->LinkPanel);
+  d.NbCluster->setValue(2);
+  d.WTreeMouseDown(d.drawing().lineHeight - 7);
+  ASSERT_FALSE(dendrogramWindow().selection.isEmpty());
   TDiagramDlg* g = DiagramDlg();
   ASSERT_TRUE(g);
   EXPECT_TRUE(g->isCompact());
+  EXPECT_EQ(g->parentWidget(), charts->LinkPanel);
   EXPECT_EQ(g->FitMargin, 10);
   EXPECT_TRUE(g->CompactBar->isVisibleTo(g));
   EXPECT_FALSE(g->MainBar->isVisibleTo(g));
