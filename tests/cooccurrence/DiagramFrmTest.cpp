@@ -34,6 +34,7 @@
 #include "run/RunState.h"
 #include "services/Folders.h"
 #include "services/ProgramState.h"
+#include "services/Settings.h"
 
 namespace vx {
 namespace {
@@ -188,6 +189,9 @@ TEST_F(LinkPage, DiagramOnTheLinkAnalysisPageWithItsTools) {
   for (const DiagramBlock& b : g->model.blocks) EXPECT_EQ(b.width, 50);
   sizes->LinkSlider->setValue(1);
   for (const DiagramLink& l : g->model.links) EXPECT_GE(l.width, 1);
+  sizes->CloseClick();  // "X" keeps the three sizes in the program settings
+  EXPECT_EQ(ReadIniInteger("Link", "Node size", 0), 50);
+  EXPECT_EQ(ReadIniInteger("Link", "Link text size", 0), 5);
 
   // The selected-items dialog with only a link selected: the "Links" page, "Nodes" disabled.
   g->scene()->clearSelection();
