@@ -192,6 +192,18 @@ QStringList diagramTargets() {
   return targets;
 }
 
+// Rebuilds read the window's matrix, which a new computation may have emptied meanwhile.
+template <typename F>
+bool guarded(F&& f) {
+  try {
+    f();
+    return true;
+  } catch (const std::exception& e) {
+    ShowErrorMessage(QString::fromUtf8(e.what()));
+    return false;
+  }
+}
+
 void buildAround(TDiagramDlg* d) {
   DendrogramWindowState& w = dendrogramWindow();
   const QStringList targets = diagramTargets();
@@ -369,9 +381,29 @@ void TDiagramDlg::buildBars() {
   CopyBtn->setMenu(copyMenu);
   CopyBtn->setPopupMode(QToolButton::InstantPopup);
 
-  connect(ForceBtn, &QToolButton::clicked, this, [this] { ApplyForceClick(true); });
-  connect(MdsBtn, &QToolButton::clicked, this, [this] { isMDSClick(); });
-  connect(CircleBtn, &QToolButton::clicked, this, [this] { CircleLinkClick(true); });
+  // The pressed layout button is kept ("Link chart": 1 scaling, 2 force, 3 circular).
+  const int chartType =
+      ReadIniInteger(QStringLiteral("Link chart"), QStringLiteral("Chart type"), 1);
+  (chartType == 2 ? ForceBtn : chartType == 3 ? CircleBtn : MdsBtn)->setChecked(true);
+  auto keepChartType = [](int type) {
+    try {
+      WriteIniInteger(QStringLiteral("Link chart"), QStringLiteral("Chart type"), type);
+    } catch (const std::exception&) {
+      // the choice is only a convenience
+    }
+  };
+  connect(ForceBtn, &QToolButton::clicked, this, [this, keepChartType] {
+    keepChartType(2);
+    ApplyForceClick(true);
+  });
+  connect(MdsBtn, &QToolButton::clicked, this, [this, keepChartType] {
+    keepChartType(1);
+    isMDSClick();
+  });
+  connect(CircleBtn, &QToolButton::clicked, this, [this, keepChartType] {
+    keepChartType(3);
+    CircleLinkClick(true);
+  });
   connect(Strength, &QSlider::valueChanged, this, [this](int v) { StrengthChanged(v); });
   connect(CompactStrength, &QSlider::valueChanged, this, [this](int v) { Strength->setValue(v); });
   for (QToolButton* b : {AddLinksBtn, CompactAddLinks})
@@ -556,14 +588,14 @@ void TDiagramDlg::StrengthChanged(int position) {
 }
 
 void TDiagramDlg::UpdateDisplayClick() {
-  model.RemoveHiddenLinks();
+  guarded([&] { model.RemoveHiddenLinks(); });
   redraw();
   selectGraph();
   RefreshButtons();
 }
 
 void TDiagramDlg::AddMoreLinksClick() {
-  model.AddMoreLinks();
+  guarded([&] { model.AddMoreLinks(); });
   redraw();
   RefreshButtons();
 }
@@ -657,6 +689,16 @@ void TDiagramDlg::FitToCenter() {
   Canvas->centerOn(r.center());
 }
 
+void TDiagramDlg::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  FitToCenter();
+}
+
+void TDiagramDlg::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  FitToCenter();
+}
+
 void TDiagramDlg::Zoom(double factor) { Canvas->scale(factor, factor); }
 
 void TDiagramDlg::showStatus(const QString& text) {
@@ -699,7 +741,7 @@ void TDiagramDlg::CheckUndoButtons() {
 
 void TDiagramDlg::AddLinkLevel(int level) {
   SaveToBuffer();
-  model.AddLinkLevel(level);
+  guarded([&] { model.AddLinkLevel(level); });
   redraw();
   selectGraph();
   RefreshButtons();
@@ -707,7 +749,7 @@ void TDiagramDlg::AddLinkLevel(int level) {
 
 void TDiagramDlg::ReplaceClick(int level) {
   SaveToBuffer();
-  model.ReplaceTargets(level);
+  guarded([&] { model.ReplaceTargets(level); });
   redraw();
   selectGraph();
   RefreshButtons();
@@ -730,7 +772,7 @@ void TDiagramDlg::DeleteClick() {
   readSelection();
   if (!model.anySelected()) return;
   SaveToBuffer();
-  model.DeleteSelected();
+  guarded([&] { model.DeleteSelected(); });
   redraw();
   RefreshButtons();
 }
@@ -1084,6 +1126,11 @@ void TDualListDlg::RefreshButtons() {
 void TDualListDlg::UpdateInfo(Changed changed) {
   if (updating_) return;
   updating_ = true;
+  guarded([&] { updateInfo(changed); });
+  updating_ = false;
+}
+
+void TDualListDlg::updateInfo(Changed changed) {
   const LinkDiagram& m = diagram_->model;
   const QStringList dest = destination();
   const int lvl = level();
@@ -1137,7 +1184,6 @@ void TDualListDlg::UpdateInfo(Changed changed) {
       recount();
       break;
   }
-  updating_ = false;
 }
 
 void TDualListDlg::moveSelected(QListWidget* from, QListWidget* to) {
@@ -1180,8 +1226,10 @@ void TDualListDlg::SearchEntered() {
 }
 
 void TDualListDlg::ApplyClick() {
-  diagram_->model.SelectNewWords(destination(), level(), directRule(), NodeSim->value(),
-                                 LinkSim->value());
+  guarded([&] {
+    diagram_->model.SelectNewWords(destination(), level(), directRule(), NodeSim->value(),
+                                   LinkSim->value());
+  });
   diagram_->redraw();
   diagram_->selectGraph();
   diagram_->RefreshButtons();

@@ -139,6 +139,8 @@ class TDiagramDlg : public QWidget {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void buildBars();
@@ -205,6 +207,7 @@ class TDualListDlg : public QDialog {
 
  private:
   void moveSelected(QListWidget* from, QListWidget* to);
+  void updateInfo(Changed changed);
   TDiagramDlg* diagram_;
   bool updating_ = false;
 };

@@ -167,12 +167,12 @@ bool LinkDiagram::CreateDiagram(const SquareMatrix* matrix, const QStringList& i
   }
   DiagramLevel = level;
   if (level == 0 && Targets.count() < 2) DiagramLevel = 1;
-  if (DiagramLevel == 0) {
-    const double t = GetDefaultTargetSimilarity(20);
-    LinkThreshold = t == 0 ? 0.001 : t;
-  }
   bool ok = true;
   try {
+    if (DiagramLevel == 0) {
+      const double t = GetDefaultTargetSimilarity(20);
+      LinkThreshold = t == 0 ? 0.001 : t;
+    }
     CreateLinks(Targets.names(), DiagramLevel, true, true);
   } catch (const std::exception&) {
     ok = false;
@@ -243,7 +243,7 @@ void LinkDiagram::addNeighbours(std::vector<std::pair<QString, int>>& itemList,
   const int n = SimilarityMatrix ? SimilarityMatrix->n : 0;
   for (int r : rows) {
     if (r < 1 || r > n) continue;
-    for (int c = 1; c <= n; ++c) {
+    for (int c = 1; c <= n && c <= AllItems.size(); ++c) {
       const double s = SimilarityMatrix->at(r, c);
       if (!(s < 1 && s >= NodeThreshold)) continue;  // identical items never neighbour
       const QString& y = AllItems[c - 1];

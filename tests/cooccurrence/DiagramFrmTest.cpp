@@ -34,6 +34,7 @@
 #include "run/RunState.h"
 #include "services/Folders.h"
 #include "services/ProgramState.h"
+#include "services/Settings.h"
 
 namespace vx {
 namespace {
@@ -188,6 +189,27 @@ TEST_F(LinkPage, DiagramOnTheLinkAnalysisPageWithItsTools) {
   for (const DiagramBlock& b : g->model.blocks) EXPECT_EQ(b.width, 50);
   sizes->LinkSlider->setValue(1);
   for (const DiagramLink& l : g->model.links) EXPECT_GE(l.width, 1);
+  sizes->CloseClick();  // "X" keeps the three sizes in the program settings
+  EXPECT_EQ(ReadIniInteger("Link", "Node size", 0), 50);
+  EXPECT_EQ(ReadIniInteger("Link", "Link text size", 0), 5);
+
+  // The selected-items dialog with only a link selected: the "Links" page, "Nodes" disabled.
+  g->scene()->clearSelection();
+  int linkIndex = -1;
+  for (QGraphicsItem* item : g->scene()->items())
+    if (item->data(0).toInt() == 2 && linkIndex < 0) {
+      item->setSelected(true);
+      linkIndex = item->data(1).toInt();
+    }
+  ASSERT_GE(linkIndex, 0);
+  {
+    TEditBlockDlg edit(g);
+    EXPECT_FALSE(edit.Pages->isTabEnabled(0));
+    EXPECT_TRUE(edit.Pages->isTabEnabled(1));
+    EXPECT_EQ(edit.Pages->currentIndex(), 1);
+    edit.LinkSize->setValue(7);
+    EXPECT_EQ(g->model.links[std::size_t(linkIndex)].width, 7);
+  }
 
   // The report page and the picture.
   EXPECT_FALSE(g->picture().isNull());
@@ -201,13 +223,15 @@ TEST_F(LinkPage, PanelUnderTheClusterChartsAndNetworkFiles) {
   d.DendroNotebook->setCurrentIndex(1);
   ASSERT_TRUE(cooccurrenceResults().MatrixComputed);
   // A click on the tree selects a cluster; the compact diagram follows it.
-  dendrogramWindow().selection = QString(kUnit) + "A" + kUnit + "B" + kUnit;
   auto* charts = d.findChild<TClusterCharts*>();
   ASSERT_TRUE(charts && charts->LinkPanel);
-  ShowLinkPanel(charts->LinkPanel);
+  d.NbCluster->setValue(2);
+  d.WTreeMouseDown(d.drawing().lineHeight - 7);
+  ASSERT_FALSE(dendrogramWindow().selection.isEmpty());
   TDiagramDlg* g = DiagramDlg();
   ASSERT_TRUE(g);
   EXPECT_TRUE(g->isCompact());
+  EXPECT_EQ(g->parentWidget(), charts->LinkPanel);
   EXPECT_EQ(g->FitMargin, 10);
   EXPECT_TRUE(g->CompactBar->isVisibleTo(g));
   EXPECT_FALSE(g->MainBar->isVisibleTo(g));

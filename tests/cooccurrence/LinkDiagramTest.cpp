@@ -185,6 +185,21 @@ TEST(LinkDiagramLinks, ComponentsJoinedByLoweringTheThreshold) {
   EXPECT_DOUBLE_EQ(e.LinkThreshold, 0.0);
 }
 
+// Level 0 with nothing similar: the default threshold 0 becomes 0.001, and joining the
+// components then adds every pair (value 0) as a later, gray link.
+TEST(LinkDiagramLinks, ZeroDefaultThresholdAndJoining) {
+  Fixture f(3, 0.0);
+  LinkDiagram d = diagramOn(f);
+  ASSERT_TRUE(d.CreateDiagram(&f.m, f.items, 0, f.items));
+  EXPECT_EQ(d.DiagramLevel, 0);
+  EXPECT_DOUBLE_EQ(d.NodeThreshold, 0.001);
+  EXPECT_DOUBLE_EQ(d.LinkThreshold, 0.0);
+  ASSERT_EQ(d.links.size(), 3u);
+  for (const DiagramLink& l : d.links) EXPECT_EQ(l.color, GrayColor());
+  d.AddBlockTag2();
+  EXPECT_EQ(d.ComponentSizes, (std::vector<int>{3}));
+}
+
 TEST(LinkDiagramEdit, CreateDeleteAndExpandKeepListsAndMatrixInStep) {
   Fixture f(8, 0.0);
   for (int k = 2; k <= 8; ++k) f.set(1, k, 0.1 * k);  // I08 0.8 ... I02 0.2

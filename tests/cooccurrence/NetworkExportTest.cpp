@@ -16,6 +16,7 @@
 #include "cooccurrence/CrossArray.h"
 #include "cooccurrence/NetworkExport.h"
 #include "cooccurrence/WorkFiles.h"
+#include "services/Settings.h"
 
 namespace vx {
 namespace {
@@ -168,6 +169,33 @@ TEST_F(NetworkExport, GexfAndVnaMatchGoldenFilesAndHoldTogether) {
   const QByteArray cs = readAll(folder + "/cases.gexf");
   EXPECT_TRUE(cs.contains("value=\"x &lt; y &amp; z\""));
   EXPECT_TRUE(cs.contains("value=\"2024-03-07\""));
+}
+
+TEST(NetworkFiles, DialogSettingsInTheProjectOptions) {
+  const QString options = test::freshFolder("networkoptions") + "/project.ini";
+  OptionsFileName() = options;
+  NetworkSettings s;
+  s.read();
+  EXPECT_TRUE(s.removeIsolated);
+  EXPECT_FALSE(s.visibleOnly);
+  EXPECT_EQ(s.weight, 1);
+  EXPECT_EQ(s.position, 0);
+  s.removeIsolated = false;
+  s.weight = 3;
+  s.variables = "[AGE,SEX]";
+  s.position = 250;
+  s.write();
+  NetworkSettings t;
+  t.read();
+  EXPECT_FALSE(t.removeIsolated);
+  EXPECT_EQ(t.weight, 3);
+  EXPECT_EQ(t.variables, "[AGE,SEX]");
+  EXPECT_EQ(t.position, 250);
+  OptionsFileName().clear();
+  EXPECT_EQ(GexfTypeOfField(3, false), "integer");
+  EXPECT_EQ(GexfTypeOfField(3, true), "string");
+  EXPECT_EQ(GexfTypeOfField(24, false), "string");  // wide strings are declared too
+  EXPECT_EQ(GexfTypeOfField(9, false), "date");
 }
 
 TEST(NetworkFiles, GoldenFilesReadBackInNetworkx) {
