@@ -19,6 +19,7 @@ vx_test(test_cooccurrence SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ClusterNamingTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CircularDendrogramTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MatrixComparisonTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CompareMatrixFrmTest.cpp
   LIBS vx_cooccurrence_forms
   GUI
 )
