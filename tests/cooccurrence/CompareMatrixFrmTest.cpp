@@ -262,6 +262,19 @@ TEST_F(CompareMatrixFrm, SubgroupsFromTheContrastPage) {
   EXPECT_EQ(w->hitTitle(), "A for Second");
   EXPECT_NE(w->barColor(1, 0, 1), QColor(Qt::black));
 
+  // "most frequently associated": two lines per item, so C shows in both blocks
+  // (group 2's shares C 2/3, D 1/3 first, then group 1's B 1, C 1/3); no Favor column.
+  w->cbSelection->setCurrentIndex(2);
+  EXPECT_EQ(w->companyTable().block1, 2);
+  EXPECT_EQ(w->companyTable().block2, 2);
+  EXPECT_TRUE(w->BGrid->isColumnHidden(4));
+  ASSERT_EQ(w->barLabels(1).size(), 5);
+  EXPECT_EQ(w->barLabels(1)[0].trimmed(), "C");
+  EXPECT_EQ(w->barLabels(1)[4].trimmed(), "C");
+  EXPECT_NE(w->barLabels(1)[0], w->barLabels(1)[4]);
+  w->cbSelection->setCurrentIndex(0);
+  EXPECT_FALSE(w->BGrid->isColumnHidden(4));
+
   // The statistic filter: phi below 0.4 filtered out drops C; Cancel-free OK.
   bool filterSeen = false;
   whenShown<TFilterStatDlg>(
