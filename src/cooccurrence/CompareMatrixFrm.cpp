@@ -108,6 +108,26 @@ class PairFilter : public QSortFilterProxyModel {
 
 const QString kWhen = QStringLiteral("\nwhen\n");
 
+// The result table: a black line above the first row of each block (the "Favor"
+// column changes there).
+class BlockLineDelegate : public HtmlCellDelegate {
+ public:
+  using HtmlCellDelegate::HtmlCellDelegate;
+  bool blocks = true;
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
+    HtmlCellDelegate::paint(painter, option, index);
+    if (!blocks || index.row() == 0) return;
+    const QAbstractItemModel* m = index.model();
+    if (m->index(index.row(), 4).data() == m->index(index.row() - 1, 4).data()) return;
+    painter->save();
+    painter->setPen(QPen(Qt::black, 2));
+    painter->drawLine(option.rect.topLeft(), option.rect.topRight());
+    painter->restore();
+  }
+};
+
 }  // namespace
 
 CompareMatrixLinks& compareMatrixLinks() {
@@ -358,7 +378,7 @@ void TCompareMatrixDlg::buildMiddle(QWidget* sidePanel) {
   BGrid->setModel(bModel_);
   BGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
   BGrid->verticalHeader()->setVisible(false);
-  BGrid->setItemDelegate(new HtmlCellDelegate(BGrid));
+  BGrid->setItemDelegate(new BlockLineDelegate(BGrid));
   ANotebook->addTab(Chart1, tr("Graphic"));
   ANotebook->addTab(BGrid, tr("Table"));
   topLayout->addWidget(ANotebook, 1);
@@ -406,7 +426,6 @@ void TCompareMatrixDlg::buildMiddle(QWidget* sidePanel) {
   connect(ANotebook, &QTabWidget::currentChanged, this, [this](int page) {
     MiddleCopy->setVisible(page == 0);
     MiddlePalette->setVisible(page == 0);
-    if (page == 0 && !selection_.isEmpty()) TableToChart(selection_);
   });
   connect(MiddleSave, &QToolButton::clicked, this, [this] {
     if (ANotebook->currentIndex() == 0) {
@@ -677,6 +696,7 @@ void TCompareMatrixDlg::fillTable() {
                           centred(QString::number(l.u))});
     BGrid->setColumnHidden(8, true);
     BGrid->setColumnHidden(4, cbSelection->currentIndex() == 2);
+    static_cast<BlockLineDelegate*>(BGrid->itemDelegate())->blocks = true;
   } else {
     bModel_->setColumnCount(6);
     bModel_->setHorizontalHeaderLabels({tr("Proportion of"), tr("for") + u'\n' + s.first.SLabel,
@@ -688,6 +708,7 @@ void TCompareMatrixDlg::fillTable() {
                           centred(fixed(p.phi, 3)), centred(fixed(p.chi, 2)),
                           centred(fixed(p.probability, 3))});
     for (int c = 0; c < 6; ++c) BGrid->setColumnHidden(c, false);
+    static_cast<BlockLineDelegate*>(BGrid->itemDelegate())->blocks = false;
   }
   BGrid->resizeColumnsToContents();
 }
