@@ -49,6 +49,7 @@
 #include "cooccurrence/ClusterNaming.h"
 #include "cooccurrence/ClusterQuality.h"
 #include "cooccurrence/Coefficients.h"
+#include "cooccurrence/CompareMatrixFrm.h"
 #include "cooccurrence/CoocMatrixFrm.h"
 #include "cooccurrence/DendrogramWindow.h"
 #include "cooccurrence/DiagramFrm.h"
@@ -206,6 +207,9 @@ TDendrogram::TDendrogram(QWidget* parent) : QWidget(parent) {
   auto* matrixPage = new QWidget;
   matrixPage->setObjectName(QStringLiteral("CoocMatrixPage"));
   DendroNotebook->addTab(matrixPage, tr("Cooccurrence Matrix"));
+  ContrastPage = new QWidget;
+  ContrastPage->setObjectName(QStringLiteral("ContrastPage"));
+  DendroNotebook->addTab(ContrastPage, tr(" Contrast"));
   connect(DendroNotebook, &QTabWidget::currentChanged, this,
           [this](int index) { DendroNotebookChange(index); });
   DendrogramWindowState& w = dendrogramWindow();
@@ -719,6 +723,8 @@ void TDendrogram::updateModeControls() {
   DendroBar->setEnabled(word);
   SaveClusterBtn->setVisible(word);
   SaveCaseClusterBtn->setVisible(!word);
+  DendroNotebook->setTabVisible(DendroNotebook->indexOf(ContrastPage),
+                                word && !w.options.secondOrder);
   StatSheets->setTabVisible(0, w.countSheetVisible());
   StatSheets->setTabVisible(3, w.countSheetVisible());
   updateSelectionCommands();
@@ -769,6 +775,7 @@ void TDendrogram::DendroNotebookChange(int page) {
                       : pageName == QLatin1String("CoocMatrixPage")   ? DendroMatrix
                       : pageName == QLatin1String("ProximityPage")    ? DendroProximity
                       : pageName == QLatin1String("LinkAnalysisPage") ? DendroLink
+                      : pageName == QLatin1String("ContrastPage")     ? DendroContrast
                                                                       : DendroStatistics;
   lastPage_ = page;
   if (Mapping) {
@@ -813,6 +820,8 @@ void TDendrogram::DendroNotebookChange(int page) {
     ShowProximityPage(shown);
   } else if (logical == DendroMatrix) {
     ShowCoocMatrixPage(shown, w.selection);
+  } else if (logical == DendroContrast) {
+    ShowContrastPage(shown);
   } else {
     MatrixTypeChange();
   }

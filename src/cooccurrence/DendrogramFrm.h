@@ -2,7 +2,7 @@
 // TDendrogram: the "Cooccurrences" window. An options page and the result pages
 // over one similarity matrix; docked into the main window's co-occurrence page or
 // floating. Pages of later parts of the window (maps, link diagram, proximity
-// plot, matrix window, contrast, topics) are not shown.
+// plot, matrix window, contrast) dock their own windows.
 #include <QWidget>
 #include <functional>
 
@@ -169,6 +169,8 @@ class TDendrogram : public QWidget {
   TMapPage* Mapping = nullptr;
   // "Link Analysis" page.
   QWidget* LinkPage = nullptr;
+  // " Contrast" page: the matrix comparison docks here.
+  QWidget* ContrastPage = nullptr;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;

@@ -101,7 +101,7 @@ std::vector<QByteArrayView> splitTabs(QByteArrayView line) {
 
 }  // namespace
 
-double RoundHalfEven(double value) { return std::nearbyint(value); }
+double MatrixRoundHalfEven(double value) { return std::nearbyint(value); }
 
 void ClearMatrix(TMatrixType& matrix) { matrix = TMatrixType{}; }
 
@@ -265,7 +265,7 @@ void LoadCurrentMatrix(TMatrixType& matrix, const QStringList& items,
   m.TotWords = totWords;
   m.SLabel = QStringLiteral("Current");
   for (int i = 0; i < n; ++i)
-    m.Freq[i] = i < int(frequencies.size()) ? int(RoundHalfEven(frequencies[i])) : 0;
+    m.Freq[i] = i < int(frequencies.size()) ? int(MatrixRoundHalfEven(frequencies[i])) : 0;
   for (int j = 0; j < n; ++j)
     for (int k = 0; k < n; ++k)
       m.at(j, k) = quint32(std::max(0, pairTable[PairIndex(j + 1, k + 1, n)].Count));
@@ -332,11 +332,11 @@ std::vector<RowDifference> FindRowDifferences(const TMatrixType& a, const TMatri
       const double ca = a.at(i, j), cb = ai - ca, cc = b.at(vi, vj), cd = bi - cc;
       const double chi = (ca != 0 || cc != 0) ? ChiSquare2x2(ca, cb, cc, cd) : 0;
       const double p1 = ratio(ca, ai) * 100, p2 = ratio(cc, bi) * 100;
-      const qint64 chiValue = qint64(RoundHalfEven(chi * 1000));
+      const qint64 chiValue = qint64(MatrixRoundHalfEven(chi * 1000));
       chis.push_back(p1 > p2 ? chiValue : -chiValue);
       const double phi = chi > 0 ? std::sqrt(chi / (ca + cb + cc + cd)) : 0;
-      phis.push_back(qint64(RoundHalfEven(phi * 1000)));
-      diffs.push_back(std::abs(qint64(RoundHalfEven((p1 - p2) * 1000))));
+      phis.push_back(qint64(MatrixRoundHalfEven(phi * 1000)));
+      diffs.push_back(std::abs(qint64(MatrixRoundHalfEven((p1 - p2) * 1000))));
     }
     RowDifference row;
     row.item = a.WordList[i];
@@ -374,7 +374,7 @@ std::vector<CellDifference> FindCellDifferences(const TMatrixType& a, const TMat
       const double d2 = ratio(2.0 * b.at(vi, vj), double(b.at(vi, vi)) + b.at(vj, vj));
       const double diff = std::abs(d1 - d2);
       if (!(diff > 0.1)) continue;
-      kept.push_back({qint64(RoundHalfEven((1 - diff) * 1000)), i, j, d1, d2, diff});
+      kept.push_back({qint64(MatrixRoundHalfEven((1 - diff) * 1000)), i, j, d1, d2, diff});
     }
   }
   std::sort(kept.begin(), kept.end(), [](const Kept& x, const Kept& y) { return x.key < y.key; });
@@ -448,27 +448,27 @@ std::vector<CompanyLine> CompanyLines(const TMatrixType& a, const TMatrixType& b
                    .join(QLatin1Char('\t'));
       lines.push_back(std::move(l));
     };
-    const qint64 q = qint64(RoundHalfEven(line.q * 10000));
-    const qint64 phi = qint64(RoundHalfEven(line.phi * 10000));
+    const qint64 q = qint64(MatrixRoundHalfEven(line.q * 10000));
+    const qint64 phi = qint64(MatrixRoundHalfEven(line.phi * 10000));
     if (mode == CompanyMode::MostAssociated) {
       CompanyLine first = line;
-      first.key = -qint64(RoundHalfEven(line.f * 10000));
+      first.key = -qint64(MatrixRoundHalfEven(line.f * 10000));
       first.u = first.key;
       first.favour = QStringLiteral("GR1");
       finish(std::move(first));
-      const qint64 e = qint64(RoundHalfEven(line.e * 10000));
+      const qint64 e = qint64(MatrixRoundHalfEven(line.e * 10000));
       line.key = e;
       line.u = 10000 - e;
       line.favour = QStringLiteral("GR2");
       finish(std::move(line));
     } else if (line.e > line.f) {
       line.key = mode == CompanyMode::MostDifferent ? q : phi;
-      line.u = qint64(RoundHalfEven((1 - line.e) * 10000));
+      line.u = qint64(MatrixRoundHalfEven((1 - line.e) * 10000));
       line.favour = a.SLabel;
       finish(std::move(line));
     } else {
       line.key = -(mode == CompanyMode::MostDifferent ? q : phi);
-      line.u = -qint64(RoundHalfEven(line.f * 10000));
+      line.u = -qint64(MatrixRoundHalfEven(line.f * 10000));
       line.favour = b.SLabel;
       finish(std::move(line));
     }
@@ -482,7 +482,7 @@ std::vector<CompanyLine> CompanyLines(const TMatrixType& a, const TMatrixType& b
 
 bool PassesFilter(const CompanyLine& line, const StatisticFilter& filter) {
   if (!filter.on) return true;
-  auto shown = [](double v) { return RoundHalfEven(v * 1000) / 1000; };
+  auto shown = [](double v) { return MatrixRoundHalfEven(v * 1000) / 1000; };
   switch (filter.kind) {
     case 1:
       return shown(line.q) >= filter.threshold;
@@ -557,10 +557,10 @@ SubgroupRecords AssignGroups(const std::vector<GroupValue>& values,
   for (const GroupValue& v : values) {
     const int group = GroupOfValue(v.value, definition);
     if (group == 1) {
-      out.totWords1 += int(RoundHalfEven(v.words));
+      out.totWords1 += int(MatrixRoundHalfEven(v.words));
       out.records1 += v.records;
     } else if (group == 2) {
-      out.totWords2 += int(RoundHalfEven(v.words));
+      out.totWords2 += int(MatrixRoundHalfEven(v.words));
       out.records2 += v.records;
     }
   }
@@ -607,13 +607,13 @@ bool ComputeTwoMatrix(TMatrixType& first, TMatrixType& second, const QStringList
 
 double RateAxisMaximum(double largest) {
   const double e = largest * 1.2;
-  if (e < 1) return RoundHalfEven(e * 100) / 100;
-  if (e >= 5) return RoundHalfEven(e);
-  return RoundHalfEven(e * 10) / 10;
+  if (e < 1) return MatrixRoundHalfEven(e * 100) / 100;
+  if (e >= 5) return MatrixRoundHalfEven(e);
+  return MatrixRoundHalfEven(e * 10) / 10;
 }
 
-double RateAxisIncrement(double maximum) { return RoundHalfEven(maximum / 10); }
+double RateAxisIncrement(double maximum) { return MatrixRoundHalfEven(maximum / 10); }
 
-double CompanyAxisBound(double largest) { return RoundHalfEven(10 * largest + 1) / 10; }
+double CompanyAxisBound(double largest) { return MatrixRoundHalfEven(10 * largest + 1) / 10; }
 
 }  // namespace vx

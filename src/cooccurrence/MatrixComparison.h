@@ -112,7 +112,7 @@ bool ComputeTwoMatrix(TMatrixType& first, TMatrixType& second, const QStringList
                       SubgroupRecords* records = nullptr);
 
 // Delphi-style rounding (halves to even).
-double RoundHalfEven(double value);
+double MatrixRoundHalfEven(double value);
 
 // One entry of an item's company list: the value and the other item.
 struct DifferenceEntry {

@@ -163,8 +163,12 @@ std::vector<UnitHit> ListUnitHits(const std::vector<LocationKey>& units,
     } else {
       const qint64 number = sentences ? key.sentence : key.paragraph;
       if (number >= 1 && number <= parts.size())
-        hit.text = MarkHitText(parts[number - 1].trimmed(), options.columnExpressions,
-                               options.rowExpressions);
+        hit.text = MarkWholeWords(
+            MarkWholeWords(parts[number - 1].trimmed(), options.columnExpressions, kRedOpen,
+                           kClose),
+            options.rowExpressions,
+            QStringLiteral("<B><FONT color=\"") + options.rowColour + QStringLiteral("\">"),
+            kClose);
       else
         hit.text = QStringLiteral("**** NOT FOUND **** ") + QString::number(parts.size()) + u' ' +
                    QString::number(number);

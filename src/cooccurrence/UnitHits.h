@@ -67,6 +67,7 @@ struct UnitHit {
 struct UnitHitOptions {
   QString unit;                                   // R, D, P or S
   QStringList columnExpressions, rowExpressions;  // upper-cased
+  QString rowColour = QStringLiteral("clGreen");  // of the row expressions
   // Called with the percentage done; true stops the pass (hits so far are kept).
   std::function<bool(double percent)> progress;
 };

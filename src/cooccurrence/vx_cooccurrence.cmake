@@ -32,6 +32,7 @@ vx_core_library(vx_cooccurrence SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/MatrixComparison.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LinkDiagram.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NetworkExport.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MatrixComparisonRun.cpp
   DEPS vx_runconfig vx_twcommon vx_data vx_lists vx_progress vx_services vx_platform Eigen3::Eigen
        Spectra::Spectra PkgConfig::VX_FFMPEG PkgConfig::VX_PUGIXML
 )

@@ -2,14 +2,23 @@
 // "Cooccurrences" page, its settings and the run of the analysis.
 #include "shell/CooccurrenceWiring.h"
 
+#include <QAbstractBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QToolButton>
 
 #include "charts/BubblePlotFrm.h"
+#include "charts/ChartColors.h"
+#include "charts/PaletteFrm.h"
+#include "charts/Palettes.h"
+#include "cooccurrence/CompareMatrixFrm.h"
 #include "cooccurrence/CoocMatrixFrm.h"
 #include "cooccurrence/CooccurrenceMatrix.h"
 #include "cooccurrence/DendrogramFrm.h"
@@ -23,8 +32,11 @@
 #include "kwic/KwicFrm.h"
 #include "platform/IniFile.h"
 #include "run/ResultLists.h"
+#include "run/RunState.h"
 #include "services/ProgramState.h"
 #include "services/Settings.h"
+#include "shell/ChartFileFrm.h"
+#include "shell/ColorSchemesFrm.h"
 #include "shell/FormRegistry.h"
 #include "shell/GridOutputFrm.h"
 #include "shell/MainLifecycle.h"
@@ -83,6 +95,47 @@ void wireCoocMatrix() {
     };
 }
 
+// A comparison chart as the palette dialog changes it: each bar series takes a
+// colour of the chosen palette.
+class ComparisonChartPalette : public ChartPaletteTarget {
+ public:
+  explicit ComparisonChartPalette(QChartView* view) : view_(view) {
+    index_ = view->property("paletteIndex").isValid() ? view->property("paletteIndex").toInt() : 1;
+  }
+  int PaletteIndex() const override { return index_; }
+  void SetPaletteIndex(int index) override {
+    index_ = index;
+    view_->setProperty("paletteIndex", index);
+  }
+  bool ColorEachPoint() const override { return false; }
+  void SetColorEachPoint(bool) override {}
+  void Repaint() override {
+    const std::vector<TColor> colors = PaletteItemColors(index_);
+    if (colors.empty()) return;
+    int k = 0;
+    for (QAbstractSeries* series : view_->chart()->series())
+      if (auto* bars = qobject_cast<QAbstractBarSeries*>(series))
+        for (QBarSet* set : bars->barSets()) set->setColor(ColorOf(colors[k++ % colors.size()]));
+  }
+
+ private:
+  QChartView* view_;
+  int index_ = 1;
+};
+
+void wireCompareMatrix() {
+  CompareMatrixLinks& c = compareMatrixLinks();
+  c.saveChart = [](QWidget* chart) { SaveChartToDisk(chart); };
+  c.setPalette = [](QChartView* chart) {
+    ComparisonChartPalette target(chart);
+    ColorPaletteDlg()->SetPalette(&target, 4);
+  };
+  c.applyTheme = [](QWidget* form) {
+    ApplyThemeToForm(form);
+    UpdateToggleButtonColors(form);
+  };
+}
+
 }  // namespace
 
 void WireCooccurrenceWindow() {
@@ -95,6 +148,10 @@ void WireCooccurrenceWindow() {
     if (!w) return;
     if (!w->isDocked()) w->Attach();
     if (Form1() && Form1()->activePage() == PageDendro) {
+      if (TCompareMatrixDlg* compare = CompareMatrixDlg(); compare && compare->isDocked())
+        compare->Detach();
+      w->DendroNotebook->setTabEnabled(w->DendroNotebook->indexOf(w->ContrastPage),
+                                       runState().IncludedItems.Count() > 4);
       w->DendroNotebook->setCurrentIndex(0);
       w->FormActivate();
     }
@@ -171,6 +228,7 @@ void WireCooccurrenceWindow() {
   };
   run.waitForLeftoverConversion = [] { WaitForLeftoverConversion(0); };
   wireCoocMatrix();
+  wireCompareMatrix();
 }
 
 }  // namespace vx

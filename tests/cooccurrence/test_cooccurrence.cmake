@@ -22,6 +22,7 @@ vx_test(test_cooccurrence SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/LinkDiagramTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NetworkExportTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DiagramFrmTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CompareMatrixFrmTest.cpp
   LIBS vx_cooccurrence_forms
   GUI
 )

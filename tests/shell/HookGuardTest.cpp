@@ -19,6 +19,7 @@
 #include "charts/MapChartStyle.h"
 #include "charts/PaletteFrm.h"
 #include "charts/twWordCloudFrm.h"
+#include "cooccurrence/CompareMatrixFrm.h"
 #include "cooccurrence/CoocMatrixFrm.h"
 #include "cooccurrence/CorrespondenceFrm.h"
 #include "cooccurrence/MapPageFrm.h"
@@ -344,6 +345,12 @@ void walkTables(HookWalk& walk, TForm1* window) {
     HOOK(unitTexts), HOOK(showBubbles), HOOK(showChart), HOOK(printGrid);
     HOOK(wordFrequencies), HOOK(leaveCrosstabPage), HOOK(showModal), HOOK(chooseDateGrouping);
     HOOK(chartSetting);
+    walk.end();
+  }
+  {
+    const CompareMatrixLinks& t = compareMatrixLinks();
+    walk.table("CompareMatrixLinks", t);
+    HOOK(saveChart), HOOK(setPalette), HOOK(applyTheme);
     walk.end();
   }
   {

@@ -34,10 +34,13 @@
 #include "charts/PaletteFrm.h"
 #include "charts/TagOptionsFrm.h"
 #include "charts/twWordCloudFrm.h"
+#include "cooccurrence/CompareMatrixFrm.h"
+#include "cooccurrence/ComparisonDialogsFrm.h"
 #include "cooccurrence/CoocMatrixFrm.h"
 #include "cooccurrence/DendrogramFrm.h"
 #include "cooccurrence/DendrogramWindow.h"
 #include "cooccurrence/MapPageFrm.h"
+#include "cooccurrence/MatrixComparisonRun.h"
 #include "crosstab/CrosstabFrm.h"
 #include "data/DataDlgFrm.h"
 #include "data/DataEditing.h"
@@ -775,6 +778,57 @@ TEST_F(MainCommandsTest, CooccurWithFromTheFrequencyGrid) {
   TDendrogram* d = Dendrogram();
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(m->parentWidget(), d->DendroNotebook->findChild<QWidget*>("CoocMatrixPage"));
+}
+
+// The " Contrast" page of the co-occurrence window: the current matrix saved to a
+// ".vmtx" file, compared with itself, then undocked when the page is shown again.
+TEST_F(MainCommandsTest, ContrastPageSavesAndComparesMatrixFiles) {
+  TForm1* w = startOnSample();
+  ASSERT_NE(w, nullptr);
+  TextProcessingSettings& t = textSettings();
+  t.CategorizationActive = false;
+  t.ForceInclude = 1;
+  t.MinStat = 1;
+  t.MaxPct = 99;
+  w->RefreshOptionControls();
+  programState().ResultsOutOfDate = true;
+  ASSERT_TRUE(w->setActivePage(PageFrequency));
+  ASSERT_TRUE(waitFor([] { return !runState().PipelineBusy && wordGridModel().rowCount() > 4; }));
+  ASSERT_TRUE(w->setActivePage(PageDendro));
+  TDendrogram* d = Dendrogram();
+  ASSERT_NE(d, nullptr);
+  ASSERT_TRUE(d->DendroNotebook->isTabEnabled(d->DendroNotebook->indexOf(d->ContrastPage)));
+  const QString file = test::freshFolder("contrast") + "/Sample matrix.vmtx";
+  bool choiceSeen = false;
+  QTimer::singleShot(0, [&] {
+    auto* choice = qobject_cast<TMatrixComparisonDlg*>(QApplication::activeModalWidget());
+    if (!choice) return;
+    choiceSeen = true;
+    script_->files.push_back(file);
+    choice->SaveFileBtn->click();
+    script_->files.push_back(file);
+    QTimer::singleShot(0, [] {
+      if (auto* labels = qobject_cast<TGroupLabelDlg*>(QApplication::activeModalWidget()))
+        labels->OKBtn->click();
+    });
+    choice->CompareFileBtn->click();
+  });
+  d->DendroNotebook->setCurrentWidget(d->ContrastPage);
+  EXPECT_TRUE(choiceSeen);
+  ASSERT_TRUE(QFile::exists(file));
+  const ComparisonRunState& s = matrixComparison();
+  EXPECT_EQ(s.first.SLabel, "Sample matrix");
+  EXPECT_EQ(s.second.SLabel, "Current");
+  EXPECT_EQ(s.first.Dimension, s.second.Dimension);
+  EXPECT_EQ(s.first.Data, s.second.Data);
+  TCompareMatrixDlg* c = CompareMatrixDlg();
+  ASSERT_NE(c, nullptr);
+  EXPECT_TRUE(c->isDocked());
+  EXPECT_EQ(c->parentWidget(), d->ContrastPage);
+  ASSERT_TRUE(w->setActivePage(PageFrequency));
+  ASSERT_TRUE(w->setActivePage(PageDendro));
+  EXPECT_FALSE(c->isDocked());
+  EXPECT_EQ(matrixComparison().first.Dimension, 0);
 }
 
 TEST_F(MainCommandsTest, WordGridChartsTheSelectedRows) {
