@@ -10,6 +10,7 @@ vx_test(test_charts SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/PaletteTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WordCloudTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TagOptionsTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TableChartTest.cpp
   LIBS vx_charts_forms
   GUI
 )
