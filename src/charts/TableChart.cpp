@@ -25,6 +25,44 @@ bool IsTableChartKind(int kind) {
   }
 }
 
+void SetTableValueAxis(TableChartData& data, double smallest, double largest) {
+  data.minimum = smallest < 0 ? 1.1 * smallest : 0;
+  data.maximum = 1.1 * largest;
+  if (largest < 2)
+    data.increment = 0.2;
+  else if (largest < 5)
+    data.increment = 0.5;
+  else
+    data.increment = std::nearbyint(1.1 * largest / 10);
+}
+
+TableChartData TableChartFromGrid(const std::vector<QStringList>& table) {
+  TableChartData d;
+  if (table.empty()) return d;
+  d.labels = table.front().mid(1);
+  double smallest = 0, largest = 0;
+  bool first = true;
+  for (size_t r = 1; r < table.size(); ++r) {
+    TableChartSeries s;
+    s.title = table[r].value(0);
+    for (int c = 1; c <= d.labels.size(); ++c) {
+      QString text = table[r].value(c);
+      if (text.contains(QLatin1Char('%'))) d.percent = true;
+      text.remove(QLatin1Char('%'));
+      bool ok = false;
+      double v = text.trimmed().toDouble(&ok);
+      if (!ok) v = 0;
+      s.values.push_back(v);
+      if (first || v < smallest) smallest = v;
+      if (first || v > largest) largest = v;
+      first = false;
+    }
+    d.series.push_back(std::move(s));
+  }
+  SetTableValueAxis(d, smallest, largest);
+  return d;
+}
+
 void ExchangeRowsAndColumns(TableChartData& data) {
   std::vector<TableChartSeries> exchanged;
   exchanged.reserve(size_t(data.pointCount()));

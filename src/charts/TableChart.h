@@ -41,6 +41,15 @@ struct TableChartData {
   int seriesCount() const { return int(series.size()); }
 };
 
+// A grid (row 0 a corner cell and the column headings, column 0 the row names) as one
+// series per row: cells read as numbers with "%" removed, an empty cell 0. The value
+// axis runs from 0 (or 1.1 x a negative smallest value) to 1.1 x the largest value, the
+// increment 0.2 below 2, 0.5 below 5, else round(1.1 x largest / 10). Titles are the
+// caller's.
+TableChartData TableChartFromGrid(const std::vector<QStringList>& table);
+// The value-axis rule above for a smallest and largest value.
+void SetTableValueAxis(TableChartData& data, double smallest, double largest);
+
 // Rows and columns exchanged: each former point becomes a series titled with its label,
 // holding one value per former series. The points' and right titles swap.
 void ExchangeRowsAndColumns(TableChartData& data);

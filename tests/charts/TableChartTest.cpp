@@ -109,6 +109,22 @@ TEST(TableChart, ValueAxisThroughTheKinds) {
   EXPECT_EQ(a.kind(), kTableRadar);
 }
 
+TEST(TableChart, FromAGridOfCells) {
+  const TableChartData d =
+      TableChartFromGrid({{"", "x", "y"}, {"LOVE", "12.5%", ""}, {"HATE", "-2", "30%"}});
+  ASSERT_EQ(d.seriesCount(), 2);
+  EXPECT_EQ(d.labels, QStringList({"x", "y"}));
+  EXPECT_EQ(d.series[0].values, (std::vector<double>{12.5, 0}));  // empty is 0
+  EXPECT_TRUE(d.percent);
+  EXPECT_NEAR(d.minimum, -2.2, 1e-12);  // a negative smallest value
+  EXPECT_NEAR(d.maximum, 33, 1e-12);
+  EXPECT_DOUBLE_EQ(d.increment, 3);
+  const TableChartData small = TableChartFromGrid({{"", "a"}, {"A", "1.5"}});
+  EXPECT_DOUBLE_EQ(small.minimum, 0);
+  EXPECT_DOUBLE_EQ(small.increment, 0.2);
+  EXPECT_FALSE(small.percent);
+}
+
 TEST(TableChart, MenuCaptions) {
   EXPECT_EQ(TableSearchCaption("LOVE", "women", false), "Search LOVE in women...");
   EXPECT_EQ(TableSearchCaption("LOVE", "women", true), "Search women in LOVE...");

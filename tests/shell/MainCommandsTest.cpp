@@ -28,6 +28,8 @@
 
 #include "MainTestSupport.h"
 #include "ScriptedInteraction.h"
+#include "charts/OpGraphFrm.h"
+#include "shell/TableChartWiring.h"
 #include "TestEnv.h"
 #include "charts/BarChartFrm.h"
 #include "charts/PaletteFrm.h"
@@ -730,6 +732,23 @@ TEST_F(MainCommandsTest, CooccurWithFromTheFrequencyGrid) {
   TDendrogram* d = Dendrogram();
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(m->parentWidget(), d->DendroNotebook->findChild<QWidget*>("CoocMatrixPage"));
+
+  // "Chart selected cells...": the chart window with one series per chosen row; a single
+  // column is exchanged into one series of the rows.
+  ASSERT_GE(m->rowCount(), 3);
+  m->Agrid->selectionModel()->select(
+      QItemSelection(m->Agrid->model()->index(1, 1), m->Agrid->model()->index(2, 1)),
+      QItemSelectionModel::ClearAndSelect);
+  ASSERT_TRUE(m->ChartSelected->isEnabled());
+  std::vector<TableChartData> charts;
+  TableChartModalRunner() = [&](TGraphDlg& g) { charts.push_back(g.Data()); };
+  m->ChartSelected->trigger();
+  TableChartModalRunner() = [](TGraphDlg& g) { g.exec(); };
+  ASSERT_EQ(charts.size(), 1u);
+  ASSERT_EQ(charts[0].seriesCount(), 1);
+  EXPECT_EQ(charts[0].series[0].title, m->cell(1, 0));
+  EXPECT_EQ(charts[0].labels, QStringList({m->cell(0, 1), m->cell(0, 2)}));
+  EXPECT_TRUE(charts[0].title.startsWith("Cooccurrences within"));
 }
 
 TEST_F(MainCommandsTest, WordGridChartsTheSelectedRows) {
