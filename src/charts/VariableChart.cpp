@@ -150,10 +150,20 @@ HistogramClasses ChooseHistogramClasses(double smallest, double largest, int k) 
 
 HistogramCounts CountHistogram(const HistogramClasses& classes, const std::vector<ValueCount>& v) {
   HistogramCounts h;
-  h.counts.assign(size_t(std::max(0, classes.count())), 0.0);
+  const int n = std::max(0, classes.count());
+  h.counts.assign(size_t(n), 0.0);
+  // The limits once; each value is placed by its quotient, then checked against them.
+  std::vector<double> limits(size_t(n) + 1);
+  for (int i = 0; i <= n; ++i) limits[size_t(i)] = classes.limit(i);
   for (const ValueCount& x : v) {
-    const int i = classes.classOf(x.value);
-    if (i < 0)
+    int i = -1;
+    if (n > 0 && std::isfinite(x.value)) {
+      const double q = std::floor((x.value - classes.lower) / classes.width);
+      i = q < -1 ? -1 : q > n ? n : int(q);
+      while (i + 1 <= n && x.value >= limits[size_t(i + 1)]) ++i;
+      while (i >= 0 && x.value < limits[size_t(i)]) --i;
+    }
+    if (i < 0 || i >= n)
       h.leftOut += x.cases;
     else
       h.counts[size_t(i)] += x.cases;
@@ -178,23 +188,40 @@ BoxStatistics ComputeBoxStatistics(std::vector<ValueCount> values) {
   if (values.empty()) return b;
   std::sort(values.begin(), values.end(),
             [](const ValueCount& a, const ValueCount& c) { return a.value < c.value; });
-  // Equal values merged; cumulative counts give the value at a 1-based position.
-  std::vector<ValueCount> merged;
-  for (const ValueCount& v : values) {
-    if (!merged.empty() && merged.back().value == v.value)
-      merged.back().cases += v.cases;
+  // Equal values merged in place; cumulative counts give the value at a 1-based position.
+  size_t kept = 0;
+  for (size_t i = 1; i < values.size(); ++i) {
+    if (values[i].value == values[kept].value)
+      values[kept].cases += values[i].cases;
     else
-      merged.push_back(v);
+      values[++kept] = values[i];
   }
-  std::vector<double> cumulative;
+  values.resize(kept + 1);
+  const std::vector<ValueCount>& merged = values;
   double n = 0;
-  for (const ValueCount& v : merged) cumulative.push_back(n += v.cases);
+  for (const ValueCount& v : merged) n += v.cases;
   b.n = n;
+  // The values at the 1-based positions around the three quartiles, found in one walk.
+  const double wanted[] = {(n + 1) / 4, (n + 1) / 2, 3 * (n + 1) / 4};
+  std::vector<double> sortedPositions;
+  for (double p : wanted) {
+    sortedPositions.push_back(std::floor(p));
+    sortedPositions.push_back(std::floor(p) + 1);
+  }
+  std::sort(sortedPositions.begin(), sortedPositions.end());
+  std::vector<double> valueAt(sortedPositions.size(), merged.back().value);
+  {
+    double running = 0;
+    size_t k = 0;
+    for (const ValueCount& v : merged) {
+      running += v.cases;
+      while (k < sortedPositions.size() && sortedPositions[k] <= running) valueAt[k++] = v.value;
+      if (k == sortedPositions.size()) break;
+    }
+  }
   auto at = [&](double position) {
-    const auto it = std::lower_bound(cumulative.begin(), cumulative.end(), position);
-    return merged[size_t(std::min<std::ptrdiff_t>(it - cumulative.begin(),
-                                                  std::ptrdiff_t(merged.size()) - 1))]
-        .value;
+    const auto it = std::lower_bound(sortedPositions.begin(), sortedPositions.end(), position);
+    return valueAt[size_t(it - sortedPositions.begin())];
   };
   auto quantile = [&](double p) {
     if (p <= 1) return merged.front().value;
