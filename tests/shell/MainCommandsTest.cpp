@@ -28,10 +28,10 @@
 
 #include "MainTestSupport.h"
 #include "ScriptedInteraction.h"
-#include "charts/OpGraphFrm.h"
-#include "shell/TableChartWiring.h"
 #include "TestEnv.h"
 #include "charts/BarChartFrm.h"
+#include "charts/ChartFreqFrm.h"
+#include "charts/OpGraphFrm.h"
 #include "charts/PaletteFrm.h"
 #include "charts/TagOptionsFrm.h"
 #include "charts/twWordCloudFrm.h"
@@ -47,6 +47,7 @@
 #include "data/ProjectPackage.h"
 #include "data/ProjectState.h"
 #include "data/ReportStore.h"
+#include "data/VarStatisticsFrm.h"
 #include "data/Variables.h"
 #include "engine/ExtRoutineFrm.h"
 #include "engine/Preprocess.h"
@@ -77,6 +78,7 @@
 #include "shell/ProgramMain.h"
 #include "shell/ProgramSettings.h"
 #include "shell/ProjectUsers.h"
+#include "shell/TableChartWiring.h"
 #include "shell/UserLogFrm.h"
 #include "shell/Verbole2.h"
 #include "shell/WordGridFrm.h"
@@ -749,6 +751,55 @@ TEST_F(MainCommandsTest, CooccurWithFromTheFrequencyGrid) {
   EXPECT_EQ(charts[0].series[0].title, m->cell(1, 0));
   EXPECT_EQ(charts[0].labels, QStringList({m->cell(0, 1), m->cell(0, 2)}));
   EXPECT_TRUE(charts[0].title.startsWith("Cooccurrences within"));
+}
+
+// The statistics window's two charts in the program: a numeric variable of many values
+// opens on the histogram, a short list on bars, a long text list is refused; the crosstab
+// becomes one series per row.
+TEST_F(MainCommandsTest, StatisticsTablesOpenTheirChartWindows) {
+  TForm1* w = startOnSample();
+  ASSERT_NE(w, nullptr);
+  const VariableStatisticsCharts& charts = variableStatisticsCharts();
+  ASSERT_TRUE(charts.chartFrequencies && charts.chartCrosstab);
+  FrequencyResult many;
+  many.variable = "SCORE";
+  many.isNumeric = true;
+  for (int v = 0; v < 150; ++v) many.values.push_back({QString::number(v), QString::number(v), 1});
+  many.valid = 150;
+  std::vector<int> kinds;
+  std::vector<bool> barsOffered;
+  VariableChartModalRunner() = [&](TChartFreqDlg& d) {
+    kinds.push_back(d.Kind());
+    barsOffered.push_back(!d.isVBar->isHidden());
+    if (d.Kind() == kVariableHistogram) {
+      EXPECT_DOUBLE_EQ(d.Classes().width, 7);  // 0 to 149: r = 7.45, 22 classes up to 154
+      EXPECT_EQ(d.Counts().leftOut, 0);
+    }
+  };
+  charts.chartFrequencies(many, many.values);
+  FrequencyResult few = many;
+  few.values.resize(5);
+  few.valid = 5;
+  charts.chartFrequencies(few, few.values);
+  FrequencyResult words;
+  words.variable = "NAME";
+  for (int v = 0; v < 101; ++v) words.values.push_back({"w" + QString::number(v), "w", 1});
+  charts.chartFrequencies(words, words.values);
+  VariableChartModalRunner() = [](TChartFreqDlg& d) { d.exec(); };
+  EXPECT_EQ(kinds, (std::vector<int>{kVariableHistogram, kVariableVerticalBars}));
+  EXPECT_EQ(barsOffered, (std::vector<bool>{false, true}));
+  EXPECT_TRUE(script_->texts("message").contains("Too many values to chart."));
+
+  std::vector<TableChartData> shown;
+  TableChartModalRunner() = [&](TGraphDlg& g) { shown.push_back(g.Data()); };
+  charts.chartCrosstab({{"", "1", "2"}, {"a", "10.0%", "90.0%"}, {"b", "", "50.0%"}}, "Row percent",
+                       "B");
+  TableChartModalRunner() = [](TGraphDlg& g) { g.exec(); };
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].seriesCount(), 2);
+  EXPECT_EQ(shown[0].series[1].values, (std::vector<double>{0, 50}));
+  EXPECT_EQ(shown[0].pointTitle, "B");
+  EXPECT_TRUE(shown[0].percent);
 }
 
 TEST_F(MainCommandsTest, WordGridChartsTheSelectedRows) {
