@@ -5,6 +5,8 @@
 #include <zlib.h>
 
 #include <QAction>
+#include <QBarCategoryAxis>
+#include <QChart>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -48,6 +50,7 @@
 #include "data/ProjectState.h"
 #include "data/ReportStore.h"
 #include "data/VarStatisticsFrm.h"
+#include "data/DateGrouping.h"
 #include "data/Variables.h"
 #include "engine/ExtRoutineFrm.h"
 #include "engine/Preprocess.h"
@@ -790,8 +793,36 @@ TEST_F(MainCommandsTest, StatisticsTablesOpenTheirChartWindows) {
   EXPECT_EQ(barsOffered, (std::vector<bool>{false, true}));
   EXPECT_TRUE(script_->texts("message").contains("Too many values to chart."));
 
+  // A date variable grouped by days: the classes are labelled with dates.
+  FrequencyResult dates;
+  dates.variable = "WHEN";
+  dates.isDate = true;
+  dateGrouping().currentType = kDays;
+  for (int d = 1; d <= 28; ++d)
+    dates.values.push_back({QDate(2020, 2, d).toString(DM().ShortDateFormat), QString(), 1});
+  dates.valid = 28;
+  QStringList dateLabels;
+  VariableChartModalRunner() = [&](TChartFreqDlg& d) {
+    d.isHistogramClick(true);
+    for (QAbstractAxis* axis : d.chart()->axes(Qt::Horizontal))
+      if (auto* c = qobject_cast<QBarCategoryAxis*>(axis)) dateLabels = c->categories();
+  };
+  charts.chartFrequencies(dates, dates.values);
+  VariableChartModalRunner() = [](TChartFreqDlg& d) { d.exec(); };
+  ASSERT_FALSE(dateLabels.isEmpty());
+  // 28 days make 28 classes of one day, so the width grows to 1.5 days and the first
+  // class starts half a day before the first date.
+  EXPECT_EQ(dateLabels[0], QDate(2020, 1, 31).toString(DM().ShortDateFormat));
+  EXPECT_EQ(dateLabels[2], QDate(2020, 2, 3).toString(DM().ShortDateFormat));
+
+  // The chart goes to the report as a chart page.
   std::vector<TableChartData> shown;
-  TableChartModalRunner() = [&](TGraphDlg& g) { shown.push_back(g.Data()); };
+  const bool reportOpen = reportStores().DB1.isOpen();
+  const int pagesBefore = reportOpen ? reportStores().DB1.pageCount() : 0;
+  TableChartModalRunner() = [&](TGraphDlg& g) {
+    shown.push_back(g.Data());
+    g.Keep1Click();
+  };
   charts.chartCrosstab({{"", "1", "2"}, {"a", "10.0%", "90.0%"}, {"b", "", "50.0%"}}, "Row percent",
                        "B");
   TableChartModalRunner() = [](TGraphDlg& g) { g.exec(); };
@@ -800,6 +831,13 @@ TEST_F(MainCommandsTest, StatisticsTablesOpenTheirChartWindows) {
   EXPECT_EQ(shown[0].series[1].values, (std::vector<double>{0, 50}));
   EXPECT_EQ(shown[0].pointTitle, "B");
   EXPECT_TRUE(shown[0].percent);
+  if (reportOpen) {
+    ASSERT_EQ(reportStores().DB1.pageCount(), pagesBefore + 1);
+    const ReportPage page = reportStores().DB1.pages(true).back();
+    EXPECT_EQ(page.title(), "Barchart Row percent by B");
+    EXPECT_EQ(page.PageType, PageChart);
+    EXPECT_TRUE(page.PageContent.contains("\"a\""));
+  }
 }
 
 TEST_F(MainCommandsTest, WordGridChartsTheSelectedRows) {
