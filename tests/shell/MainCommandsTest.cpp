@@ -5,9 +5,9 @@
 #include <zlib.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QBarCategoryAxis>
 #include <QChart>
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -46,11 +46,11 @@
 #include "data/DataEditing.h"
 #include "data/DataExport.h"
 #include "data/DataModule.h"
+#include "data/DateGrouping.h"
 #include "data/ProjectPackage.h"
 #include "data/ProjectState.h"
 #include "data/ReportStore.h"
 #include "data/VarStatisticsFrm.h"
-#include "data/DateGrouping.h"
 #include "data/Variables.h"
 #include "engine/ExtRoutineFrm.h"
 #include "engine/Preprocess.h"
