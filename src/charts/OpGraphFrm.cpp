@@ -267,6 +267,7 @@ bool TGraphDlg::Exchanged() const { return exchanged_; }
 
 void TGraphDlg::SetChart(const TableChartData& data) {
   data_ = data;
+  hidden_.clear();
   axes_.Reset(data_);
   clickedSeries_ = clickedPoint_ = -1;
   isStacked->setVisible(data_.stackedOffered);
@@ -379,6 +380,7 @@ void TGraphDlg::SwitchClick() {
   const int kind = axes_.kind();
   if (kind == kTableHorizontalBars) axes_.VerticalBars(data_);
   ExchangeRowsAndColumns(data_);
+  hidden_.clear();
   clickedSeries_ = clickedPoint_ = -1;
   applyKind(kind);
 }
@@ -407,6 +409,12 @@ void TGraphDlg::ClickPoint(int series, int point, bool rightButton) {
   Remove1->setEnabled(data_.pointCount() > 1);
   Remove2->setEnabled(data_.seriesCount() > 1);
   popupMenu(PopupMenu2, QCursor::pos() - QPoint(15, 15));
+}
+
+void TGraphDlg::ToggleLegendSeries(int series) {
+  if (!look_.legendCheckboxes || series < 0 || series >= data_.seriesCount()) return;
+  if (!hidden_.erase(series)) hidden_.insert(series);
+  drawChart();
 }
 
 void TGraphDlg::ClickBackground() {
@@ -457,6 +465,7 @@ void TGraphDlg::Remove1Click() {
 void TGraphDlg::Remove2Click() {
   if (clickedSeries_ < 0 || data_.seriesCount() <= 1) return;
   RemoveTableSeries(data_, clickedSeries_);
+  hidden_.clear();
   clickedSeries_ = clickedPoint_ = -1;
   pressKindButton();
   drawChart();
@@ -483,6 +492,7 @@ QStringList TGraphDlg::ValueLabels() const { return data_.labels; }
 
 void TGraphDlg::MoveSeries(int from, int to) {
   MoveTableSeries(data_, from, to);
+  hidden_.clear();
   clickedSeries_ = clickedPoint_ = -1;
   drawChart();
 }
@@ -683,7 +693,9 @@ void TGraphDlg::drawChart() {
     for (int i = 0; i < data_.seriesCount(); ++i) {
       const TableChartSeries& s = data_.series[size_t(i)];
       auto* set = new QBarSet(s.title);
-      for (int p = 0; p < n; ++p) *set << (size_t(p) < s.values.size() ? s.values[size_t(p)] : 0);
+      const bool hidden = hidden_.count(i) > 0;
+      for (int p = 0; p < n; ++p)
+        *set << (!hidden && size_t(p) < s.values.size() ? s.values[size_t(p)] : 0);
       const QColor col = color(i);
       set->setColor(col);
       set->setBorderColor(col.darker(118));  // the series colour scaled by 0.85
@@ -782,6 +794,7 @@ void TGraphDlg::drawChart() {
         lines_.push_back(line);
       }
       c->addSeries(shown);
+      shown->setVisible(hidden_.count(i) == 0);
       added.push_back(shown);
     }
     if (radar) {
@@ -800,16 +813,12 @@ void TGraphDlg::drawChart() {
   // With check boxes the legend shows or hides a series.
   if (look_.legendCheckboxes) {
     const QList<QLegendMarker*> markers = legend->markers();
-    for (int i = 0; i < markers.size(); ++i)
-      connect(markers[i], &QLegendMarker::clicked, this, [markers, i] {
-        QLegendMarker* m = markers[i];
-        if (m->type() == QLegendMarker::LegendMarkerTypeBar) return;
-        m->series()->setVisible(!m->series()->isVisible());
-        m->setVisible(true);
-        QFont f = m->font();
-        f.setStrikeOut(!m->series()->isVisible());
-        m->setFont(f);
-      });
+    for (int i = 0; i < markers.size() && i < data_.seriesCount(); ++i) {
+      QFont f = markers[i]->font();
+      f.setStrikeOut(hidden_.count(i) > 0);
+      markers[i]->setFont(f);
+      connect(markers[i], &QLegendMarker::clicked, this, [this, i] { ToggleLegendSeries(i); });
+    }
   }
   highlight();
 }

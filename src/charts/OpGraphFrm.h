@@ -8,6 +8,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <set>
 
 #include "charts/ChartOptFrm.h"
 #include "charts/TableChart.h"
@@ -79,6 +80,9 @@ class TGraphDlg : public QDialog, private ChartOptionsTarget, private SeriesOrde
   // a right click opens the point menu.
   void ClickPoint(int series, int point, bool rightButton);
   void ClickBackground();
+  // A legend entry clicked while the legend shows check boxes: the series hides or shows.
+  void ToggleLegendSeries(int series);
+  bool SeriesHidden(int series) const { return hidden_.count(series) > 0; }
   void Search1Click();
   void Remove1Click();
   void Remove2Click();
@@ -135,6 +139,7 @@ class TGraphDlg : public QDialog, private ChartOptionsTarget, private SeriesOrde
   bool pointClicked_ = false;
   std::vector<QBarSet*> barSets_;
   std::vector<QXYSeries*> lines_;
+  std::set<int> hidden_;
   int paletteIndex_ = 2;
   int clickedSeries_ = -1, clickedPoint_ = -1;
   QString clickedTitle_, clickedLabel_;

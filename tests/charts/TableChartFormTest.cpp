@@ -8,6 +8,7 @@
 #include <QBoxPlotSeries>
 #include <QBoxSet>
 #include <QChart>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -238,6 +239,24 @@ TEST_F(TableChartWindowTest, OptionsActOnTheChart) {
   const ValueAxis before = w.ShownValueAxis();
   w.SpeedButton1->click();
   EXPECT_DOUBLE_EQ(w.ShownValueAxis().maximum, before.maximum);
+
+  // Legend check boxes: a clicked entry hides its series, bars included.
+  w.ToggleLegendSeries(0);
+  EXPECT_FALSE(w.SeriesHidden(0));  // no check boxes yet
+  w.showModal = [&](QDialog& d) {
+    dynamic_cast<TChartOptions&>(d).LegendCheckbox->setChecked(true);
+    return int(QDialog::Accepted);
+  };
+  w.SpeedButton1->click();
+  w.ToggleLegendSeries(0);
+  ASSERT_TRUE(w.SeriesHidden(0));
+  QBarSet* first = qobject_cast<QBarSeries*>(w.chart()->series()[0])->barSets()[0];
+  EXPECT_DOUBLE_EQ(first->sum(), 0);
+  w.isLineChart->click();
+  EXPECT_FALSE(w.chart()->series()[0]->isVisible());
+  EXPECT_TRUE(w.chart()->series()[1]->isVisible());
+  w.ToggleLegendSeries(0);
+  EXPECT_TRUE(w.chart()->series()[0]->isVisible());
 }
 
 // --- Variable chart -----------------------------------------------------------------------
