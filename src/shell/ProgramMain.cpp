@@ -62,6 +62,7 @@
 #include "shell/Verbole2.h"
 #include "shell/WordEmbeddingWiring.h"
 #include "shell/WordGridActionsWiring.h"
+#include "shell/TableChartWiring.h"
 
 namespace vx {
 
@@ -111,6 +112,8 @@ void RegisterProgramForms() {
   WireMatchingWords();
   WireUnknownWords();
   WireSkosImport();
+  // Before the correspondence window, whose point menu plots through the crosstab's chart.
+  WireTableCharts();
   WireCorrespondenceWindow();
   WireWordGridActions();
   WireClusterViews();
