@@ -465,6 +465,21 @@ bool TGISMappingDlg::OkBtnClick() {
   d.defaultState = mapping_.defaultState.trimmed();
   d.defaultCountry = mapping_.defaultCountry.trimmed();
   d.projection = CurrentProjection();
+  if (code == 2 && !d.projection.isEmpty()) {
+    // A projection the list does not hold would leave the viewer guessing: nothing is written.
+    bool known = false;
+    try {
+      known = vx::LoadProjections(ProjectionsFile()).contains(d.projection);
+    } catch (const std::exception&) {
+    }
+    const QString projectionCode = ProjectionCode(d.projection);
+    bool numeric = false;
+    projectionCode.toInt(&numeric);
+    if (!known || !numeric) {
+      ShowMessageText(tr("Unknown projection: %1").arg(d.projection));
+      return false;
+    }
+  }
   d.internetOff = InternetAccessOff();
   if (BaseMapList->currentIndex() > 0 && BaseMapList->currentText() != u"Other...")
     d.baseMap = BaseMapList->currentText();

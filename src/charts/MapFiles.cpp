@@ -4,9 +4,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringDecoder>
+#include <cmath>
 
 #include "charts/Palettes.h"
 #include "data/DataModule.h"
@@ -342,10 +344,28 @@ QString FindWorldFile(const QString& raster) {
   return QString();
 }
 
+bool ValidWorldFile(const QString& file) {
+  QFile f(file);
+  if (!f.open(QIODevice::ReadOnly) || f.size() > 4096) return false;
+  const QStringList words =
+      QString::fromLatin1(f.readAll())
+          .split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+  if (words.size() != 6) return false;
+  for (const QString& w : words) {
+    bool ok = false;
+    if (!std::isfinite(w.toDouble(&ok)) || !ok) return false;
+  }
+  return true;
+}
+
 void ImportRaster(const QString& raster, const QString& folder, bool move) {
   const QString world = FindWorldFile(raster);
   if (world.isEmpty())
     throw std::runtime_error("Cannot import raster files with no georeference information!");
+  if (!ValidWorldFile(world))
+    throw std::runtime_error(("The world file " + QFileInfo(world).fileName().toStdString() +
+                              " does not hold six numbers.")
+                                 .c_str());
   if (!QDir().mkpath(folder)) throw std::runtime_error("Cannot create the GIS folder");
   const QString name = QFileInfo(raster).fileName();
   const QString worldName = world.endsWith(QLatin1String(".wld"), Qt::CaseInsensitive)

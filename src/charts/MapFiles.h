@@ -85,6 +85,8 @@ QByteArray BuildMapTable(HitTable table, const QStringList& topics, bool aggrega
 // The world file of a raster: F + "w", F + the short world extension, or F + ".wld"; empty
 // when there is none.
 QString FindWorldFile(const QString& raster);
+// Six numbers, nothing else.
+bool ValidWorldFile(const QString& file);
 // Copies the raster and its own world file into `folder` (a ".wld" one under the name F +
 // "w"); with `move` the originals are deleted once both copies are complete. Throws.
 void ImportRaster(const QString& raster, const QString& folder, bool move);

@@ -2,17 +2,21 @@
 // byte for byte, world files and the import of rasters, and the coordinates read back.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
 
 #include "ScriptedInteraction.h"
 #include "TestEnv.h"
+#include "charts/GISMappingFrm.h"
 #include "charts/MapFiles.h"
 #include "charts/Palettes.h"
 #include "data/DataModule.h"
 #include "data/ProjectState.h"
 #include "data/Variables.h"
 #include "data/Varorder.h"
+#include "services/Folders.h"
 #include "services/Settings.h"
 
 inline void PrintTo(const QString& text, std::ostream* os) {
@@ -187,7 +191,17 @@ TEST(MapFiles, WorldFilesAndRasterImport) {
   EXPECT_FALSE(QFileInfo::exists(folder + "/GIS/map.png"));
 
   // Moving takes the raster and its own world file, nothing else of the same name.
-  test::writeAll(folder + "/map.png.wld", "1");
+  // A world file that is not six numbers: a clear message, nothing written.
+  test::writeAll(folder + "/map.png.wld", "1 2 3");
+  try {
+    ImportRaster(folder + "/map.png", folder + "/GIS", true);
+    ADD_FAILURE() << "imported";
+  } catch (const std::exception& e) {
+    EXPECT_STREQ(e.what(), "The world file map.png.wld does not hold six numbers.");
+  }
+  EXPECT_FALSE(QFileInfo::exists(folder + "/GIS/map.png"));
+  EXPECT_TRUE(QFileInfo::exists(folder + "/map.png"));
+  test::writeAll(folder + "/map.png.wld", "0.5\n0\n0\n-0.5\n100.25\n200.75\n");
   test::writeAll(folder + "/map.docx", "letter");
   ImportRaster(folder + "/map.png", folder + "/GIS", true);
   EXPECT_EQ(test::readAll(folder + "/GIS/map.png"), "png");
@@ -301,6 +315,115 @@ TEST_F(SaveGeocodes, OtherKindsStoreNothing) {
   EXPECT_FALSE(SaveGeocodesFromFile(geo("x\n7\nFrance\t1\t2\n"), mapping));
   EXPECT_FALSE(SaveGeocodesFromFile(geo("x\n"), mapping));
   EXPECT_DOUBLE_EQ(value(2, "LATITUDE"), 0.0005);
+}
+
+}  // namespace
+}  // namespace vx
+
+namespace vx {
+namespace {
+
+// The "Mapping" window over a table with coordinates, the retrieval replaced by a fixture grid.
+class MappingWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TDM& dm = DM();
+    dm.Table1.close();
+    dm.DataBackend = 1;
+    folder = test::freshFolder("mapping");
+    const QString path = folder + "/HLDProj.dbf";
+    ClearFieldList();
+    PendingFieldList() =
+        "R3C_N0,C,12;REGION,NVARCHAR,10,0,NULL;LATITUDE,B,10,6,NULL;LONGITUDE,B,10,6,NULL;";
+    XbaseTable scratch;
+    ASSERT_TRUE(CreateDataTable(scratch, path, false));
+    dm.OpenDataFile(path);
+    projectState() = ProjectState{};
+    projectState().DataFileName = path;
+    OptionsFileName() = folder + "/HLDProj.VPJ";
+    ReloadVariableListFromDM();
+    ProgramFolders& f = programFolders();
+    saved = f;
+    f.WorkFolder = folder + "/work/";
+    f.GISFolder = folder + "/GIS/";
+    f.ProgramFolder = folder + "/program/";
+    QDir().mkpath(f.WorkFolder);
+    mappingWindowHooks() = {};
+    mappingWindowHooks().retrieve = [this](const QStringList& topics, int unit,
+                                           const QString& variables, HitTable& hits) {
+      calls << topics.join(',') + '|' + QString::number(unit) + '|' + variables;
+      hits.headings = {"Case #", "Text segment", "Matching", "Frequency", "Case", "REGION"};
+      hits.rows = {{"1", "Paris is big", "paris", "1", "doc 1", "IDF"}};
+      return true;
+    };
+  }
+  void TearDown() override {
+    programFolders() = saved;
+    mappingWindowHooks() = {};
+    DM().Table1.close();
+    projectState() = ProjectState{};
+    OptionsFileName().clear();
+    variableList().clear();
+  }
+  QString folder;
+  ProgramFolders saved;
+  QStringList calls;
+  test::ScopedInteraction ui;
+};
+
+TEST_F(MappingWindow, WritesBothFilesAndNamesThemWithoutAViewer) {
+  TGISMappingDlg d;
+  MappingSource source;
+  source.code = 2;
+  source.topics = {"paris", "lyon"};
+  source.checked = {true, false};
+  source.crossedVariable = "REGION";  // the first variable: checked all the same
+  d.SetSource(source);
+  d.show();
+  EXPECT_EQ(d.CheckedTopics(), QStringList{"paris"});
+  EXPECT_EQ(d.CheckedVariables(), QStringList{"REGION"});
+  EXPECT_EQ(d.CoordinateList->currentText(), "Latitude & longitude");
+  ASSERT_TRUE(d.OkBtn->isEnabled());
+  test::ScopedEnv path("PATH", (folder + "/none").toUtf8().constData());
+  ASSERT_TRUE(d.OkBtnClick());
+  EXPECT_EQ(calls, QStringList{"paris|1|;REGION;;LATITUDE;;LONGITUDE;"});
+  const QString ini = QString::fromUtf8(test::readAll(d.IniFile));
+  EXPECT_TRUE(ini.contains("CASE FIELD=Case\r\n")) << ini.toStdString();
+  EXPECT_TRUE(ini.contains("COORDINATE FIELDS=LATITUDE" + US + "LONGITUDE\r\n"));
+  EXPECT_TRUE(
+      test::readAll(d.TabFile).startsWith("\xEF\xBB\xBF"
+                                          "CASE_NO\tTEXT_SEGME"));
+  ASSERT_EQ(ui->texts("message").size(), 1);
+  EXPECT_TRUE(ui->texts("message")[0].contains(d.IniFile));
+  EXPECT_TRUE(ui->texts("message")[0].contains(d.TabFile));
+}
+
+TEST_F(MappingWindow, StartsAnInstalledViewerOnceAndRefusesASecond) {
+  const QString bin = folder + "/bin";
+  QDir().mkpath(bin);
+  const QString log = folder + "/viewer.log";
+  test::writeAll(bin + "/Mapvista", ("#!/bin/sh\necho \"$PWD|$*\" >> '" + log + "'\n").toUtf8());
+  QFile::setPermissions(bin + "/Mapvista", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  test::ScopedEnv path("PATH", (bin + ":/usr/bin:/bin").toUtf8().constData());
+  QStringList started;
+  mappingWindowHooks().startViewer = [&](const QString& program, const QStringList& args,
+                                         const QString& workFolder) {
+    started << program + '|' + args.join(' ') + '|' + workFolder;
+    return true;
+  };
+  TGISMappingDlg d;
+  MappingSource source;
+  source.topics = {"paris"};
+  source.checked = {true};
+  d.SetSource(source);
+  d.show();
+  ASSERT_TRUE(d.OkBtnClick());
+  EXPECT_EQ(started, QStringList{bin + "/Mapvista|" + d.IniFile + '|' + folder + "/work/"});
+  EXPECT_TRUE(ui->texts("message").isEmpty());
+  mappingWindowHooks().viewerRunning = [] { return true; };
+  EXPECT_FALSE(d.OkBtnClick());
+  EXPECT_EQ(ui->texts("message"), QStringList{"Mapvista already running!"});
+  EXPECT_EQ(started.size(), 1);
 }
 
 }  // namespace
