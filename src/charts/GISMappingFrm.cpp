@@ -503,7 +503,7 @@ bool TGISMappingDlg::OkBtnClick() {
   for (const QString& v : d.checkedVariables + d.coordinateFields) variables += u';' + v + u';';
   HitTable hits;
   if (!h.retrieve || !h.retrieve(d.topics, unit, variables, hits)) return false;
-  // The grid of the Part has no frequency column: the case descriptor is column 3.
+  // The viewer reads the case descriptor from column 3: the frequency column goes.
   const int frequency = int(hits.headings.indexOf(QStringLiteral("Frequency")));
   if (frequency > 0) {
     hits.headings.removeAt(frequency);
