@@ -13,6 +13,7 @@ vx_test(test_charts SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/WordCloudTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TagOptionsTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GeocodingTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MapFilesTest.cpp
   ${PROJECT_SOURCE_DIR}/tests/ai/FakeServer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TableChartTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TableChartFormTest.cpp

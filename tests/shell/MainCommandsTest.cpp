@@ -35,6 +35,7 @@
 #include "charts/BarChartFrm.h"
 #include "charts/ChartFreqFrm.h"
 #include "charts/OpGraphFrm.h"
+#include "charts/GISMappingFrm.h"
 #include "charts/PaletteFrm.h"
 #include "charts/TagOptionsFrm.h"
 #include "charts/twWordCloudFrm.h"
@@ -57,18 +58,19 @@
 #include "data/ReportStore.h"
 #include "data/VarStatisticsFrm.h"
 #include "data/Variables.h"
+#include "dictionaries/ActiveModel.h"
 #include "engine/ExtRoutineFrm.h"
 #include "engine/Preprocess.h"
+#include "frequencies/PhraseFrm.h"
 #include "kwic/ApplyAllCodesFrm.h"
-#include "dictionaries/ActiveModel.h"
 #include "kwic/FieldEdFrm.h"
 #include "kwic/WordHighlight.h"
-#include "services/F_StrLst.h"
 #include "platform/IniFile.h"
 #include "platform/KeywordMemo.h"
 #include "platform/Spreadsheet.h"
 #include "run/RunState.h"
 #include "services/ControlLayoutFrm.h"
+#include "services/F_StrLst.h"
 #include "services/Folders.h"
 #include "services/ProgramState.h"
 #include "services/Progress.h"
@@ -507,6 +509,27 @@ TEST_F(MainCommandsTest, GeocodingFromTheMainPopup) {
   c->Geocoding1->trigger();
   windowSettings().program.InternetDisabled = false;
   EXPECT_EQ(script_->texts("message"), QStringList{"Internet connection forbidden!"});
+}
+
+TEST_F(MainCommandsTest, MapSelectedItemsOpensMappingFromTheFrequencyBarAndPhrases) {
+  TForm1* w = startOnSample();
+  ASSERT_NE(w, nullptr);
+  TMainCommands* c = w->commands;
+  c->refreshWindowButtons();
+  ASSERT_NE(c->MappingBtn2, nullptr);
+  ASSERT_TRUE(c->MappingBtn2->isEnabled());
+  EXPECT_EQ(modalOpenedBy([c] { c->MappingBtn2->click(); }), "vx::TGISMappingDlg");
+  // Phrases come all checked, their spaces as "_".
+  ASSERT_TRUE(phraseWindowHost().map);
+  QStringList topics;
+  QTimer::singleShot(0, [&topics] {
+    auto* map = qobject_cast<TGISMappingDlg*>(QApplication::activeModalWidget());
+    ASSERT_NE(map, nullptr);
+    topics = map->CheckedTopics();
+    map->close();
+  });
+  phraseWindowHost().map({"new york", "old town"});
+  EXPECT_EQ(topics, (QStringList{"new_york", "old_town"}));
 }
 
 TEST_F(MainCommandsTest, MainPopupOpensProjectProperties) {

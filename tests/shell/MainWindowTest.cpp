@@ -39,6 +39,7 @@
 #include "MainTestSupport.h"
 #include "ScriptedInteraction.h"
 #include "TestEnv.h"
+#include "charts/GISMappingFrm.h"
 #include "classification/ClassificationFrm.h"
 #include "classification/WordEmbedding.h"
 #include "cooccurrence/CorrespondenceFrm.h"
@@ -619,7 +620,18 @@ TEST_F(MainWindowTest, CrosstabCommandsReachTheirWindows) {
   });
   x->HeatBtn->click();
   EXPECT_TRUE(heatShown);
-  EXPECT_FALSE(x->MappingBtn2->isEnabled());
+  // "Map selected items": the mapping window with the crosstab's rows.
+  ASSERT_TRUE(x->MappingBtn2->isEnabled());
+  QStringList mapTopics;
+  QTimer::singleShot(0, [&] {
+    auto* map = qobject_cast<TGISMappingDlg*>(QApplication::activeModalWidget());
+    ASSERT_NE(map, nullptr);
+    for (int i = 0; i < map->KeywordList->count(); ++i)
+      mapTopics << map->KeywordList->item(i)->text();
+    map->close();
+  });
+  x->MappingBtn2->click();
+  EXPECT_EQ(mapTopics.size(), 4);
   EXPECT_TRUE(x->TopWordsBtn->isEnabled());
   EXPECT_TRUE(x->PrintCrossBtn->isEnabled());
 
