@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -20,7 +21,10 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "classification/BatchAnalysisFrm.h"
+#include "classification/ClassificationHistory.h"
 #include "classification/FeaturesPageFrm.h"
+#include "classification/HistoryPageFrm.h"
 #include "platform/IniFile.h"
 #include "platform/RtfReader.h"
 #include "services/DocumentText.h"
@@ -183,8 +187,10 @@ TClassificationDlg::TClassificationDlg(QWidget* parent) : QWidget(parent) {
   learnLayout->addWidget(ClassNotebook, 1);
   Notebook->addTab(learn, tr("Learn && Test"));
 
-  // History: the history table is not part of this build.
-  Notebook->addTab(new QWidget(Notebook), tr("History"));
+  HistoryPage = new THistoryPage(Notebook);
+  Notebook->addTab(HistoryPage, tr("History"));
+  HistoryPage->RowDoubleClicked = [this](int row) { HGridDblClickCell(row); };
+  HistoryPage->ExperimentClicked = [this] { GetKwicClick(); };
 
   // Apply
   auto* apply = new QWidget(Notebook);
@@ -234,13 +240,9 @@ TClassificationDlg::TClassificationDlg(QWidget* parent) : QWidget(parent) {
     state_.NeedsLearning = true;
     CheckButtons();
   };
-  connect(ClassificationMethodList, &QComboBox::activated, this, [this, needsLearning] {
-    NbKNN->setVisible(ClassificationMethodList->currentIndex() ==
-                      ClassificationOptions::NearestNeighbours);
-    chkUniform->setVisible(ClassificationMethodList->currentIndex() ==
-                           ClassificationOptions::NaiveBayes);
-    needsLearning();
-  });
+  connect(ClassificationMethodList, &QComboBox::activated, this, [this] { methodChanged(); });
+  connect(Notebook, &QTabWidget::currentChanged, this, [this](int i) { NotebookChange(i); });
+  ExecExperiment = [](TBatchAnalysisDlg& d) { d.exec(); };
   connect(LearnUsing, &QComboBox::activated, this, needsLearning);
   connect(isIDF, &QComboBox::activated, this, [this, needsLearning](int i) {
     FeaturesPage->isIDFChange(i);
@@ -261,8 +263,17 @@ TClassificationDlg::~TClassificationDlg() = default;
 void TClassificationDlg::setPagesEnabled(bool features, bool learn, bool apply) {
   Notebook->setTabEnabled(1, features);
   Notebook->setTabEnabled(2, learn);
-  Notebook->setTabEnabled(3, false);
+  Notebook->setTabEnabled(3, learn);
   Notebook->setTabEnabled(4, apply);
+}
+
+void TClassificationDlg::methodChanged() {
+  NbKNN->setVisible(ClassificationMethodList->currentIndex() ==
+                    ClassificationOptions::NearestNeighbours);
+  chkUniform->setVisible(ClassificationMethodList->currentIndex() ==
+                         ClassificationOptions::NaiveBayes);
+  state_.NeedsLearning = true;
+  CheckButtons();
 }
 
 void TClassificationDlg::Attach(QWidget* page) {
@@ -391,6 +402,9 @@ bool TClassificationDlg::RunBtnClick() {
     if (h.resultsOutOfDate && h.resultsOutOfDate() && h.processDocuments) h.processDocuments();
     const QString variable = Criteria->currentText();
     ClearData(true);
+    // A new run starts a new history and a new experiment table.
+    HistoryPage->Clear();
+    if (batch_) batch_->DeleteBtnClick(true);
     state_.PrepareData(*source, variable);
     FeaturesPage->Refill();
     state_.BuildCaseList(*source);
@@ -408,29 +422,161 @@ bool TClassificationDlg::RunBtnClick() {
   return ok;
 }
 
-void TClassificationDlg::LearnBtnClick() {
+bool TClassificationDlg::LearnBtnClick() {
+  LastError.clear();
   ClassificationSource* source =
       classificationHooks().source ? classificationHooks().source() : nullptr;
-  if (!source || !state_.DataPrepared) return;
+  if (!source || !state_.DataPrepared) {
+    LastError = tr("There are no classification data.");
+    return false;
+  }
+  const bool batch = batch_ && batch_->isRunning();
   controlsToOptions();
   ClassNotebook->setCurrentIndex(0);
   interaction().setBusyCursor(true);
+  bool ok = false;
+  QElapsedTimer timer;
+  timer.start();
   try {
     const unsigned seed = classificationHooks().clockSeed ? classificationHooks().clockSeed() : 1u;
     state_.LearnBtnClick(*source, seed);
     MethodName->setText(ClassificationMethodList->currentText());
     if (state_.Result.tested() == 0) {
-      ShowMessageText(tr("No case was tested."));
+      LastError = tr("No case was tested.");
+      if (!batch) ShowMessageText(LastError);
     } else {
       showResults();
-      showPredictionErrors();
+      if (!batch) showPredictionErrors();
+      addHistoryRow(static_cast<double>(timer.elapsed()) / 1000.0);
+      ok = true;
     }
     Notebook->setTabEnabled(4, true);
   } catch (const std::exception& e) {
-    ShowErrorMessage(QString::fromUtf8(e.what()));
+    LastError = QString::fromUtf8(e.what());
+    if (!batch) ShowErrorMessage(LastError);
   }
   interaction().setBusyCursor(false);
   CheckButtons();
+  return ok;
+}
+
+void TClassificationDlg::addHistoryRow(double seconds) {
+  const ClassificationResult& r = state_.Result;
+  QStringList labels;
+  for (int c = 0; c < r.ActualClasses.size(); ++c) labels << state_.LabelOf(r.ActualClasses.at(c));
+  HistoryPage->SetClasses(labels);
+  HistoryPage->AddRun(MakeHistoryRow(state_.Options, CrossvalidationMethod->currentText(),
+                                     r.ActiveFeatures, state_.Features.SelectionLabel,
+                                     state_.Features.ManualSelection, r, seconds));
+}
+
+void TClassificationDlg::HGridDblClickCell(int row) {
+  const HistoryRows rows = HistoryPage->rows();
+  if (row < 0 || static_cast<std::size_t>(row) >= rows.size() ||
+      IsEmptyHistoryRow(rows[static_cast<std::size_t>(row)]))
+    return;
+  const HistoryRestore r = ParseHistoryRow(rows[static_cast<std::size_t>(row)]);
+  if (r.Method >= 0) ClassificationMethodList->setCurrentIndex(r.Method);
+  if (r.Neighbours > 0) NbKNN->setValue(r.Neighbours);
+  methodChanged();
+  if (r.LearnUsing >= 0) LearnUsing->setCurrentIndex(r.LearnUsing);
+  isIDF->setCurrentIndex(r.Weighting);
+  FeatureSelection& fs = state_.Features;
+  fs.Criteria.Choice = r.Choice;
+  if (r.Choice == FeatureSelectionCriteria::Select) {
+    fs.Criteria.OnStat = r.OnStat;
+    fs.Criteria.Optimization = r.Optimization;
+    if (r.Count >= 0) fs.Criteria.Count = r.Count;
+  }
+  if (r.Base >= 0 && r.Base != static_cast<int>(fs.Base)) {
+    FeaturesPage->BaseStat->setCurrentIndex(r.Base);
+    FeaturesPage->BaseStatChange(r.Base);
+  }
+  // External data cannot be tested on here, so that row's validation is not restored.
+  if (r.Validation >= 0 && r.Validation != ClassificationOptions::ExternalData)
+    CrossvalidationMethod->setCurrentIndex(r.Validation);
+  fs.SelectFeatures();
+  fs.RuleSelectionActive = true;
+  state_.NeedsLearning = true;
+  CheckButtons();
+  Notebook->setCurrentIndex(2);
+  FeaturesPage->isIDFChange(r.Weighting);
+  controlsToOptions();
+}
+
+TBatchAnalysisDlg* TClassificationDlg::BatchAnalysisDlg() {
+  if (!batch_) {
+    batch_ = new TBatchAnalysisDlg(this);
+    batch_->setWindowFlags(Qt::Dialog);
+    batch_->ApplySettings = [this](const ExperimentSettings& s) { ApplyExperimentSettings(s); };
+    batch_->RunCount = [this](int count) { RunExperimentCount(count); };
+    batch_->ShowHistoryPage = [this](int page) {
+      Notebook->setCurrentWidget(HistoryPage);
+      HistoryPage->HistoryNotebook->setCurrentIndex(page);
+    };
+  }
+  return batch_;
+}
+
+void TClassificationDlg::GetKwicClick() {
+  TBatchAnalysisDlg* d = BatchAnalysisDlg();
+  ExperimentSettings s = d->settings();
+  s.Method = ClassificationMethodList->currentIndex();
+  s.LearnUsing = LearnUsing->currentIndex();
+  s.Base = FeaturesPage->BaseStat->currentIndex();
+  s.Weighting = isIDF->currentIndex();
+  s.Neighbours = NbKNN->value();
+  s.Validation = CrossvalidationMethod->currentIndex();
+  d->setSettings(s);
+  // External data cannot be tested on here.
+  if (auto* model = qobject_cast<QStandardItemModel*>(d->CrossvalidationMethod->model()))
+    if (QStandardItem* item = model->item(ClassificationOptions::ExternalData))
+      item->setEnabled(false);
+  d->FileLabel->setText(FileLabel->text());
+  d->VarLbl->setText(VarLbl->text());
+  if (ExecExperiment) ExecExperiment(*d);
+}
+
+void TClassificationDlg::ApplyExperimentSettings(const ExperimentSettings& s) {
+  if (s.Validation == ClassificationOptions::ExternalData)
+    throw std::runtime_error("External data cannot be tested on here.");
+  state_.NeedsLearning = true;
+  ClassificationMethodList->setCurrentIndex(std::clamp(s.Method, 0, 1));
+  NbKNN->setValue(s.Neighbours);
+  methodChanged();
+  isIDF->setCurrentIndex(std::clamp(s.Weighting, 0, 3));
+  FeaturesPage->isIDFChange(isIDF->currentIndex());
+  LearnUsing->setCurrentIndex(std::clamp(s.LearnUsing, 0, 3));
+  FeatureSelection& fs = state_.Features;
+  fs.Criteria.OnStat = std::clamp(s.OnStat, 0, 2);
+  const int base = std::clamp(s.Base, 0, 2);
+  if (base != static_cast<int>(fs.Base)) {
+    FeaturesPage->BaseStat->setCurrentIndex(base);
+    FeaturesPage->BaseStatChange(base);
+  }
+  fs.Criteria.Cycle = s.Cycle;
+  fs.Criteria.Optimization = s.Optimization;
+  fs.Criteria.Optimize = s.Optimize;
+  Notebook->setCurrentWidget(HistoryPage);
+  HistoryPage->HistoryNotebook->setCurrentIndex(1);
+  CrossvalidationMethod->setCurrentIndex(std::clamp(s.Validation, 0, 3));
+  controlsToOptions();
+}
+
+void TClassificationDlg::RunExperimentCount(int count) {
+  FeatureSelection& fs = state_.Features;
+  fs.Criteria.Choice = FeatureSelectionCriteria::Select;
+  fs.Criteria.Count = count;
+  fs.SelectFeatures();
+  fs.RuleSelectionActive = true;
+  FeaturesPage->ShowSelectionCount();
+  if (!LearnBtnClick()) throw std::runtime_error(LastError.toStdString());
+  HistoryPage->UpdateChart();
+}
+
+void TClassificationDlg::NotebookChange(int index) {
+  if (index == 2) HistoryPage->UpdateChart();
+  if (index == 3 || index == 4) CheckButtons();
 }
 
 void TClassificationDlg::showResults() {

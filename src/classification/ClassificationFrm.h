@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "classification/Classification.h"
+#include "classification/ExperimentTable.h"
 
 class QCheckBox;
 class QComboBox;
@@ -21,7 +22,9 @@ class QTextEdit;
 
 namespace vx {
 
+class TBatchAnalysisDlg;
 class TFeaturesPage;
+class THistoryPage;
 
 // What the window needs of the rest of the program.
 struct ClassificationHooks {
@@ -57,7 +60,19 @@ class TClassificationDlg : public QWidget {
   void CrossvalidationMethodChange(int index);
   // False when the run failed (reported); the preparing flag is cleared either way.
   bool RunBtnClick();
-  void LearnBtnClick();
+  // False when learning or testing failed; the reason is kept in LastError.
+  bool LearnBtnClick();
+  QString LastError;
+  // History: a row's options back into the controls, the "Experiment" dialog.
+  void HGridDblClickCell(int row);
+  void GetKwicClick();
+  void NotebookChange(int index);
+  // One row and one count of a batch experiment, through the same calls as the buttons.
+  void ApplyExperimentSettings(const ExperimentSettings& s);
+  void RunExperimentCount(int count);
+  TBatchAnalysisDlg* BatchAnalysisDlg();
+  // Shows the experiment dialog; tests replace it to drive the dialog.
+  std::function<void(TBatchAnalysisDlg&)> ExecExperiment;
   void ClassifyBtnClick();
   void OpenBtnClick();
   void CheckButtons();
@@ -95,9 +110,12 @@ class TClassificationDlg : public QWidget {
   QPushButton* ClassifyBtn;
   QLineEdit* MethodName;
   QTableWidget* ClassificationGrid;
+  THistoryPage* HistoryPage;
 
  private:
   void setPagesEnabled(bool features, bool learn, bool apply);
+  void methodChanged();
+  void addHistoryRow(double seconds);
   void controlsToOptions();
   void showResults();
   void showPredictionErrors();
@@ -106,6 +124,7 @@ class TClassificationDlg : public QWidget {
   bool preparing_ = false;
   bool runDone_ = false;
   bool optionsRead_ = false;
+  TBatchAnalysisDlg* batch_ = nullptr;
 };
 
 }  // namespace vx
