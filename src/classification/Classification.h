@@ -155,6 +155,8 @@ class ClassificationState {
   // Class names of the classifier of the current method, in its order.
   QStringList ClassifierClasses() const;
   QString LabelOf(const QString& value) const;
+  // The weight a feature has in learning under the current weighting.
+  double FeatureWeightOf(int f) const { return featureWeight(f, Options.Weighting); }
   // A fold number per case, one draw each: 0 for leave-one-out.
   static int DrawFold(std::mt19937& random, int validation);
 

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTabWidget>
@@ -23,12 +24,15 @@
 
 #include "classification/BatchAnalysisFrm.h"
 #include "classification/ClassificationHistory.h"
+#include "classification/ClassificationModel.h"
 #include "classification/FeaturesPageFrm.h"
 #include "classification/HistoryPageFrm.h"
 #include "platform/IniFile.h"
 #include "platform/RtfReader.h"
 #include "services/DocumentText.h"
+#include "services/Folders.h"
 #include "services/Messages.h"
+#include "services/TextUtilities.h"
 #include "services/UserInteraction.h"
 
 namespace vx {
@@ -160,6 +164,10 @@ TClassificationDlg::TClassificationDlg(QWidget* parent) : QWidget(parent) {
   bar->addWidget(isBestOrdinal);
   bar->addStretch();
   bar->addWidget(LearnBtn);
+  ExportBtn = new QPushButton(tr("Publish"), learn);
+  ExportBtn->setObjectName(QStringLiteral("ExportBtn"));
+  ExportBtn->setToolTip(tr("Export classification model to disk"));
+  bar->addWidget(ExportBtn);
   learnLayout->addLayout(bar);
   ClassNotebook = new QTabWidget(learn);
   ClassNotebook->setObjectName(QStringLiteral("ClassNotebook"));
@@ -232,6 +240,7 @@ TClassificationDlg::TClassificationDlg(QWidget* parent) : QWidget(parent) {
           [this](int i) { CrossvalidationMethodChange(i); });
   connect(RunBtn, &QPushButton::clicked, this, [this] { RunBtnClick(); });
   connect(LearnBtn, &QPushButton::clicked, this, [this] { LearnBtnClick(); });
+  connect(ExportBtn, &QPushButton::clicked, this, [this] { OldExportBtnClick(); });
   connect(ClassifyBtn, &QPushButton::clicked, this, [this] { ClassifyBtnClick(); });
   connect(OpenBtn, &QPushButton::clicked, this, [this] { OpenBtnClick(); });
   connect(RichMemo, &QTextEdit::textChanged, this, [this] { CheckButtons(); });
@@ -574,6 +583,62 @@ void TClassificationDlg::RunExperimentCount(int count) {
   HistoryPage->UpdateChart();
 }
 
+bool TClassificationDlg::OldExportBtnClick() {
+  ClassificationHooks& h = classificationHooks();
+  ClassificationSource* source = h.source ? h.source() : nullptr;
+  if (!source || !state_.DataPrepared || state_.LearnCount == 0 || !h.categorizationInfo)
+    return false;
+  if (ModelFolder.isEmpty()) ModelFolder = programFolders().ModelsFolder;
+  const QString chosen =
+      interaction().chooseSaveFile(tr("Export classification model to disk"), ModelFolder,
+                                   QStringLiteral("Classification model (*.vclas)"));
+  if (chosen.isEmpty()) return false;
+  ModelFolder = QFileInfo(chosen).absolutePath();
+  QString description = ModelDescription;
+  if (!interaction().inputQuery(tr("Classification model"), tr("Description"), description, true,
+                                8))
+    return false;
+  ModelDescription = description;
+  interaction().setBusyCursor(true);
+  bool ok = false;
+  try {
+    ClassifierModelInput in;
+    in.categorizationLines = h.categorizationInfo();
+    // The description typed here is the one the model carries.
+    const QString line = QStringLiteral("Description=") + EncodeIniText(description);
+    const qsizetype at =
+        in.categorizationLines.indexOf(QRegularExpression(QStringLiteral("^Description=")));
+    if (at >= 0) {
+      in.categorizationLines[at] = line;
+    } else {
+      const qsizetype settings = in.categorizationLines.indexOf(QStringLiteral("[SETTINGS]"));
+      if (settings >= 0) in.categorizationLines.insert(settings + 1, line);
+    }
+    in.methodText = ClassificationMethodList->currentText();
+    in.neighboursText = NbKNN->text();
+    for (const QString& value : state_.ClassValues)
+      in.classLabels.emplace_back(value, source->valueLabel(state_.Variable, value));
+    in.dataFile = h.dataFile ? h.dataFile() : QString();
+    in.documentVariables = h.documentVariables ? h.documentVariables() : QStringList();
+    // Hold-out folds leave the naive Bayes sums of one fold out: learn on every case.
+    if (state_.Learned.Method == ClassificationOptions::NaiveBayes &&
+        state_.Learned.Validation >= ClassificationOptions::Folds20 &&
+        state_.Learned.Validation <= ClassificationOptions::Folds5)
+      state_.LearnProcess(*source, h.clockSeed ? h.clockSeed() : 1u);
+    const QStringList text = ClassifierModelText(state_, in);
+    const QFileInfo target(chosen);
+    WriteClassifierModel(text, target.absolutePath() + QLatin1Char('/') + target.completeBaseName(),
+                         h.modelVersion ? h.modelVersion() : QString(),
+                         programFolders().WorkFolder);
+    ok = true;
+  } catch (const std::exception& e) {
+    ShowErrorMessage(QString::fromUtf8(e.what()));
+  }
+  interaction().setBusyCursor(false);
+  CheckButtons();
+  return ok;
+}
+
 void TClassificationDlg::NotebookChange(int index) {
   if (index == 2) HistoryPage->UpdateChart();
   if (index == 3 || index == 4) CheckButtons();
@@ -745,6 +810,8 @@ void TClassificationDlg::CheckButtons() {
   ClassifyBtn->setEnabled(single && !RichMemo->toPlainText().trimmed().isEmpty() &&
                           state_.DataPrepared && state_.LearnCount > 0);
   LearnBtn->setEnabled(state_.DataPrepared);
+  ExportBtn->setVisible(static_cast<bool>(classificationHooks().categorizationInfo));
+  ExportBtn->setEnabled(state_.DataPrepared && state_.LearnCount > 0);
   FeaturesPage->ShowSelectionCount();
 }
 

@@ -36,6 +36,13 @@ struct ClassificationHooks {
   std::function<void()> processDocuments;
   std::function<QString()> optionsFile;  // the open project's options file, or empty
   std::function<unsigned()> clockSeed;
+  // Publishing a model: the categorization description of the text processing
+  // (none: the command is hidden), the data table, the document variables of the
+  // run and the categorization model's version text.
+  std::function<QStringList()> categorizationInfo;
+  std::function<QString()> dataFile;
+  std::function<QStringList()> documentVariables;
+  std::function<QString()> modelVersion;
 };
 ClassificationHooks& classificationHooks();
 
@@ -66,6 +73,11 @@ class TClassificationDlg : public QWidget {
   // History: a row's options back into the controls, the "Experiment" dialog.
   void HGridDblClickCell(int row);
   void GetKwicClick();
+  // "Publish": the model text and archive of the learned classifier. False when
+  // nothing was written.
+  bool OldExportBtnClick();
+  QString ModelDescription;
+  QString ModelFolder;
   void NotebookChange(int index);
   // One row and one count of a batch experiment, through the same calls as the buttons.
   void ApplyExperimentSettings(const ExperimentSettings& s);
@@ -97,6 +109,7 @@ class TClassificationDlg : public QWidget {
   QCheckBox* chkUniform;
   QCheckBox* isBestOrdinal;
   QPushButton* LearnBtn;
+  QPushButton* ExportBtn;
   QTabWidget* ClassNotebook;
   QLabel* ClassResult1;
   QTableWidget* ClassResult;
