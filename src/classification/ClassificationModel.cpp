@@ -161,6 +161,7 @@ void TVXModel::LoadModel(const QString& fileName) {
   }
   const QString shown = QFileInfo(fileName).fileName();
   QStringList lines;
+  bool before2015 = false;
   try {
     if (fileName.contains(kModelTextExtension)) {
       QFile f(fileName);
@@ -169,6 +170,10 @@ void TVXModel::LoadModel(const QString& fileName) {
       lines = DecodeTextLines(f.readAll()).lines;
     } else {
       lines = UnZipStringList(fileName);
+      // Members written before 2015 carry an older version number in the header.
+      QDateTime written = ZipMemberModified(fileName, kModelTextUtf8);
+      if (!written.isValid()) written = ZipMemberModified(fileName, kModelTextAnsi);
+      before2015 = written.isValid() && written.date() < QDate(2015, 1, 1);
       if (!WorkFolder.isEmpty()) {
         // Every other member goes into a folder of its own; unsafe names are refused.
         QTemporaryDir dir(QDir(WorkFolder).filePath(QStringLiteral("model-XXXXXX")));
@@ -194,7 +199,7 @@ void TVXModel::LoadModel(const QString& fileName) {
                              .arg(shown, QString::fromUtf8(e.what()))
                              .toStdString());
   }
-  LoadModelText(lines, shown);
+  LoadModelText(lines, shown, before2015);
 }
 
 void TVXModel::LoadModelText(const QStringList& linesIn, const QString& shownName,

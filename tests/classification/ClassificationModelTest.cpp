@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -242,6 +243,33 @@ TEST(ClassificationModelFile, PasswordsAndUnsafeMembers) {
       EXPECT_FALSE(QFileInfo::exists(work + QStringLiteral("/x")));
     }
   }
+}
+
+TEST(ClassificationModelFile, MemberWrittenIn2014IsReadAsVersion6) {
+  QTemporaryDir dir;
+  const QString textFile = dir.filePath(QStringLiteral("MODEL.TEXT"));
+  QFile f(textFile);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(("\xEF\xBB\xBF" + categorization().join(QStringLiteral("\r\n"))).toUtf8());
+  f.close();
+  ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(
+      f.setFileTime(QDateTime(QDate(2014, 6, 1), QTime(12, 0)), QFileDevice::FileModificationTime));
+  f.close();
+  const QString archive = dir.filePath(QStringLiteral("old.vclas"));
+  WriteZipArchive(archive, {{QStringLiteral("MODEL.TEXT"), textFile}});
+  ASSERT_EQ(ZipMemberModified(archive, QStringLiteral("model.text")).date().year(), 2014);
+  TVXModel m;
+  m.LoadModel(archive);
+  EXPECT_EQ(m.Analysis.VerbolexVersion, 6);
+  // The same text in a new archive keeps its version.
+  QFile g(textFile);
+  ASSERT_TRUE(g.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(g.setFileTime(QDateTime::currentDateTime(), QFileDevice::FileModificationTime));
+  g.close();
+  WriteZipArchive(archive, {{QStringLiteral("MODEL.TEXT"), textFile}});
+  m.LoadModel(archive);
+  EXPECT_EQ(m.Analysis.VerbolexVersion, 7);
 }
 
 TEST(ClassificationModelText, SectionsHeaderFieldsAndDescription) {
