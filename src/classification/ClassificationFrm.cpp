@@ -27,6 +27,7 @@
 #include "classification/ClassificationModel.h"
 #include "classification/FeaturesPageFrm.h"
 #include "classification/HistoryPageFrm.h"
+#include "classification/SplitFrm.h"
 #include "platform/IniFile.h"
 #include "platform/RtfReader.h"
 #include "services/DocumentText.h"
@@ -113,8 +114,6 @@ TClassificationDlg::TClassificationDlg(QWidget* parent) : QWidget(parent) {
       combo(settings, "CrossvalidationMethod",
             {tr("Leave one out"), tr("20 folds crossvalidation"), tr("10 folds crossvalidation"),
              tr("5 folds crossvalidation"), tr("External data")});
-  // The test-file dialog is not part of this build.
-  disableItem(CrossvalidationMethod, ClassificationOptions::ExternalData);
   form->addRow(tr("Validation method:"), CrossvalidationMethod);
   FileLabel = new QLabel(settings);
   FileLabel->setObjectName(QStringLiteral("FileLabel"));
@@ -252,6 +251,7 @@ TClassificationDlg::TClassificationDlg(QWidget* parent) : QWidget(parent) {
   connect(ClassificationMethodList, &QComboBox::activated, this, [this] { methodChanged(); });
   connect(Notebook, &QTabWidget::currentChanged, this, [this](int i) { NotebookChange(i); });
   ExecExperiment = [](TBatchAnalysisDlg& d) { d.exec(); };
+  ExecSplit = [](TSplitDlg& d) { return d.exec() == QDialog::Accepted; };
   connect(LearnUsing, &QComboBox::activated, this, needsLearning);
   connect(isIDF, &QComboBox::activated, this, [this, needsLearning](int i) {
     FeaturesPage->isIDFChange(i);
@@ -335,9 +335,35 @@ void TClassificationDlg::CriteriaChange(int index) {
 }
 
 void TClassificationDlg::CrossvalidationMethodChange(int index) {
-  Q_UNUSED(index);
+  if (index == ClassificationOptions::ExternalData) {
+    ClassificationHooks& h = classificationHooks();
+    if (!split_) split_ = new TSplitDlg(this);
+    const QStringList documents = h.documentVariables ? h.documentVariables() : QStringList();
+    split_->DefaultText = documents.value(0);
+    split_->DefaultClass = Criteria->currentText();
+    split_->ProjectFolder = programFolders().ProjectsFolder;
+    if (!ExecSplit || !ExecSplit(*split_) || !split_->data().ready()) {
+      // Without a test file the validation stays as it was.
+      CrossvalidationMethod->setCurrentIndex(state_.External.ready()
+                                                 ? ClassificationOptions::ExternalData
+                                                 : ClassificationOptions::LeaveOneOut);
+    } else {
+      state_.External = split_->data();
+    }
+  }
+  ShowSplitLabel();
   state_.NeedsLearning = true;
   CheckButtons();
+}
+
+void TClassificationDlg::ShowSplitLabel() {
+  const bool external =
+      CrossvalidationMethod->currentIndex() == ClassificationOptions::ExternalData;
+  FileLabel->setText(external ? tr("Test file: %1").arg(QFileInfo(state_.External.Table).fileName())
+                              : QString());
+  VarLbl->setText(external ? tr("Text: %1   Class: %2")
+                                 .arg(state_.External.TextVariable, state_.External.ClassVariable)
+                           : QString());
 }
 
 void TClassificationDlg::ReadClassificationOptions() {
@@ -501,9 +527,11 @@ void TClassificationDlg::HGridDblClickCell(int row) {
     FeaturesPage->BaseStat->setCurrentIndex(r.Base);
     FeaturesPage->BaseStatChange(r.Base);
   }
-  // External data cannot be tested on here, so that row's validation is not restored.
-  if (r.Validation >= 0 && r.Validation != ClassificationOptions::ExternalData)
+  // External data needs a chosen test file.
+  if (r.Validation >= 0 &&
+      (r.Validation != ClassificationOptions::ExternalData || state_.External.ready()))
     CrossvalidationMethod->setCurrentIndex(r.Validation);
+  ShowSplitLabel();
   fs.SelectFeatures();
   fs.RuleSelectionActive = true;
   state_.NeedsLearning = true;
@@ -537,18 +565,18 @@ void TClassificationDlg::GetKwicClick() {
   s.Neighbours = NbKNN->value();
   s.Validation = CrossvalidationMethod->currentIndex();
   d->setSettings(s);
-  // External data cannot be tested on here.
+  // External data needs a chosen test file.
   if (auto* model = qobject_cast<QStandardItemModel*>(d->CrossvalidationMethod->model()))
     if (QStandardItem* item = model->item(ClassificationOptions::ExternalData))
-      item->setEnabled(false);
+      item->setEnabled(state_.External.ready());
   d->FileLabel->setText(FileLabel->text());
   d->VarLbl->setText(VarLbl->text());
   if (ExecExperiment) ExecExperiment(*d);
 }
 
 void TClassificationDlg::ApplyExperimentSettings(const ExperimentSettings& s) {
-  if (s.Validation == ClassificationOptions::ExternalData)
-    throw std::runtime_error("External data cannot be tested on here.");
+  if (s.Validation == ClassificationOptions::ExternalData && !state_.External.ready())
+    throw std::runtime_error("No test database was chosen for \"External data\".");
   state_.NeedsLearning = true;
   ClassificationMethodList->setCurrentIndex(std::clamp(s.Method, 0, 1));
   NbKNN->setValue(s.Neighbours);
@@ -568,7 +596,8 @@ void TClassificationDlg::ApplyExperimentSettings(const ExperimentSettings& s) {
   fs.Criteria.Optimize = s.Optimize;
   Notebook->setCurrentWidget(HistoryPage);
   HistoryPage->HistoryNotebook->setCurrentIndex(1);
-  CrossvalidationMethod->setCurrentIndex(std::clamp(s.Validation, 0, 3));
+  CrossvalidationMethod->setCurrentIndex(std::clamp(s.Validation, 0, 4));
+  ShowSplitLabel();
   controlsToOptions();
 }
 

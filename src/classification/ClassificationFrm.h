@@ -24,6 +24,7 @@ namespace vx {
 
 class TBatchAnalysisDlg;
 class TFeaturesPage;
+class TSplitDlg;
 class THistoryPage;
 
 // What the window needs of the rest of the program.
@@ -85,6 +86,10 @@ class TClassificationDlg : public QWidget {
   TBatchAnalysisDlg* BatchAnalysisDlg();
   // Shows the experiment dialog; tests replace it to drive the dialog.
   std::function<void(TBatchAnalysisDlg&)> ExecExperiment;
+  // Shows the test database dialog; true on OK. Tests replace it.
+  std::function<bool(TSplitDlg&)> ExecSplit;
+  // The test file and its variables under the validation list.
+  void ShowSplitLabel();
   void ClassifyBtnClick();
   void OpenBtnClick();
   void CheckButtons();
@@ -138,6 +143,7 @@ class TClassificationDlg : public QWidget {
   bool runDone_ = false;
   bool optionsRead_ = false;
   TBatchAnalysisDlg* batch_ = nullptr;
+  TSplitDlg* split_ = nullptr;
 };
 
 }  // namespace vx

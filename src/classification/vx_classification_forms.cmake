@@ -7,5 +7,6 @@ vx_forms_library(vx_classification_forms SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/BatchAnalysisFrm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ClassificationFrm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ClassifyFrm.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SplitFrm.cpp
   DEPS vx_classification Qt6::Charts
 )

@@ -8,8 +8,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QPushButton>
@@ -26,6 +29,9 @@
 #include "classification/ExperimentTable.h"
 #include "classification/FeaturesPageFrm.h"
 #include "classification/HistoryPageFrm.h"
+#include "classification/SplitFrm.h"
+#include "platform/Zip.h"
+#include "services/Folders.h"
 
 namespace vx {
 namespace {
@@ -499,6 +505,129 @@ TEST(ClassificationWindow, HistoryAndExperimentOffscreen) {
     EXPECT_EQ(d->HGrid->rowCount(), 1);
   }
   h = saved;
+}
+
+}  // namespace
+}  // namespace vx
+
+namespace vx {
+namespace {
+
+// A dBASE table of TEXT C(40), GROUP N(2) and the record id R3C_N0 C(12).
+QByteArray testTable(const std::vector<std::pair<QByteArray, int>>& rows) {
+  struct Field {
+    QByteArray name;
+    char type;
+    int size;
+  };
+  const std::vector<Field> fields = {{"TEXT", 'C', 40}, {"GROUP", 'N', 2}, {"R3C_N0", 'C', 12}};
+  const int headerLength = 32 + 32 * static_cast<int>(fields.size()) + 1;
+  int recordLength = 1;
+  for (const Field& f : fields) recordLength += f.size;
+  QByteArray out(32, '\0');
+  out[0] = 0x03;
+  out[1] = 126;
+  out[2] = 1;
+  out[3] = 1;
+  const auto put16 = [&out](int at, int v) {
+    out[at] = static_cast<char>(v & 0xFF);
+    out[at + 1] = static_cast<char>((v >> 8) & 0xFF);
+  };
+  const auto n = static_cast<int>(rows.size());
+  out[4] = static_cast<char>(n & 0xFF);
+  out[5] = static_cast<char>((n >> 8) & 0xFF);
+  put16(8, headerLength);
+  put16(10, recordLength);
+  for (const Field& f : fields) {
+    QByteArray d(32, '\0');
+    for (int i = 0; i < f.name.size(); ++i) d[i] = f.name[i];
+    d[11] = f.type;
+    d[16] = static_cast<char>(f.size);
+    out += d;
+  }
+  out += '\r';
+  int id = 0;
+  for (const auto& [text, group] : rows) {
+    out += ' ';
+    out += text.leftJustified(40, ' ', true);
+    out += QByteArray::number(group).rightJustified(2, ' ');
+    out += QByteArray("ID") + QByteArray::number(++id).rightJustified(10, '0');
+  }
+  out += '\x1a';
+  return out;
+}
+
+QString writeFile(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  if (!f.open(QIODevice::WriteOnly)) return {};
+  f.write(bytes);
+  return path;
+}
+
+TEST(TestDatabase, PackageFieldsAndExternalTestOffscreen) {
+  QTemporaryDir dir;
+  ProgramFolders& folders = programFolders();
+  const ProgramFolders savedFolders = folders;
+  folders.WorkFolder = dir.filePath(QStringLiteral("work/"));
+  folders.WorkHLDTempFolder = dir.filePath(QStringLiteral("work/HLD_Temp/"));
+  QDir().mkpath(folders.WorkHLDTempFolder);
+  const QString dbf =
+      writeFile(dir.filePath(QStringLiteral("t.dbf")), testTable({{"apple apple plum", 1},
+                                                                  {"pear pear pear", 2},
+                                                                  {"fig fig plum plum", 3},
+                                                                  {"apple pear", 1}}));
+  const QString package = dir.filePath(QStringLiteral("test.tprj"));
+  WriteZipArchive(package, {{QStringLiteral("HLDProj.DBF"), dbf}});
+  const QString hostile = dir.filePath(QStringLiteral("bad.tprj"));
+  WriteZipArchive(hostile,
+                  {{QStringLiteral("HLDProj.DBF"), dbf}, {QStringLiteral("../escape.dbf"), dbf}});
+
+  FakeClassificationSource source;
+  ClassificationHooks& h = classificationHooks();
+  const ClassificationHooks saved = h;
+  h = ClassificationHooks{};
+  h.source = [&source]() -> ClassificationSource* { return &source; };
+  h.chosenVariables = [] { return QStringList{"GROUP"}; };
+  h.documentVariables = [] { return QStringList{"TEXT"}; };
+  h.clockSeed = [] { return 17u; };
+  test::ScopedInteraction ui;
+  {
+    QWidget page;
+    TClassificationDlg w;
+    w.Attach(&page);
+    w.RunBtn->click();
+    // A package with a member outside its folder is refused; the validation stays.
+    w.ExecSplit = [&hostile](TSplitDlg& d) { return d.LoadFile(hostile); };
+    w.CrossvalidationMethod->setCurrentIndex(ClassificationOptions::ExternalData);
+    w.CrossvalidationMethodChange(ClassificationOptions::ExternalData);
+    EXPECT_EQ(w.CrossvalidationMethod->currentIndex(), ClassificationOptions::LeaveOneOut);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("work/escape.dbf"))));
+
+    TSplitDlg* shown = nullptr;
+    w.ExecSplit = [&package, &shown](TSplitDlg& d) {
+      shown = &d;
+      return d.LoadFile(package);
+    };
+    w.CrossvalidationMethod->setCurrentIndex(ClassificationOptions::ExternalData);
+    w.CrossvalidationMethodChange(ClassificationOptions::ExternalData);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(QFileInfo::exists(folders.WorkHLDTempFolder + QStringLiteral("HLDSplit.dbf")));
+    QStringList texts, classes;
+    for (int i = 0; i < shown->TextList->count(); ++i) texts << shown->TextList->itemText(i);
+    for (int i = 0; i < shown->ClassList->count(); ++i) classes << shown->ClassList->itemText(i);
+    EXPECT_EQ(texts, QStringList{"TEXT"});  // never the record id
+    EXPECT_EQ(classes, QStringList{"GROUP"});
+    EXPECT_EQ(w.CrossvalidationMethod->currentIndex(), ClassificationOptions::ExternalData);
+    EXPECT_TRUE(w.FileLabel->text().contains(QStringLiteral("HLDSplit.dbf")));
+
+    // Learning on the run, testing on the four cases of the file.
+    w.LearnBtn->click();
+    EXPECT_EQ(w.state().Result.tested(), 4);
+    EXPECT_EQ(w.HistoryPage->HGrid->item(0, HistValidation)->text(),
+              QStringLiteral("External data"));
+  }
+  h = saved;
+  folders = savedFolders;
 }
 
 }  // namespace
