@@ -106,7 +106,14 @@ void WriteClassifierModel(const QStringList& lines, const QString& base, const Q
   for (const QString& line : lines) bytes += (line + kCrLf).toUtf8();
   if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
     throw std::runtime_error(QStringLiteral("Cannot write %1").arg(textFile).toStdString());
-  ZipStringList(lines, base + kModelArchiveFileExtension, QString(), versionText, workFolder,
+  // The archive writer leaves its member files behind: they go to a folder of their own.
+  QTemporaryDir work(workFolder.isEmpty()
+                         ? QDir::tempPath() + QStringLiteral("/model-XXXXXX")
+                         : QDir(workFolder).filePath(QStringLiteral("model-XXXXXX")));
+  if (!work.isValid())
+    throw std::runtime_error(
+        QStringLiteral("Cannot write %1: no work folder").arg(base).toStdString());
+  ZipStringList(lines, base + kModelArchiveFileExtension, QString(), versionText, work.path(),
                 ModelArchivePasswordSettings().current);
 }
 
