@@ -36,6 +36,7 @@ QComboBox* combo(QWidget* parent, const char* name, const QStringList& items) {
 }
 
 const char* const kExperimentFilter = "Experiment table (*.vxp)";
+constexpr int ExternalValidation = 4;
 
 }  // namespace
 
@@ -231,6 +232,8 @@ TBatchAnalysisDlg::TBatchAnalysisDlg(QWidget* parent) : QDialog(parent) {
   connect(DeleteBtn, &QPushButton::clicked, this,
           [this] { DeleteBtnClick(QApplication::keyboardModifiers() & Qt::ControlModifier); });
   connect(SpeedButton1, &QPushButton::clicked, this, [this] { SpeedButton1Click(); });
+  connect(CrossvalidationMethod, &QComboBox::activated, this,
+          [this](int i) { CrossvalidationMethodChange(i); });
   connect(SpeedButton2, &QPushButton::clicked, this, [this] { SpeedButton2Click(); });
   connect(ClassificationMethodList, &QComboBox::currentIndexChanged, this,
           [this] { CheckButtons(); });
@@ -347,6 +350,11 @@ void TBatchAnalysisDlg::RunBtnClick() {
   StopBtn->hide();
   for (QPushButton* b : {AddBtn, POBtn, DeleteBtn, RunBtn}) b->show();
   CheckButtons();
+}
+
+void TBatchAnalysisDlg::CrossvalidationMethodChange(int index) {
+  if (index == ExternalValidation && !(ChooseTestDatabase && ChooseTestDatabase()))
+    CrossvalidationMethod->setCurrentIndex(0);
 }
 
 void TBatchAnalysisDlg::StopBtnClick() {

@@ -67,6 +67,10 @@ class TBatchAnalysisDlg : public QDialog {
   std::function<bool(TPermuteDlg&)> ExecPermute;
   std::function<QString()> ChooseSaveFile;
   std::function<QString()> ChooseOpenFile;
+  // "External data" chosen: the window's test database dialog; false when no test
+  // file was chosen (the list goes back to its first item).
+  std::function<bool()> ChooseTestDatabase;
+  void CrossvalidationMethodChange(int index);
   // Ctrl+1 / Ctrl+2: the history table or graph page of the window.
   std::function<void(int page)> ShowHistoryPage;
 

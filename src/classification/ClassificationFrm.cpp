@@ -547,6 +547,11 @@ TBatchAnalysisDlg* TClassificationDlg::BatchAnalysisDlg() {
     batch_->setWindowFlags(Qt::Dialog);
     batch_->ApplySettings = [this](const ExperimentSettings& s) { ApplyExperimentSettings(s); };
     batch_->RunCount = [this](int count) { RunExperimentCount(count); };
+    batch_->ChooseTestDatabase = [this] {
+      CrossvalidationMethod->setCurrentIndex(ClassificationOptions::ExternalData);
+      CrossvalidationMethodChange(ClassificationOptions::ExternalData);
+      return CrossvalidationMethod->currentIndex() == ClassificationOptions::ExternalData;
+    };
     batch_->ShowHistoryPage = [this](int page) {
       Notebook->setCurrentWidget(HistoryPage);
       HistoryPage->HistoryNotebook->setCurrentIndex(page);
@@ -565,10 +570,6 @@ void TClassificationDlg::GetKwicClick() {
   s.Neighbours = NbKNN->value();
   s.Validation = CrossvalidationMethod->currentIndex();
   d->setSettings(s);
-  // External data needs a chosen test file.
-  if (auto* model = qobject_cast<QStandardItemModel*>(d->CrossvalidationMethod->model()))
-    if (QStandardItem* item = model->item(ClassificationOptions::ExternalData))
-      item->setEnabled(state_.External.ready());
   d->FileLabel->setText(FileLabel->text());
   d->VarLbl->setText(VarLbl->text());
   if (ExecExperiment) ExecExperiment(*d);

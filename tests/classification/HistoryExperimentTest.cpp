@@ -491,13 +491,22 @@ TEST(ClassificationWindow, HistoryAndExperimentOffscreen) {
     EXPECT_EQ(names, (QStringList{"Naive Bayes", "kNN-3"}));
     EXPECT_EQ(points, 3);
 
-    // External data cannot be run here: the row is marked failed, not done.
+    // External data without a test file: the row is marked failed, not done.
     d->HGrid->setItem(1, ExpValidation, new QTableWidgetItem(QStringLiteral("External data")));
     d->ClearExecuted(1);
     d->RunBtnClick();
     EXPECT_EQ(d->HGrid->item(1, ExpExecuted)->text(), kExecutedFailed);
     EXPECT_FALSE(d->HGrid->item(1, ExpExecuted)->toolTip().isEmpty());
     EXPECT_EQ(hp->HGrid->rowCount(), 3);
+
+    // Choosing "External data" in the dialog asks for a test file; without one the
+    // list goes back to its first item.
+    bool asked = false;
+    w.ExecSplit = [&asked](TSplitDlg&) { return asked = true, false; };
+    d->CrossvalidationMethod->setCurrentIndex(ClassificationOptions::ExternalData);
+    d->CrossvalidationMethodChange(ClassificationOptions::ExternalData);
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(d->CrossvalidationMethod->currentIndex(), 0);
 
     // A new run on the Settings page starts a new history and experiment table.
     w.RunBtn->click();
