@@ -16,6 +16,7 @@
 #include "import/Monitoring.h"
 #include "import/NewFrm.h"
 #include "import/NewProject.h"
+#include "import/RisImportFrm.h"
 #include "import/SecFilingFrm.h"
 #include "import/SelectVarFrm.h"
 #include "platform/CsvReader.h"
@@ -56,6 +57,10 @@ void InstallImportWindows(QWidget* mainWindow, QMenu* fileMenu) {
     TFrmImportPST dialog(mainWindow);
     dialog.targetFolder = folder;
     return dialog.OpenPSTFile(file);
+  };
+  importHooks().ImportRisFile = [mainWindow](const QString& file, const QString& base) {
+    TImportRISDlg dialog(mainWindow);
+    return dialog.Execute(file, base);
   };
   importHooks().ImportSECFilings = [mainWindow](const QString& dataFileBase) {
     TSECFilings dialog(mainWindow);

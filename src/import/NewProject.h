@@ -16,6 +16,7 @@ enum ImportSourceKind {
   ImportKindCsv = 3,
   ImportKindTab = 4,
   ImportKindStata = 6,
+  ImportKindRis = 17,
   ImportKindMbox = 18,
   ImportKindPst = 41,
 };
@@ -42,6 +43,8 @@ struct ImportHooks {
   // The mail dialogs: the table of the store's messages is made in `folder`; true when made.
   std::function<bool(const QString& mboxFile, const QString& folder)> ImportMboxFile;
   std::function<bool(const QString& pstFile, const QString& folder)> ImportFromPSTFile;
+  // The RIS dialog: the table is made at `dataFileBase` + ".DBF"; true when made.
+  std::function<bool(const QString& risFile, const QString& dataFileBase)> ImportRisFile;
   // The SEC filing dialog: its own choice of files; the table is made at `dataFileBase` + ".DBF"
   // with the value labels beside it. True when made.
   std::function<bool(const QString& dataFileBase)> ImportSECFilings;

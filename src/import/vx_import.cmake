@@ -27,6 +27,7 @@ vx_core_library(vx_import SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/NewProject.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PackageReaders.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PstFile.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RisImport.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SecFilings.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SpreadsheetImport.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StataImport.cpp

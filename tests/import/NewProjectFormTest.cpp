@@ -36,6 +36,7 @@
 #include "import/MonitorFrm.h"
 #include "import/Monitoring.h"
 #include "import/NewFrm.h"
+#include "import/RisImportFrm.h"
 #include "import/SecFilingFrm.h"
 #include "import/SelectVarFrm.h"
 #include "platform/XbaseTable.h"
@@ -397,6 +398,32 @@ TEST_F(NewProjectFromMenu, FromSecFilings) {
   ASSERT_NE(item->ValueLabels.find(3), nullptr);
   EXPECT_EQ(*item->ValueLabels.find(3), "Item 2");
   EXPECT_TRUE(ReadIniBool("SEC FILINGS", "isItem1A", false));
+}
+
+// "RIS file...": its own filter leads a ".txt" file to the RIS dialog; the choice is remembered.
+TEST_F(NewProjectFromMenu, FromARisFile) {
+  test::writeAll(root_ + "/refs.txt",
+                 "TY  - JOUR\r\nAU  - Lee, Ann\r\nPY  - 2019\r\nER  -\r\nTY  - BOOK\r\nAU  - "
+                 "Roe, Bob\r\n");
+  script_->files = {root_ + "/refs.txt", root_ + "/refs.tprj"};
+  newProject([](TNewDlg* d) {
+    onModal<TImportRISDlg>([](TImportRISDlg* r) {
+      EXPECT_EQ(r->FieldsAvailable->count(), 3);  // Authors, Publication Year, Type
+      EXPECT_FALSE(r->OkBtn->isEnabled());
+      r->FieldsAvailable->item(0)->setCheckState(Qt::Checked);
+      EXPECT_FALSE(r->IsPubyearDate->isEnabled());
+      r->FieldsAvailable->item(1)->setCheckState(Qt::Checked);
+      EXPECT_TRUE(r->IsPubyearDate->isEnabled());
+      r->OkBtn->click();
+    });
+    d->PopupMenu1->findChild<QAction*>("RISfile1")->trigger();
+  });
+  ASSERT_EQ(projectState().ProjectFileName, root_ + "/refs.tprj")
+      << script_->texts("error").join('|').toStdString();
+  reopen(root_ + "/refs.tprj");
+  EXPECT_EQ(caseColumn("AUTHOR"), (QStringList{"Lee, Ann", "Roe, Bob"}));
+  EXPECT_EQ(caseColumn("PUBYEAR"), (QStringList{"2019", ""}));
+  EXPECT_EQ(ReadIniString("OPTIONS", "RIS", QString()), ";Authors;Publication Year;");
 }
 
 }  // namespace

@@ -13,6 +13,7 @@ vx_test(test_import SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/NewProjectFormTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MailImportTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SecFilingsTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RisImportTest.cpp
   ${PROJECT_SOURCE_DIR}/tests/shell/MainTestSupport.cpp
   LIBS vx_import_forms vx_mainwindow_forms PkgConfig::VX_LIBZIP Qt6::Test
   GUI
