@@ -50,6 +50,7 @@ TNewDlg::TNewDlg(QWidget* parent) : QDialog(parent) {
   item("CommaSeparatedValue1", tr("Comma Separated Value..."), ImportKindCsv);
   item("TabSeparatedValue1", tr("Tab Separated Value..."), ImportKindTab);
   item("Stata1", tr("Stata v8 to v17 data file..."), ImportKindStata);
+  item("Endnote1", tr("Endnote..."), ImportKindEndNote);
   item("RISfile1", tr("RIS file..."), ImportKindRis);
   item("PSTfile1", tr("PST file..."), ImportKindPst);
   item("MBox1", tr("MBox..."), ImportKindMbox);
