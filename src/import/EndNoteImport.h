@@ -17,6 +17,7 @@ struct EndNoteFieldDesc {
   QString type;  // "INTEGER", "DATE", "BINARY" or the project's character type
   int longest = 0;
   QString label;
+  QString column;  // the variable name is made from this, else from the label
 };
 
 struct EndNoteGroup {
@@ -32,6 +33,18 @@ QString UnescapeTsvValue(const QString& value, bool keepLayout);
 // The member list of a group's binary column: 4 bytes passed over, a little-endian count, then
 // that many little-endian record identifiers, as far as the bytes go. Empty when none.
 QString EndNoteMemberList(const QByteArray& blob, int* count);
+
+// A table of an older library (MySQL MyISAM files: ".frm" definition, ".myd" dynamic records),
+// read with every length, offset and chain checked against the file.
+struct MyisamTable {
+  std::vector<QString> names;                    // field names in definition order
+  std::vector<int> codes;                        // their type codes
+  std::vector<std::vector<QByteArray>> records;  // values (empty: absent); in file order
+  int refused = 0;           // records whose chain was cut short, looped or ran out of the file
+  bool unknownCode = false;  // a field of an unknown type left the rest of its record empty
+};
+// Throws std::runtime_error when the definition cannot be read.
+MyisamTable ReadMyisamTable(const QString& frmFile, const QString& mydFile);
 
 struct EndNoteChoice {
   std::vector<int> fields;  // description numbers (0-based columns), in column order
@@ -59,8 +72,12 @@ class TEndNoteLibrary {
   std::vector<std::pair<QString, QString>> files;  // reference id, path under "PDF/"
   QString dataFolder;                              // ends with "/"
   bool olderKind = false;                          // only "rdb/refs.myd": an older library
+  // Older libraries: the set of each group (by index) and the set names.
+  std::vector<int> groupSet;
+  QStringList setNames;
 
  private:
+  void OpenOlder();
   std::unique_ptr<QTemporaryDir> unpacked_;
 };
 

@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <QDir>
+#include <optional>
 
 #include "../data/PackageTestSupport.h"
 #include "data/DataModule.h"
@@ -199,4 +200,204 @@ TEST_F(EndNoteImport, PackedLibrariesAndUnreadableOnes) {
   } catch (const std::runtime_error& e) {
     EXPECT_STREQ(e.what(), "Cannot read this EndNote file!");
   }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Older libraries: ".frm" and ".myd" files written here, block by block.
+
+namespace {
+
+QByteArray bigEndianBytes(quint64 v, int n) {
+  QByteArray b;
+  for (int i = n - 1; i >= 0; --i) b += char((v >> (8 * i)) & 0xff);
+  return b;
+}
+QByteArray littleEndianBytes(quint64 v, int n) {
+  QByteArray b;
+  for (int i = 0; i < n; ++i) b += char((v >> (8 * i)) & 0xff);
+  return b;
+}
+
+QByteArray frmFile(const std::vector<std::pair<QByteArray, int>>& fields) {
+  QByteArray f(8530, '\0');
+  f[8450] = char(fields.size() & 0xff);
+  f[8451] = char(fields.size() >> 8);
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (i > 0 && i % 19 == 0) f += QByteArray(48, '\0');
+    f += char(fields[i].first.size() + 1);
+    f += fields[i].first;
+    f += '\xff';
+    f += QByteArray(2, '\0');
+  }
+  f += QByteArray(11, '\0');
+  for (const auto& field : fields) {
+    f += char(field.second);
+    f += QByteArray(16, '\0');
+  }
+  return f;
+}
+
+// Values: a null optional is an absent field.
+QByteArray recordBytes(int fieldCount, const std::vector<std::optional<QByteArray>>& values) {
+  QByteArray bits((fieldCount + 1 + 7) / 8, '\0');
+  QByteArray data;
+  for (size_t j = 0; j < values.size(); ++j) {
+    if (!values[j]) {
+      bits[j / 8] = char(bits[j / 8] | (1 << (j % 8)));
+      continue;
+    }
+    data += *values[j];
+  }
+  return bits + data;
+}
+QByteArray text249(const QByteArray& t) { return char(t.size()) + t; }
+QByteArray text250(const QByteArray& t) { return littleEndianBytes(quint64(t.size()), 3) + t; }
+
+// The reference table: id (3), reference_type (1), two texts (249, 250), abstract (249).
+const std::vector<std::pair<QByteArray, int>> kRefFields{{"id", 3},
+                                                         {"reference_type", 1},
+                                                         {"secondary_author", 249},
+                                                         {"secondary_title", 250},
+                                                         {"abstract", 249}};
+
+QByteArray ref(int id, const QByteArray& author, std::optional<QByteArray> abstract) {
+  return recordBytes(5, {littleEndianBytes(quint64(id), 4), QByteArray(1, '\x02'), text249(author),
+                         text250("Title " + QByteArray::number(id)),
+                         abstract ? std::optional(text249(*abstract)) : std::nullopt});
+}
+
+}  // namespace
+
+TEST_F(EndNoteImport, OlderLibraryBlocksChainsAndGroups) {
+  const QString rdb = root + "/old.Data/rdb/";
+  QDir().mkpath(rdb);
+  test::writeAll(root + "/old.enl", "");
+  test::writeAll(rdb + "refs.frm", frmFile(kRefFields));
+  QByteArray myd;
+  // 1 and 2: one-block records; 3, 4 with unused bytes; a deleted block between.
+  const QByteArray r1 = ref(1, "Lee\r\n\r\nAnn", std::nullopt);
+  myd += '\x01' + bigEndianBytes(quint64(r1.size()), 2) + r1;
+  myd += '\x00' + bigEndianBytes(6, 3) + QByteArray(2, 'z');
+  const QByteArray r2 = ref(2, "Roe", QByteArray("short"));
+  myd += '\x02' + bigEndianBytes(quint64(r2.size()), 3) + r2;
+  const QByteArray r3 = ref(3, "Ito", std::nullopt);
+  myd += '\x03' + bigEndianBytes(quint64(r3.size()), 2) + '\x02' + r3 + "uu";
+  const QByteArray r4 = ref(4, "Kim", std::nullopt);
+  myd += '\x04' + bigEndianBytes(quint64(r4.size()), 3) + '\x01' + r4 + "u";
+  // 5: a record over three blocks (types 5, 11, 8), its author crossing both borders.
+  const QByteArray r5 = ref(5, QByteArray(40, 'a') + QByteArray(40, 'b'), QByteArray("end"));
+  const QByteArray p1 = r5.left(20), p2 = r5.mid(20, 30), p3 = r5.mid(50);
+  const qint64 b1 = myd.size(), b2 = b1 + 1 + 2 + 2 + 8 + p1.size(),
+               b3 = b2 + 1 + 2 + 8 + p2.size();
+  myd += '\x05' + bigEndianBytes(quint64(r5.size()), 2) + bigEndianBytes(quint64(p1.size()), 2) +
+         bigEndianBytes(quint64(b2), 8) + p1;
+  myd += '\x0b' + bigEndianBytes(quint64(p2.size()), 2) + bigEndianBytes(quint64(b3), 8) + p2;
+  myd += '\x08' + bigEndianBytes(quint64(p3.size()), 3) + p3;
+  // 6: types 6 and 12, then 7, 9 and 10 as single continuations of records 7 to 9.
+  const QByteArray r6 = ref(6, "Six", std::nullopt);
+  const qint64 c6 = myd.size() + 1 + 3 + 3 + 8 + 10;
+  myd += '\x06' + bigEndianBytes(quint64(r6.size()), 3) + bigEndianBytes(10, 3) +
+         bigEndianBytes(quint64(c6), 8) + r6.left(10);
+  myd +=
+      '\x0c' + bigEndianBytes(quint64(r6.size() - 10), 3) + bigEndianBytes(~0ull, 8) + r6.mid(10);
+  int id = 7;
+  for (char type : {'\x07', '\x09', '\x0a'}) {
+    const QByteArray r = ref(id++, "Cont", std::nullopt);
+    const qint64 next = myd.size() + 1 + 2 + 2 + 8 + 10;
+    myd += '\x05' + bigEndianBytes(quint64(r.size()), 2) + bigEndianBytes(10, 2) +
+           bigEndianBytes(quint64(next), 8) + r.left(10);
+    const QByteArray rest = r.mid(10);
+    const int w = type == '\x0a' ? 3 : 2;
+    myd += type + bigEndianBytes(quint64(rest.size()), w) + (type == '\x07' ? "" : "\x01") + rest +
+           (type == '\x07' ? "" : "u");
+  }
+  // 10: type 13 in one block.
+  const QByteArray r10 = ref(10, "Ten", std::nullopt);
+  myd += '\x0d' + bigEndianBytes(quint64(r10.size()), 4) + bigEndianBytes(quint64(r10.size()), 3) +
+         bigEndianBytes(~0ull, 8) + r10;
+  // A chain that loops and one that runs out of the file are refused.
+  const QByteArray bad = ref(11, QByteArray(30, 'c'), std::nullopt);
+  const qint64 loop = myd.size() + 1 + 2 + 2 + 8 + 10;
+  myd += '\x05' + bigEndianBytes(quint64(bad.size()), 2) + bigEndianBytes(10, 2) +
+         bigEndianBytes(quint64(loop), 8) + bad.left(10);
+  myd += '\x0b' + bigEndianBytes(5, 2) + bigEndianBytes(quint64(loop), 8) + bad.mid(10, 5);
+  myd += '\x05' + bigEndianBytes(quint64(bad.size()), 2) + bigEndianBytes(10, 2) +
+         bigEndianBytes(1u << 30, 8) + bad.left(10);
+  test::writeAll(rdb + "refs.myd", myd);
+
+  const MyisamTable t = ReadMyisamTable(rdb + "refs.frm", rdb + "refs.myd");
+  ASSERT_EQ(t.records.size(), 10u);
+  EXPECT_EQ(t.refused, 2);
+  EXPECT_FALSE(t.unknownCode);
+  EXPECT_EQ(t.records[4][2], QByteArray(40, 'a') + QByteArray(40, 'b'));
+  EXPECT_EQ(t.records[4][4], "end");
+  EXPECT_TRUE(t.records[0][4].isEmpty());  // absent
+  EXPECT_EQ(t.records[1][4], "short");
+  EXPECT_EQ(t.records[5][3], "Title 6");
+  EXPECT_EQ(t.records[9][0], "10");
+
+  // Groups: one set of three groups; reference 2 is in all three.
+  const std::vector<std::pair<QByteArray, int>> miscFields{
+      {"kind", 249}, {"code", 249}, {"c", 249}, {"d", 249}, {"data", 250}};
+  test::writeAll(rdb + "misc.frm", frmFile(miscFields));
+  QByteArray misc;
+  const auto add = [&](const QByteArray& kind, const QByteArray& code, const QByteArray& data) {
+    const QByteArray r =
+        recordBytes(5, {text249(kind), text249(code), std::nullopt, std::nullopt, text250(data)});
+    misc += '\x01' + bigEndianBytes(quint64(r.size()), 2) + r;
+  };
+  add("17", "",
+      "<g><ids><id>S1</id><name>Reading</name></ids><members><member>G1</member>"
+      "<member>G2</member><member>G3</member></members></g>");
+  for (int g = 1; g <= 3; ++g) {
+    const QByteArray n = QByteArray::number(g);
+    add("15", "c" + n, "<g><ids><id>G" + n + "</id><Name>Group " + n + "</Name></ids></g>");
+    add("16", "c" + n, members({2, quint32(g == 1 ? 1 : 3)}));
+  }
+  test::writeAll(rdb + "misc.myd", misc);
+
+  TEndNoteLibrary l;
+  l.Open(root + "/old.enl");
+  ASSERT_TRUE(l.olderKind);
+  ASSERT_EQ(l.groups.size(), 3u);
+  EXPECT_EQ(l.fields[1].label, "Reference Type");
+  EndNoteChoice c;
+  c.fields = {0, 1, 2, 3};
+  c.allReferences = false;
+  c.groups = {0, 1, 2};
+  l.Import(c, out);
+  XbaseTable table;
+  table.databaseName = out;
+  table.tableName = "HLDProj.DBF";
+  table.open();
+  QStringList names;
+  for (int i = 0; i < table.fieldCount(); ++i) names << table.field(i).name;
+  EXPECT_EQ(names, (QStringList{"R3C_N0", "GROUP_SET", "GROUP", "ID", "REFERENCE", "SECONDARY",
+                                "SECONDARY1"}));
+  QStringList cases;
+  for (table.first(); !table.eof(); table.next())
+    cases << table.asString(3) + ":" + table.asString(2);
+  // Reference 1 in group 1, reference 2 in all three, reference 3 in groups 2 and 3.
+  EXPECT_EQ(cases, (QStringList{"1:1", "2:1", "2:2", "2:3", "3:2", "3:3"}));
+  table.goTo(1);
+  EXPECT_EQ(table.asString(5), "Lee Ann");  // line breaks: one blank
+  table.close();
+  const QByteArray labels = test::readAll(out + "HLDProj.VLB");
+  EXPECT_TRUE(labels.contains("GROUP_SET\t1"));
+  EXPECT_TRUE(labels.contains("3 = 'Group 3'"));
+}
+
+TEST_F(EndNoteImport, UnknownTypeCodeEmptiesTheRestOfItsRecord) {
+  const QString dir = root + "/u/";
+  QDir().mkpath(dir);
+  test::writeAll(dir + "t.frm", frmFile({{"a", 249}, {"b", 99}, {"c", 249}}));
+  const QByteArray r = recordBytes(3, {text249("first"), QByteArray("??"), text249("third")});
+  test::writeAll(dir + "t.myd", '\x01' + bigEndianBytes(quint64(r.size()), 2) + r);
+  const MyisamTable t = ReadMyisamTable(dir + "t.frm", dir + "t.myd");
+  ASSERT_EQ(t.records.size(), 1u);
+  EXPECT_TRUE(t.unknownCode);
+  EXPECT_EQ(t.records[0][0], "first");
+  EXPECT_TRUE(t.records[0][2].isEmpty());  // not read from the wrong place
+  test::writeAll(dir + "short.frm", QByteArray(100, '\0'));
+  EXPECT_THROW(ReadMyisamTable(dir + "short.frm", dir + "t.myd"), std::runtime_error);
 }
