@@ -9,6 +9,7 @@
 #include "dictionaries/SubstitutionEdits.h"
 #include "import/DocumentListFrm.h"
 #include "import/DocumentProjects.h"
+#include "import/EndNoteFrm.h"
 #include "import/ImportOptionsFrm.h"
 #include "import/ImportSpreadsheetFrm.h"
 #include "import/MailImportFrm.h"
@@ -16,6 +17,7 @@
 #include "import/Monitoring.h"
 #include "import/NewFrm.h"
 #include "import/NewProject.h"
+#include "import/RisImportFrm.h"
 #include "import/SecFilingFrm.h"
 #include "import/SelectVarFrm.h"
 #include "platform/CsvReader.h"
@@ -56,6 +58,14 @@ void InstallImportWindows(QWidget* mainWindow, QMenu* fileMenu) {
     TFrmImportPST dialog(mainWindow);
     dialog.targetFolder = folder;
     return dialog.OpenPSTFile(file);
+  };
+  importHooks().ImportEndNoteX = [mainWindow](const QString& file, const QString& folder) {
+    TEndNoteX8Dlg dialog(mainWindow);
+    return dialog.ImportEndNoteX(file, folder);
+  };
+  importHooks().ImportRisFile = [mainWindow](const QString& file, const QString& base) {
+    TImportRISDlg dialog(mainWindow);
+    return dialog.Execute(file, base);
   };
   importHooks().ImportSECFilings = [mainWindow](const QString& dataFileBase) {
     TSECFilings dialog(mainWindow);

@@ -50,6 +50,8 @@ TNewDlg::TNewDlg(QWidget* parent) : QDialog(parent) {
   item("CommaSeparatedValue1", tr("Comma Separated Value..."), ImportKindCsv);
   item("TabSeparatedValue1", tr("Tab Separated Value..."), ImportKindTab);
   item("Stata1", tr("Stata v8 to v17 data file..."), ImportKindStata);
+  item("Endnote1", tr("Endnote..."), ImportKindEndNote);
+  item("RISfile1", tr("RIS file..."), ImportKindRis);
   item("PSTfile1", tr("PST file..."), ImportKindPst);
   item("MBox1", tr("MBox..."), ImportKindMbox);
   QAction* sec = PopupMenu1->addAction(tr("SEC 10-K and 10-Q filings..."));

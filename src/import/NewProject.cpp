@@ -42,18 +42,21 @@ void clearImportFolder(const QString& base) {
 }
 
 // Which importer reads the file; empty when none does.
-enum class Route { None, Delimited, Spreadsheet, Stata, Mbox, NotAvailable };
+enum class Route { None, Delimited, Spreadsheet, Stata, Mbox, EndNote, Ris, NotAvailable };
 
 Route routeOf(const QString& upper, const QString& ext, const NewProjectState& s) {
   if (upper.contains(QLatin1String(".MBOX"))) return Route::Mbox;
+  if (upper.contains(QLatin1String(".ENL"))) return Route::EndNote;
+  // The RIS entry's own filter leads any file it lets through to the RIS dialog.
+  if (upper.contains(QLatin1String(".RIS")) || s.ImportKind == ImportKindRis) return Route::Ris;
   for (const char* e : {".TAB", ".CSV", ".TSV", ".DAT"})
     if (upper.contains(QLatin1String(e))) return Route::Delimited;
   if (upper.endsWith(QLatin1String(".TXT")) && s.TabSeparatedChosen) return Route::Delimited;
   if (ext == QLatin1String(".XLSX") || ext == QLatin1String(".XLS") || ext == QLatin1String(".ODS"))
     return Route::Spreadsheet;
   if (upper.contains(QLatin1String(".DTA"))) return Route::Stata;
-  for (const char* e : {".FFD", ".HS2", ".STP", ".TRS", ".ENL", ".RIS", ".MDB", ".ACCDB", ".SSS",
-                        ".SAV", ".XML", ".DBF"})
+  for (const char* e :
+       {".FFD", ".HS2", ".STP", ".TRS", ".MDB", ".ACCDB", ".SSS", ".SAV", ".XML", ".DBF"})
     if (ext == QLatin1String(e)) return Route::NotAvailable;
   return Route::None;
 }
@@ -82,6 +85,10 @@ QString ImportFilter(int kind) {
       return QStringLiteral("Stata file (*.dta)");
     case ImportKindMbox:
       return QStringLiteral("MBox (*.mbox)");
+    case ImportKindRis:
+      return QStringLiteral("RIS file (*.ris)");
+    case ImportKindEndNote:
+      return QStringLiteral("EndNote (*.enl *.enlx)");
     case ImportKindPst:
       return QStringLiteral("Personal Storage Table (*.pst)");
     default:
@@ -143,6 +150,13 @@ bool ImportDataFile(const QString& givenName, bool closeCurrent) {
     }
     case Route::Stata:
       s.ImportResult = ImportStataFile(file, s.DataFileBase);
+      break;
+    case Route::EndNote:
+      s.ImportResult = importHooks().ImportEndNoteX && importHooks().ImportEndNoteX(file, folder);
+      break;
+    case Route::Ris:
+      s.ImportResult =
+          importHooks().ImportRisFile && importHooks().ImportRisFile(file, s.DataFileBase);
       break;
     case Route::Mbox:
       s.ImportResult = importHooks().ImportMboxFile && importHooks().ImportMboxFile(file, folder);

@@ -16,6 +16,8 @@ enum ImportSourceKind {
   ImportKindCsv = 3,
   ImportKindTab = 4,
   ImportKindStata = 6,
+  ImportKindEndNote = 14,
+  ImportKindRis = 17,
   ImportKindMbox = 18,
   ImportKindPst = 41,
 };
@@ -42,6 +44,10 @@ struct ImportHooks {
   // The mail dialogs: the table of the store's messages is made in `folder`; true when made.
   std::function<bool(const QString& mboxFile, const QString& folder)> ImportMboxFile;
   std::function<bool(const QString& pstFile, const QString& folder)> ImportFromPSTFile;
+  // The EndNote dialog: the table is made in `folder`; true when made.
+  std::function<bool(const QString& library, const QString& folder)> ImportEndNoteX;
+  // The RIS dialog: the table is made at `dataFileBase` + ".DBF"; true when made.
+  std::function<bool(const QString& risFile, const QString& dataFileBase)> ImportRisFile;
   // The SEC filing dialog: its own choice of files; the table is made at `dataFileBase` + ".DBF"
   // with the value labels beside it. True when made.
   std::function<bool(const QString& dataFileBase)> ImportSECFilings;

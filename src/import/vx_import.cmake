@@ -19,6 +19,7 @@ endif()
 vx_core_library(vx_import SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/DocumentLoader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DocumentProjects.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/EndNoteImport.cpp
   ${CMAKE_CURRENT_LIST_DIR}/HtmlToRtf.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ImportLibrary.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MailImport.cpp
@@ -27,13 +28,14 @@ vx_core_library(vx_import SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/NewProject.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PackageReaders.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PstFile.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RisImport.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SecFilings.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SpreadsheetImport.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StataImport.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TextTableImport.cpp
   DEPS vx_package vx_project vx_data vx_dataexport vx_stata vx_tables vx_rtf vx_shellutil vx_services vx_state
        PkgConfig::VX_PUGIXML PkgConfig::VX_POPPLER_CPP PkgConfig::VX_UCHARDET PkgConfig::VX_LIBZIP
-       PkgConfig::VX_ICU_UC PkgConfig::VX_LIBPFF
+       PkgConfig::VX_ICU_UC PkgConfig::VX_LIBPFF PkgConfig::VX_SQLITE3
 )
 # GMime's flags (GLib's large-file define among them) stay with the one source that uses it, so
 # the other sources keep their precompiled header.

@@ -1,6 +1,7 @@
 // File > New Project... from the running program, offscreen: a project from a CSV file, from an
 // XLSX sheet and from a folder of the six document kinds; each package opens again with its cases.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <QAction>
 #include <QApplication>
@@ -29,6 +30,7 @@
 #include "dictionaries/CategorizationModel.h"
 #include "dictionaries/SubstitutionEdits.h"
 #include "import/DocumentProjects.h"
+#include "import/EndNoteFrm.h"
 #include "import/ImportLibrary.h"
 #include "import/ImportOptionsFrm.h"
 #include "import/ImportSpreadsheetFrm.h"
@@ -36,6 +38,7 @@
 #include "import/MonitorFrm.h"
 #include "import/Monitoring.h"
 #include "import/NewFrm.h"
+#include "import/RisImportFrm.h"
 #include "import/SecFilingFrm.h"
 #include "import/SelectVarFrm.h"
 #include "platform/XbaseTable.h"
@@ -397,6 +400,68 @@ TEST_F(NewProjectFromMenu, FromSecFilings) {
   ASSERT_NE(item->ValueLabels.find(3), nullptr);
   EXPECT_EQ(*item->ValueLabels.find(3), "Item 2");
   EXPECT_TRUE(ReadIniBool("SEC FILINGS", "isItem1A", false));
+}
+
+// "RIS file...": its own filter leads a ".txt" file to the RIS dialog; the choice is remembered.
+TEST_F(NewProjectFromMenu, FromARisFile) {
+  test::writeAll(root_ + "/refs.txt",
+                 "TY  - JOUR\r\nAU  - Lee, Ann\r\nPY  - 2019\r\nER  -\r\nTY  - BOOK\r\nAU  - "
+                 "Roe, Bob\r\n");
+  script_->files = {root_ + "/refs.txt", root_ + "/refs.tprj"};
+  newProject([](TNewDlg* d) {
+    onModal<TImportRISDlg>([](TImportRISDlg* r) {
+      EXPECT_EQ(r->FieldsAvailable->count(), 3);  // Authors, Publication Year, Type
+      EXPECT_FALSE(r->OkBtn->isEnabled());
+      r->FieldsAvailable->item(0)->setCheckState(Qt::Checked);
+      EXPECT_FALSE(r->IsPubyearDate->isEnabled());
+      r->FieldsAvailable->item(1)->setCheckState(Qt::Checked);
+      EXPECT_TRUE(r->IsPubyearDate->isEnabled());
+      r->OkBtn->click();
+    });
+    d->PopupMenu1->findChild<QAction*>("RISfile1")->trigger();
+  });
+  ASSERT_EQ(projectState().ProjectFileName, root_ + "/refs.tprj")
+      << script_->texts("error").join('|').toStdString();
+  reopen(root_ + "/refs.tprj");
+  EXPECT_EQ(caseColumn("AUTHOR"), (QStringList{"Lee, Ann", "Roe, Bob"}));
+  EXPECT_EQ(caseColumn("PUBYEAR"), (QStringList{"2019", ""}));
+  EXPECT_EQ(ReadIniString("OPTIONS", "RIS", QString()), ";Authors;Publication Year;");
+}
+
+// "Endnote...": a library's references become cases; the checked fields are remembered.
+TEST_F(NewProjectFromMenu, FromAnEndNoteLibrary) {
+  QDir().mkpath(root_ + "/refs.Data/sdb");
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(QFile::encodeName(root_ + "/refs.Data/sdb/sdb.eni").constData(), &db),
+            SQLITE_OK);
+  sqlite3_exec(db,
+               "CREATE TABLE refs (id, trash, styles, type, author, year, title);"
+               "INSERT INTO refs VALUES ('1', '', '', '0', 'Lee', '2019', 'Widgets');"
+               "INSERT INTO refs VALUES ('2', '', '', '1', 'Roe', '2020', 'Gadgets');",
+               nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  test::writeAll(root_ + "/refs.enl", "");
+  script_->files = {root_ + "/refs.enl", root_ + "/refs.tprj"};
+  newProject([](TNewDlg* d) {
+    onModal<TEndNoteX8Dlg>([](TEndNoteX8Dlg* e) {
+      EXPECT_EQ(e->tvGroups->item(0)->text(), "All references (2)");
+      EXPECT_FALSE(e->btnOK->isEnabled());
+      e->tvGroups->item(0)->setCheckState(Qt::Checked);
+      for (int i = 0; i < e->chkListField->count(); ++i)
+        if (e->chkListField->item(i)->text() == "Author" ||
+            e->chkListField->item(i)->text() == "Year")
+          e->chkListField->item(i)->setCheckState(Qt::Checked);
+      EXPECT_TRUE(e->btnOK->isEnabled());
+      e->btnOK->click();
+    });
+    d->PopupMenu1->findChild<QAction*>("Endnote1")->trigger();
+  });
+  ASSERT_EQ(projectState().ProjectFileName, root_ + "/refs.tprj")
+      << script_->texts("error").join('|').toStdString();
+  reopen(root_ + "/refs.tprj");
+  EXPECT_EQ(caseColumn("AUTHOR"), (QStringList{"Lee", "Roe"}));
+  EXPECT_EQ(caseColumn("YEAR"), (QStringList{"2019", "2020"}));
+  EXPECT_EQ(ReadIniString("ENDNOTE", "SavedFields", QString()), "Author;Year");
 }
 
 }  // namespace

@@ -13,8 +13,10 @@ vx_test(test_import SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/NewProjectFormTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MailImportTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SecFilingsTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RisImportTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/EndNoteImportTest.cpp
   ${PROJECT_SOURCE_DIR}/tests/shell/MainTestSupport.cpp
-  LIBS vx_import_forms vx_mainwindow_forms PkgConfig::VX_LIBZIP Qt6::Test
+  LIBS vx_import_forms vx_mainwindow_forms PkgConfig::VX_LIBZIP PkgConfig::VX_SQLITE3 Qt6::Test
   GUI
 )
 add_dependencies(test_import TW_Common)
