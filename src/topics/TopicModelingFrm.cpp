@@ -29,6 +29,7 @@
 #include "services/TextUtilities.h"
 #include "services/UserInteraction.h"
 #include "topics/Enrichment.h"
+#include "topics/TextViewFrm.h"
 #include "topics/TopicAi.h"
 #include "topics/TopicAskFrm.h"
 #include "topics/TopicEditFrm.h"
@@ -87,6 +88,9 @@ TTopicModelingDlg::TTopicModelingDlg(QWidget* parent) : QWidget(parent) {
   AIBtn = new QPushButton(tr("AI"), this);
   AIBtn->setObjectName(QStringLiteral("AIBtn"));
   AIBtn->setToolTip(tr("Run AI scripts on topic modeling results"));
+  DetailsBtn = new QPushButton(tr("Details"), this);
+  DetailsBtn->setObjectName(QStringLiteral("DetailsBtn"));
+  DetailsBtn->setToolTip(tr("Get detailed results"));
   bar->addWidget(Label2);
   bar->addWidget(NbTopics);
   bar->addSpacing(10);
@@ -97,6 +101,7 @@ TTopicModelingDlg::TTopicModelingDlg(QWidget* parent) : QWidget(parent) {
   bar->addWidget(SaveDictBtn);
   bar->addWidget(SettingsBtn);
   bar->addWidget(AIBtn);
+  bar->addWidget(DetailsBtn);
   bar->addStretch(1);
   layout->addLayout(bar);
   TopicGrid = new QTableWidget(this);
@@ -129,6 +134,7 @@ TTopicModelingDlg::TTopicModelingDlg(QWidget* parent) : QWidget(parent) {
   connect(MergeFactorBtn, &QPushButton::clicked, this, [this] { MergeFactorBtnClick(); });
   connect(SettingsBtn, &QPushButton::clicked, this, [] { ShowExtractionSettings(PageTopics); });
   connect(AIBtn, &QPushButton::clicked, this, [this] { AIBtnClick(); });
+  connect(DetailsBtn, &QPushButton::clicked, this, [this] { DetailsBtnClick(); });
   connect(TopicGrid, &QTableWidget::currentCellChanged, this,
           [this](int row, int, int previous, int) {
             if (row != previous) TopicGridSelectCell(row);
@@ -258,6 +264,13 @@ void TTopicModelingDlg::CheckButtons() {
   // Saving changes the categorization model: the user's right is needed.
   SaveDictBtn->setEnabled(ready && UserHasRight(18));
   FindTopics->setEnabled(!running);
+  DetailsBtn->setEnabled(ready);
+}
+
+void TTopicModelingDlg::DetailsBtnClick() {
+  TTextView view(this);
+  TTextView::ReloadResults() = true;
+  view.exec();
 }
 
 int TTopicModelingDlg::selectedRow() const { return TopicGrid->currentRow(); }
