@@ -29,6 +29,7 @@
 #include "services/TextUtilities.h"
 #include "services/UserInteraction.h"
 #include "topics/Enrichment.h"
+#include "topics/MultipleTopicsFrm.h"
 #include "topics/TextViewFrm.h"
 #include "topics/TopicAi.h"
 #include "topics/TopicAskFrm.h"
@@ -91,6 +92,9 @@ TTopicModelingDlg::TTopicModelingDlg(QWidget* parent) : QWidget(parent) {
   DetailsBtn = new QPushButton(tr("Details"), this);
   DetailsBtn->setObjectName(QStringLiteral("DetailsBtn"));
   DetailsBtn->setToolTip(tr("Get detailed results"));
+  MultipleBtn = new QPushButton(tr("Series"), this);
+  MultipleBtn->setObjectName(QStringLiteral("MultipleBtn"));
+  MultipleBtn->setToolTip(tr("Run multiple topic modeling"));
   bar->addWidget(Label2);
   bar->addWidget(NbTopics);
   bar->addSpacing(10);
@@ -102,6 +106,7 @@ TTopicModelingDlg::TTopicModelingDlg(QWidget* parent) : QWidget(parent) {
   bar->addWidget(SettingsBtn);
   bar->addWidget(AIBtn);
   bar->addWidget(DetailsBtn);
+  bar->addWidget(MultipleBtn);
   bar->addStretch(1);
   layout->addLayout(bar);
   TopicGrid = new QTableWidget(this);
@@ -135,6 +140,7 @@ TTopicModelingDlg::TTopicModelingDlg(QWidget* parent) : QWidget(parent) {
   connect(SettingsBtn, &QPushButton::clicked, this, [] { ShowExtractionSettings(PageTopics); });
   connect(AIBtn, &QPushButton::clicked, this, [this] { AIBtnClick(); });
   connect(DetailsBtn, &QPushButton::clicked, this, [this] { DetailsBtnClick(); });
+  connect(MultipleBtn, &QPushButton::clicked, this, [this] { MultipleBtnClick(); });
   connect(TopicGrid, &QTableWidget::currentCellChanged, this,
           [this](int row, int, int previous, int) {
             if (row != previous) TopicGridSelectCell(row);
@@ -265,6 +271,15 @@ void TTopicModelingDlg::CheckButtons() {
   SaveDictBtn->setEnabled(ready && UserHasRight(18));
   FindTopics->setEnabled(!running);
   DetailsBtn->setEnabled(ready);
+}
+
+void TTopicModelingDlg::MultipleBtnClick() {
+  topicRunState().PreviousSegmentUnit.clear();
+  topicRunState().RunStopRequested = false;
+  TMultipleTopicsDlg dlg(this, this);
+  dlg.MinTopics->setMaximum(NbTopics->maximum());
+  dlg.MaxTopics->setMaximum(NbTopics->maximum());
+  dlg.exec();
 }
 
 void TTopicModelingDlg::DetailsBtnClick() {

@@ -71,6 +71,8 @@ class TTopicModelingDlg : public QWidget {
   void AddAllCheckedItems();
   // "Get detailed results": the results view, modal.
   void DetailsBtnClick();
+  // "Run multiple topic modeling": the series dialog, modal.
+  void MultipleBtnClick();
 
   QLabel* Label2 = nullptr;
   QSpinBox* NbTopics = nullptr;
@@ -82,6 +84,7 @@ class TTopicModelingDlg : public QWidget {
   QPushButton* SettingsBtn = nullptr;
   QPushButton* AIBtn = nullptr;
   QPushButton* DetailsBtn = nullptr;
+  QPushButton* MultipleBtn = nullptr;
   QTableWidget* TopicGrid = nullptr;
   QLabel* SummaryLabel = nullptr;
   QTabWidget* RightNotebook = nullptr;

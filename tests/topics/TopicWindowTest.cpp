@@ -32,8 +32,10 @@
 #include "services/Folders.h"
 #include "services/ProgramState.h"
 #include "topics/Enrichment.h"
+#include "topics/MultipleTopicsFrm.h"
 #include "topics/RunEfaFrm.h"
 #include "topics/TextViewFrm.h"
+#include "topics/TopicFiles.h"
 #include "topics/TopicMDSFrm.h"
 #include "topics/TopicModeling.h"
 #include "topics/TopicModelingFrm.h"
@@ -241,6 +243,32 @@ TEST_F(TopicWindow, DetailedResultsAndTheTopicMap) {
   });
   dlg.DetailsBtn->click();
   EXPECT_TRUE(seen);
+}
+
+TEST_F(TopicWindow, SeriesOfModelsWritesItsStatistics) {
+  TTopicModelingDlg dlg;
+  dlg.Prepare();
+  QStringList lines;
+  QTimer::singleShot(0, [&] {
+    auto* series = qobject_cast<TMultipleTopicsDlg*>(QApplication::activeModalWidget());
+    ASSERT_NE(series, nullptr);
+    EXPECT_EQ(series->MaxTopics->maximum(), 4);
+    EXPECT_FALSE(series->NbReplications->isEnabled());  // a fixed seed: one run each
+    series->MinTopics->setValue(3);
+    series->MaxTopics->setValue(4);
+    series->Step->setValue(5);
+    lines = series->BitBtn1Click();
+    series->accept();
+  });
+  dlg.MultipleBtn->click();
+  ASSERT_EQ(lines.size(), 3);
+  EXPECT_TRUE(lines[0].startsWith("NbTopics\tRun\tSeed\tCoh R"));
+  EXPECT_TRUE(lines[1].startsWith("3\t1\t5\t"));
+  EXPECT_TRUE(lines[2].startsWith("4\t1\t5\t"));
+  EXPECT_EQ(ReadUtf8File(QDir(folder).filePath("statistics.tab")), lines.join("\r\n") + "\r\n");
+  // The last model stays in the window with its columns all back.
+  EXPECT_EQ(dlg.TopicGrid->rowCount(), 4);
+  EXPECT_EQ(dlg.NbTopics->value(), 4);
 }
 
 }  // namespace
