@@ -29,6 +29,8 @@
 #include "services/TextUtilities.h"
 #include "services/UserInteraction.h"
 #include "topics/Enrichment.h"
+#include "topics/MultipleTopicsFrm.h"
+#include "topics/TextViewFrm.h"
 #include "topics/TopicAi.h"
 #include "topics/TopicAskFrm.h"
 #include "topics/TopicEditFrm.h"
@@ -87,6 +89,12 @@ TTopicModelingDlg::TTopicModelingDlg(QWidget* parent) : QWidget(parent) {
   AIBtn = new QPushButton(tr("AI"), this);
   AIBtn->setObjectName(QStringLiteral("AIBtn"));
   AIBtn->setToolTip(tr("Run AI scripts on topic modeling results"));
+  DetailsBtn = new QPushButton(tr("Details"), this);
+  DetailsBtn->setObjectName(QStringLiteral("DetailsBtn"));
+  DetailsBtn->setToolTip(tr("Get detailed results"));
+  MultipleBtn = new QPushButton(tr("Series"), this);
+  MultipleBtn->setObjectName(QStringLiteral("MultipleBtn"));
+  MultipleBtn->setToolTip(tr("Run multiple topic modeling"));
   bar->addWidget(Label2);
   bar->addWidget(NbTopics);
   bar->addSpacing(10);
@@ -97,6 +105,8 @@ TTopicModelingDlg::TTopicModelingDlg(QWidget* parent) : QWidget(parent) {
   bar->addWidget(SaveDictBtn);
   bar->addWidget(SettingsBtn);
   bar->addWidget(AIBtn);
+  bar->addWidget(DetailsBtn);
+  bar->addWidget(MultipleBtn);
   bar->addStretch(1);
   layout->addLayout(bar);
   TopicGrid = new QTableWidget(this);
@@ -129,6 +139,8 @@ TTopicModelingDlg::TTopicModelingDlg(QWidget* parent) : QWidget(parent) {
   connect(MergeFactorBtn, &QPushButton::clicked, this, [this] { MergeFactorBtnClick(); });
   connect(SettingsBtn, &QPushButton::clicked, this, [] { ShowExtractionSettings(PageTopics); });
   connect(AIBtn, &QPushButton::clicked, this, [this] { AIBtnClick(); });
+  connect(DetailsBtn, &QPushButton::clicked, this, [this] { DetailsBtnClick(); });
+  connect(MultipleBtn, &QPushButton::clicked, this, [this] { MultipleBtnClick(); });
   connect(TopicGrid, &QTableWidget::currentCellChanged, this,
           [this](int row, int, int previous, int) {
             if (row != previous) TopicGridSelectCell(row);
@@ -258,6 +270,22 @@ void TTopicModelingDlg::CheckButtons() {
   // Saving changes the categorization model: the user's right is needed.
   SaveDictBtn->setEnabled(ready && UserHasRight(18));
   FindTopics->setEnabled(!running);
+  DetailsBtn->setEnabled(ready);
+}
+
+void TTopicModelingDlg::MultipleBtnClick() {
+  topicRunState().PreviousSegmentUnit.clear();
+  topicRunState().RunStopRequested = false;
+  TMultipleTopicsDlg dlg(this, this);
+  dlg.MinTopics->setMaximum(NbTopics->maximum());
+  dlg.MaxTopics->setMaximum(NbTopics->maximum());
+  dlg.exec();
+}
+
+void TTopicModelingDlg::DetailsBtnClick() {
+  TTextView view(this);
+  TTextView::ReloadResults() = true;
+  view.exec();
 }
 
 int TTopicModelingDlg::selectedRow() const { return TopicGrid->currentRow(); }

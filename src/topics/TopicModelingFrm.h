@@ -69,6 +69,10 @@ class TTopicModelingDlg : public QWidget {
   int currentSuggestion() const;
   void AddCurrentItem(int how);
   void AddAllCheckedItems();
+  // "Get detailed results": the results view, modal.
+  void DetailsBtnClick();
+  // "Run multiple topic modeling": the series dialog, modal.
+  void MultipleBtnClick();
 
   QLabel* Label2 = nullptr;
   QSpinBox* NbTopics = nullptr;
@@ -79,6 +83,8 @@ class TTopicModelingDlg : public QWidget {
   QPushButton* EditTopicBtn = nullptr;
   QPushButton* SettingsBtn = nullptr;
   QPushButton* AIBtn = nullptr;
+  QPushButton* DetailsBtn = nullptr;
+  QPushButton* MultipleBtn = nullptr;
   QTableWidget* TopicGrid = nullptr;
   QLabel* SummaryLabel = nullptr;
   QTabWidget* RightNotebook = nullptr;

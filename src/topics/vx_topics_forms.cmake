@@ -4,5 +4,8 @@ vx_forms_library(vx_topics_forms SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/TopicModelingFrm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TopicEditFrm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TopicAskFrm.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TopicMDSFrm.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TextViewFrm.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MultipleTopicsFrm.cpp
   DEPS vx_topics vx_phrases_forms
 )

@@ -4,15 +4,22 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDial>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include "FakeAiHub.h"
@@ -25,7 +32,11 @@
 #include "services/Folders.h"
 #include "services/ProgramState.h"
 #include "topics/Enrichment.h"
+#include "topics/MultipleTopicsFrm.h"
 #include "topics/RunEfaFrm.h"
+#include "topics/TextViewFrm.h"
+#include "topics/TopicFiles.h"
+#include "topics/TopicMDSFrm.h"
 #include "topics/TopicModeling.h"
 #include "topics/TopicModelingFrm.h"
 
@@ -173,6 +184,91 @@ TEST_F(TopicWindow, AiButtonsCheckTheEngineAndInternetThenNameTopics) {
   EXPECT_EQ(dlg.TopicGrid->item(1, topic)->text(), "Second topic");
   EXPECT_EQ(ai->transport->sent.size(), 1u);
   EXPECT_EQ(ai->transport->sent[0].data.split("\r\n", Qt::SkipEmptyParts).size(), 3);
+}
+
+TEST_F(TopicWindow, DetailedResultsAndTheTopicMap) {
+  TTopicModelingDlg dlg;
+  dlg.NbTopics->setValue(4);
+  dlg.FindTopics->click();
+  ASSERT_EQ(dlg.TopicGrid->rowCount(), 4);
+  ASSERT_TRUE(dlg.DetailsBtn->isEnabled());
+  bool seen = false;
+  QTimer::singleShot(0, [&] {
+    auto* view = qobject_cast<TTextView*>(QApplication::activeModalWidget());
+    ASSERT_NE(view, nullptr);
+    seen = true;
+    // Loadings: one row per item, bands ascending; no summary after NMF.
+    EXPECT_EQ(view->AGrid->rowCount(), 20);
+    EXPECT_FALSE(view->Notebook->isTabVisible(view->Notebook->indexOf(view->SummaryPage)));
+    int previous = 0;
+    for (int r = 0; r < view->AGrid->rowCount(); ++r) {
+      const int key = view->AGrid->item(r, 5)->text().toInt();
+      EXPECT_LE(previous, key);
+      previous = key;
+    }
+    // Top words follow the spin box; the correlation table and its heat map.
+    view->Notebook->setCurrentWidget(view->TopWordsPage);
+    view->NbWords->setValue(5);
+    EXPECT_EQ(view->TopWords->columnCount(), 6);
+    EXPECT_EQ(view->TopWords->item(0, 0)->text(), "Topic 1");
+    EXPECT_EQ(view->CGrid->rowCount(), 4);
+    EXPECT_EQ(view->CGrid->item(0, 1)->text(), "1.000");
+    view->isHeatmap->setChecked(true);
+    EXPECT_EQ(view->CGrid->item(0, 1)->background().style(), Qt::NoBrush);  // the diagonal
+    // The map shows every topic; a selected topic lists its neighbours.
+    view->Notebook->setCurrentWidget(view->TopicMDSPage);
+    TTopicMDS* map = view->TopicMap;
+    EXPECT_EQ(map->MapCoords.size(), 4u);
+    map->isAll->setChecked(true);
+    map->SelectTopic(2);
+    EXPECT_EQ(map->SimGrid->rowCount(), 3);
+    EXPECT_EQ(map->MapTableTitle, "Topics relation to " + map->Correl.names[1]);
+    map->LinkBtn->setChecked(true);
+    map->isBubble3D->setChecked(true);
+    const QImage image = view->grab().toImage();
+    EXPECT_TRUE(image.save(QDir(folder).filePath("results-map.png")));
+    const QImage canvas = map->TopicChart1->grab().toImage();
+    int red = 0;
+    for (int y = 0; y < canvas.height(); ++y)
+      for (int x = 0; x < canvas.width(); ++x) {
+        const QColor c = canvas.pixelColor(x, y);
+        if (c.red() > 200 && c.green() < 80 && c.blue() < 80) ++red;
+      }
+    EXPECT_GT(red, 0);  // the selected topic drawn in red
+    view->Notebook->setCurrentWidget(view->TopWordsPage);
+    const QString plain = view->CopyTable(true);
+    EXPECT_EQ(plain.count("\r\n"), 4);
+    EXPECT_EQ(plain, plain.toLower());
+    view->reject();
+  });
+  dlg.DetailsBtn->click();
+  EXPECT_TRUE(seen);
+}
+
+TEST_F(TopicWindow, SeriesOfModelsWritesItsStatistics) {
+  TTopicModelingDlg dlg;
+  dlg.Prepare();
+  QStringList lines;
+  QTimer::singleShot(0, [&] {
+    auto* series = qobject_cast<TMultipleTopicsDlg*>(QApplication::activeModalWidget());
+    ASSERT_NE(series, nullptr);
+    EXPECT_EQ(series->MaxTopics->maximum(), 4);
+    EXPECT_FALSE(series->NbReplications->isEnabled());  // a fixed seed: one run each
+    series->MinTopics->setValue(3);
+    series->MaxTopics->setValue(4);
+    series->Step->setValue(5);
+    lines = series->BitBtn1Click();
+    series->accept();
+  });
+  dlg.MultipleBtn->click();
+  ASSERT_EQ(lines.size(), 3);
+  EXPECT_TRUE(lines[0].startsWith("NbTopics\tRun\tSeed\tCoh R"));
+  EXPECT_TRUE(lines[1].startsWith("3\t1\t5\t"));
+  EXPECT_TRUE(lines[2].startsWith("4\t1\t5\t"));
+  EXPECT_EQ(ReadUtf8File(QDir(folder).filePath("statistics.tab")), lines.join("\r\n") + "\r\n");
+  // The last model stays in the window with its columns all back.
+  EXPECT_EQ(dlg.TopicGrid->rowCount(), 4);
+  EXPECT_EQ(dlg.NbTopics->value(), 4);
 }
 
 }  // namespace
