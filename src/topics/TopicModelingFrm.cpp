@@ -19,6 +19,7 @@
 
 #include "ai/AIHub.h"
 #include "ai/AISettings.h"
+#include "charts/twWordCloudFrm.h"
 #include "data/ProjectPackage.h"
 #include "frequencies/ExtractionSettings.h"
 #include "frequencies/ExtractionSettingsFrm.h"
@@ -35,6 +36,7 @@
 #include "topics/TopicAskFrm.h"
 #include "topics/TopicEditFrm.h"
 #include "topics/TopicModeling.h"
+#include "topics/TopicViews.h"
 
 namespace vx {
 namespace {
@@ -126,6 +128,12 @@ TTopicModelingDlg::TTopicModelingDlg(QWidget* parent) : QWidget(parent) {
   splitter->setStretchFactor(0, 3);
   splitter->setStretchFactor(1, 1);
   layout->addWidget(splitter, 1);
+  ComparisonsPage = new QWidget(RightNotebook);
+  ComparisonsPage->setObjectName(QStringLiteral("ComparisonsPage"));
+  twWordCloud1 = new TtwWordCloudView(ComparisonsPage);
+  twWordCloud1->setObjectName(QStringLiteral("twWordCloud1"));
+  (new QVBoxLayout(ComparisonsPage))->addWidget(twWordCloud1);
+  RightNotebook->addTab(ComparisonsPage, tr("Comparisons"));
   buildSuggestionsPage();
   buildMenus();
   SummaryLabel = new QLabel(this);
@@ -176,6 +184,7 @@ void TTopicModelingDlg::Prepare() {
 }
 
 void TTopicModelingDlg::FindTopicsClick() {
+  cloudTopic_.clear();
   TopicGrid->setRowCount(0);
   SummaryLabel->clear();
   FindTopics->setEnabled(false);
@@ -280,6 +289,17 @@ void TTopicModelingDlg::MultipleBtnClick() {
   dlg.MinTopics->setMaximum(NbTopics->maximum());
   dlg.MaxTopics->setMaximum(NbTopics->maximum());
   dlg.exec();
+}
+
+void TTopicModelingDlg::ShowTopicCloud(int row) {
+  const QString no = topicRunState().Grid.cell(row, QStringLiteral("NO"));
+  if (no == cloudTopic_) return;
+  cloudTopic_ = no;
+  TtwWordCloud& cloud = twWordCloud1->cloud();
+  cloud.ClearWords();
+  cloud.ClearCanvas();
+  for (const ScoredItem& w : TopicCloudItems(no)) cloud.AddWord(w.text, w.score);
+  twWordCloud1->Generate(true);
 }
 
 void TTopicModelingDlg::DetailsBtnClick() {
@@ -435,6 +455,7 @@ void TTopicModelingDlg::TopicGridSelectCell(int row) {
   if (row == ms.LastTopicRow) return;
   ms.LastTopicRow = row;
   st.MovedSuggestions.clear();
+  if (RightNotebook->currentWidget() == ComparisonsPage) ShowTopicCloud(row);
   if (RightNotebook->currentWidget() != SuggestionsPage) return;
   if (topicRunState().Grid.cell(row, QStringLiteral("KEYWORDS")).isEmpty() || !st.TopicsEnriched)
     return;

@@ -20,6 +20,8 @@ class QTreeWidgetItem;
 
 namespace vx {
 
+class TtwWordCloudView;
+
 // What the window borrows from the program (the AI dialogs live above it).
 struct TopicWindowHooks {
   // The custom-question dialog: label, query kind; true and the question on OK.
@@ -71,6 +73,8 @@ class TTopicModelingDlg : public QWidget {
   void AddAllCheckedItems();
   // "Get detailed results": the results view, modal.
   void DetailsBtnClick();
+  // The words of the selected topic (all topics of a merged one) as a cloud.
+  void ShowTopicCloud(int row);
   // "Run multiple topic modeling": the series dialog, modal.
   void MultipleBtnClick();
 
@@ -88,6 +92,8 @@ class TTopicModelingDlg : public QWidget {
   QTableWidget* TopicGrid = nullptr;
   QLabel* SummaryLabel = nullptr;
   QTabWidget* RightNotebook = nullptr;
+  QWidget* ComparisonsPage = nullptr;
+  TtwWordCloudView* twWordCloud1 = nullptr;
   QWidget* SuggestionsPage = nullptr;
   QSlider* ConfidenceLevel = nullptr;
   QLabel* LevelStr = nullptr;
@@ -106,6 +112,7 @@ class TTopicModelingDlg : public QWidget {
 
   TopicSuggestionTree suggestions_;
   bool filling_ = false;
+  QString cloudTopic_;
 };
 
 TTopicModelingDlg* topicModelingWindow();

@@ -27,6 +27,7 @@
 #include "ScriptedInteraction.h"
 #include "TestEnv.h"
 #include "ai/AIEngines.h"
+#include "charts/twWordCloudFrm.h"
 #include "frequencies/ExtractionSettings.h"
 #include "run/RunState.h"
 #include "services/Folders.h"
@@ -184,6 +185,18 @@ TEST_F(TopicWindow, AiButtonsCheckTheEngineAndInternetThenNameTopics) {
   EXPECT_EQ(dlg.TopicGrid->item(1, topic)->text(), "Second topic");
   EXPECT_EQ(ai->transport->sent.size(), 1u);
   EXPECT_EQ(ai->transport->sent[0].data.split("\r\n", Qt::SkipEmptyParts).size(), 3);
+}
+
+TEST_F(TopicWindow, ComparisonsPageShowsTheTopicCloud) {
+  TTopicModelingDlg dlg;
+  dlg.NbTopics->setValue(3);
+  dlg.FindTopics->click();
+  ASSERT_EQ(dlg.TopicGrid->rowCount(), 3);
+  dlg.RightNotebook->setCurrentWidget(dlg.ComparisonsPage);
+  dlg.TopicGrid->selectRow(1);
+  const int expected = int(TopicCloudItems(topicRunState().Grid.cell(1, "NO")).size());
+  ASSERT_GT(expected, 0);
+  EXPECT_EQ(dlg.twWordCloud1->cloud().WordCount(), expected);
 }
 
 TEST_F(TopicWindow, DetailedResultsAndTheTopicMap) {
