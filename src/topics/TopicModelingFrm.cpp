@@ -302,6 +302,31 @@ void TTopicModelingDlg::ShowTopicCloud(int row) {
   twWordCloud1->Generate(true);
 }
 
+void TTopicModelingDlg::ShowHitsForItem(const QString& text) {
+  if (!topicWindowHooks().kwicHits) return;
+  HitGrid->show();
+  const QString item = text.section(QStringLiteral("_=_"), 0, 0);
+  if (item == hitItem_) return;
+  int row = topicModelingState().LastTopicRow;
+  if (row < 0) row = topicModelingState().LastTopicRow = selectedRow();
+  hitItem_ = item;
+  QStringList keywords;
+  for (const QString& line :
+       topicRunState().Grid.cell(row, QStringLiteral("KEYWORDS")).split(u'\n'))
+    keywords << line.split(QStringLiteral("; "), Qt::SkipEmptyParts);
+  const QList<QStringList> hits = topicWindowHooks().kwicHits(item);
+  HitGrid->setRowCount(int(hits.size()));
+  for (int r = 0; r < hits.size(); ++r) {
+    QString line = hits[r].value(0) + u' ' + hits[r].value(1) + u' ' + hits[r].value(2);
+    while (line.endsWith(u'\r') || line.endsWith(u'\n')) line.chop(1);
+    auto* cell = new QLabel(HighlightHitLine(line, hits[r].value(1), keywords), HitGrid);
+    cell->setTextFormat(Qt::RichText);
+    cell->setWordWrap(true);
+    HitGrid->setCellWidget(r, 0, cell);
+  }
+  HitGrid->resizeRowsToContents();
+}
+
 void TTopicModelingDlg::DetailsBtnClick() {
   TTextView view(this);
   TTextView::ReloadResults() = true;
@@ -339,6 +364,17 @@ void TTopicModelingDlg::buildSuggestionsPage() {
   SuggestTree->setHeaderHidden(true);
   SuggestTree->setContextMenuPolicy(Qt::CustomContextMenu);
   page->addWidget(SuggestTree, 1);
+  HitGrid = new QTableWidget(0, 1, SuggestionsPage);
+  HitGrid->setObjectName(QStringLiteral("HitGrid"));
+  HitGrid->horizontalHeader()->hide();
+  HitGrid->verticalHeader()->hide();
+  HitGrid->horizontalHeader()->setStretchLastSection(true);
+  HitGrid->setVisible(bool(topicWindowHooks().kwicHits));
+  page->addWidget(HitGrid, 1);
+  connect(SuggestTree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item, int) {
+    if (suggestions_.level(item->data(0, Qt::UserRole).toInt()) == 1)
+      ShowHitsForItem(item->text(0).replace(u' ', u'_'));
+  });
   RightNotebook->addTab(SuggestionsPage, tr("Suggestions"));
 
   connect(ConfidenceLevel, &QSlider::valueChanged, this, [this] { ConfidenceLevelChange(); });
@@ -455,6 +491,7 @@ void TTopicModelingDlg::TopicGridSelectCell(int row) {
   if (row == ms.LastTopicRow) return;
   ms.LastTopicRow = row;
   st.MovedSuggestions.clear();
+  hitItem_.clear();
   if (RightNotebook->currentWidget() == ComparisonsPage) ShowTopicCloud(row);
   if (RightNotebook->currentWidget() != SuggestionsPage) return;
   if (topicRunState().Grid.cell(row, QStringLiteral("KEYWORDS")).isEmpty() || !st.TopicsEnriched)

@@ -28,6 +28,9 @@ struct TopicWindowHooks {
   std::function<bool(const QString& label, const QString& queryType, QString& question)>
       askQuestion;
   std::function<void()> showEngines, showProjectSettings, showUsage;
+  // Keyword-in-context hits of an item (blanks as "_"): left context, keyword, right
+  // context per hit. Unset: the hit grid stays hidden.
+  std::function<QList<QStringList>(const QString& item)> kwicHits;
 };
 TopicWindowHooks& topicWindowHooks();
 
@@ -75,6 +78,8 @@ class TTopicModelingDlg : public QWidget {
   void DetailsBtnClick();
   // The words of the selected topic (all topics of a merged one) as a cloud.
   void ShowTopicCloud(int row);
+  // The hits of a suggestion under the tree, the item and topic keywords marked.
+  void ShowHitsForItem(const QString& item);
   // "Run multiple topic modeling": the series dialog, modal.
   void MultipleBtnClick();
 
@@ -100,6 +105,7 @@ class TTopicModelingDlg : public QWidget {
   QToolButton* SuggestMenuBtn = nullptr;
   QPushButton* AiBtn2 = nullptr;
   QTreeWidget* SuggestTree = nullptr;
+  QTableWidget* HitGrid = nullptr;
   QMenu* AIMenu = nullptr;
   QMenu* SuggestAIMenu = nullptr;
   QMenu* SuggestMenu = nullptr;
@@ -113,6 +119,7 @@ class TTopicModelingDlg : public QWidget {
   TopicSuggestionTree suggestions_;
   bool filling_ = false;
   QString cloudTopic_;
+  QString hitItem_;
 };
 
 TTopicModelingDlg* topicModelingWindow();
