@@ -2,14 +2,23 @@
 // analysis with varimax, and the estimated frequencies of 100 topics.
 // Targets: NMF of 1,000 items, 20 topics, 2,000 iterations under 5 s, of 5,000 items
 // under 2 minutes on 4 cores; factor analysis of 2,000 items under 15 s on one core;
-// the estimated frequencies of 100 topics over 1,000,000 cases under 20 s.
+// the estimated frequencies of 100 topics over 1,000,000 cases under 20 s; the
+// misspellings of 100,000 leftover words against 3,000 topic words under 20 s on one
+// core; phrases and names for 300 topics from 6,650 phrases under 60 s; the results
+// view of 5,000 words x 300 topics under 1 s; the map of 300 topics under 2 s.
 #include <benchmark/benchmark.h>
 
+#include <QDir>
+#include <QTemporaryDir>
 #include <random>
 
 #include "Nmf.h"
 #include "topics/DewFactor.h"
+#include "topics/Enrichment.h"
+#include "topics/Suggestions.h"
+#include "topics/TopicFiles.h"
 #include "topics/TopicModeling.h"
+#include "topics/TopicViews.h"
 
 namespace vx {
 namespace {
@@ -66,10 +75,100 @@ void BM_EstimatedFrequencies(benchmark::State& state) {
   QList<quint32> records;
   for (quint32 r = 1; r <= 1000000; ++r) records << r;
   std::vector<double> row(items, 1.0);
-  for (auto _ : state)
-    UpdateAllFrequencies(names, records, [&](quint32) { return row; });
+  for (auto _ : state) UpdateAllFrequencies(names, records, [&](quint32) { return row; });
 }
 BENCHMARK(BM_EstimatedFrequencies)->Unit(benchmark::kSecond)->Iterations(1);
+
+QString word(std::mt19937& rng, int length) {
+  std::uniform_int_distribution<int> letter(0, 25);
+  QString w;
+  for (int i = 0; i < length; ++i) w += QChar(u'A' + letter(rng));
+  return w;
+}
+
+void BM_FindMisspellings(benchmark::State& state) {
+  std::mt19937 rng(11);
+  TopicGrid& g = topicRunState().Grid;
+  g = TopicGrid();
+  g.setRowCount(300);
+  for (int t = 0; t < 300; ++t) {
+    QStringList words;
+    for (int j = 0; j < 10; ++j) words << word(rng, 6 + j % 5);
+    g.setCell(t, QStringLiteral("KEYWORDS"), words.join(QStringLiteral("; ")));
+  }
+  MisspellingServices s;
+  s.wordExists = [](const QString&) { return false; };
+  s.suggestions = [](const QString&, double) { return QStringList(); };
+  s.applyCase = [](const QString& t) { return t.toUpper(); };
+  s.excluded = [](const QString&) { return false; };
+  for (int i = 0; i < 100000; ++i) s.leftovers << word(rng, 6 + i % 6);
+  for (auto _ : state) FindMisspellings(s);
+}
+BENCHMARK(BM_FindMisspellings)->Unit(benchmark::kSecond)->Iterations(1);
+
+void BM_PhrasesAndNames(benchmark::State& state) {
+  std::mt19937 rng(13);
+  std::uniform_real_distribution<double> score(0.4, 1.0);
+  TopicEnrichmentState& st = topicEnrichment();
+  st.TPList.clear();
+  for (int p = 0; p < 6650; ++p)
+    for (int t = 1; t <= 300; t += 37)
+      st.TPList.append({QString::number(t) + QStringLiteral("\t") +
+                            QString::number(score(rng), 'f', 3) + QStringLiteral("\t0\t") +
+                            word(rng, 5) + u' ' + word(rng, 6) + QStringLiteral("\t7"),
+                        p});
+  SortByScoreThenText(st.TPList);
+  for (auto _ : state) {
+    TopicGrid& g = topicRunState().Grid;
+    g = TopicGrid();
+    g.setRowCount(300);
+    for (int t = 0; t < 300; ++t) {
+      g.setCell(t, QStringLiteral("NO"), QString::number(t + 1));
+      g.setCell(t, QStringLiteral("KEYWORDS"), QStringLiteral("ALPHA; BETA; GAMMA"));
+    }
+    st.TopicGridRows = 300;
+    AppendPhrasesToKeywords();
+    NameTopics();
+  }
+}
+BENCHMARK(BM_PhrasesAndNames)->Unit(benchmark::kSecond)->Iterations(1);
+
+void BM_ResultsView(benchmark::State& state) {
+  QTemporaryDir dir;
+  const int words = 5000, topics = 300;
+  TtwArrayOfArrayOfDouble l(topics, words);
+  std::mt19937 rng(17);
+  std::uniform_real_distribution<double> weight(0.0, 1.0);
+  QStringList names;
+  for (int j = 0; j < words; ++j) names << QStringLiteral("W%1").arg(j);
+  for (int t = 0; t < topics; ++t)
+    for (int j = 0; j < words; ++j) l(t, j) = weight(rng);
+  const QString file = QDir(dir.path()).filePath(QStringLiteral("NMF.OUT"));
+  WriteNmfOut(file, names, l);
+  for (auto _ : state) {
+    const TopicResults r = LoadTopicResults(file, false);
+    benchmark::DoNotOptimize(TopWordRows(r, 10, true));
+  }
+}
+BENCHMARK(BM_ResultsView)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_TopicMap(benchmark::State& state) {
+  const int n = 300;
+  std::mt19937 rng(19);
+  std::uniform_real_distribution<double> r(-0.2, 0.8);
+  TopicCorrelations c;
+  c.r.assign(n, std::vector<float>(n, 1.f));
+  for (int i = 0; i < n; ++i) {
+    c.names << QStringLiteral("Topic %1").arg(i + 1);
+    for (int j = i + 1; j < n; ++j)
+      c.r[size_t(i)][size_t(j)] = c.r[size_t(j)][size_t(i)] = float(r(rng));
+  }
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(ComputeTopicMap(c));
+    benchmark::DoNotOptimize(TopicLinkList(c));
+  }
+}
+BENCHMARK(BM_TopicMap)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 }  // namespace vx

@@ -1,6 +1,8 @@
 #include "shell/TopicWiring.h"
 
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSpinBox>
 #include <algorithm>
 #include <functional>
@@ -8,6 +10,7 @@
 #include "ai/AICustomQfrm.h"
 #include "frequencies/ExtractionSettings.h"
 #include "frequencies/ExtractionSettingsFrm.h"
+#include "kwic/KwicFrm.h"
 #include "shell/AIWiring.h"
 #include "shell/FormRegistry.h"
 #include "shell/MainLifecycle.h"
@@ -132,6 +135,18 @@ void RegisterTopicForms() {
   window.showEngines = [] { ShowAIEngineSettings(); };
   window.showProjectSettings = [] { ShowAIProjectSettings(); };
   window.showUsage = [] { ShowAIUsage(); };
+  window.kwicHits = [](const QString& item) {
+    QList<QStringList> hits;
+    auto* kwic = FormAs<TKwicDlg>(QStringLiteral("KwicDlg"));
+    if (!kwic) return hits;
+    kwic->KWICList->setCurrentIndex(2);
+    kwic->KwicUserWord->setText(item);
+    kwic->quiet = true;
+    kwic->GetKwicClick();
+    for (const KwicRow& row : kwic->table().rows)
+      hits << QStringList{row.left, row.keyword, row.right};
+    return hits;
+  };
   ProgramSettingsHooks& settings = programSettingsHooks();
   chain(settings.settingsLoaded, settingsToExtraction);
   chain(settings.beforeSave, extractionToSettings);

@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QSet>
 #include <algorithm>
+#include <array>
 
 #include "dictionaries/CategorizationModel.h"
 #include "dictionaries/SpellerSetup.h"
@@ -441,6 +442,28 @@ void FindMisspellings(const MisspellingServices& s) {
   QSet<QString> topicSet;
   for (const QString& w : topicWords) topicSet.insert(w.toUpper());
 
+  // Letter counts give a lower bound of the edit distance, so most pairs that cannot
+  // reach 0.7 are passed over before the edit distance is computed.
+  using Counts = std::array<int, 32>;
+  const auto countsOf = [](const QString& w) {
+    Counts c{};
+    for (QChar ch : w) ++c[ch.unicode() % 32];
+    return c;
+  };
+  std::vector<Counts> topicCounts;
+  for (const QString& t : topicWords) topicCounts.push_back(countsOf(t));
+  const auto hopeless = [](const Counts& a, qsizetype la, const Counts& b, qsizetype lb) {
+    const qsizetype L = std::max(la, lb);
+    const qsizetype maxd = qsizetype(double(L) - double(L) * (0.7 - 0.01));
+    if (std::abs(la - lb) > maxd) return true;
+    int more = 0, less = 0;
+    for (size_t k = 0; k < a.size(); ++k) {
+      const int d = a[k] - b[k];
+      (d > 0 ? more : less) += std::abs(d);
+    }
+    return std::max(more, less) > maxd;
+  };
+
   QStringList lines;
   QElapsedTimer tick;
   tick.start();
@@ -453,7 +476,10 @@ void FindMisspellings(const MisspellingServices& s) {
     if (stopped()) break;
     const QString& w = s.leftovers[i];
     if (w.size() < 6 || topicSet.contains(w.toUpper()) || s.wordExists(w)) continue;
-    for (const QString& t : topicWords) {
+    const Counts wc = countsOf(w);
+    for (qsizetype k = 0; k < topicWords.size(); ++k) {
+      const QString& t = topicWords[k];
+      if (hopeless(wc, w.size(), topicCounts[size_t(k)], t.size())) continue;
       const double ed = BoundedEditSimilarity(w, t, 0.7);
       if (ed < 0.7) continue;
       const double jw = JaroWinklerSimilarity(w, t, true);

@@ -19,6 +19,7 @@
 
 #include "ai/AIHub.h"
 #include "ai/AISettings.h"
+#include "charts/twWordCloudFrm.h"
 #include "data/ProjectPackage.h"
 #include "frequencies/ExtractionSettings.h"
 #include "frequencies/ExtractionSettingsFrm.h"
@@ -35,6 +36,7 @@
 #include "topics/TopicAskFrm.h"
 #include "topics/TopicEditFrm.h"
 #include "topics/TopicModeling.h"
+#include "topics/TopicViews.h"
 
 namespace vx {
 namespace {
@@ -126,6 +128,12 @@ TTopicModelingDlg::TTopicModelingDlg(QWidget* parent) : QWidget(parent) {
   splitter->setStretchFactor(0, 3);
   splitter->setStretchFactor(1, 1);
   layout->addWidget(splitter, 1);
+  ComparisonsPage = new QWidget(RightNotebook);
+  ComparisonsPage->setObjectName(QStringLiteral("ComparisonsPage"));
+  twWordCloud1 = new TtwWordCloudView(ComparisonsPage);
+  twWordCloud1->setObjectName(QStringLiteral("twWordCloud1"));
+  (new QVBoxLayout(ComparisonsPage))->addWidget(twWordCloud1);
+  RightNotebook->addTab(ComparisonsPage, tr("Comparisons"));
   buildSuggestionsPage();
   buildMenus();
   SummaryLabel = new QLabel(this);
@@ -176,6 +184,7 @@ void TTopicModelingDlg::Prepare() {
 }
 
 void TTopicModelingDlg::FindTopicsClick() {
+  cloudTopic_.clear();
   TopicGrid->setRowCount(0);
   SummaryLabel->clear();
   FindTopics->setEnabled(false);
@@ -282,6 +291,42 @@ void TTopicModelingDlg::MultipleBtnClick() {
   dlg.exec();
 }
 
+void TTopicModelingDlg::ShowTopicCloud(int row) {
+  const QString no = topicRunState().Grid.cell(row, QStringLiteral("NO"));
+  if (no == cloudTopic_) return;
+  cloudTopic_ = no;
+  TtwWordCloud& cloud = twWordCloud1->cloud();
+  cloud.ClearWords();
+  cloud.ClearCanvas();
+  for (const ScoredItem& w : TopicCloudItems(no)) cloud.AddWord(w.text, w.score);
+  twWordCloud1->Generate(true);
+}
+
+void TTopicModelingDlg::ShowHitsForItem(const QString& text) {
+  if (!topicWindowHooks().kwicHits) return;
+  HitGrid->show();
+  const QString item = text.section(QStringLiteral("_=_"), 0, 0);
+  if (item == hitItem_) return;
+  int row = topicModelingState().LastTopicRow;
+  if (row < 0) row = topicModelingState().LastTopicRow = selectedRow();
+  hitItem_ = item;
+  QStringList keywords;
+  for (const QString& line :
+       topicRunState().Grid.cell(row, QStringLiteral("KEYWORDS")).split(u'\n'))
+    keywords << line.split(QStringLiteral("; "), Qt::SkipEmptyParts);
+  const QList<QStringList> hits = topicWindowHooks().kwicHits(item);
+  HitGrid->setRowCount(int(hits.size()));
+  for (int r = 0; r < hits.size(); ++r) {
+    QString line = hits[r].value(0) + u' ' + hits[r].value(1) + u' ' + hits[r].value(2);
+    while (line.endsWith(u'\r') || line.endsWith(u'\n')) line.chop(1);
+    auto* cell = new QLabel(HighlightHitLine(line, hits[r].value(1), keywords), HitGrid);
+    cell->setTextFormat(Qt::RichText);
+    cell->setWordWrap(true);
+    HitGrid->setCellWidget(r, 0, cell);
+  }
+  HitGrid->resizeRowsToContents();
+}
+
 void TTopicModelingDlg::DetailsBtnClick() {
   TTextView view(this);
   TTextView::ReloadResults() = true;
@@ -319,6 +364,17 @@ void TTopicModelingDlg::buildSuggestionsPage() {
   SuggestTree->setHeaderHidden(true);
   SuggestTree->setContextMenuPolicy(Qt::CustomContextMenu);
   page->addWidget(SuggestTree, 1);
+  HitGrid = new QTableWidget(0, 1, SuggestionsPage);
+  HitGrid->setObjectName(QStringLiteral("HitGrid"));
+  HitGrid->horizontalHeader()->hide();
+  HitGrid->verticalHeader()->hide();
+  HitGrid->horizontalHeader()->setStretchLastSection(true);
+  HitGrid->setVisible(bool(topicWindowHooks().kwicHits));
+  page->addWidget(HitGrid, 1);
+  connect(SuggestTree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item, int) {
+    if (suggestions_.level(item->data(0, Qt::UserRole).toInt()) == 1)
+      ShowHitsForItem(item->text(0).replace(u' ', u'_'));
+  });
   RightNotebook->addTab(SuggestionsPage, tr("Suggestions"));
 
   connect(ConfidenceLevel, &QSlider::valueChanged, this, [this] { ConfidenceLevelChange(); });
@@ -435,6 +491,8 @@ void TTopicModelingDlg::TopicGridSelectCell(int row) {
   if (row == ms.LastTopicRow) return;
   ms.LastTopicRow = row;
   st.MovedSuggestions.clear();
+  hitItem_.clear();
+  if (RightNotebook->currentWidget() == ComparisonsPage) ShowTopicCloud(row);
   if (RightNotebook->currentWidget() != SuggestionsPage) return;
   if (topicRunState().Grid.cell(row, QStringLiteral("KEYWORDS")).isEmpty() || !st.TopicsEnriched)
     return;

@@ -20,12 +20,17 @@ class QTreeWidgetItem;
 
 namespace vx {
 
+class TtwWordCloudView;
+
 // What the window borrows from the program (the AI dialogs live above it).
 struct TopicWindowHooks {
   // The custom-question dialog: label, query kind; true and the question on OK.
   std::function<bool(const QString& label, const QString& queryType, QString& question)>
       askQuestion;
   std::function<void()> showEngines, showProjectSettings, showUsage;
+  // Keyword-in-context hits of an item (blanks as "_"): left context, keyword, right
+  // context per hit. Unset: the hit grid stays hidden.
+  std::function<QList<QStringList>(const QString& item)> kwicHits;
 };
 TopicWindowHooks& topicWindowHooks();
 
@@ -71,6 +76,10 @@ class TTopicModelingDlg : public QWidget {
   void AddAllCheckedItems();
   // "Get detailed results": the results view, modal.
   void DetailsBtnClick();
+  // The words of the selected topic (all topics of a merged one) as a cloud.
+  void ShowTopicCloud(int row);
+  // The hits of a suggestion under the tree, the item and topic keywords marked.
+  void ShowHitsForItem(const QString& item);
   // "Run multiple topic modeling": the series dialog, modal.
   void MultipleBtnClick();
 
@@ -88,12 +97,15 @@ class TTopicModelingDlg : public QWidget {
   QTableWidget* TopicGrid = nullptr;
   QLabel* SummaryLabel = nullptr;
   QTabWidget* RightNotebook = nullptr;
+  QWidget* ComparisonsPage = nullptr;
+  TtwWordCloudView* twWordCloud1 = nullptr;
   QWidget* SuggestionsPage = nullptr;
   QSlider* ConfidenceLevel = nullptr;
   QLabel* LevelStr = nullptr;
   QToolButton* SuggestMenuBtn = nullptr;
   QPushButton* AiBtn2 = nullptr;
   QTreeWidget* SuggestTree = nullptr;
+  QTableWidget* HitGrid = nullptr;
   QMenu* AIMenu = nullptr;
   QMenu* SuggestAIMenu = nullptr;
   QMenu* SuggestMenu = nullptr;
@@ -106,6 +118,8 @@ class TTopicModelingDlg : public QWidget {
 
   TopicSuggestionTree suggestions_;
   bool filling_ = false;
+  QString cloudTopic_;
+  QString hitItem_;
 };
 
 TTopicModelingDlg* topicModelingWindow();

@@ -7,5 +7,5 @@ vx_forms_library(vx_topics_forms SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/TopicMDSFrm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TextViewFrm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MultipleTopicsFrm.cpp
-  DEPS vx_topics vx_phrases_forms
+  DEPS vx_topics vx_phrases_forms vx_charts_forms
 )

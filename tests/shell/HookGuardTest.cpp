@@ -415,6 +415,7 @@ void walkTables(HookWalk& walk, TForm1* window) {
     const TopicWindowHooks& t = topicWindowHooks();
     walk.table("TopicWindowHooks", t);
     HOOK(askQuestion), HOOK(showEngines), HOOK(showProjectSettings), HOOK(showUsage);
+    HOOK(kwicHits);
     walk.end();
   }
   {

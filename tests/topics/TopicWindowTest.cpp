@@ -27,6 +27,7 @@
 #include "ScriptedInteraction.h"
 #include "TestEnv.h"
 #include "ai/AIEngines.h"
+#include "charts/twWordCloudFrm.h"
 #include "frequencies/ExtractionSettings.h"
 #include "run/RunState.h"
 #include "services/Folders.h"
@@ -127,31 +128,44 @@ TEST_F(TopicWindow, RunEnrichesAndSuggestionsJoinTheTopic) {
   // Phrases as an enrichment would leave them.
   TopicEnrichmentState& st = topicEnrichment();
   st.TopicsEnriched = true;
-  st.TPList = {{"2\t0.450\t0\tW01 W02\t3", 4500}, {"2\t0.700\t0\tW03 W04\t3", 7000}};
-  st.FPList = {{"2\t0\t0.010\tW05 W06", 1}};
+  st.TPList = {{"2\t0.450\t0\tOLD TOWN\t3", 4500}, {"2\t0.700\t0\tNEW YORK\t3", 7000}};
+  st.FPList = {{"2\t0\t0.010\tRIVER BANK", 1}};
   dlg.TopicGrid->selectRow(0);
   dlg.RightNotebook->setCurrentWidget(dlg.SuggestionsPage);
   dlg.TopicGrid->selectRow(1);
-  EXPECT_EQ(treeTexts(dlg.SuggestTree),
-            QStringList({"SUGGESTED PHRASES", "  W03 W04", "POTENTIAL EXCEPTIONS", "  W05 W06"}));
+  EXPECT_EQ(treeTexts(dlg.SuggestTree), QStringList({"SUGGESTED PHRASES", "  NEW YORK",
+                                                     "POTENTIAL EXCEPTIONS", "  RIVER BANK"}));
   dlg.ConfidenceLevel->setValue(0);
   EXPECT_EQ(dlg.LevelStr->text(), "Lower");
   EXPECT_EQ(treeTexts(dlg.SuggestTree).size(), 5);
   dlg.ConfidenceLevel->setValue(41);
   EXPECT_EQ(dlg.LevelStr->text(), "High");
-  EXPECT_EQ(treeTexts(dlg.SuggestTree),
-            QStringList({"SUGGESTED PHRASES", "  W03 W04", "POTENTIAL EXCEPTIONS", "  W05 W06"}));
+  EXPECT_EQ(treeTexts(dlg.SuggestTree), QStringList({"SUGGESTED PHRASES", "  NEW YORK",
+                                                     "POTENTIAL EXCEPTIONS", "  RIVER BANK"}));
+
+  // A click on an entry shows its hits with the item and the topic's keywords marked.
+  topicWindowHooks().kwicHits = [](const QString& item) {
+    EXPECT_EQ(item, "NEW_YORK");
+    return QList<QStringList>{{"before", "NEW YORK", "and more\r\n"}};
+  };
+  QTreeWidgetItem* entry = dlg.SuggestTree->topLevelItem(0)->child(0);
+  Q_EMIT dlg.SuggestTree->itemClicked(entry, 0);
+  ASSERT_EQ(dlg.HitGrid->rowCount(), 1);
+  const QString hit = qobject_cast<QLabel*>(dlg.HitGrid->cellWidget(0, 0))->text();
+  EXPECT_TRUE(hit.startsWith("before <B><FONT bgColor=\"#FFFF00\">NEW YORK</FONT></B> and"))
+      << hit.toStdString();
+  EXPECT_TRUE(hit.endsWith("and more"));
 
   // Checking a group checks its entries; "Add all checked items" moves them into the topic.
   dlg.SuggestTree->topLevelItem(0)->setCheckState(0, Qt::Checked);
   EXPECT_EQ(dlg.SuggestTree->topLevelItem(0)->child(0)->checkState(0), Qt::Checked);
   action(&dlg, "AddCheckedMnu")->trigger();
-  EXPECT_TRUE(g.cell(1, "KEYWORDS").endsWith("; W03 W04"));
-  EXPECT_EQ(treeTexts(dlg.SuggestTree), QStringList({"POTENTIAL EXCEPTIONS", "  W05 W06"}));
+  EXPECT_TRUE(g.cell(1, "KEYWORDS").endsWith("; NEW YORK"));
+  EXPECT_EQ(treeTexts(dlg.SuggestTree), QStringList({"POTENTIAL EXCEPTIONS", "  RIVER BANK"}));
   dlg.SuggestTree->setCurrentItem(dlg.SuggestTree->topLevelItem(0)->child(0));
   action(&dlg, "AsExceptionMnu")->trigger();
-  EXPECT_EQ(g.cell(1, "EXCEPTIONS"), "W05 W06; ");
-  EXPECT_EQ(dlg.TopicGrid->item(1, int(g.headers.indexOf("EXCEPTIONS")))->text(), "W05 W06; ");
+  EXPECT_EQ(g.cell(1, "EXCEPTIONS"), "RIVER BANK; ");
+  EXPECT_EQ(dlg.TopicGrid->item(1, int(g.headers.indexOf("EXCEPTIONS")))->text(), "RIVER BANK; ");
 }
 
 TEST_F(TopicWindow, AiButtonsCheckTheEngineAndInternetThenNameTopics) {
@@ -184,6 +198,18 @@ TEST_F(TopicWindow, AiButtonsCheckTheEngineAndInternetThenNameTopics) {
   EXPECT_EQ(dlg.TopicGrid->item(1, topic)->text(), "Second topic");
   EXPECT_EQ(ai->transport->sent.size(), 1u);
   EXPECT_EQ(ai->transport->sent[0].data.split("\r\n", Qt::SkipEmptyParts).size(), 3);
+}
+
+TEST_F(TopicWindow, ComparisonsPageShowsTheTopicCloud) {
+  TTopicModelingDlg dlg;
+  dlg.NbTopics->setValue(3);
+  dlg.FindTopics->click();
+  ASSERT_EQ(dlg.TopicGrid->rowCount(), 3);
+  dlg.RightNotebook->setCurrentWidget(dlg.ComparisonsPage);
+  dlg.TopicGrid->selectRow(1);
+  const int expected = int(TopicCloudItems(topicRunState().Grid.cell(1, "NO")).size());
+  ASSERT_GT(expected, 0);
+  EXPECT_EQ(dlg.twWordCloud1->cloud().WordCount(), expected);
 }
 
 TEST_F(TopicWindow, DetailedResultsAndTheTopicMap) {
