@@ -39,7 +39,7 @@ void makeLibrary(const QString& dataFolder, const std::vector<std::map<int, QStr
   QString create = "CREATE TABLE refs (";
   for (int k = 1; k <= 60; ++k) create += QString("c%1 TEXT%2").arg(k).arg(k < 60 ? "," : ")");
   sqlite3_exec(db, create.toUtf8().constData(), nullptr, nullptr, nullptr);
-  sqlite3_exec(db, "CREATE TABLE groups (id TEXT, spec TEXT, definition TEXT, members BLOB)",
+  sqlite3_exec(db, "CREATE TABLE groups (id TEXT, kind TEXT, definition TEXT, members BLOB)",
                nullptr, nullptr, nullptr);
   sqlite3_exec(db, "CREATE TABLE file_res (refs_id TEXT, file_path TEXT)", nullptr, nullptr,
                nullptr);
