@@ -56,9 +56,7 @@ TEndNoteX8Dlg::TEndNoteX8Dlg(QWidget* parent) : QDialog(parent) {
   chkRemoveImage = box("chkRemoveImage", tr("Remove Images"));
   chkOnDisk = box("chkOnDisk", tr("On disk only"));
   FastPDF = box("FastPDF", tr("Fast PDF importation (text only)"));
-  // Documents are taken from the library's own folder only: nothing is downloaded.
   chkOnDisk->setChecked(true);
-  chkOnDisk->setEnabled(false);
   auto* optionLayout = new QVBoxLayout(options);
   for (QCheckBox* b : {chkPDF, chkRemoveImage, chkOnDisk, FastPDF}) optionLayout->addWidget(b);
   btnOK = new QPushButton(tr("OK"), this);
@@ -113,6 +111,7 @@ void TEndNoteX8Dlg::LoadOptions() {
   chkRemoveImage->setChecked(
       ReadIniBool(kSection, QStringLiteral("Remove Image"), chkRemoveImage->isChecked()));
   FastPDF->setChecked(ReadIniBool(kSection, QStringLiteral("Fast PDF"), FastPDF->isChecked()));
+  chkOnDisk->setChecked(ReadIniBool(kSection, QStringLiteral("On Disk"), chkOnDisk->isChecked()));
 }
 
 void TEndNoteX8Dlg::SaveOptions() {
@@ -164,6 +163,7 @@ void TEndNoteX8Dlg::btnOKClick() {
       choice.groups.push_back(tvGroups->item(i)->data(Qt::UserRole).toInt());
   choice.importDocuments = chkPDF->isChecked();
   choice.removeImages = chkRemoveImage->isChecked();
+  choice.onDiskOnly = chkOnDisk->isChecked();
   interaction().setBusyCursor(true);
   try {
     library_.Import(choice, target_);

@@ -18,7 +18,9 @@
 #include "data/Varorder.h"
 #include "import/DocumentLoader.h"
 #include "import/MailImport.h"
+#include "import/NewProject.h"
 #include "platform/Dbf.h"
+#include "platform/HttpClient.h"
 #include "platform/RichText.h"
 #include "platform/XbaseTable.h"
 #include "platform/Zip.h"
@@ -237,6 +239,68 @@ QString EndNoteMemberList(const QByteArray& blob, int* count) {
     list += QString::number(qFromLittleEndian<quint32>(p + 8 + 4 * i)) + u';';
   *count = int(n);
   return n > 0 ? list : QString();
+}
+
+QString DownloadAttachment(const QString& address, const QString& referenceId,
+                           const QString& folder, QString* why) {
+  const auto refuse = [why](const QString& text) {
+    if (why) *why = text;
+    return QString();
+  };
+  if (importHooks().InternetDisabled())
+    return refuse(QStringLiteral("Internet connection forbidden!"));
+  const QUrl url(address.trimmed());
+  const QString scheme = url.scheme().toLower();
+  if (!url.isValid() || (scheme != u"http" && scheme != u"https"))
+    return refuse(QStringLiteral("Not an http or https address: ") + address);
+  QString last = url.path().section(u'/', -1);
+  const QString ext = u'.' + QFileInfo(last).suffix().toUpper();
+  if (!QStringLiteral(";.PDF;.DOC;.DOCX;.TXT;.EPUB;.PPT;.PPTX;")
+           .contains(u';' + ext.mid(0) + u';') ||
+      ext == u".")
+    return refuse(QStringLiteral("Not a document: ") + address);
+  // The name is the reference's and the address's last part, without anything a path could use.
+  QString safeId = referenceId;
+  for (QChar& c : safeId)
+    if (!c.isLetterOrNumber()) c = u'_';
+  for (QChar& c : last)
+    if (!(c.isLetterOrNumber() || c == u'.' || c == u'-' || c == u'_')) c = u'_';
+  QDir().mkpath(folder);
+  const QString file = QDir(folder).filePath(safeId + u'_' + last);
+  if (QFileInfo(file).isFile()) return file;
+  HttpRequest request;
+  request.url = url;
+  HttpPolicy policy;
+  policy.schemes = {QStringLiteral("http"), QStringLiteral("https")};
+  policy.maxBytes = qint64(100) * 1024 * 1024;
+  policy.maxRedirects = 5;
+  interaction().showProgress(QStringLiteral("Downloading: ") + url.path().section(u'/', -1), false,
+                             0);
+  HttpCall call(request, policy);
+  const HttpResponse answer = call.wait();
+  interaction().showProgress(QString(), false, 0);
+  if (answer.status != 200)
+    return refuse(answer.status == 0 ? answer.error : QStringLiteral("HTTP %1").arg(answer.status));
+  // A page sent in place of the document is not kept.
+  const QByteArray& b = answer.body;
+  bool fits = false;
+  if (ext == u".PDF")
+    fits = b.startsWith("%PDF");
+  else if (ext == u".DOCX" || ext == u".PPTX" || ext == u".EPUB")
+    fits = b.startsWith("PK\x03\x04");
+  else if (ext == u".DOC" || ext == u".PPT")
+    fits = b.startsWith("\xD0\xCF\x11\xE0");
+  else {
+    const QByteArray head = b.left(4096).trimmed().toLower();
+    fits = !head.contains('\0') && !head.startsWith("<!doctype") && !head.startsWith("<html");
+  }
+  if (!fits) return refuse(QStringLiteral("Not the document asked for: ") + address);
+  QFile out(file);
+  if (!out.open(QIODevice::WriteOnly) || out.write(b) != b.size()) {
+    out.remove();
+    return refuse(QStringLiteral("Cannot write ") + file);
+  }
+  return file;
 }
 
 TEndNoteLibrary::TEndNoteLibrary() = default;
@@ -807,6 +871,19 @@ void TEndNoteLibrary::Import(const EndNoteChoice& choice, const QString& folder)
   out.exclusive = true;
   if (!out.active()) out.open();
   QTextDocument editor;
+  // The address of a reference's article: an older library's PDF link, else its "url" column.
+  int linkColumn = -1, urlColumn = olderKind ? -1 : 22;
+  for (size_t k = 0; k < fields.size(); ++k) {
+    if (fields[k].column == u"link_to_pdf") linkColumn = int(k);
+    if (fields[k].column == u"url") urlColumn = int(k);
+  }
+  const auto webAddress = [&](const QStringList& row) {
+    const QString link = linkColumn >= 0 ? row.value(linkColumn) : QString();
+    if (link.contains(QLatin1String("http"), Qt::CaseInsensitive) &&
+        !link.contains(QLatin1String("internal-pdf://")))
+      return link.trimmed();
+    return urlColumn >= 0 ? row.value(urlColumn).trimmed() : QString();
+  };
   try {
     const auto writeCase = [&](const QStringList& row, const QString& id, int group, int set) {
       out.append();
@@ -835,7 +912,12 @@ void TEndNoteLibrary::Import(const EndNoteChoice& choice, const QString& folder)
         }
       }
       if (choice.importDocuments) {
-        const QString document = FindDocument(id);
+        QString document = FindDocument(id);
+        if (document.isEmpty() && !choice.onDiskOnly) {
+          const QString address = webAddress(row);
+          if (address.contains(QLatin1String("http"), Qt::CaseInsensitive))
+            document = DownloadAttachment(address, id, folder + QStringLiteral("tmpendnote/"));
+        }
         try {
           if (!document.isEmpty() && LoadDocumentFile(editor, document, choice.removeImages) &&
               !editor.isEmpty())

@@ -46,12 +46,21 @@ struct MyisamTable {
 // Throws std::runtime_error when the definition cannot be read.
 MyisamTable ReadMyisamTable(const QString& frmFile, const QString& mydFile);
 
+// Fetches an attached article for a reference into `folder`, under a name made of the reference
+// and the address's last part, so that two references never share a file. Only while Internet
+// access is allowed, only http and https, at most 100 MB, only the kinds a document can be
+// (".pdf", ".doc", ".docx", ".txt", ".epub", ".ppt", ".pptx") and only when the first bytes are
+// those of that kind. Returns the file, or empty with the reason in `why`.
+QString DownloadAttachment(const QString& address, const QString& referenceId,
+                           const QString& folder, QString* why = nullptr);
+
 struct EndNoteChoice {
   std::vector<int> fields;  // description numbers (0-based columns), in column order
   bool allReferences = true;
   std::vector<int> groups;  // indexes into groups, when not all references
   bool importDocuments = false;
   bool removeImages = true;
+  bool onDiskOnly = true;  // no downloads
 };
 
 class TEndNoteLibrary {

@@ -44,6 +44,8 @@ struct ImportHooks {
   // The mail dialogs: the table of the store's messages is made in `folder`; true when made.
   std::function<bool(const QString& mboxFile, const QString& folder)> ImportMboxFile;
   std::function<bool(const QString& pstFile, const QString& folder)> ImportFromPSTFile;
+  // The program's Internet switch (true: no outside connection).
+  std::function<bool()> InternetDisabled = [] { return true; };
   // The EndNote dialog: the table is made in `folder`; true when made.
   std::function<bool(const QString& library, const QString& folder)> ImportEndNoteX;
   // The RIS dialog: the table is made at `dataFileBase` + ".DBF"; true when made.

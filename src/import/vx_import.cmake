@@ -33,7 +33,7 @@ vx_core_library(vx_import SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/SpreadsheetImport.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StataImport.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TextTableImport.cpp
-  DEPS vx_package vx_project vx_data vx_dataexport vx_stata vx_tables vx_rtf vx_shellutil vx_services vx_state
+  DEPS vx_http vx_package vx_project vx_data vx_dataexport vx_stata vx_tables vx_rtf vx_shellutil vx_services vx_state
        PkgConfig::VX_PUGIXML PkgConfig::VX_POPPLER_CPP PkgConfig::VX_UCHARDET PkgConfig::VX_LIBZIP
        PkgConfig::VX_ICU_UC PkgConfig::VX_LIBPFF PkgConfig::VX_SQLITE3
 )

@@ -52,6 +52,7 @@
 #include "shell/ProjectUsers.h"
 #include "shell/ReportsWiring.h"
 #include "shell/ScriptsWiring.h"
+#include "shell/ProgramSettings.h"
 #include "shell/SettingsFrm.h"
 #include "shell/SpellingWiring.h"
 #include "shell/TextProcessingOptions.h"
@@ -85,6 +86,7 @@ void RegisterProgramForms() {
   RegisterFormFactory("TSimpleQuery", [](QWidget* main) { return new TSimpleQuery(main); });
   InstallDataPage();
   InstallImportWindows(Form1(), Form1() ? Form1()->findChild<QMenu*>("FileMenu") : nullptr);
+  importHooks().InternetDisabled = [] { return windowSettings().program.InternetDisabled; };
   importHooks().ResetTextProcessingSettings = [] {
     ResetTextProcessingSettings();
     if (modelFileHooks().modelShown) modelFileHooks().modelShown();

@@ -6,9 +6,11 @@
 #include <QDir>
 #include <optional>
 
+#include "../ai/FakeServer.h"
 #include "../data/PackageTestSupport.h"
 #include "data/DataModule.h"
 #include "import/EndNoteImport.h"
+#include "import/NewProject.h"
 #include "platform/Dbf.h"
 #include "platform/XbaseTable.h"
 
@@ -37,7 +39,7 @@ void makeLibrary(const QString& dataFolder, const std::vector<std::map<int, QStr
   QString create = "CREATE TABLE refs (";
   for (int k = 1; k <= 60; ++k) create += QString("c%1 TEXT%2").arg(k).arg(k < 60 ? "," : ")");
   sqlite3_exec(db, create.toUtf8().constData(), nullptr, nullptr, nullptr);
-  sqlite3_exec(db, "CREATE TABLE groups (id TEXT, spec TEXT, definition TEXT, members BLOB)",
+  sqlite3_exec(db, "CREATE TABLE groups (id TEXT, kind TEXT, definition TEXT, members BLOB)",
                nullptr, nullptr, nullptr);
   sqlite3_exec(db, "CREATE TABLE file_res (refs_id TEXT, file_path TEXT)", nullptr, nullptr,
                nullptr);
@@ -400,4 +402,39 @@ TEST_F(EndNoteImport, UnknownTypeCodeEmptiesTheRestOfItsRecord) {
   EXPECT_TRUE(t.records[0][2].isEmpty());  // not read from the wrong place
   test::writeAll(dir + "short.frm", QByteArray(100, '\0'));
   EXPECT_THROW(ReadMyisamTable(dir + "short.frm", dir + "t.myd"), std::runtime_error);
+}
+
+// Downloads against a server on 127.0.0.1: only with Internet access, only the document asked
+// for, under a name of the reference's own.
+TEST_F(EndNoteImport, DownloadsOfAttachedArticles) {
+  test::FakeServer server;
+  server.answer = [](const test::RecordedRequest& r) {
+    if (r.path == "/a/paper.pdf" || r.path == "/b/paper.pdf")
+      return test::CannedAnswer{200, "%PDF-1.4 " + r.path};
+    if (r.path == "/login/paper.pdf") return test::CannedAnswer{200, "<!DOCTYPE html><p>Sign in"};
+    return test::CannedAnswer{404, "missing"};
+  };
+  const QString base = QString::fromLatin1(server.base());
+  const QString dir = out + "tmpendnote/";
+  importHooks().InternetDisabled = [] { return true; };
+  QString why;
+  EXPECT_EQ(DownloadAttachment(base + "/a/paper.pdf", "1", dir, &why), "");
+  EXPECT_EQ(why, "Internet connection forbidden!");
+  EXPECT_TRUE(server.requests.empty());
+
+  importHooks().InternetDisabled = [] { return false; };
+  const QString first = DownloadAttachment(base + "/a/paper.pdf", "1", dir, &why);
+  const QString second = DownloadAttachment(base + "/b/paper.pdf", "2", dir, &why);
+  ASSERT_FALSE(first.isEmpty()) << why.toStdString();
+  EXPECT_NE(first, second);  // the same file name from two addresses
+  EXPECT_EQ(test::readAll(first), "%PDF-1.4 /a/paper.pdf");
+  EXPECT_EQ(test::readAll(second), "%PDF-1.4 /b/paper.pdf");
+  EXPECT_EQ(DownloadAttachment(base + "/login/paper.pdf", "3", dir, &why), "");
+  EXPECT_TRUE(why.startsWith("Not the document asked for"));
+  EXPECT_EQ(DownloadAttachment(base + "/gone/paper.pdf", "4", dir, &why), "");
+  EXPECT_EQ(why, "HTTP 404");
+  EXPECT_EQ(DownloadAttachment("file:///etc/passwd.pdf", "5", dir, &why), "");
+  EXPECT_EQ(DownloadAttachment(base + "/a/page.html", "6", dir, &why), "");
+  EXPECT_EQ(QDir(dir).entryList(QDir::Files).size(), 2);
+  importHooks().InternetDisabled = [] { return true; };
 }

@@ -1,0 +1,2 @@
+# Mail stores, SEC filings and RIS references made into tables (see ImportBench.cpp).
+vx_bench(bench_import SOURCES ${CMAKE_CURRENT_LIST_DIR}/ImportBench.cpp LIBS vx_import)
