@@ -48,6 +48,7 @@
 #include "frequencies/PhraseFrm.h"
 #include "frequencies/PhraseGrid.h"
 #include "frequencies/WordFreqFrm.h"
+#include "import/NewProject.h"
 #include "kwic/EditCodeFrm.h"
 #include "run/RunState.h"
 #include "services/Progress.h"
@@ -424,6 +425,14 @@ void walkTables(HookWalk& walk, TForm1* window) {
     HOOK(source), HOOK(chosenVariables), HOOK(crosstabVariable), HOOK(chooseVariables);
     HOOK(resultsOutOfDate), HOOK(processDocuments), HOOK(optionsFile), HOOK(clockSeed);
     HOOK(categorizationInfo), HOOK(dataFile), HOOK(documentVariables), HOOK(modelVersion);
+    walk.end();
+  }
+  {
+    const ImportHooks& t = importHooks();
+    walk.table("ImportHooks", t);
+    HOOK(ChooseSpreadsheetBlock), HOOK(ResetTextProcessingSettings), HOOK(ImportMboxFile);
+    HOOK(ImportFromPSTFile), HOOK(InternetDisabled), HOOK(ImportEndNoteX), HOOK(ImportRisFile);
+    HOOK(ImportSECFilings);
     walk.end();
   }
   walk.single("DataWindowCommands.Classify", bool(dataWindowCommands().Classify));
