@@ -40,6 +40,7 @@
 #include "frequencies/PhraseFrm.h"
 #include "frequencies/PhraseGrid.h"
 #include "kwic/EditCodeFrm.h"
+#include "kwic/WordHighlight.h"
 #include "frequencies/NamedEntityFrm.h"
 #include "frequencies/WordFreqFrm.h"
 #include "run/RunState.h"
@@ -209,6 +210,12 @@ void walkTables(HookWalk& walk, TForm1* window) {
     walk.table("ModelHooks", t);
     HOOK(beforeLoad), HOOK(afterLoad), HOOK(afterSave), HOOK(dictionaryChanged);
     HOOK(appendProcessInfo);
+    walk.end();
+  }
+  {
+    const WordColourHooks& t = wordColourHooks();
+    walk.table("WordColourHooks", t);
+    HOOK(load), HOOK(save);
     walk.end();
   }
   {
