@@ -2,11 +2,14 @@
 
 #include <QTextCursor>
 #include <QTextDocument>
+#include <exception>
 #include <memory>
 
 #include "data/DataEditing.h"
 #include "data/DataModule.h"
+#include "data/Variables.h"
 #include "platform/RichText.h"
+#include "services/MissingValues.h"
 
 namespace vx {
 namespace {
@@ -126,6 +129,36 @@ int ReplaceAllInFollowingCases(const QString& field, const QString& what, const 
   }
   dm.GoToRecord(start);
   return count;
+}
+
+std::vector<CaseVariableRow> CurrentCaseVariables() {
+  std::vector<CaseVariableRow> rows;
+  TDM& dm = DM();
+  const int count = dm.GetFieldCount();
+  for (int i = 0; i < count; ++i) {
+    const QString name = dm.GetFieldName(i);
+    if (name.compare(QLatin1String("R3C_N0"), Qt::CaseInsensitive) == 0) continue;
+    // Documents show their text, not their stored form.
+    if (DataEditModeFor(dm.GetFieldTypeByIndex(i)) == DataEditMode::Document) {
+      try {
+        rows.push_back({name, ReadDocumentForEditing(name).text});
+        continue;
+      } catch (const std::exception&) {
+        // shown as stored
+      }
+    }
+    QString value = dm.GetFieldAsStringByIndex(i);
+    bool number = false;
+    const double v = value.toDouble(&number);
+    if (number && (v <= SystemMissingValue || v == IntegerMissingCode)) {
+      value.clear();
+    } else if (!value.isEmpty() && value.size() <= 20) {
+      const QString label = GetValueLabelByName(name, value, false);
+      if (!label.isEmpty()) value = label;
+    }
+    rows.push_back({name, value});
+  }
+  return rows;
 }
 
 }  // namespace vx

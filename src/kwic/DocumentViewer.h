@@ -2,6 +2,7 @@
 // The document viewer's work on the case data: search and replace in one document and across
 // the following cases, the hyphen join, and the replacement report.
 #include <QString>
+#include <vector>
 
 namespace vx {
 
@@ -36,5 +37,13 @@ int FindInOtherCases(const QString& field, const QString& what, const TextSearch
 // replacements.
 int ReplaceAllInFollowingCases(const QString& field, const QString& what, const QString& with,
                                const TextSearchOptions& options);
+
+// One row of the viewer's variables grid: every variable of the current case but the record
+// id, its value blank when system-missing, a short value by its label when it has one.
+struct CaseVariableRow {
+  QString name;
+  QString value;
+};
+std::vector<CaseVariableRow> CurrentCaseVariables();
 
 }  // namespace vx

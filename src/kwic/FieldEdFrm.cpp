@@ -1,28 +1,46 @@
 #include "kwic/FieldEdFrm.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalBlocker>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTextStream>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <exception>
 
 #include "data/DataEditing.h"
 #include "data/DataModule.h"
+#include "data/FieldEditor.h"
 #include "dictionaries/ActiveModel.h"
+#include "dictionaries/AddWords.h"
+#include "dictionaries/CategorizationModel.h"
+#include "dictionaries/SpellCheckScan.h"
+#include "dictionaries/SpellerSetup.h"
+#include "dictionaries/twSpellCheckerFrm.h"
 #include "engine/TW_Common_Interface.h"
+#include "kwic/ColorOptFrm.h"
 #include "kwic/DocumentViewer.h"
+#include "kwic/KwicFrm.h"
+#include "kwic/RetrievalModel.h"
 #include "kwic/WordHighlight.h"
 #include "platform/KeywordMemo.h"
 #include "platform/RichText.h"
@@ -30,6 +48,8 @@
 #include "services/F_StrLst.h"
 #include "services/Messages.h"
 #include "services/ProgramState.h"
+#include "services/StringRoutines.h"
+#include "services/UserInteraction.h"
 
 namespace vx {
 
@@ -77,17 +97,10 @@ TFieldEditor::TFieldEditor(bool mayEdit, QWidget* parent)
   CategoryBox = new QComboBox(this);
   CategoryBox->setObjectName(QStringLiteral("CategoryBox"));
   categoryLabel->setBuddy(CategoryBox);
-  CategoryBox->addItem(tr("<all categories>"));
-  {
-    QStringList items;
-    const FastStringList& included = runState().IncludedItems;
-    for (int i = 0; i < included.Count(); ++i) items << included[i];
-    items.sort(Qt::CaseInsensitive);
-    CategoryBox->addItems(items);
-  }
+  refreshCategories();
   ColorBtn = new QPushButton(tr("Color codes"), this);
   ColorBtn->setObjectName(QStringLiteral("ColorBtn"));
-  ColorBtn->setVisible(false);  // until the colour codes dialog is part of the program
+  connect(ColorBtn, &QPushButton::clicked, this, &TFieldEditor::ColorBtnClick);
   top->addStretch();
   top->addWidget(categoryLabel);
   top->addWidget(CategoryBox);
@@ -118,6 +131,41 @@ TFieldEditor::TFieldEditor(bool mayEdit, QWidget* parent)
   connect(ReplaceAllBtn, &QPushButton::clicked, this, &TFieldEditor::ReplaceAll);
   layout->addLayout(search);
 
+  auto* tools = new QHBoxLayout;
+  const auto tool = [this, tools](const char* name, const QString& text) {
+    auto* b = new QPushButton(text, this);
+    b->setObjectName(QLatin1String(name));
+    tools->addWidget(b);
+    return b;
+  };
+  ShowRecord = new QCheckBox(tr("Show all variables"), this);
+  ShowRecord->setObjectName(QStringLiteral("ShowRecord"));
+  tools->addWidget(ShowRecord);
+  connect(ShowRecord, &QCheckBox::toggled, this, [this](bool on) {
+    DataGrid->setVisible(on);
+    if (!on) return;
+    // At least 300 pixels, at most half the window.
+    const int w = std::max(300, std::min(DataGrid->width(), width() / 2));
+    GridSplitter->setSizes({std::max(0, GridSplitter->width() - w), w});
+    RefreshVariables();
+  });
+  ListBtn = tool("ListBtn", tr("List"));
+  ListBtn->setToolTip(tr("Add to / remove from a list"));
+  SpellCheckBtn = tool("SpellCheckBtn", tr("Spell check current document"));
+  SpellCheckAllBtn = tool("SpellCheckAllBtn", tr("Spell check this variable for all cases"));
+  SaveBtn = tool("SaveBtn", tr("Save"));
+  OpenBtn = tool("OpenBtn", tr("Open"));
+  tools->addStretch();
+  // Corrections of the check are stored like any edit: only for users who may edit.
+  SpellCheckBtn->setEnabled(mayEdit_);
+  SpellCheckAllBtn->setEnabled(mayEdit_);
+  OpenBtn->setEnabled(mayEdit_);
+  connect(SpellCheckBtn, &QPushButton::clicked, this, &TFieldEditor::SpellCheckCurrent);
+  connect(SpellCheckAllBtn, &QPushButton::clicked, this, &TFieldEditor::SpellCheckAllCases);
+  connect(SaveBtn, &QPushButton::clicked, this, &TFieldEditor::SaveClick);
+  connect(OpenBtn, &QPushButton::clicked, this, &TFieldEditor::OpenClick);
+  layout->addLayout(tools);
+
   Notebook = new QTabWidget(this);
   PageHighlight = new QWidget(Notebook);
   auto* hl = new QVBoxLayout(PageHighlight);
@@ -137,28 +185,62 @@ TFieldEditor::TFieldEditor(bool mayEdit, QWidget* parent)
   el->addWidget(RichMemo);
   Notebook->addTab(PageHighlight, tr(" Edit / Highlight "));
   Notebook->addTab(PageEdit, tr("Edit"));
-  layout->addWidget(Notebook, 1);
+  DataGrid = new QTableWidget(0, 2, this);
+  DataGrid->setObjectName(QStringLiteral("DataGrid"));
+  DataGrid->setToolTip(tr("Press F2 or double-click on a cell to edit it"));
+  DataGrid->horizontalHeader()->hide();
+  DataGrid->verticalHeader()->hide();
+  DataGrid->horizontalHeader()->setStretchLastSection(true);
+  DataGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  DataGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+  DataGrid->setWordWrap(true);
+  DataGrid->setVisible(false);
+  connect(DataGrid, &QTableWidget::cellDoubleClicked, this, [this](int row) { EditGridRow(row); });
+  auto* f2 = new QAction(DataGrid);
+  f2->setShortcut(Qt::Key_F2);
+  f2->setShortcutContext(Qt::WidgetShortcut);
+  DataGrid->addAction(f2);
+  connect(f2, &QAction::triggered, this, [this] { EditGridRow(DataGrid->currentRow()); });
+  GridSplitter = new QSplitter(this);
+  GridSplitter->addWidget(Notebook);
+  GridSplitter->addWidget(DataGrid);
+  layout->addWidget(GridSplitter, 1);
   // The highlight memo of a rich document shows the editor's text as it stands.
   connect(Notebook, &QTabWidget::currentChanged, this, [this] {
     if (rich_) FMemo2->setPlainText(rich_->toPlainText());
   });
 
   PopupMenu1 = new QMenu(this);
+  ToCategories = PopupMenu1->addAction(tr("To &Categorization dictionary..."));
+  ToExclusion = PopupMenu1->addAction(tr("To &Exclusion list..."));
+  KeyWordInContext = PopupMenu1->addAction(tr("&Key-Word-In-Context"));
+  PopupMenu1->addSeparator();
+  connect(ToCategories, &QAction::triggered, this, &TFieldEditor::ToCategoriesClick);
+  connect(ToExclusion, &QAction::triggered, this, &TFieldEditor::ToExclusionClick);
+  connect(KeyWordInContext, &QAction::triggered, this, &TFieldEditor::KeyWordInContextClick);
   Braces = PopupMenu1->addAction(tr("Put within &Braces { }"));
   Brackets = PopupMenu1->addAction(tr("Put withing Brackets [ ]"));
   JoinHyphens = PopupMenu1->addAction(tr("Join words with hyphens"));
   connect(Braces, &QAction::triggered, this, [this] { WrapSelection("{", "}"); });
   connect(Brackets, &QAction::triggered, this, [this] { WrapSelection("[", "]"); });
   connect(JoinHyphens, &QAction::triggered, this, &TFieldEditor::JoinSelection);
+  connect(PopupMenu1, &QMenu::aboutToShow, this, [this] {
+    const KwicHost& h = kwicHost();
+    ToCategories->setEnabled(bool(addWordsHooks().showAddWords) &&
+                             (!h.mayAddToCategories || h.mayAddToCategories()));
+    ToExclusion->setEnabled(h.addToExclusion && (!h.mayAddToExclusion || h.mayAddToExclusion()));
+    KeyWordInContext->setEnabled(bool(h.showWordInContext));
+    // The text marks act in the text memo and on the Edit page only.
+    const bool marks = mayEdit_ && (!rich_ || Notebook->currentWidget() == PageEdit);
+    for (QAction* a : {Braces, Brackets, JoinHyphens}) a->setEnabled(marks);
+  });
   for (QWidget* memo : std::initializer_list<QWidget*>{Fmemo, FMemo2, RichMemo}) {
     memo->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(memo, &QWidget::customContextMenuRequested, this, [this, memo](const QPoint& p) {
-      // The text marks act in the text memo and on the Edit page only.
-      const bool marks = mayEdit_ && memo != FMemo2;
-      for (QAction* a : {Braces, Brackets, JoinHyphens}) a->setEnabled(marks);
-      PopupMenu1->popup(memo->mapToGlobal(p));
-    });
+    connect(memo, &QWidget::customContextMenuRequested, this,
+            [this, memo](const QPoint& p) { PopupMenu1->popup(memo->mapToGlobal(p)); });
   }
+  connect(ListBtn, &QPushButton::clicked, this,
+          [this] { PopupMenu1->popup(ListBtn->mapToGlobal(QPoint(0, ListBtn->height()))); });
 
   StatusBar2 = new QStatusBar(this);
   layout->addWidget(StatusBar2);
@@ -190,6 +272,20 @@ TFieldEditor::~TFieldEditor() {
   if (RichMemo) RichMemo->setDocument(new QTextDocument(RichMemo));
 }
 
+void TFieldEditor::refreshCategories() {
+  const QString chosen = CategoryBox->currentText();
+  const QSignalBlocker quiet(CategoryBox);
+  CategoryBox->clear();
+  CategoryBox->addItem(tr("<all categories>"));
+  QStringList items;
+  const FastStringList& included = runState().IncludedItems;
+  for (int i = 0; i < included.Count(); ++i) items << included[i];
+  items.sort(Qt::CaseInsensitive);
+  CategoryBox->addItems(items);
+  const int at = CategoryBox->findText(chosen);
+  CategoryBox->setCurrentIndex(at < 0 ? 0 : at);
+}
+
 QString TFieldEditor::currentVariable() const { return VarNames->currentText(); }
 
 void TFieldEditor::refreshPosition() {
@@ -197,8 +293,43 @@ void TFieldEditor::refreshPosition() {
                    QString::number(DM().GetRecordCount()));
 }
 
+void TFieldEditor::RefreshVariables() {
+  if (!DataGrid->isVisibleTo(this)) return;
+  const std::vector<CaseVariableRow> rows = CurrentCaseVariables();
+  DataGrid->setRowCount(int(rows.size()));
+  QFont bold = DataGrid->font();
+  bold.setBold(true);
+  for (int r = 0; r < int(rows.size()); ++r) {
+    auto* name = new QTableWidgetItem(rows[size_t(r)].name + QLatin1Char(':'));
+    name->setFont(bold);
+    name->setData(Qt::UserRole, rows[size_t(r)].name);
+    DataGrid->setItem(r, 0, name);
+    DataGrid->setItem(r, 1, new QTableWidgetItem(rows[size_t(r)].value));
+  }
+  DataGrid->resizeColumnToContents(0);
+  DataGrid->resizeRowsToContents();
+  for (int r = 0; r < DataGrid->rowCount(); ++r)
+    if (DataGrid->rowHeight(r) > 120) DataGrid->setRowHeight(r, 120);
+}
+
+void TFieldEditor::EditGridRow(int row) {
+  QTableWidgetItem* name = DataGrid->item(row, 0);
+  QTableWidgetItem* value = DataGrid->item(row, 1);
+  if (!name || !value) return;
+  const QString variable = name->data(Qt::UserRole).toString();
+  // The shown document goes first, so the dialog edits what the viewer shows.
+  if (variable == currentVariable()) StoreCase();
+  QString result;
+  if (!EditVar(variable, value->text(), result, this)) return;
+  if (variable == currentVariable())
+    LoadCase();
+  else
+    RefreshVariables();
+}
+
 void TFieldEditor::LoadCase() {
   refreshPosition();
+  RefreshVariables();
   const QString name = currentVariable();
   if (name.isEmpty()) return;
   EditableDocument document;
@@ -239,6 +370,13 @@ KeywordMemo* TFieldEditor::visibleMemo() const { return rich_ ? FMemo2 : Fmemo; 
 void TFieldEditor::HighLightWords() {
   if (CategoryBox->count() <= 1) return;
   KeywordMemo* memo = visibleMemo();
+  if (CategoryBox->currentIndex() <= 0) {
+    try {
+      if (wordColourHooks().load) wordColourHooks().load(runState().IncludedItems);
+    } catch (const std::exception& e) {
+      ShowErrorMessage(QString::fromStdString(e.what()));
+    }
+  }
   HighlightRequest request;
   for (const ModelItem& item : activeModel().ModelItemList)
     request.entries.push_back({item.expression, item.category});
@@ -259,6 +397,7 @@ void TFieldEditor::HighLightWords() {
   }
   const bool all = CategoryBox->currentIndex() <= 0;
   if (!all) request.category = CategoryBox->currentText();
+
   ColorBtn->setEnabled(all);
   const QColor window = memo->palette().color(QPalette::Base);
   memo->clearKeywords();
@@ -319,7 +458,7 @@ void TFieldEditor::MoveTo(int step) {
 }
 
 void TFieldEditor::done(int result) {
-  if (result == QDialog::Accepted) StoreCase();
+  if (result == QDialog::Accepted || result == kKwicResult) StoreCase();
   QDialog::done(result);
 }
 
@@ -425,10 +564,136 @@ void TFieldEditor::JoinSelection() {
   c.insertText(text);
 }
 
+QString TFieldEditor::WordUnderCaret() const {
+  const auto isWordChar = [](QChar c) {
+    return IsWordChar(c) || (c.unicode() < 256 && wordCharacterSets().AcceptedChars[c.unicode()]);
+  };
+  const bool edit = rich_ && Notebook->currentWidget() == PageEdit;
+  const QTextCursor c = edit ? RichMemo->textCursor() : visibleMemo()->textCursor();
+  const QString text = edit ? rich_->toPlainText() : visibleMemo()->toPlainText();
+  // On the Edit page a longer selection is taken as it stands.
+  if (edit && c.selectionEnd() - c.selectionStart() > 1) return c.selectedText();
+  return WordAtSelection(text, c.selectionStart(), c.selectionEnd(), isWordChar);
+}
+
+void TFieldEditor::ToCategoriesClick() {
+  const AddWordsHooks& hooks = addWordsHooks();
+  const QString word = WordUnderCaret().trimmed();
+  if (word.isEmpty() || !hooks.showAddWords) return;
+  AddWordsRequest request;
+  QString entry = word;
+  entry.replace(QLatin1Char(' '), QLatin1Char('_'));
+  request.items << currentModel().ApplyCaseSensitivity(entry);
+  if (!hooks.showAddWords(request)) return;
+  currentModel().NotifyDictionaryChanged();
+  refreshCategories();
+  HighLightWords();
+}
+
+void TFieldEditor::ToExclusionClick() {
+  const KwicHost& h = kwicHost();
+  QString word = WordUnderCaret().trimmed();
+  if (word.isEmpty() || !h.addToExclusion) return;
+  word.replace(QLatin1Char(' '), QLatin1Char('_'));
+  h.addToExclusion(currentModel().ApplyCaseSensitivity(word));
+  HighLightWords();
+}
+
+void TFieldEditor::KeyWordInContextClick() {
+  kwicWord_ = WordUnderCaret().trimmed();
+  if (kwicWord_.isEmpty()) return;
+  done(kKwicResult);
+}
+
+void TFieldEditor::ColorBtnClick() {
+  int& width = TColorDlg::RememberedWidth();
+  if (width == 257 && CategoryBox->width() > width) width = CategoryBox->width();
+  TColorDlg dialog(runState().IncludedItems, this);
+  if (dialog.exec() == QDialog::Accepted) HighLightWords();
+}
+
+bool TFieldEditor::spellCheckShown(bool release) {
+  TTwSpeller& speller = ReadySpeller();
+  speller.SetPhoneticSuggestions(true);
+  TSpellCheckDlg& dialog = SpellCheckDlg();
+  const bool upper = dialog.IsIgnoreUpCase->isChecked();
+  const bool numbers = dialog.isIgnoreNumber->isChecked();
+  if (rich_) return SpellCheckRichEdit(speller, RichMemo, release, upper, numbers);
+  return SpellCheckPlusMemo(speller, Fmemo, release, upper, numbers);
+}
+
+void TFieldEditor::SpellCheckCurrent() {
+  if (!mayEdit_) return;
+  spellCheckShown(true);
+  if (rich_) FMemo2->setPlainText(rich_->toPlainText());
+  FreeSpellCheckLists();
+}
+
+void TFieldEditor::SpellCheckAllCases() {
+  if (!mayEdit_) return;
+  StoreCase();
+  TDM& dm = DM();
+  dm.FirstRecord();
+  LoadCase();
+  for (;;) {
+    const bool goOn = spellCheckShown(false);
+    StoreCase();
+    if (!goOn || dm.GetRecordNum() >= dm.GetRecordCount()) break;
+    dm.NextRecord();
+    LoadCase();
+  }
+  if (rich_) FMemo2->setPlainText(rich_->toPlainText());
+  ShowMessageText(tr("Finished"));
+  FreeSpellCheckLists();
+}
+
+void TFieldEditor::SaveClick() {
+  const QString file =
+      interaction().chooseSaveFile(tr("Save"), QString(), tr("ANSI document|*.TXT"));
+  if (file.isEmpty()) return;
+  QString name = file;
+  if (QFileInfo(name).suffix().isEmpty()) name += QStringLiteral(".TXT");
+  QFile out(name);
+  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+    ShowErrorMessage(tr("Unable to write to %1").arg(name));
+    return;
+  }
+  out.write(visibleMemo()->toPlainText().toLocal8Bit());
+  if (!out.flush()) ShowErrorMessage(tr("Unable to write to %1").arg(name));
+}
+
+void TFieldEditor::OpenClick() {
+  if (!mayEdit_) return;
+  const QString file =
+      interaction().chooseOpenFile(tr("Open"), QString(), tr("ANSI document|*.TXT"));
+  if (file.isEmpty()) return;
+  QFile in(file);
+  if (!in.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    ShowErrorMessage(tr("Unable to read %1").arg(file));
+    return;
+  }
+  const QString text = QString::fromLocal8Bit(in.readAll());
+  if (rich_) {
+    QTextCursor all(rich_.get());
+    all.select(QTextCursor::Document);
+    all.insertText(text);
+    FMemo2->setPlainText(text);
+  } else {
+    QTextCursor all(Fmemo->document());
+    all.select(QTextCursor::Document);
+    all.insertText(text);
+  }
+  HighLightWords();
+}
+
 void ShowDocumentViewer(QWidget* parent, bool mayEdit) {
   if (programState().ChosenTextVariables.isEmpty()) return;
   TFieldEditor viewer(mayEdit, parent);
-  viewer.exec();
+  if (viewer.exec() != TFieldEditor::kKwicResult) return;
+  // The keyword-in-context window searches the word after the viewer has gone.
+  const KwicHost& h = kwicHost();
+  if (h.showWordInContext && parent)
+    h.showWordInContext(viewer.kwicWord(), parent->frameGeometry().topLeft() + QPoint(20, 20));
 }
 
 }  // namespace vx

@@ -12,7 +12,9 @@ class QLineEdit;
 class QCheckBox;
 class QMenu;
 class QPushButton;
+class QSplitter;
 class QStatusBar;
+class QTableWidget;
 class QTabWidget;
 class QTextDocument;
 class QTextEdit;
@@ -52,9 +54,20 @@ class TFieldEditor : public QDialog {
   QPushButton* ReplaceBtn = nullptr;
   QPushButton* ReplaceAllBtn = nullptr;
   QMenu* PopupMenu1 = nullptr;
+  QAction* ToCategories = nullptr;
+  QAction* ToExclusion = nullptr;
+  QAction* KeyWordInContext = nullptr;
   QAction* Braces = nullptr;
   QAction* Brackets = nullptr;
   QAction* JoinHyphens = nullptr;
+  QCheckBox* ShowRecord = nullptr;
+  QTableWidget* DataGrid = nullptr;
+  QSplitter* GridSplitter = nullptr;
+  QPushButton* ListBtn = nullptr;
+  QPushButton* SpellCheckBtn = nullptr;
+  QPushButton* SpellCheckAllBtn = nullptr;
+  QPushButton* SaveBtn = nullptr;
+  QPushButton* OpenBtn = nullptr;
   QStatusBar* StatusBar2 = nullptr;
   QPushButton* OkBtn = nullptr;
   QPushButton* CancelBtn = nullptr;
@@ -78,17 +91,38 @@ class TFieldEditor : public QDialog {
   void WrapSelection(const QString& open, const QString& close);
   void JoinSelection();
 
+  // The word(s) the popup entries take: the selection widened to whole words.
+  QString WordUnderCaret() const;
+  void ToCategoriesClick();
+  void ToExclusionClick();
+  // Closes with kKwicResult; the caller then shows the word in context.
+  void KeyWordInContextClick();
+  static constexpr int kKwicResult = 3;
+  QString kwicWord() const { return kwicWord_; }
+  void ColorBtnClick();
+  void SpellCheckCurrent();
+  void SpellCheckAllCases();
+  void SaveClick();
+  // Fills the variables grid of the current case when it is shown.
+  void RefreshVariables();
+  // Edits the variable of a grid row through the data editing dialog.
+  void EditGridRow(int row);
+  void OpenClick();
+
  protected:
   void done(int result) override;
 
  private:
   void refreshPosition();
+  void refreshCategories();
+  bool spellCheckShown(bool release);
   QString shownText() const;
   void selectInShown(int at, int length);
   bool mayEdit_;
   QString original_;
   QStringList cannotHold_;
   std::unique_ptr<QTextDocument> rich_;
+  QString kwicWord_;
 };
 
 // Shows the viewer modally on the current case of the open project.

@@ -120,4 +120,9 @@ QColor ColourFromCode(int code, const QColor& window) {
   return QColor(code & 0xFF, (code >> 8) & 0xFF, (code >> 16) & 0xFF);
 }
 
+WordColourHooks& wordColourHooks() {
+  static WordColourHooks hooks;
+  return hooks;
+}
+
 }  // namespace vx

@@ -10,6 +10,8 @@
 
 namespace vx {
 
+class FastStringList;
+
 struct HighlightEntry {
   QString expression;  // a word, a phrase with "_" between its words, or a pattern
   QString category;
@@ -53,5 +55,13 @@ std::vector<HighlightMark> HighlightMarks(const HighlightRequest& request);
 
 // A colour code as a colour; `window` stands for the window background.
 QColor ColourFromCode(int code, const QColor& window);
+
+// Reading and writing the included items' colour codes in the project options file; the
+// settings layer fills them. Unset: the viewer keeps the colours as they are in memory.
+struct WordColourHooks {
+  std::function<void(FastStringList& items)> load;
+  std::function<void(const FastStringList& items)> save;
+};
+WordColourHooks& wordColourHooks();
 
 }  // namespace vx

@@ -11,6 +11,7 @@ vx_forms_library(vx_kwic_forms SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ApplyAllCodesFrm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CaseListFrm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FieldEdFrm.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ColorOptFrm.cpp
   DEPS vx_kwic vx_shellutil_forms vx_package vx_platform_forms vx_progress_forms vx_shell_forms
-       vx_wordfreq
+       vx_wordfreq vx_unknownwords_forms vx_spelling vx_project_forms
 )

@@ -587,6 +587,7 @@ TListEditing* InstallListEditing(TForm1* main) {
 
   // Other windows add single words (no journal entry of their own).
   kwicHost().mayAddToExclusion = [] { return mayModify(); };
+  kwicHost().mayAddToCategories = [] { return mayModify(); };
   kwicHost().addToExclusion = [main = QPointer<TForm1>(main)](const QString& word) {
     if (!exclusionEditor().AddToExclusionList(word)) return;
     currentModel().NotifyDictionaryChanged();

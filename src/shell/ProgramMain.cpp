@@ -17,6 +17,8 @@
 #include "import/ImportWindows.h"
 #include "import/NewProject.h"
 #include "kwic/FieldEdFrm.h"
+#include "kwic/WordHighlight.h"
+#include "shell/FormControls.h"
 #include "services/FindFrm.h"
 #include "services/Folders.h"
 #include "services/Messages.h"
@@ -120,6 +122,8 @@ void RegisterProgramForms() {
   WireWordGridActions();
   WireClusterViews();
   WireGeocoding();
+  wordColourHooks().load = [](FastStringList& items) { LoadWordColors(items); };
+  wordColourHooks().save = [](const FastStringList& items) { SaveWordColors(items); };
   mainWindowHooks().EditDocument = [] {
     ShowDocumentViewer(Form1(), currentUser().flags.CanEditDocuments);
   };

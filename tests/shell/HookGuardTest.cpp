@@ -47,9 +47,10 @@
 #include "frequencies/NamedEntityFrm.h"
 #include "frequencies/PhraseFrm.h"
 #include "frequencies/PhraseGrid.h"
+#include "kwic/EditCodeFrm.h"
+#include "kwic/WordHighlight.h"
 #include "frequencies/WordFreqFrm.h"
 #include "import/NewProject.h"
-#include "kwic/EditCodeFrm.h"
 #include "run/RunState.h"
 #include "services/Progress.h"
 #include "shell/FrequencyResults.h"
@@ -218,6 +219,12 @@ void walkTables(HookWalk& walk, TForm1* window) {
     walk.table("ModelHooks", t);
     HOOK(beforeLoad), HOOK(afterLoad), HOOK(afterSave), HOOK(dictionaryChanged);
     HOOK(appendProcessInfo);
+    walk.end();
+  }
+  {
+    const WordColourHooks& t = wordColourHooks();
+    walk.table("WordColourHooks", t);
+    HOOK(load), HOOK(save);
     walk.end();
   }
   {

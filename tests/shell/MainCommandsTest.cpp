@@ -21,6 +21,7 @@
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTabWidget>
 #include <QTextCursor>
 #include <QTimer>
@@ -48,6 +49,7 @@
 #include "cooccurrence/MatrixComparisonRun.h"
 #include "crosstab/CrosstabFrm.h"
 #include "data/DataDlgFrm.h"
+#include "data/DataEdDlg.h"
 #include "data/DataEditing.h"
 #include "data/DataExport.h"
 #include "data/DataModule.h"
@@ -64,6 +66,13 @@
 #include "frequencies/PhraseFrm.h"
 #include "kwic/ApplyAllCodesFrm.h"
 #include "kwic/FieldEdFrm.h"
+#include "kwic/ColorOptFrm.h"
+#include "kwic/KwicFrm.h"
+#include "dictionaries/AddWords.h"
+#include "dictionaries/CategorizationModel.h"
+#include "dictionaries/SpellerSetup.h"
+#include "dictionaries/twSpellCheckerFrm.h"
+#include "shell/FormControls.h"
 #include "kwic/WordHighlight.h"
 #include "platform/IniFile.h"
 #include "platform/KeywordMemo.h"
@@ -1253,6 +1262,7 @@ TEST_F(MainCommandsTest, EditDocumentMarksTheModelWords) {
   included.SetValue(1, kItemBackgroundColumn, -1);
   runState().LeftoverWords.Clear();
   runState().LeftoverWords.Add("ECONOMY");
+  SaveWordColors(included);  // the viewer reads the colour codes from the options file
 
   bool ran = false;
   QTimer::singleShot(0, [&] {
@@ -1281,6 +1291,278 @@ TEST_F(MainCommandsTest, EditDocumentMarksTheModelWords) {
   w->commands->MainPopup->aboutToShow();
   w->commands->Editdocument1->trigger();
   EXPECT_TRUE(ran);
+}
+
+// The popup's dictionary and context entries hand the word under the caret on.
+TEST_F(MainCommandsTest, EditDocumentSendsWordsToListsAndContext) {
+  TForm1* w = startOnSample();
+  ASSERT_NE(w, nullptr);
+  const QString field = programState().ChosenTextVariables.value(0);
+  DM().GoToRecord(1);
+  StoreEditedDocument(field, QStringLiteral("The new york fiscal deficit"));
+  QStringList categorized;
+  addWordsHooks().showAddWords = [&categorized](const AddWordsRequest& r) {
+    categorized << r.items;
+    return true;
+  };
+  QStringList excluded;
+  const auto exclude = kwicHost().addToExclusion;
+  ASSERT_TRUE(bool(exclude));
+  kwicHost().addToExclusion = [&](const QString& word) {
+    excluded << word;
+    exclude(word);
+  };
+  QStringList inContext;
+  const auto context = kwicHost().showWordInContext;
+  ASSERT_TRUE(bool(context));
+  kwicHost().showWordInContext = [&](const QString& word, QPoint) { inContext << word; };
+
+  const auto select = [](TFieldEditor* v, int from, int to) {
+    QTextCursor c = v->Fmemo->textCursor();
+    c.setPosition(from);
+    c.setPosition(to, QTextCursor::KeepAnchor);
+    v->Fmemo->setTextCursor(c);
+  };
+  bool ran = false;
+  QTimer::singleShot(0, [&] {
+    auto* v = qobject_cast<TFieldEditor*>(QApplication::activeModalWidget());
+    ASSERT_NE(v, nullptr);
+    ran = true;
+    v->PopupMenu1->aboutToShow();
+    EXPECT_TRUE(v->ToCategories->isEnabled());
+    EXPECT_TRUE(v->ToExclusion->isEnabled());
+    EXPECT_TRUE(v->KeyWordInContext->isEnabled());
+    select(v, 5, 12);  // "new yor": widened to whole words
+    v->ToCategories->trigger();
+    select(v, 15, 15);  // caret inside "fiscal"
+    v->ToExclusion->trigger();
+    select(v, 22, 24);
+    v->KeyWordInContext->trigger();  // closes the viewer
+  });
+  w->commands->MainPopup->aboutToShow();
+  w->commands->Editdocument1->trigger();
+  ASSERT_TRUE(ran);
+  EXPECT_EQ(categorized, QStringList({"NEW_YORK"}));
+  EXPECT_EQ(excluded, QStringList({"FISCAL"}));
+  EXPECT_TRUE(currentModel().exclusionList.contains("FISCAL"));
+  EXPECT_EQ(inContext, QStringList({"deficit"}));
+  kwicHost().addToExclusion = exclude;
+  kwicHost().showWordInContext = context;
+  addWordsHooks().showAddWords = nullptr;
+
+  // Without the hook the categorization entry stays disabled.
+  ran = false;
+  QTimer::singleShot(0, [&] {
+    auto* v = qobject_cast<TFieldEditor*>(QApplication::activeModalWidget());
+    ASSERT_NE(v, nullptr);
+    ran = true;
+    v->PopupMenu1->aboutToShow();
+    EXPECT_FALSE(v->ToCategories->isEnabled());
+    v->reject();
+  });
+  w->commands->Editdocument1->trigger();
+  EXPECT_TRUE(ran);
+}
+
+TEST_F(MainCommandsTest, EditDocumentSpellChecksOneAndAllCases) {
+  TForm1* w = startOnSample();
+  ASSERT_NE(w, nullptr);
+  const QString field = programState().ChosenTextVariables.value(0);
+  const int count = DM().GetRecordCount();
+  ASSERT_GE(count, 3);
+  for (int r = 1; r <= count; ++r) {
+    DM().GoToRecord(r);
+    StoreEditedDocument(field, QStringLiteral("teh cat sat %1").arg(QChar(u'a' + r % 26)));
+  }
+  DM().GoToRecord(1);
+  SpellerState& spelling = spellerState();
+  spelling.speller = std::make_unique<TTwSpeller>();
+  spelling.speller->AddWords({"THE", "CAT", "SAT"}, true);
+  spelling.needsRebuild = false;
+  QStringList asked;
+  const auto saved = spellCheckRunner();
+  spellCheckRunner() = [&](QDialog& d) {
+    auto& dlg = static_cast<TSpellCheckDlg&>(d);
+    asked << dlg.NotFound->text();
+    if (dlg.NotFound->text() == "teh")
+      dlg.BtnChangeAll->click();
+    else
+      dlg.btnIgnoreAll->click();
+    return d.result();
+  };
+
+  bool ran = false;
+  QTimer::singleShot(0, [&] {
+    auto* v = qobject_cast<TFieldEditor*>(QApplication::activeModalWidget());
+    ASSERT_NE(v, nullptr);
+    ran = true;
+    v->SpellCheckBtn->click();
+    EXPECT_EQ(v->Fmemo->toPlainText(), "the cat sat b");
+    EXPECT_EQ(asked.count("teh"), 1);
+    v->SpellCheckAllBtn->click();
+    EXPECT_EQ(v->Panel10->text(), QStringLiteral("%1 / %1").arg(count));
+    v->OkBtn->click();
+  });
+  w->commands->MainPopup->aboutToShow();
+  w->commands->Editdocument1->trigger();
+  ASSERT_TRUE(ran);
+  // "Change All" carries from case to case; each case is stored.
+  EXPECT_EQ(asked.count("teh"), 2);
+  EXPECT_TRUE(script_->texts("message").contains("Finished"));
+  for (int r : {1, 2, count})
+    EXPECT_EQ(caseDocument(field, r), QStringLiteral("the cat sat %1").arg(QChar(u'a' + r % 26)));
+  spellCheckRunner() = saved;
+
+  // Without the document-editing right nothing is offered that would be thrown away.
+  currentUser().flags.CanEditDocuments = false;
+  ran = false;
+  QTimer::singleShot(0, [&] {
+    auto* v = qobject_cast<TFieldEditor*>(QApplication::activeModalWidget());
+    ASSERT_NE(v, nullptr);
+    ran = true;
+    EXPECT_FALSE(v->SpellCheckBtn->isEnabled());
+    EXPECT_FALSE(v->SpellCheckAllBtn->isEnabled());
+    EXPECT_FALSE(v->OpenBtn->isEnabled());
+    v->reject();
+  });
+  mainWindowHooks().EditDocument();
+  EXPECT_TRUE(ran);
+}
+
+TEST_F(MainCommandsTest, EditDocumentColourCodesAndFiles) {
+  TForm1* w = startOnSample();
+  ASSERT_NE(w, nullptr);
+  const QString field = programState().ChosenTextVariables.value(0);
+  DM().GoToRecord(1);
+  StoreEditedDocument(field, QStringLiteral("The economy of the united states"));
+  activeModel().ModelItemList = {{"ECONOM*", "ECONOMY"}, {"UNITED_STATES", "PLACES"}};
+  FastStringList& included = runState().IncludedItems;
+  included.Clear();
+  included.AddItemWithValues("ECONOMY", 1, 1);
+  included.AddItemWithValues("PLACES", 1, 1);
+  // Colours come from the options file, not from what memory holds.
+  included.SetValue(1, kItemBackgroundColumn, 0x00FF00);
+  runState().LeftoverWords.Clear();
+  runState().LeftoverWords.Add("ECONOMY");
+  QTemporaryDir files;
+  const QString saveTo = QDir(files.path()).filePath("case");
+  const QString openFrom = QDir(files.path()).filePath("in.txt");
+  {
+    QFile f(openFrom);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("Loaded economy\nsecond line");
+  }
+  script_->files = {saveTo, openFrom};
+  TColorDlg::colourChooser() = [](const QColor&) { return QColor(Qt::red); };
+
+  bool ran = false;
+  QTimer::singleShot(0, [&] {
+    auto* v = qobject_cast<TFieldEditor*>(QApplication::activeModalWidget());
+    ASSERT_NE(v, nullptr);
+    ran = true;
+    const auto look = [v](const QString& text) {
+      for (const MemoKeyword& k : v->Fmemo->keywords())
+        if (k.text == text) return std::pair(k.foreground, k.background);
+      return std::pair(QColor(), QColor());
+    };
+    const QColor window = v->Fmemo->palette().color(QPalette::Base);
+    EXPECT_EQ(look("UNITED STATES"), std::pair(QColor(Qt::black), window));
+    ASSERT_TRUE(v->ColorBtn->isVisible());
+    ASSERT_TRUE(v->ColorBtn->isEnabled());
+
+    // Red text for ECONOMY, kept by OK.
+    QTimer::singleShot(0, [&] {
+      auto* d = qobject_cast<TColorDlg*>(QApplication::activeModalWidget());
+      ASSERT_NE(d, nullptr);
+      EXPECT_EQ(d->windowTitle(), "Color codes");
+      ASSERT_EQ(d->ColorGrid->rowCount(), 2);
+      d->ColorGrid->setCurrentCell(0, 0);
+      d->FColor->click();
+      d->BColor->click();
+      EXPECT_EQ(d->ColorGrid->item(0, 0)->foreground().color(), QColor(Qt::red));
+      d->OkBtn->click();
+    });
+    v->ColorBtn->click();
+    EXPECT_EQ(look("ECONOMY"), std::pair(QColor(Qt::red), QColor(Qt::red)));
+    {
+      TIniFile ini(OptionsFileName());
+      EXPECT_EQ(ini.ReadInteger("FColors", "ECONOMY", 0), 0x0000FF);
+      EXPECT_EQ(ini.ReadInteger("BColors", "ECONOMY", 0), 0x0000FF);
+    }
+    // Clear and OK: every item plain, no key left.
+    QTimer::singleShot(0, [&] {
+      auto* d = qobject_cast<TColorDlg*>(QApplication::activeModalWidget());
+      ASSERT_NE(d, nullptr);
+      d->ClearBtn->click();
+      d->OkBtn->click();
+    });
+    v->ColorBtn->click();
+    EXPECT_EQ(look("ECONOMY"), std::pair(QColor(Qt::black), window));
+    {
+      TIniFile ini(OptionsFileName());
+      for (const char* item : {"ECONOMY", "PLACES"}) {
+        EXPECT_FALSE(ini.ValueExists("FColors", item));
+        EXPECT_FALSE(ini.ValueExists("BColors", item));
+      }
+    }
+    v->CategoryBox->setCurrentText("PLACES");
+    EXPECT_FALSE(v->ColorBtn->isEnabled());
+
+    v->SaveBtn->click();
+    v->OpenBtn->click();
+    EXPECT_EQ(v->Fmemo->toPlainText(), "Loaded economy\nsecond line");
+    v->OkBtn->click();
+  });
+  w->commands->MainPopup->aboutToShow();
+  w->commands->Editdocument1->trigger();
+  ASSERT_TRUE(ran);
+  QFile saved(saveTo + ".TXT");
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+  EXPECT_EQ(saved.readAll(), "The economy of the united states");
+  EXPECT_EQ(caseDocument(field, 1), "Loaded economy\nsecond line");
+  TColorDlg::colourChooser() = nullptr;
+}
+
+TEST_F(MainCommandsTest, EditDocumentVariablesGridEditsAValue) {
+  TForm1* w = startOnSample();
+  ASSERT_NE(w, nullptr);
+  DM().GoToRecord(1);
+  bool ran = false;
+  QTimer::singleShot(0, [&] {
+    auto* v = qobject_cast<TFieldEditor*>(QApplication::activeModalWidget());
+    ASSERT_NE(v, nullptr);
+    ran = true;
+    EXPECT_FALSE(v->DataGrid->isVisible());
+    v->ShowRecord->click();
+    ASSERT_TRUE(v->DataGrid->isVisible());
+    EXPECT_GE(v->DataGrid->width(), 300);
+    int year = -1;
+    QStringList names;
+    for (int r = 0; r < v->DataGrid->rowCount(); ++r) {
+      names << v->DataGrid->item(r, 0)->text();
+      if (names.last() == "YEAR:") year = r;
+    }
+    EXPECT_FALSE(names.contains("R3C_N0:"));
+    ASSERT_GE(year, 0);
+    EXPECT_EQ(v->DataGrid->item(year, 1)->text(), "1815");
+    QTimer::singleShot(0, [&] {
+      auto* d = qobject_cast<TDataEdit*>(QApplication::activeModalWidget());
+      ASSERT_NE(d, nullptr);
+      EXPECT_EQ(d->Label1->text(), "YEAR:");
+      d->Edit1->setText("1816");
+      d->OkBtn->click();
+    });
+    v->DataGrid->cellDoubleClicked(year, 1);
+    EXPECT_EQ(v->DataGrid->item(year, 1)->text(), "1816");
+    v->NextBtn->click();
+    EXPECT_EQ(v->DataGrid->item(year, 1)->text(), "1815");
+    v->OkBtn->click();
+  });
+  w->commands->MainPopup->aboutToShow();
+  w->commands->Editdocument1->trigger();
+  ASSERT_TRUE(ran);
+  DM().GoToRecord(1);
+  EXPECT_EQ(DM().GetFieldAsString("YEAR"), "1816");
 }
 
 }  // namespace
