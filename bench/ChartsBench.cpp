@@ -1,12 +1,15 @@
-// Charts: the word cloud laid out and drawn, and the bubble plot's picture.
+// Charts: the word cloud laid out and drawn, the bubble plot's picture, and the
+// histogram and box plot of one variable.
 // Targets: 500 words on 1200 × 800 in under 1 s; 2,000 words in under 5 s; a 200 × 200
-// bubble table painted in under 300 ms.
+// bubble table painted in under 300 ms; a histogram and a box plot of 1,000,000 values
+// in under 300 ms.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
 #include <random>
 
 #include "charts/BubblePlot.h"
+#include "charts/VariableChart.h"
 #include "charts/WordCloud.h"
 
 namespace vx {
@@ -55,6 +58,25 @@ void BM_BubblePicture(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(BubblePicture(table, layout));
 }
 BENCHMARK(BM_BubblePicture)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A million cases of distinct values: classes chosen and counted, then the box.
+void BM_HistogramAndBoxPlot(benchmark::State& state) {
+  std::mt19937 random(11);
+  std::normal_distribution<double> value(50, 12);
+  std::vector<ValueCount> values(1000000);
+  for (ValueCount& v : values) v = {value(random), 1};
+  for (auto _ : state) {
+    double lo = values[0].value, hi = lo;
+    for (const ValueCount& v : values) {
+      lo = std::min(lo, v.value);
+      hi = std::max(hi, v.value);
+    }
+    const HistogramClasses classes = ChooseHistogramClasses(lo, hi);
+    benchmark::DoNotOptimize(CountHistogram(classes, values));
+    benchmark::DoNotOptimize(ComputeBoxStatistics(values));
+  }
+}
+BENCHMARK(BM_HistogramAndBoxPlot)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 }  // namespace vx

@@ -80,6 +80,11 @@ bool isStatisticsType(int t) {
 
 }  // namespace
 
+VariableStatisticsCharts& variableStatisticsCharts() {
+  static VariableStatisticsCharts charts;
+  return charts;
+}
+
 TVarStatisticsDlg::TVarStatisticsDlg(QWidget* parent) : QDialog(parent) {
   setObjectName("VarStatisticsDlg");
   setWindowTitle(tr("Statistics"));
@@ -221,9 +226,10 @@ TVarStatisticsDlg::TVarStatisticsDlg(QWidget* parent) : QDialog(parent) {
   connect(SaveBtn, &QPushButton::clicked, this, [=] { save(CGrid, crossTitle()); });
   connect(SaveToReport, &QPushButton::clicked, this, [=] { saveToReport(FGrid, freqTitle()); });
   connect(SaveToReport2, &QPushButton::clicked, this, [=] { saveToReport(CGrid, crossTitle()); });
-  // The value and crosstab charts have no window yet.
-  ChartFreqBtn->hide();
-  ChartBtn->hide();
+  ChartFreqBtn->setVisible(bool(variableStatisticsCharts().chartFrequencies));
+  ChartBtn->setVisible(bool(variableStatisticsCharts().chartCrosstab));
+  connect(ChartFreqBtn, &QPushButton::clicked, this, &TVarStatisticsDlg::ChartFreqBtnClick);
+  connect(ChartBtn, &QPushButton::clicked, this, &TVarStatisticsDlg::ChartBtnClick);
   SaveFreqBtn->setVisible(bool(dataGridOutput().saveGrid));
   SaveBtn->setVisible(bool(dataGridOutput().saveGrid));
   PrintFreqBtn->setVisible(bool(dataGridOutput().printGrid));
@@ -465,6 +471,27 @@ void TVarStatisticsDlg::RefreshButtons() {
   SaveBtn->setEnabled(cross);
   PrintBtn->setEnabled(cross);
   isVertical->setEnabled(cross);
+  // Beyond 100 values only numbers and dates chart (as a histogram or box plot).
+  const FrequencyResult& last = lastFrequencies();
+  const bool numbers = (last.isNumeric || last.isDate) && !last.isCoded;
+  ChartFreqBtn->setEnabled(freq && (last.values.size() <= 100 || numbers));
+  ChartBtn->setEnabled(cross && !crossTable_.empty());
+}
+
+void TVarStatisticsDlg::ChartFreqBtnClick() {
+  const auto& chart = variableStatisticsCharts().chartFrequencies;
+  if (!chart || FGrid->rowCount() == 0) return;
+  // The grid lists the values in their order; the total row is left out.
+  const FrequencyResult& r = lastFrequencies();
+  const size_t shown = std::min(r.values.size(), size_t(FGrid->rowCount()));
+  const std::vector<ValueFrequency> rows(r.values.begin(), r.values.begin() + long(shown));
+  chart(r, rows);
+}
+
+void TVarStatisticsDlg::ChartBtnClick() {
+  const auto& chart = variableStatisticsCharts().chartCrosstab;
+  if (!chart || crossTable_.empty()) return;
+  chart(crossTable_, DisplayList->currentText(), VList2->currentText());
 }
 
 void TVarStatisticsDlg::saveToReport(QTableWidget* grid, const QString& title) {

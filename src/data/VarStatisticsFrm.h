@@ -2,6 +2,7 @@
 // "Statistics": the frequencies of one variable and the crosstab of two, with totals, copy,
 // print and report.
 #include <QDialog>
+#include <functional>
 
 #include "data/VariableStatistics.h"
 
@@ -14,6 +15,20 @@ class QTableWidget;
 class QTableView;
 
 namespace vx {
+
+// The chart windows of the two tables; a button whose window is absent stays hidden.
+struct VariableStatisticsCharts {
+  // The frequency table of the last computed variable, rows in the grid's order
+  // (value, label, cases; no total row).
+  std::function<void(const FrequencyResult& result, const std::vector<ValueFrequency>& rows)>
+      chartFrequencies;
+  // The crosstab as shown (row 0 headings, column 0 row values, no totals), the display
+  // and the column variable.
+  std::function<void(const std::vector<QStringList>& table, const QString& display,
+                     const QString& columnVariable)>
+      chartCrosstab;
+};
+VariableStatisticsCharts& variableStatisticsCharts();
 
 class TVarStatisticsDlg : public QDialog {
   Q_OBJECT
@@ -30,6 +45,8 @@ class TVarStatisticsDlg : public QDialog {
   void isVerticalClick();
   void DiagBtnClick();
   void Recode1Click();
+  void ChartFreqBtnClick();
+  void ChartBtnClick();
   // Copy of a grid: the whole table, the selected cells, or those with their headings.
   static QString GridText(const QTableWidget* grid, bool selectionOnly, bool withHeaders);
 

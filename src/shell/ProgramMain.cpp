@@ -60,6 +60,7 @@
 #include "shell/Verbole2.h"
 #include "shell/WordEmbeddingWiring.h"
 #include "shell/WordGridActionsWiring.h"
+#include "shell/TableChartWiring.h"
 
 namespace vx {
 
@@ -109,6 +110,8 @@ void RegisterProgramForms() {
   WireMatchingWords();
   WireUnknownWords();
   WireSkosImport();
+  // Before the correspondence window, whose point menu plots through the crosstab's chart.
+  WireTableCharts();
   WireCorrespondenceWindow();
   WireWordGridActions();
   WireClusterViews();

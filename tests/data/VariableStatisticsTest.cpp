@@ -148,5 +148,45 @@ TEST_F(StatisticsProject, WindowFromTheStructurePage) {
   EXPECT_EQ(script->texts("plain") + script->texts("message"), QStringList({"3"}));
 }
 
+TEST_F(StatisticsProject, ChartButtonsHandTheTablesToTheirWindows) {
+  std::vector<ValueFrequency> charted;
+  QString chartedVariable;
+  std::vector<QStringList> crossCharted;
+  VariableStatisticsCharts& charts = variableStatisticsCharts();
+  charts.chartFrequencies = [&](const FrequencyResult& r, const std::vector<ValueFrequency>& rows) {
+    chartedVariable = r.variable;
+    charted = rows;
+  };
+  charts.chartCrosstab = [&](const std::vector<QStringList>& table, const QString&,
+                             const QString& column) {
+    crossCharted = table;
+    EXPECT_EQ(column, "B");
+  };
+  {
+    TVarStatisticsDlg d;
+    ASSERT_FALSE(d.ChartFreqBtn->isHidden());
+    d.FormActivate();
+    d.ComputeStats("NUM");
+    d.isTotal->setChecked(true);  // the total row is not charted
+    d.RefreshButtons();
+    ASSERT_TRUE(d.ChartFreqBtn->isEnabled());
+    d.ChartFreqBtn->click();
+    EXPECT_EQ(chartedVariable, "NUM");
+    ASSERT_EQ(charted.size(), 3u);
+    EXPECT_EQ(charted[1].value, "2");
+    EXPECT_EQ(charted[1].count, 2);
+    d.VList1->setCurrentText("A");
+    d.VList2->setCurrentText("B");
+    d.isTotal2->setChecked(true);
+    d.RunBtn->click();
+    ASSERT_TRUE(d.ChartBtn->isEnabled());
+    d.ChartBtn->click();
+    ASSERT_EQ(crossCharted.size(), 4u);  // headings and three rows, no totals
+  }
+  charts = {};
+  TVarStatisticsDlg without;
+  EXPECT_TRUE(without.ChartFreqBtn->isHidden());
+}
+
 }  // namespace
 }  // namespace vx

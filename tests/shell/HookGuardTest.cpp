@@ -17,6 +17,7 @@
 #include "charts/BarChartFrm.h"
 #include "charts/BubblePlotFrm.h"
 #include "charts/MapChartStyle.h"
+#include "charts/OpGraphFrm.h"
 #include "charts/PaletteFrm.h"
 #include "charts/twWordCloudFrm.h"
 #include "cooccurrence/CoocMatrixFrm.h"
@@ -27,6 +28,7 @@
 #include "data/ProjectPackage.h"
 #include "data/ProjectState.h"
 #include "data/ReportStore.h"
+#include "data/VarStatisticsFrm.h"
 #include "dictionaries/ActiveModel.h"
 #include "dictionaries/AddWords.h"
 #include "dictionaries/CategorizationModel.h"
@@ -341,6 +343,18 @@ void walkTables(HookWalk& walk, TForm1* window) {
     HOOK(unitTexts), HOOK(showBubbles), HOOK(showChart), HOOK(printGrid);
     HOOK(wordFrequencies), HOOK(leaveCrosstabPage), HOOK(showModal), HOOK(chooseDateGrouping);
     HOOK(chartSetting);
+    walk.end();
+  }
+  {
+    const TableChartHooks& t = tableChartHooks();
+    walk.table("TableChartHooks", t);
+    HOOK(saveChart), HOOK(printBitmap), HOOK(appendChart), HOOK(reportOpen);
+    walk.end();
+  }
+  {
+    const VariableStatisticsCharts& t = variableStatisticsCharts();
+    walk.table("VariableStatisticsCharts", t);
+    HOOK(chartFrequencies), HOOK(chartCrosstab);
     walk.end();
   }
   {

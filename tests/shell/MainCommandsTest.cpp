@@ -6,6 +6,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBarCategoryAxis>
+#include <QChart>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -30,6 +32,8 @@
 #include "ScriptedInteraction.h"
 #include "TestEnv.h"
 #include "charts/BarChartFrm.h"
+#include "charts/ChartFreqFrm.h"
+#include "charts/OpGraphFrm.h"
 #include "charts/PaletteFrm.h"
 #include "charts/TagOptionsFrm.h"
 #include "charts/twWordCloudFrm.h"
@@ -42,9 +46,11 @@
 #include "data/DataEditing.h"
 #include "data/DataExport.h"
 #include "data/DataModule.h"
+#include "data/DateGrouping.h"
 #include "data/ProjectPackage.h"
 #include "data/ProjectState.h"
 #include "data/ReportStore.h"
+#include "data/VarStatisticsFrm.h"
 #include "data/Variables.h"
 #include "engine/ExtRoutineFrm.h"
 #include "engine/Preprocess.h"
@@ -75,6 +81,7 @@
 #include "shell/ProgramMain.h"
 #include "shell/ProgramSettings.h"
 #include "shell/ProjectUsers.h"
+#include "shell/TableChartWiring.h"
 #include "shell/UserLogFrm.h"
 #include "shell/Verbole2.h"
 #include "shell/WordGridFrm.h"
@@ -730,6 +737,107 @@ TEST_F(MainCommandsTest, CooccurWithFromTheFrequencyGrid) {
   TDendrogram* d = Dendrogram();
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(m->parentWidget(), d->DendroNotebook->findChild<QWidget*>("CoocMatrixPage"));
+
+  // "Chart selected cells...": the chart window with one series per chosen row; a single
+  // column is exchanged into one series of the rows.
+  ASSERT_GE(m->rowCount(), 3);
+  m->Agrid->selectionModel()->select(
+      QItemSelection(m->Agrid->model()->index(1, 1), m->Agrid->model()->index(2, 1)),
+      QItemSelectionModel::ClearAndSelect);
+  ASSERT_TRUE(m->ChartSelected->isEnabled());
+  std::vector<TableChartData> charts;
+  TableChartModalRunner() = [&](TGraphDlg& g) { charts.push_back(g.Data()); };
+  m->ChartSelected->trigger();
+  TableChartModalRunner() = [](TGraphDlg& g) { g.exec(); };
+  ASSERT_EQ(charts.size(), 1u);
+  ASSERT_EQ(charts[0].seriesCount(), 1);
+  EXPECT_EQ(charts[0].series[0].title, m->cell(1, 0));
+  EXPECT_EQ(charts[0].labels, QStringList({m->cell(0, 1), m->cell(0, 2)}));
+  EXPECT_TRUE(charts[0].title.startsWith("Cooccurrences within"));
+}
+
+// The statistics window's two charts in the program: a numeric variable of many values
+// opens on the histogram, a short list on bars, a long text list is refused; the crosstab
+// becomes one series per row.
+TEST_F(MainCommandsTest, StatisticsTablesOpenTheirChartWindows) {
+  TForm1* w = startOnSample();
+  ASSERT_NE(w, nullptr);
+  const VariableStatisticsCharts& charts = variableStatisticsCharts();
+  ASSERT_TRUE(charts.chartFrequencies && charts.chartCrosstab);
+  FrequencyResult many;
+  many.variable = "SCORE";
+  many.isNumeric = true;
+  for (int v = 0; v < 150; ++v) many.values.push_back({QString::number(v), QString::number(v), 1});
+  many.valid = 150;
+  std::vector<int> kinds;
+  std::vector<bool> barsOffered;
+  VariableChartModalRunner() = [&](TChartFreqDlg& d) {
+    kinds.push_back(d.Kind());
+    barsOffered.push_back(!d.isVBar->isHidden());
+    if (d.Kind() == kVariableHistogram) {
+      EXPECT_DOUBLE_EQ(d.Classes().width, 7);  // 0 to 149: r = 7.45, 22 classes up to 154
+      EXPECT_EQ(d.Counts().leftOut, 0);
+    }
+  };
+  charts.chartFrequencies(many, many.values);
+  FrequencyResult few = many;
+  few.values.resize(5);
+  few.valid = 5;
+  charts.chartFrequencies(few, few.values);
+  FrequencyResult words;
+  words.variable = "NAME";
+  for (int v = 0; v < 101; ++v) words.values.push_back({"w" + QString::number(v), "w", 1});
+  charts.chartFrequencies(words, words.values);
+  VariableChartModalRunner() = [](TChartFreqDlg& d) { d.exec(); };
+  EXPECT_EQ(kinds, (std::vector<int>{kVariableHistogram, kVariableVerticalBars}));
+  EXPECT_EQ(barsOffered, (std::vector<bool>{false, true}));
+  EXPECT_TRUE(script_->texts("message").contains("Too many values to chart."));
+
+  // A date variable grouped by days: the classes are labelled with dates.
+  FrequencyResult dates;
+  dates.variable = "WHEN";
+  dates.isDate = true;
+  dateGrouping().currentType = kDays;
+  for (int d = 1; d <= 28; ++d)
+    dates.values.push_back({QDate(2020, 2, d).toString(DM().ShortDateFormat), QString(), 1});
+  dates.valid = 28;
+  QStringList dateLabels;
+  VariableChartModalRunner() = [&](TChartFreqDlg& d) {
+    d.isHistogramClick(true);
+    for (QAbstractAxis* axis : d.chart()->axes(Qt::Horizontal))
+      if (auto* c = qobject_cast<QBarCategoryAxis*>(axis)) dateLabels = c->categories();
+  };
+  charts.chartFrequencies(dates, dates.values);
+  VariableChartModalRunner() = [](TChartFreqDlg& d) { d.exec(); };
+  ASSERT_FALSE(dateLabels.isEmpty());
+  // 28 days make 28 classes of one day, so the width grows to 1.5 days and the first
+  // class starts half a day before the first date.
+  EXPECT_EQ(dateLabels[0], QDate(2020, 1, 31).toString(DM().ShortDateFormat));
+  EXPECT_EQ(dateLabels[2], QDate(2020, 2, 3).toString(DM().ShortDateFormat));
+
+  // The chart goes to the report as a chart page.
+  std::vector<TableChartData> shown;
+  const bool reportOpen = reportStores().DB1.isOpen();
+  const int pagesBefore = reportOpen ? reportStores().DB1.pageCount() : 0;
+  TableChartModalRunner() = [&](TGraphDlg& g) {
+    shown.push_back(g.Data());
+    g.Keep1Click();
+  };
+  charts.chartCrosstab({{"", "1", "2"}, {"a", "10.0%", "90.0%"}, {"b", "", "50.0%"}}, "Row percent",
+                       "B");
+  TableChartModalRunner() = [](TGraphDlg& g) { g.exec(); };
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].seriesCount(), 2);
+  EXPECT_EQ(shown[0].series[1].values, (std::vector<double>{0, 50}));
+  EXPECT_EQ(shown[0].pointTitle, "B");
+  EXPECT_TRUE(shown[0].percent);
+  if (reportOpen) {
+    ASSERT_EQ(reportStores().DB1.pageCount(), pagesBefore + 1);
+    const ReportPage page = reportStores().DB1.pages(true).back();
+    EXPECT_EQ(page.title(), "Barchart Row percent by B");
+    EXPECT_EQ(page.PageType, PageChart);
+    EXPECT_TRUE(page.PageContent.contains("\"a\""));
+  }
 }
 
 TEST_F(MainCommandsTest, WordGridChartsTheSelectedRows) {

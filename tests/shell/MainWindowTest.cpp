@@ -45,6 +45,7 @@
 #include "cooccurrence/DendrogramFrm.h"
 #include "cooccurrence/HeatMapFrm.h"
 #include "cooccurrence/MapPageFrm.h"
+#include "charts/OpGraphFrm.h"
 #include "crosstab/CrosstabFrm.h"
 #include "data/DataDlgFrm.h"
 #include "data/DataModule.h"
@@ -75,6 +76,7 @@
 #include "services/ProgramState.h"
 #include "services/Settings.h"
 #include "services/WorkFolder.h"
+#include "shell/TableChartWiring.h"
 #include "shell/CategoryTreeFrm.h"
 #include "shell/ColorSchemes.h"
 #include "shell/ColorSchemesFrm.h"
@@ -583,7 +585,25 @@ TEST_F(MainWindowTest, CrosstabCommandsReachTheirWindows) {
   s.MaxPct = 99;
   ASSERT_TRUE(w->setActivePage(PageCrosstab));
   ASSERT_EQ(x->CrossGrid->rowCount(), 4);
-  EXPECT_FALSE(x->ChartRow->isEnabled());
+  // "Chart selected rows": one series per chosen row over the two groups.
+  ASSERT_TRUE(x->ChartRow->isEnabled());
+  x->CrossGrid->clearSelection();
+  x->CrossGrid->selectRow(2);
+  int charts = 0;
+  TableChartModalRunner() = [&](TGraphDlg& g) {
+    g.show();
+    ++charts;
+    ASSERT_EQ(g.Data().seriesCount(), 1);
+    EXPECT_EQ(g.Data().series[0].title, "TEXT");
+    EXPECT_EQ(g.Data().labels, QStringList({"x", "y"}));
+    EXPECT_EQ(g.Data().series[0].values, (std::vector<double>{2, 1}));
+    EXPECT_EQ(g.Data().pointTitle, "GROUP");
+    g.isLineChart->click();
+    g.close();
+  };
+  x->ChartRow->click();
+  TableChartModalRunner() = [](TGraphDlg& g) { g.exec(); };
+  EXPECT_EQ(charts, 1);
   // "Clustering and heatmap": the heat map of the four rows by the two groups.
   ASSERT_TRUE(x->HeatBtn->isEnabled());
   bool heatShown = false;
@@ -623,7 +643,7 @@ TEST_F(MainWindowTest, CrosstabCommandsReachTheirWindows) {
   x->CrossGrid->selectRow(0);
   const QString first = x->CrossGrid->item(0, 0)->text();
   x->PopupMenu2Popup();
-  EXPECT_FALSE(x->ChartSelectedRows1->isEnabled());
+  EXPECT_TRUE(x->ChartSelectedRows1->isEnabled());
   EXPECT_TRUE(x->KeywordRetrieval1->isEnabled());
   ASSERT_TRUE(x->ToExclusionList1->isEnabled());
   x->ToExclusionList1->trigger();
