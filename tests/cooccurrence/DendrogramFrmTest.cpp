@@ -480,6 +480,8 @@ TEST_F(DendrogramFrm, CrosstabOfTheClusterSolution) {
   w.DendroNotebook->setCurrentIndex(1);
   ASSERT_TRUE(cooccurrenceResults().MatrixComputed);
   w.NbCluster->setValue(2);
+  // Naming reads no record texts without a text variable (this fixture has no data file).
+  programState().ChosenTextVariables.clear();
   EXPECT_FALSE(w.CrosstabBtn->isEnabled());  // no crosstab to show
   QStringList dictionary;
   cooccurrenceLinks().crosstabClusters = [&](const QStringList& lines) {
@@ -489,8 +491,13 @@ TEST_F(DendrogramFrm, CrosstabOfTheClusterSolution) {
   w.PaintDendrogram(false);
   ASSERT_TRUE(w.CrosstabBtn->isEnabled());
   QTimer::singleShot(0, [] {
-    if (auto* d = qobject_cast<TSaveClusterDlg*>(QApplication::activeModalWidget())) d->accept();
+    auto* d = qobject_cast<TSaveClusterDlg*>(QApplication::activeModalWidget());
+    if (d) {
+      d->MinItems->setValue(1);
+      d->accept();
+    }
   });
+
   w.CrosstabBtn->click();
   ASSERT_EQ(dictionary.size(), 4);
   const DendrogramWindowState& state = dendrogramWindow();
