@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 #include <cmath>
 
 #include "engine/TW_Common_Interface.h"
@@ -54,6 +55,30 @@ std::vector<ValueFrequency> ComputeItemFrequenciesByValue(const QStringList& ite
     values.push_back(std::move(v));
   }
   return CountItemFrequenciesByValue(hits, values);
+}
+
+std::vector<ValueFrequency> GroupValueFrequencies(
+    const std::vector<ValueFrequency>& values, const std::function<QString(const QString&)>& key) {
+  std::vector<ValueFrequency> out;
+  QHash<QString, std::size_t> at;
+  for (const ValueFrequency& v : values) {
+    const QString k = key(v.value);
+    auto it = at.constFind(k);
+    if (it == at.cend()) {
+      it = at.insert(k, out.size());
+      out.push_back({k, 0, 0, 0, 0});
+    }
+    ValueFrequency& g = out[*it];
+    g.occurrences += v.occurrences;
+    g.cases += v.cases;
+    g.words += v.words;
+    g.allCases += v.allCases;
+  }
+  // Period keys are numbers (year, year*100+month, ...).
+  std::stable_sort(out.begin(), out.end(), [](const ValueFrequency& a, const ValueFrequency& b) {
+    return a.value.toDouble() < b.value.toDouble();
+  });
+  return out;
 }
 
 QStringList ClusterChartStatistics() {

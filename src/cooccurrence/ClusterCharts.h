@@ -3,6 +3,7 @@
 // charts and of the other windows' charts) and the chart's statistic values.
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -28,6 +29,11 @@ std::vector<ValueFrequency> CountItemFrequenciesByValue(
 // (empty when the variable is not among the run's independent variables).
 std::vector<ValueFrequency> ComputeItemFrequenciesByValue(const QStringList& items,
                                                           const QString& variable);
+
+// Values merged by their period key (sums of the four counts), in key order; each
+// entry's value becomes its key.
+std::vector<ValueFrequency> GroupValueFrequencies(
+    const std::vector<ValueFrequency>& values, const std::function<QString(const QString&)>& key);
 
 // "Case occurrence", "Category Percent", "Word Frequency", "Rate per 10,000 words".
 QStringList ClusterChartStatistics();

@@ -9,7 +9,9 @@
 
 class QChart;
 class QChartView;
+class QAction;
 class QComboBox;
+class QMenu;
 class QToolButton;
 
 namespace vx {
@@ -29,6 +31,17 @@ class TClusterCharts : public QWidget {
   std::vector<std::pair<QString, double>> bars(int chart) const;
   const QStringList& longLabels() const { return longLabels_; }
   bool chartShown(int chart) const;
+  // A change of the variable (a new date variable forgets its grouping; " Select
+  // variables..." opens the choice of independent variables), then the chart.
+  void IndepListChange(int chart);
+  // A click on bar `index` (a right click or a second click opens the menu at `at`).
+  void ChartClickSeries(int chart, int index, bool rightClick, const QPoint& at);
+  void ChartClickBackground(int chart);
+  void Search2Click(int chart);
+  // The chart as a text table: "variable TAB statistic", then "label TAB value" lines.
+  QString ChartTable(int chart) const;
+  int clickedBar(int chart) const { return clicked_[chart]; }
+  int dateGrouping(int chart) const { return dateGrouping_[chart]; }
 
   struct Panel {
     QComboBox* IndepList = nullptr;
@@ -38,6 +51,11 @@ class TClusterCharts : public QWidget {
     QToolButton* isLineChart = nullptr;
     QChartView* view = nullptr;
     QChart* chart = nullptr;
+    QToolButton* MenuBtn = nullptr;
+    QMenu* Menu = nullptr;  // Chartmenu3 / Chartmenu4
+    QAction* Search2 = nullptr;
+    QAction* AsTexttable = nullptr;
+    QAction* Asbitmap = nullptr;
   };
   std::array<Panel, 2> panels;   // Chart3 (top) and Chart4 (middle)
   QWidget* LinkPanel = nullptr;  // bottom: the link diagram with its compact bar
@@ -47,6 +65,10 @@ class TClusterCharts : public QWidget {
   QStringList items_;
   QStringList longLabels_;
   std::array<std::vector<std::pair<QString, double>>, 2> bars_;
+  std::array<QStringList, 2> fullLabels_;
+  std::array<int, 2> dateGrouping_{-1, -1};
+  std::array<int, 2> clicked_{-1, -1};
+  std::array<QString, 2> variable_;
 };
 
 }  // namespace vx

@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QHorizontalBarSeries>
+#include <QHorizontalStackedBarSeries>
 #include <QLabel>
 #include <QLineSeries>
 #include <QMenu>
@@ -21,6 +22,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QSplitter>
+#include <QStackedBarSeries>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
@@ -30,6 +32,8 @@
 #include <QValueAxis>
 #include <algorithm>
 
+#include "charts/PaletteFrm.h"
+#include "charts/Palettes.h"
 #include "cooccurrence/DendrogramFrm.h"
 #include "data/DataModule.h"
 #include "data/DateGrouping.h"
@@ -42,6 +46,7 @@
 #include "run/RunState.h"
 #include "services/Messages.h"
 #include "services/Progress.h"
+#include "services/Settings.h"
 #include "services/UserInteraction.h"
 
 namespace vx {
@@ -114,6 +119,32 @@ TCoocMatrixDlg::TCoocMatrixDlg(QWidget* parent) : QWidget(parent) {
   hitModel_ = new QStandardItemModel(this);
   buildFrame();
 }
+
+// The palette dialog's view of one comparison chart.
+class TCoocMatrixDlg::ChartPalette : public ChartPaletteTarget {
+ public:
+  ChartPalette(TCoocMatrixDlg* w, int chart) : w_(w), k_(chart == 2 ? 1 : 0) {}
+  int PaletteIndex() const override { return w_->palette_[k_]; }
+  void SetPaletteIndex(int index) override { w_->palette_[k_] = index; }
+  bool ColorEachPoint() const override { return w_->colorEach_[k_]; }
+  void SetColorEachPoint(bool on) override {
+    w_->colorEach_[k_] = on;
+    try {
+      WriteIniBool(QStringLiteral("PANEL"), QStringLiteral("Color Each ") + QString::number(k_ + 1),
+                   on);
+    } catch (...) {
+    }
+  }
+  void Repaint() override {
+    const bool line = (k_ ? w_->isLineChart2 : w_->isLineChart)->isChecked();
+    const bool vertical = (k_ ? w_->isVBar2 : w_->isVbar)->isChecked();
+    w_->applyChartType(k_ + 1, line ? 'L' : vertical ? 'V' : 'H');
+  }
+
+ private:
+  TCoocMatrixDlg* w_;
+  int k_;
+};
 
 TCoocMatrixDlg::~TCoocMatrixDlg() = default;
 
@@ -202,6 +233,7 @@ void TCoocMatrixDlg::buildFrame() {
   CopyEntire = action(copy, "CopyEntire", tr("Entire grid"));
   CopySelected = action(copy, "CopySelected", tr("Selected cells"));
   DictionaryOrder = action(GridPopup, "DictionaryOrder", tr("Sort on dictionary order"));
+  Find1 = action(GridPopup, "Find1", tr("Find..."));
   BubbleMenu = new QMenu(this);
   BubbleMenu->addAction(BubbleEntire);
   BubbleMenu->addAction(BubbleSelected);
@@ -235,6 +267,9 @@ void TCoocMatrixDlg::buildFrame() {
   connect(RemoveColumns, &QAction::triggered, this, [this] { RemoveSelectedColumns(); });
   connect(CopyEntire, &QAction::triggered, this, [this] { CopyGrid(false); });
   connect(CopySelected, &QAction::triggered, this, [this] { CopyGrid(true); });
+  connect(Find1, &QAction::triggered, this, [this] {
+    if (coocMatrixLinks().findInGrid) coocMatrixLinks().findInGrid(Agrid);
+  });
   connect(DictionaryOrder, &QAction::triggered, this, [this] { SortOnDictionaryOrder(); });
   connect(Keep2, &QToolButton::clicked, this, [this] { AppendToReport(); });
   connect(SaveCrossBtn, &QToolButton::clicked, this, [this] {
@@ -336,6 +371,13 @@ void TCoocMatrixDlg::buildComparisons(QWidget* page) {
     connect(view, &QWidget::customContextMenuRequested, this,
             [view, popup](const QPoint& p) { popup->popup(view->mapToGlobal(p)); });
   };
+  for (int k = 0; k < 2; ++k) {
+    try {
+      colorEach_[k] = ReadIniBool(QStringLiteral("PANEL"),
+                                  QStringLiteral("Color Each ") + QString::number(k + 1), true);
+    } catch (...) {
+    }
+  }
   chartBox(1, TopChartToolbar, isLineChart, isHBar, isVbar, IndepList, TheStat, Chart1, ChartMenu1);
   chartBox(2, MiddleChartToolbar, isLineChart2, isHBar2, isVBar2, IndepList2, TheStat2, Chart2,
            ChartMenu2);
@@ -356,7 +398,19 @@ QMenu* TCoocMatrixDlg::ChartMenu(int chart) {
       ShowErrorMessage(tr("Cannot write %1").arg(file));
   });
   menu->addAction(tr("Save to Reportdesk"), this, [this, chart] { AppendChartToReport(chart); });
+  QAction* palette =
+      menu->addAction(tr("Palette..."), this, [this, chart] { ChoosePalette(chart); });
+  palette->setObjectName(QStringLiteral("Palette1"));
   return menu;
+}
+
+void TCoocMatrixDlg::ChoosePalette(int chart) {
+  TColorPaletteDlg* dialog = ColorPaletteDlg();
+  if (!dialog) return;
+  const int k = chart == 2 ? 1 : 0;
+  if (!paletteTargets_[k]) paletteTargets_[k] = std::make_unique<ChartPalette>(this, chart);
+  // Palette slots 4 and 5 of the program's charts.
+  dialog->SetPalette(paletteTargets_[k].get(), chart == 2 ? 5 : 4);
 }
 
 QString TCoocMatrixDlg::ChartTable(int chart) const {
@@ -610,6 +664,7 @@ void TCoocMatrixDlg::RefreshButtons() {
   BubbleEntire->setEnabled(bubbles);
   BubbleSelected->setEnabled(bubbles && many);
   CopySelected->setEnabled(any);
+  Find1->setEnabled(bool(coocMatrixLinks().findInGrid));
   const bool rowsOk = any && top > 0 && bottom - top < rowCount() - 2;
   const bool columnsOk = any && left > 0 && right - left < columnCount() - 2;
   RowsAsColumns->setEnabled(rowsOk);
@@ -918,6 +973,7 @@ void TCoocMatrixDlg::ShowBarChart(int chart) {
     char stored = 0;
     if (ParseChartSetting(coocMatrixLinks().chartSetting(variable), stored, stat, palette)) {
       type = stored;
+      if (palette >= 0) palette_[k] = palette;
       if (stat >= 0 && stat < statistic->count()) {
         QSignalBlocker block(statistic);
         statistic->setCurrentIndex(stat);
@@ -985,9 +1041,30 @@ void TCoocMatrixDlg::applyChartType(int chart, char type) {
   categories->setLabelsFont(small);
   auto* values = new QValueAxis;
   values->setLabelsFont(small);
+  // Each bar in its own palette colour: one set per bar, stacked, so every bar keeps its place.
+  const auto barSeries = [&](bool horizontal) {
+    QAbstractBarSeries* series;
+    if (colorEach_[k]) {
+      series = horizontal ? static_cast<QAbstractBarSeries*>(new QHorizontalStackedBarSeries)
+                          : new QStackedBarSeries;
+      const int n = int(bars_[k].size());
+      for (int i = 0; i < n; ++i) {
+        auto* one = new QBarSet(labels[i]);
+        for (int p = 0; p < n; ++p) *one << (p == i ? bars_[k][i].value.value_or(0) : 0.0);
+        one->setColor(ChartPaletteColor(palette_[k], i));
+        series->append(one);
+      }
+      delete set;
+    } else {
+      series =
+          horizontal ? static_cast<QAbstractBarSeries*>(new QHorizontalBarSeries) : new QBarSeries;
+      set->setColor(ChartPaletteColor(palette_[k], 0));
+      series->append(set);
+    }
+    return series;
+  };
   if (type == 'H') {
-    auto* series = new QHorizontalBarSeries;
-    series->append(set);
+    QAbstractBarSeries* series = barSeries(true);
     c->addSeries(series);
     c->addAxis(categories, Qt::AlignLeft);
     c->addAxis(values, Qt::AlignBottom);
@@ -996,8 +1073,7 @@ void TCoocMatrixDlg::applyChartType(int chart, char type) {
     series->attachAxis(values);
     delete line;
   } else if (type == 'V') {
-    auto* series = new QBarSeries;
-    series->append(set);
+    QAbstractBarSeries* series = barSeries(false);
     c->addSeries(series);
     c->addAxis(categories, Qt::AlignBottom);
     c->addAxis(values, Qt::AlignLeft);
@@ -1008,6 +1084,7 @@ void TCoocMatrixDlg::applyChartType(int chart, char type) {
   } else {
     delete set;
     QPen pen = line->pen();
+    pen.setColor(ChartPaletteColor(palette_[k], 0));
     pen.setWidth(2);
     line->setPen(pen);
     line->setPointsVisible(true);

@@ -48,6 +48,8 @@ struct CoocMatrixLinks {
   std::function<int(int current)> chooseDateGrouping;
   // "CHARTING" value of a variable in the project options (empty when none).
   std::function<QString(const QString& variable)> chartSetting;
+  // The program's Find window searching this grid's row names.
+  std::function<void(QTableView* grid)> findInGrid;
 };
 CoocMatrixLinks& coocMatrixLinks();
 
@@ -90,6 +92,10 @@ class TCoocMatrixDlg : public QWidget {
   const OccurrenceCounts& counts() const { return counts_; }
   const std::vector<UnitHit>& hits() const { return hits_; }
   const std::vector<ComparisonBar>& bars(int chart) const { return bars_[chart == 2 ? 1 : 0]; }
+  // "Palette..." of a comparison chart's menu: the chart palette dialog on that chart.
+  void ChoosePalette(int chart);
+  int chartPalette(int chart) const { return palette_[chart == 2 ? 1 : 0]; }
+  bool colorEachBar(int chart) const { return colorEach_[chart == 2 ? 1 : 0]; }
 
   // Frame.
   QComboBox* StatList;
@@ -117,6 +123,7 @@ class TCoocMatrixDlg : public QWidget {
   QAction* CopyEntire;
   QAction* CopySelected;
   QAction* DictionaryOrder;
+  QAction* Find1;  // "Find..."
   // "Segments".
   QLabel* Panel2;
   QToolButton* WordCloudBtn;
@@ -171,6 +178,10 @@ class TCoocMatrixDlg : public QWidget {
   RecordCountTable recordCounts_;
   std::vector<ComparisonBar> bars_[2];
   int dateGrouping_[2] = {-1, -1};
+  int palette_[2] = {1, 1};  // chart palette index (0: the custom colours)
+  bool colorEach_[2] = {true, true};
+  class ChartPalette;
+  std::unique_ptr<ChartPalette> paletteTargets_[2];
   QString columnItem_, rowItem_;
   int lastSorted_ = -1;
   Qt::SortOrder lastOrder_ = Qt::DescendingOrder;

@@ -342,6 +342,8 @@ void TDendrogram::buildDendrogramPage() {
   SaveDendro = toolButton(QStringLiteral("SaveDendro"), tr("Save to disk"), page);
   KeepDendro = toolButton(QStringLiteral("KeepDendro"), tr("Append table to report"), page);
   SilhouetteBtn = toolButton(QStringLiteral("SilhouetteBtn"), tr("Silhouette analysis"), page);
+  CrosstabBtn =
+      toolButton(QStringLiteral("CrosstabBtn"), tr("Perform crosstab on cluster solution"), page);
   CircularBtn = toolButton(QStringLiteral("CircularBtn"), tr("Circular dendrogram"), page);
   CircularBtn->setCheckable(true);
   CircularOptionsBtn = toolButton(QStringLiteral("CircularOptionsBtn"), tr("Options"), page);
@@ -363,7 +365,7 @@ void TDendrogram::buildDendrogramPage() {
   connect(NetworkBtn, &QToolButton::clicked, this, [this] { NetworkBtnClick(); });
   for (QToolButton* b :
        {DendroBar, SearchDendro, SaveClusterBtn, SaveCaseClusterBtn, PrintDendo, SaveDendro,
-        KeepDendro, SilhouetteBtn, CircularBtn, CircularOptionsBtn, NetworkBtn})
+        KeepDendro, CrosstabBtn, SilhouetteBtn, CircularBtn, CircularOptionsBtn, NetworkBtn})
     bar->addWidget(b);
   auto* barWidget = new QWidget(page);
   barWidget->setObjectName(QStringLiteral("DendrogramBar"));
@@ -458,6 +460,7 @@ void TDendrogram::buildDendrogramPage() {
   connect(PrintDendo, &QToolButton::clicked, PrintImage, &QAction::trigger);
   connect(SaveDendro, &QToolButton::clicked, SaveImage, &QAction::trigger);
   connect(KeepDendro, &QToolButton::clicked, this, [this] { AppendPictureToReport(); });
+  connect(CrosstabBtn, &QToolButton::clicked, this, [this] { CrosstabBtnClick(); });
   connect(SilhouetteBtn, &QToolButton::clicked, this, [this] { ShowSilhouetteWindow(*this); });
   connect(CircularBtn, &QToolButton::toggled, this, [this](bool on) {
     WTree->setVisible(!on);
@@ -722,6 +725,7 @@ void TDendrogram::updateModeControls() {
   WindowLimit->setVisible(word && window);
   DendroBar->setEnabled(word);
   SaveClusterBtn->setVisible(word);
+  CrosstabBtn->setVisible(word);
   SaveCaseClusterBtn->setVisible(!word);
   DendroNotebook->setTabVisible(DendroNotebook->indexOf(ContrastPage),
                                 word && !w.options.secondOrder);
@@ -738,6 +742,7 @@ void TDendrogram::updateSelectionCommands() {
   SearchDendro->setEnabled(selection && (word ? bool(links.retrieveCodes) : bool(links.listCases)));
   RetrievalItem->setEnabled(SearchDendro->isEnabled());
   KwicItem->setEnabled(selection && word && bool(links.keywordInContext));
+  CrosstabBtn->setEnabled(word && bool(links.crosstabClusters));
   const TCategorizationModel& model = currentModel();
   ToCategorization->setEnabled(selection && word && !model.info.lock(ModelLock::Inclusion));
 }
@@ -1046,26 +1051,60 @@ void TDendrogram::SaveClusterBtnClick() {
   if (file.isEmpty()) return;
   if (!file.endsWith(QStringLiteral(".vmodel"), Qt::CaseInsensitive))
     file += QStringLiteral(".vmodel");
-  ClusterDictionaryInput in;
-  in.itemNames = w.ItemNamesAndMerges.mid(0, w.ItemNames.size());
-  in.itemCluster = clusters;
-  in.clusterCount = NbCluster->value();
-  in.minItems = dialog.MinItems->value();
-  in.isCategory = [&model](const QString& item) { return model.IsCategoryName(item); };
-  const int occurrence = w.options.occurrence;
-  const ClusterNameSource names = EngineClusterNameSource(textSettings().CaseSensitive);
-  in.clusterName = [&](const QStringList& members) {
-    return FindClusterName(QChar(31) + members.join(QChar(31)) + QChar(31), occurrence, names);
-  };
   QStringList lines;
   try {
-    lines = BuildClusterCategories(in);
+    lines = ClusterDictionaryLines(dialog.MinItems->value());
     model.tree.fromTabLines(lines);
     model.NotifyDictionaryChanged();
     if (SaveCategorizationProcess(file, false)) {
       programState().CurrentModelFile = file;
       if (cooccurrenceLinks().modelSaved) cooccurrenceLinks().modelSaved(file);
     }
+  } catch (const std::exception& e) {
+    ShowErrorMessage(QString::fromUtf8(e.what()));
+  }
+}
+
+QStringList TDendrogram::ClusterDictionaryLines(int minItems) {
+  const DendrogramWindowState& w = dendrogramWindow();
+  const TCategorizationModel& model = currentModel();
+  ClusterDictionaryInput in;
+  in.itemNames = w.ItemNamesAndMerges.mid(0, w.ItemNames.size());
+  in.itemCluster.assign(w.ItemCluster.begin() + 1, w.ItemCluster.end());
+  in.clusterCount = NbCluster->value();
+  in.minItems = minItems;
+  in.isCategory = [&model](const QString& item) { return model.IsCategoryName(item); };
+  const int occurrence = w.options.occurrence;
+  const ClusterNameSource names = EngineClusterNameSource(textSettings().CaseSensitive);
+  in.clusterName = [&](const QStringList& members) {
+    return FindClusterName(QChar(31) + members.join(QChar(31)) + QChar(31), occurrence, names);
+  };
+  return BuildClusterCategories(in);
+}
+
+void TDendrogram::CrosstabBtnClick() {
+  DendrogramWindowState& w = dendrogramWindow();
+  if (!w.matrixRead || w.options.caseMode || !cooccurrenceLinks().crosstabClusters) return;
+  std::vector<int> clusters(w.ItemCluster.begin() + 1, w.ItemCluster.end());
+  TSaveClusterDlg dialog(clusters, NbCluster->value(), this);
+  if (dialog.exec() != QDialog::Accepted) return;
+  const int clusterCount = NbCluster->value();
+  // The crosstab runs on its own engine instance; the tree's cut comes back afterwards.
+  struct Restore {
+    TDendrogram* window;
+    int count;
+    ~Restore() {
+      window->ClusterWord->setChecked(true);
+      if (window->NbCluster->value() == count) return;
+      window->NbCluster->setValue(count);
+      window->PaintDendrogram(true);
+    }
+  } restore{this, clusterCount};
+  try {
+    const QStringList dictionary =
+        ClusterCrosstabDictionary(ClusterDictionaryLines(dialog.MinItems->value()));
+    if (dictionary.isEmpty()) return;
+    cooccurrenceLinks().crosstabClusters(dictionary);
   } catch (const std::exception& e) {
     ShowErrorMessage(QString::fromUtf8(e.what()));
   }

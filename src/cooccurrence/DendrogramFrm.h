@@ -55,6 +55,17 @@ struct CooccurrenceLinks {
   std::function<QColor(int cluster)> clusterColor;
   // The program's table saver for the statistics grids.
   std::function<void(QTableView* grid, const QString& title)> saveGrid;
+  // The crosstab window, modal, over a run whose dictionary is these
+  // "category TAB word TAB n" lines; the main run is restored on every path.
+  std::function<void(const QStringList& dictionary)> crosstabClusters;
+  // Keyword retrieval of the items on a unit, limited by "variable TAB value".
+  std::function<void(const QString& items, int unit, const QString& condition)> retrieveWhere;
+  // The period grouping of a date variable (< 0: cancelled).
+  std::function<int()> chooseDateGrouping;
+  // The choice of independent variables; true after OK (the program's lists rebuilt).
+  std::function<bool()> chooseIndependentVariables;
+  // The program's picture printing (one page).
+  std::function<void(const QImage& picture)> printPicture;
 };
 CooccurrenceLinks& cooccurrenceLinks();
 
@@ -80,6 +91,11 @@ class TDendrogram : public QWidget {
   void KeywordInContextClick();
   void ToCategorizationClick();
   void SaveClusterBtnClick();
+  // The cluster dictionary at the current cut, as category lines.
+  QStringList ClusterDictionaryLines(int minItems);
+  // "Perform crosstab on cluster solution": the clusters as the categories of a
+  // crosstab run on a temporary engine instance.
+  void CrosstabBtnClick();
   void SaveCaseClusterBtnClick();
   void SavePicture(const QString& fileName);
   void CopyPicture();
@@ -127,6 +143,7 @@ class TDendrogram : public QWidget {
   QToolButton* PrintDendo;
   QToolButton* SaveDendro;
   QToolButton* KeepDendro;
+  QToolButton* CrosstabBtn;
   QToolButton* SilhouetteBtn;
   QToolButton* CircularBtn;
   QToolButton* CircularOptionsBtn;

@@ -288,6 +288,27 @@ QStringList BuildClusterCategories(const ClusterDictionaryInput& in) {
   return out;
 }
 
+QStringList ClusterCrosstabDictionary(const QStringList& clusterLines) {
+  QStringList out;
+  QString cluster;
+  for (const QString& line : clusterLines) {
+    if (!line.startsWith(u'\t')) {
+      cluster = line;
+      continue;
+    }
+    // A category heading ("TAB name") has no count; its words follow on their own lines.
+    const qsizetype open = line.lastIndexOf(QStringLiteral(" ("));
+    if (open < 0) continue;
+    qsizetype start = 0;
+    while (start < line.size() && line[start] == u'\t') ++start;
+    const QString word = line.mid(start, open - start);
+    QString count = line.mid(open + 2);
+    if (count.endsWith(u')')) count.chop(1);
+    out << cluster + u'\t' + word + u'\t' + count;
+  }
+  return out;
+}
+
 int ClustersWithAtLeast(const std::vector<int>& itemCluster, int k, int minItems) {
   std::vector<int> size(static_cast<std::size_t>(std::max(k, 0)) + 1, 0);
   for (int c : itemCluster)

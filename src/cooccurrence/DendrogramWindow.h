@@ -123,6 +123,9 @@ struct ClusterDictionaryInput {
   std::function<QString(const QStringList&)> clusterName;
 };
 QStringList BuildClusterCategories(const ClusterDictionaryInput& input);
+// The cluster dictionary as the lines of a run's own dictionary: "cluster TAB word TAB n"
+// for every counted member line; category headings add nothing.
+QStringList ClusterCrosstabDictionary(const QStringList& clusterLines);
 // Number of clusters 1..k holding at least minItems items.
 int ClustersWithAtLeast(const std::vector<int>& itemCluster, int k, int minItems);
 

@@ -27,6 +27,7 @@
 #include <numeric>
 
 #include "cooccurrence/DendrogramFrm.h"
+#include "data/ReportStore.h"
 #include "services/Messages.h"
 #include "services/Progress.h"
 #include "services/Settings.h"
@@ -240,7 +241,15 @@ QWidget* THeatMapDlg::buildHeatPage() {
   SaveBtn->setObjectName(QStringLiteral("SaveBtn"));
   CloseBtn = new QPushButton(tr("Close heatmap dialog"), page);
   CloseBtn->setObjectName(QStringLiteral("CloseBtn"));
-  for (QPushButton* b : {ZoomOutBtn, ZoomInBtn, SaveBtn, CloseBtn}) side->addWidget(b);
+  PrintBtn = new QPushButton(tr("Print heatmap"), page);
+  PrintBtn->setObjectName(QStringLiteral("PrintBtn"));
+  PrintBtn->setEnabled(bool(cooccurrenceLinks().printPicture));
+  KeepBtn = new QPushButton(tr("Append to report"), page);
+  KeepBtn->setObjectName(QStringLiteral("KeepBtn"));
+  // Only while the project's report store is open.
+  KeepBtn->setVisible(reportStores().DB1.isOpen());
+  for (QPushButton* b : {ZoomOutBtn, ZoomInBtn, SaveBtn, PrintBtn, KeepBtn, CloseBtn})
+    side->addWidget(b);
   side->addStretch();
   layout->addLayout(side);
   HeatGrid = imageLabel(QStringLiteral("HeatGrid"), page);
@@ -297,6 +306,11 @@ QWidget* THeatMapDlg::buildHeatPage() {
                                      QStringLiteral("PNG (*.png);;SVG (*.svg);;PDF (*.pdf)"));
     if (!file.isEmpty()) SavePicture(file);
   });
+  connect(PrintBtn, &QPushButton::clicked, this, [this] {
+    if (cooccurrenceLinks().printPicture && !picture_.isNull())
+      cooccurrenceLinks().printPicture(picture_);
+  });
+  connect(KeepBtn, &QPushButton::clicked, this, [this] { AppendToReport(); });
   connect(CloseBtn, &QPushButton::clicked, this, &QDialog::accept);
   return page;
 }
@@ -588,6 +602,15 @@ void THeatMapDlg::SavePicture(const QString& fileName) {
     ok = picture_.save(fileName, "PNG");
   }
   if (!ok) ShowErrorMessage(tr("The file cannot be written: ") + fileName);
+}
+
+void THeatMapDlg::AppendToReport() {
+  if (picture_.isNull()) return;
+  try {
+    reportStores().AddBitmapPage(tr("Heatmap"), QString(), false, picture_);
+  } catch (const std::exception& e) {
+    ShowErrorMessage(QString::fromUtf8(e.what()));
+  }
 }
 
 void ShowHeatMap(const HeatMapInput& input, QWidget* parent) {

@@ -65,6 +65,8 @@ class THeatMapDlg : public QDialog {
   void Redraw();
   // PNG, SVG or PDF by the file's suffix.
   void SavePicture(const QString& fileName);
+  // The heat map picture as a report page "Heatmap".
+  void AppendToReport();
   // A click on the keyword dendrogram at a picture height: the leaf's whole cluster
   // becomes the selected cluster (cleared outside the leaves or with one cluster).
   void WTreeClick(int pictureY);
@@ -91,6 +93,8 @@ class THeatMapDlg : public QDialog {
   QPushButton* ZoomOutBtn;
   QPushButton* ZoomInBtn;
   QPushButton* SaveBtn;
+  QPushButton* PrintBtn;  // "Print heatmap"
+  QPushButton* KeepBtn;   // append to report
   QPushButton* CloseBtn;
   QLabel* HeatGrid;
   // Dendrogram pages.

@@ -30,6 +30,8 @@
 #include <QValueAxis>
 #include <cmath>
 
+#include "charts/PaletteFrm.h"
+#include "charts/Palettes.h"
 #include "cooccurrence/ClusterDialogsFrm.h"
 #include "cooccurrence/Coefficients.h"
 #include "cooccurrence/CoocMatrixFrm.h"
@@ -80,6 +82,24 @@ void ShowProximityPage(QWidget* page) {
   w->SelectBest();
 }
 
+// The palette dialog's view of the plot: one colour per target.
+class THDProximityDlg::PlotPalette : public ChartPaletteTarget {
+ public:
+  explicit PlotPalette(THDProximityDlg* w) : w_(w) {}
+  int PaletteIndex() const override { return w_->palette_; }
+  void SetPaletteIndex(int index) override { w_->palette_ = index; }
+  bool ColorEachPoint() const override { return false; }
+  void SetColorEachPoint(bool) override {}
+  void Repaint() override {
+    if (!w_->plot_.items.isEmpty()) w_->drawChart();
+  }
+
+ private:
+  THDProximityDlg* w_;
+};
+
+THDProximityDlg::~THDProximityDlg() = default;
+
 THDProximityDlg::THDProximityDlg(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("HDProximityDlg"));
   setWindowTitle(tr("Proximity plot"));
@@ -107,8 +127,9 @@ THDProximityDlg::THDProximityDlg(QWidget* parent) : QWidget(parent) {
   Keep2Btn = button("Keep2Btn", tr("Append to report"), this, false);
   SaveChartBtn = button("SaveChartBtn", tr("Save to disk"), this, false);
   PrintChartBtn = button("PrintChartBtn", tr("Print"), this, false);
+  PaletteBtn = button("PaletteBtn", tr("Palette"), this, false);
   for (QToolButton* b : {SelectBtn, isVbar, isStacked, isStacked100, isDual, IsAlpha, CreatePlot,
-                         CopyChartBtn, Keep2Btn, SaveChartBtn, PrintChartBtn})
+                         CopyChartBtn, Keep2Btn, SaveChartBtn, PrintChartBtn, PaletteBtn})
     bar->addWidget(b);
   bar->addStretch(1);
   layout->addLayout(bar);
@@ -215,6 +236,12 @@ THDProximityDlg::THDProximityDlg(QWidget* parent) : QWidget(parent) {
                       [this] { QApplication::clipboard()->setText(tableText()); });
   connect(CopyChartBtn, &QToolButton::clicked, this,
           [this, copyMenu] { copyMenu->popup(CopyChartBtn->mapToGlobal(QPoint(0, 20))); });
+  connect(PaletteBtn, &QToolButton::clicked, this, [this] {
+    TColorPaletteDlg* dialog = ColorPaletteDlg();
+    if (!dialog) return;
+    if (!paletteTarget_) paletteTarget_ = std::make_unique<PlotPalette>(this);
+    dialog->SetPalette(paletteTarget_.get(), 3);  // the plot's palette slot
+  });
   connect(Keep2Btn, &QToolButton::clicked, this, [this] {
     try {
       if (PageControl->currentIndex() == 1) {
@@ -412,6 +439,7 @@ void THDProximityDlg::drawChart() {
   for (int k = 0; k < int(plot_.values.size()) && k < t.size(); ++k) {
     auto* set = new QBarSet(t[k]);
     set->setPen(Qt::NoPen);
+    set->setColor(ChartPaletteColor(palette_, k));
     for (double v : plot_.values[k]) {
       *set << v;
       low = std::min(low, v);

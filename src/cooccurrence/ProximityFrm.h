@@ -4,6 +4,7 @@
 // the last computation's pair table, as horizontal bars and as a table.
 #include <QElapsedTimer>
 #include <QWidget>
+#include <memory>
 
 #include "cooccurrence/Proximity.h"
 
@@ -24,6 +25,7 @@ class THDProximityDlg : public QWidget {
   Q_OBJECT
  public:
   explicit THDProximityDlg(QWidget* parent = nullptr);
+  ~THDProximityDlg() override;
 
   void Attach(QWidget* host);
   void ResetVarList();
@@ -68,6 +70,8 @@ class THDProximityDlg : public QWidget {
   QToolButton* Keep2Btn;
   QToolButton* SaveChartBtn;
   QToolButton* PrintChartBtn;
+  QToolButton* PaletteBtn;  // the chart palette dialog on the plot
+  int paletteIndex() const { return palette_; }
   QMenu* BarMenu;
   QAction* Remove1;
   QAction* MovetoTarget1;
@@ -88,6 +92,9 @@ class THDProximityDlg : public QWidget {
   std::vector<ProximityRow> rows_;
   ProximityPlot plot_;
   int mode_ = 1;
+  int palette_ = 1;
+  class PlotPalette;
+  std::unique_ptr<PlotPalette> paletteTarget_;
   QString remembered_;
   QString clickedTarget_, clickedItem_;
   QElapsedTimer lastClick_;

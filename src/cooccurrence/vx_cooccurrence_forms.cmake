@@ -16,5 +16,6 @@ vx_forms_library(vx_cooccurrence_forms SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ComparisonDialogsFrm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CompareMatrixFrm.cpp
   DEPS vx_cooccurrence vx_shellutil_forms vx_data vx_package vx_dictionaries vx_platform_forms vx_datawindow
+  DEPS vx_cooccurrence vx_charts_forms vx_shellutil_forms vx_data vx_package vx_dictionaries vx_platform_forms vx_datawindow
        Qt6::Svg Qt6::Charts
 )

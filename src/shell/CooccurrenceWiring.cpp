@@ -8,6 +8,8 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -24,15 +26,20 @@
 #include "cooccurrence/DendrogramFrm.h"
 #include "cooccurrence/DendrogramWindow.h"
 #include "cooccurrence/MapPageFrm.h"
+#include "crosstab/ChooseIndepFrm.h"
+#include "crosstab/CrosstabFrm.h"
 #include "data/DateTransformFrm.h"
+#include "engine/TW_Common_Interface.h"
 #include "frequencies/WordFrequencies.h"
 #include "kwic/CaseListFrm.h"
 #include "kwic/KeywordRetrieval.h"
 #include "kwic/KeywordRetrieveFrm.h"
 #include "kwic/KwicFrm.h"
 #include "platform/IniFile.h"
+#include "run/Pipeline.h"
 #include "run/ResultLists.h"
 #include "run/RunState.h"
+#include "services/FindFrm.h"
 #include "services/ProgramState.h"
 #include "services/Settings.h"
 #include "shell/ChartFileFrm.h"
@@ -82,6 +89,13 @@ void wireCoocMatrix() {
     if (Form1() && Form1()->activePage() == PageCrosstab) Form1()->setActivePage(PageFrequency);
   };
   m.chooseDateGrouping = [](int) { return ChooseDateGrouping(QObject::tr("Date grouping")); };
+  m.findInGrid = [](QTableView*) {
+    if (TFindDialog* find = FindDialog()) {
+      find->Tag = 13;
+      find->show();
+      find->raise();
+    }
+  };
   m.chartSetting = [](const QString& variable) {
     if (OptionsFileName().isEmpty()) return QString();
     const TIniFile options(OptionsFileName());
@@ -136,6 +150,61 @@ void wireCompareMatrix() {
   };
 }
 
+// The crosstab window taken out of the main window, modal until the user closes it.
+void ShowCrosstabModally(TCrosstabDlg* d) {
+  struct Dock {
+    TCrosstabDlg* d;
+    ~Dock() {
+      if (Form1()) d->Attach(Form1()->page(PageCrosstab));
+    }
+  } dock{d};
+  d->SortTableListDropDown();
+  d->SortTableListChange();
+  d->Detach();
+  if (Form1()) d->move(Form1()->geometry().topLeft());
+  struct Watch : QObject {
+    QEventLoop loop;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Hide || e->type() == QEvent::Close) loop.quit();
+      return false;
+    }
+  } watch;
+  d->installEventFilter(&watch);
+  d->setWindowModality(Qt::ApplicationModal);
+  d->show();
+  if (d->isVisible()) watch.loop.exec();
+  d->removeEventFilter(&watch);
+  d->setWindowModality(Qt::NonModal);
+}
+
+// The clusters as the dictionary of a run on a temporary engine instance; the main
+// instance comes back however the crosstab ends.
+void CrosstabOnClusters(const QStringList& dictionary) {
+  TCrosstabDlg* d = CrosstabDlg();
+  if (!d) return;
+  struct MainInstance {
+    bool created = false;
+    ~MainInstance() {
+      try {
+        if (created) ResetContentAnalysis();
+      } catch (...) {
+      }
+      programState().TemporaryDictionaryLines.clear();
+      runState().EngineRunMode = 0;
+    }
+  } main;
+  ProgramState& state = programState();
+  state.TemporaryDictionaryLines = dictionary;
+  state.TemporarySubstitutionLines.clear();
+  runState().EngineRunMode = 2;
+  state.TemporaryInstanceId = twCommon_ContentAnalysis_Create();
+  main.created = true;
+  twCommon_ContentAnalysis_SetDefaultInstanceId(state.TemporaryInstanceId);
+  ProcessDocumentsForAnalysis();
+  state.TemporaryDictionaryLines.clear();
+  ShowCrosstabModally(d);
+}
+
 }  // namespace
 
 void WireCooccurrenceWindow() {
@@ -166,6 +235,20 @@ void WireCooccurrenceWindow() {
   };
   links.retrieveCodes = [](const QString& items, int unit) {
     RetrieveCodes(items, unit, 1, QString(), 0);
+  };
+  links.crosstabClusters = CrosstabOnClusters;
+  links.printPicture = [](const QImage& picture) { PrintChartBitmap(picture); };
+  links.retrieveWhere = [](const QString& items, int unit, const QString& condition) {
+    RetrieveCodes(items, unit, 1, condition, 3);
+  };
+  links.chooseDateGrouping = [] { return ChooseDateGrouping(QObject::tr("Date grouping")); };
+  links.chooseIndependentVariables = [] {
+    TChooseIndepDlg dialog(Form1());
+    dialog.reset = [] {
+      if (TCrosstabDlg* d = CrosstabDlg()) d->ResetIndepLists();
+    };
+    dialog.rerun = [] { CallHook(mainWindowHooks().ProcessDocumentsForAnalysis); };
+    return dialog.exec() == QDialog::Accepted;
   };
   links.listCases = [](const QString& records) {
     ShowCaseListForRecords(records, cooccurrenceResults().caseLabels, Form1());

@@ -150,6 +150,8 @@ FindTarget FindTargetOf(int tag) {
       return {FindTargetKind::Grid, true, "TopicGrid"};
     case 12:
       return {FindTargetKind::Grid, false, "CoGrid"};
+    case 13:
+      return {FindTargetKind::Grid, false, "Agrid"};
     default:
       return {};
   }

@@ -4,10 +4,13 @@
 // Counts by hand (paragraphs): A 4, B 2, C 3, D 3; AB 2, AC 3, AD 3; N = 4.
 #include <gtest/gtest.h>
 
+#include <QAbstractBarSeries>
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QBarSet>
 #include <QChartView>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
@@ -23,6 +26,8 @@
 
 #include "ScriptedInteraction.h"
 #include "TestEnv.h"
+#include "charts/PaletteFrm.h"
+#include "charts/Palettes.h"
 #include "cooccurrence/ClusterDialogsFrm.h"
 #include "cooccurrence/Coefficients.h"
 #include "cooccurrence/CoocMatrixFrm.h"
@@ -250,6 +255,55 @@ TEST_F(CoocMatrixFrm, ComparisonChartsAndDocking) {
   EXPECT_FALSE(w.bars(1)[0].value.has_value());  // no B in case 3
   EXPECT_NEAR(*w.bars(1)[1].value, 100, 1e-9);
   EXPECT_EQ(w.ChartTable(1), "GROUP\tPercent of B\r\ny\t\r\nx\t100\r\n");
+
+  // "Palette...": the chart palette dialog recolours the chart; each bar in its own
+  // colour (one stacked set per bar), or one colour for all.
+  TColorPaletteDlg palettes;
+  palettes.showModal = [](QDialog& d) {
+    auto& self = static_cast<TColorPaletteDlg&>(d);
+    EXPECT_TRUE(self.isColorEach->isVisibleTo(&self));
+    self.ColorPalette->setCurrentIndex(3);
+    self.ApplyChoice();
+    return int(QDialog::Accepted);
+  };
+  QMenu* menu = w.findChild<QMenu*>("Chartmenu1");
+  ASSERT_NE(menu, nullptr);
+  QAction* palette = menu->findChild<QAction*>("Palette1");
+  ASSERT_NE(palette, nullptr);
+  palette->trigger();
+  EXPECT_EQ(w.chartPalette(1), 4);
+  const auto barSets = [&w] {
+    QList<QBarSet*> sets;
+    for (QAbstractSeries* series : w.Chart1->chart()->series())
+      if (auto* bars = qobject_cast<QAbstractBarSeries*>(series)) sets += bars->barSets();
+    return sets;
+  };
+  ASSERT_TRUE(w.colorEachBar(1));
+  QList<QBarSet*> sets = barSets();
+  ASSERT_EQ(sets.size(), 2);
+  EXPECT_EQ(sets[0]->color(), ChartPaletteColor(4, 0));
+  EXPECT_EQ(sets[1]->color(), ChartPaletteColor(4, 1));
+  EXPECT_EQ(sets[1]->at(1), 100);
+  palettes.showModal = [](QDialog& d) {
+    auto& self = static_cast<TColorPaletteDlg&>(d);
+    self.isColorEach->click();
+    return int(QDialog::Accepted);
+  };
+  palette->trigger();
+  EXPECT_FALSE(w.colorEachBar(1));
+  sets = barSets();
+  ASSERT_EQ(sets.size(), 1);
+  EXPECT_EQ(sets[0]->color(), ChartPaletteColor(4, 0));
+
+  // "Find..." hands the grid to the program's Find window.
+  EXPECT_FALSE(w.Find1->isEnabled());
+  QTableView* searched = nullptr;
+  coocMatrixLinks().findInGrid = [&searched](QTableView* grid) { searched = grid; };
+  w.GridPopup->aboutToShow();
+  ASSERT_TRUE(w.Find1->isEnabled());
+  w.Find1->trigger();
+  EXPECT_EQ(searched, w.Agrid);
+  coocMatrixLinks().findInGrid = nullptr;
   w.isLineChart->click();
   w.IndepList->setCurrentIndex(0);
   w.ShowBarChart(1);
@@ -362,6 +416,26 @@ TEST_F(CoocMatrixFrm, ProximityPageOfTheCooccurrencesWindow) {
   ASSERT_EQ(p->plot().values.size(), 2u);
   EXPECT_LE(p->plot().values[0][0], 0);  // the first target to the left
   EXPECT_EQ(p->rememberedTargets(), ";A;C;");
+
+  // The palette button: one palette colour per target.
+  {
+    TColorPaletteDlg palettes;
+    palettes.showModal = [](QDialog& d) {
+      auto& self = static_cast<TColorPaletteDlg&>(d);
+      EXPECT_FALSE(self.isColorEach->isVisibleTo(&self));
+      self.ColorPalette->setCurrentIndex(5);
+      self.ApplyChoice();
+      return int(QDialog::Accepted);
+    };
+    p->PaletteBtn->click();
+    EXPECT_EQ(p->paletteIndex(), 6);
+    QList<QBarSet*> sets;
+    for (QAbstractSeries* series : p->Chart1->chart()->series())
+      if (auto* bars = qobject_cast<QAbstractBarSeries*>(series)) sets += bars->barSets();
+    ASSERT_EQ(sets.size(), 2);
+    EXPECT_EQ(sets[0]->color(), ChartPaletteColor(6, 0));
+    EXPECT_EQ(sets[1]->color(), ChartPaletteColor(6, 1));
+  }
 
   // A double click on D's bar makes D the only target.
   p->BarClick("C", "D", Qt::LeftButton, false);

@@ -3,8 +3,10 @@
 // floating, and the two cluster dialogs.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -418,11 +420,114 @@ TEST_F(DendrogramFrm, ClusterChartsFollowTheSelection) {
   EXPECT_EQ(bars[1].second, expected[1].occurrences);
   EXPECT_GT(bars[0].second + bars[1].second, 0);
   EXPECT_FALSE(charts->chartShown(1));  // "<none>"
+
+  // A click on a bar: the menu's retrieval names the bar and limits the cluster's items
+  // to the bar's value; a click beside the bars takes it back.
+  QString retrieved, condition;
+  int unit = -1;
+  cooccurrenceLinks().retrieveWhere = [&](const QString& i, int u, const QString& c) {
+    retrieved = i;
+    unit = u;
+    condition = c;
+  };
+  TClusterCharts::Panel& top = charts->panels[0];
+  EXPECT_FALSE(top.Search2->isEnabled());
+  charts->ChartClickSeries(0, 1, false, QPoint());
+  EXPECT_EQ(top.Search2->text(), "Keyword retrieval for y...");
+  ASSERT_TRUE(top.Search2->isEnabled());
+  top.Search2->trigger();
+  EXPECT_EQ(retrieved, kUnit + items.join(kUnit) + kUnit);
+  EXPECT_EQ(unit, 2);  // sentences
+  EXPECT_EQ(condition, "GROUP\ty");
+  charts->ChartClickBackground(0);
+  EXPECT_FALSE(top.Search2->isEnabled());
+  top.AsTexttable->trigger();
+  EXPECT_EQ(QApplication::clipboard()->text(),
+            QString("GROUP\tWord Frequency\r\nx\t%1\r\ny\t%2\r\n")
+                .arg(bars[0].second)
+                .arg(bars[1].second));
+  top.Asbitmap->trigger();
+  EXPECT_FALSE(QApplication::clipboard()->image().isNull());
+
+  // " Select variables...": after OK the lists are rebuilt, the first on its first
+  // variable, the second on its second.
+  ASSERT_EQ(top.IndepList->itemText(top.IndepList->count() - 1), " Select variables...");
+  cooccurrenceLinks().chooseIndependentVariables = [] {
+    programState().ChosenIndependentVariables = {"GROUP", "OTHER"};
+    return true;
+  };
+  charts->panels[1].IndepList->setCurrentIndex(charts->panels[1].IndepList->count() - 1);
+  EXPECT_EQ(charts->panels[1].IndepList->currentText(), "OTHER");
+  EXPECT_EQ(top.IndepList->currentText(), "GROUP");
+  EXPECT_EQ(top.IndepList->count(), 4);
+
   charts->panels[0].isLineChart->click();
   EXPECT_EQ(charts->bars(0).size(), 2u);
   run.ValueListVariables.clear();
   run.ValueTokenLists.clear();
   programState().ChosenIndependentVariables.clear();
+}
+
+// "Perform crosstab on cluster solution": the export dialog's minimum, then the clusters
+// as "cluster TAB word TAB n" lines for the crosstab run; the cut comes back.
+TEST_F(DendrogramFrm, CrosstabOfTheClusterSolution) {
+  TDendrogram w;
+  w.resize(1100, 700);
+  w.show();
+  w.FormActivate();
+  w.OccIndicator->setCurrentIndex(kSameSentence);
+  w.Coefficient->setCurrentIndex(0);
+  w.DendroNotebook->setCurrentIndex(1);
+  ASSERT_TRUE(cooccurrenceResults().MatrixComputed);
+  w.NbCluster->setValue(2);
+  // Naming reads no record texts without a text variable (this fixture has no data file).
+  programState().ChosenTextVariables.clear();
+  EXPECT_FALSE(w.CrosstabBtn->isEnabled());  // no crosstab to show
+  QStringList dictionary;
+  cooccurrenceLinks().crosstabClusters = [&](const QStringList& lines) {
+    dictionary = lines;
+    w.NbCluster->setValue(3);  // what a run may do to the cut
+  };
+  w.PaintDendrogram(false);
+  ASSERT_TRUE(w.CrosstabBtn->isEnabled());
+  QTimer::singleShot(0, [] {
+    auto* d = qobject_cast<TSaveClusterDlg*>(QApplication::activeModalWidget());
+    if (d) {
+      d->MinItems->setValue(1);
+      d->accept();
+    }
+  });
+
+  w.CrosstabBtn->click();
+  ASSERT_EQ(dictionary.size(), 4);
+  const DendrogramWindowState& state = dendrogramWindow();
+  for (const QString& line : dictionary) {
+    const QStringList f = line.split(u'\t');
+    ASSERT_EQ(f.size(), 3) << line.toStdString();
+    EXPECT_EQ(f[2], "1");
+    EXPECT_TRUE(state.ItemNames.contains(f[1]));
+  }
+  EXPECT_EQ(w.NbCluster->value(), 2);
+  EXPECT_EQ(state.clusterCount, 2);
+}
+
+TEST(ClusterCrosstab, DictionaryLinesAndDateGroups) {
+  EXPECT_EQ(
+      ClusterCrosstabDictionary({"FRUIT", "\tAPPLE (1)", "\tCATEGORY", "\t\tpear (12)",
+                                 "\t\tplum pie (3)", "SINGLE", "\tDATE (1)"}),
+      QStringList({"FRUIT\tAPPLE\t1", "FRUIT\tpear\t12", "FRUIT\tplum pie\t3", "SINGLE\tDATE\t1"}));
+  // Two days of one month and one of the next: merged in key order, sums kept.
+  const std::vector<ValueFrequency> days = {
+      {"20240203", 4, 2, 100, 3}, {"20240115", 1, 1, 50, 2}, {"20240120", 2, 1, 30, 1}};
+  const auto months = GroupValueFrequencies(days, [](const QString& v) { return v.left(6); });
+  ASSERT_EQ(months.size(), 2u);
+  EXPECT_EQ(months[0].value, "202401");
+  EXPECT_EQ(months[0].occurrences, 3);
+  EXPECT_EQ(months[0].cases, 2);
+  EXPECT_EQ(months[0].words, 80);
+  EXPECT_EQ(months[0].allCases, 3);
+  EXPECT_EQ(months[1].value, "202402");
+  EXPECT_EQ(ClusterChartValue(months[0], 3), 3.0 / 80 * 10000);
 }
 
 }  // namespace

@@ -356,7 +356,7 @@ void walkTables(HookWalk& walk, TForm1* window) {
     walk.table("CoocMatrixLinks", t);
     HOOK(unitTexts), HOOK(showBubbles), HOOK(showChart), HOOK(printGrid);
     HOOK(wordFrequencies), HOOK(leaveCrosstabPage), HOOK(showModal), HOOK(chooseDateGrouping);
-    HOOK(chartSetting);
+    HOOK(chartSetting), HOOK(findInGrid);
     walk.end();
   }
   {

@@ -42,6 +42,7 @@
 #include "charts/twWordCloudFrm.h"
 #include "cooccurrence/CompareMatrixFrm.h"
 #include "cooccurrence/ComparisonDialogsFrm.h"
+#include "cooccurrence/ClusterDialogsFrm.h"
 #include "cooccurrence/CoocMatrixFrm.h"
 #include "cooccurrence/DendrogramFrm.h"
 #include "cooccurrence/DendrogramWindow.h"
@@ -80,6 +81,7 @@
 #include "run/RunState.h"
 #include "services/ControlLayoutFrm.h"
 #include "services/F_StrLst.h"
+#include "services/FindFrm.h"
 #include "services/Folders.h"
 #include "services/ProgramState.h"
 #include "services/Progress.h"
@@ -834,6 +836,79 @@ TEST_F(MainCommandsTest, CooccurWithFromTheFrequencyGrid) {
   EXPECT_EQ(charts[0].series[0].title, m->cell(1, 0));
   EXPECT_EQ(charts[0].labels, QStringList({m->cell(0, 1), m->cell(0, 2)}));
   EXPECT_TRUE(charts[0].title.startsWith("Cooccurrences within"));
+
+  // "Find..." of the grid: the program's Find window moves to the row of the text.
+  const QString wanted = m->cell(0, 3);
+  m->GridPopup->aboutToShow();
+  ASSERT_TRUE(m->Find1->isEnabled());
+  m->Agrid->setCurrentIndex(m->Agrid->model()->index(0, 0));
+  m->Find1->trigger();
+  TFindDialog* find = FindDialog();
+  ASSERT_NE(find, nullptr);
+  EXPECT_TRUE(find->isVisible());
+  EXPECT_EQ(find->Tag, 13);
+  find->FindText->setText(wanted);
+  find->Button1Click();
+  EXPECT_EQ(m->Agrid->currentIndex().row(), 3);
+  find->close();
+}
+
+// "Perform crosstab on cluster solution": the clusters become the categories of a run
+// on a temporary engine instance, the crosstab window shows it modally, and the main
+// instance, the docked crosstab and the cut come back.
+TEST_F(MainCommandsTest, CrosstabOfTheClusterSolution) {
+  TForm1* w = startOnSample();
+  ASSERT_NE(w, nullptr);
+  TextProcessingSettings& t = textSettings();
+  t.CategorizationActive = false;
+  t.ForceInclude = 1;
+  t.MinStat = 1;
+  t.MaxPct = 99;
+  w->RefreshOptionControls();
+  programState().ResultsOutOfDate = true;
+  ASSERT_TRUE(w->setActivePage(PageFrequency));
+  ASSERT_TRUE(waitFor([] { return !runState().PipelineBusy && wordGridModel().rowCount() > 4; }));
+  ASSERT_TRUE(w->setActivePage(PageDendro));
+  TDendrogram* d = Dendrogram();
+  ASSERT_NE(d, nullptr);
+  d->DendroNotebook->setCurrentIndex(1);
+  ASSERT_TRUE(dendrogramWindow().matrixRead);
+  d->NbCluster->setValue(3);
+  QStringList clusters;
+  for (const QString& line : d->ClusterDictionaryLines(1))
+    if (!line.startsWith(u'\t')) clusters << line.toUpper();
+  ASSERT_EQ(clusters.size(), 3);
+  ASSERT_TRUE(d->CrosstabBtn->isEnabled());
+  TCrosstabDlg* crosstab = CrosstabDlg();
+  ASSERT_NE(crosstab, nullptr);
+  QString shown;
+  int instance = 0, mode = 0;
+  QStringList categories;
+  QTimer::singleShot(0, [&] {
+    if (auto* dialog = qobject_cast<TSaveClusterDlg*>(QApplication::activeModalWidget()))
+      dialog->accept();
+    QTimer::singleShot(0, [&] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (!modal) return;
+      shown = QString::fromLatin1(modal->metaObject()->className());
+      instance = programState().TemporaryInstanceId;
+      mode = runState().EngineRunMode;
+      const FastStringList& items = runState().IncludedItems;
+      for (int i = 0; i < items.Count(); ++i) categories << items[i].toUpper();
+      modal->close();
+    });
+  });
+  d->CrosstabBtn->click();
+  EXPECT_EQ(shown, "vx::TCrosstabDlg");
+  EXPECT_NE(instance, 0);
+  EXPECT_EQ(mode, 2);
+  for (const QString& cluster : clusters)
+    EXPECT_TRUE(categories.contains(cluster)) << cluster.toStdString();
+  EXPECT_EQ(programState().TemporaryInstanceId, 0);
+  EXPECT_EQ(runState().EngineRunMode, 0);
+  EXPECT_TRUE(programState().TemporaryDictionaryLines.isEmpty());
+  EXPECT_EQ(crosstab->parentWidget(), w->page(PageCrosstab));
+  EXPECT_EQ(d->NbCluster->value(), 3);
 }
 
 // The statistics window's two charts in the program: a numeric variable of many values
