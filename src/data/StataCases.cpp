@@ -176,9 +176,9 @@ void StataCases::addVariables(const std::vector<NewVariable>& variables, bool wi
       if (letter == u'B' || letter == u'D' || letter == u'F') {
         scratch.AddVariable(newNames[int(k)], n.label, vtDouble);
       } else if (letter == u'C') {
-        scratch.AddVariable(newNames[int(k)], QString(), vtString, std::max(1, n.size));
+        scratch.AddVariable(newNames[int(k)], n.label, vtString, std::max(1, n.size));
       } else if (letter == u'I') {
-        scratch.AddVariable(newNames[int(k)], QString(), vtLongInt);
+        scratch.AddVariable(newNames[int(k)], n.label, vtLongInt);
         if (withValueLabels && !labelListName.isEmpty())
           scratch.AssociateLabelList(newNames[int(k)], labelListName);
       }

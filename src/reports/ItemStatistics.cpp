@@ -6,7 +6,9 @@
 #include <stdexcept>
 
 #include "data/DataModule.h"
+#include "data/StataObj2.h"
 #include "data/Variables.h"
+#include "data/Varorder.h"
 #include "platform/Dbf.h"
 #include "reports/GridTable.h"
 #include "reports/SaveInfo.h"
@@ -244,10 +246,90 @@ ItemAppendPlan PlanItemAppend(const ItemStatisticsPerCase& stats) {
   return plan;
 }
 
+namespace {
+
+// The Stata file is rewritten with the new variables (same-named ones are dropped and made
+// again), so every new variable starts missing and only the run's cases get values.
+bool AppendItemStatisticsToStata(const ItemStatisticsPerCase& stats) {
+  TDM& dm = DM();
+  const ItemStatisticsOptions& o = stats.options();
+  const std::vector<ItemVariable> vars = stats.Variables(true);
+  const bool polynomial = o.effectiveLayout() == OccurrenceLayout::Polynomial;
+  const int longest = std::max(1, stats.LongestItemText());
+  const int textSize =
+      o.effectiveLayout() == OccurrenceLayout::Compound
+          ? std::min(2000, o.nbVar * (longest + 2) + (o.includeFreq ? o.nbVar * 4 : 0))
+          : std::min(2000, longest);
+  QString list;
+  for (const ItemVariable& v : vars) {
+    // Frequencies may be weighted, so they keep their decimals as on the project table.
+    const QString type = v.isText() ? QStringLiteral("C\t%1").arg(textSize)
+                         : o.kind == ItemDataKind::Occurrence ? QStringLiteral("I\t4")
+                                                              : QStringLiteral("B\t8");
+    list += v.name + u'\t' + type + u'\t' + v.label + QStringLiteral("\r\n");
+  }
+  if (o.saveTotal) list += kTotalWords + QStringLiteral("\tI\t4\tTotal number of words\r\n");
+
+  QStringList itemTexts;
+  for (const RunItem& item : stats.run().items) itemTexts << item.text;
+  interaction().showProgress(QStringLiteral("Creating new variables"), false, 0);
+  PendingFieldList() = list;
+  try {
+    dm.AddStataVariables(*dm.StataData, polynomial, QString(), polynomial ? &itemTexts : nullptr);
+  } catch (...) {
+    PendingFieldList().clear();
+    interaction().showProgress(QString(), false, 0);
+    throw;
+  }
+  PendingFieldList().clear();
+
+  QStringList names;
+  for (const ItemVariable& v : vars) names << v.name;
+  std::vector<int> fields;
+  for (const QString& n : names) fields.push_back(dm.GetFieldIndex(n));
+  const int totalField = o.saveTotal ? dm.GetFieldIndex(kTotalWords) : -1;
+  const AnalysisRun& run = stats.run();
+  const int count = int(run.cases.size());
+  for (int i = 0; i < count; ++i) {
+    if (i % 200 == 0)
+      interaction().showProgress(QStringLiteral("Entering new values"), false,
+                                 100.0 * i / std::max(1, count));
+    const RunCase& c = run.cases[std::size_t(i)];
+    try {
+      const std::vector<QVariant> values = stats.ValuesOf(i);
+      dm.GoToRecord(c.caseNo);
+      dm.EditRecord();
+      for (std::size_t k = 0; k < values.size() && k < fields.size(); ++k) {
+        const QVariant& v = values[k];
+        if (fields[k] < 0 || v.isNull()) continue;
+        if (vars[k].isText())
+          dm.SetFieldAsStringByIndex(fields[k], v.toString());
+        else if (o.kind != ItemDataKind::Occurrence)
+          dm.SetFieldAsFloatByIndex(fields[k], v.toDouble());
+        else
+          dm.SetFieldAsIntegerByIndex(fields[k], v.toInt());
+      }
+      if (totalField >= 0) dm.SetFieldAsIntegerByIndex(totalField, int(std::lround(c.totalWords)));
+      dm.PostRecord();
+    } catch (const std::exception&) {
+      // A case that cannot be stored keeps no value; the others go on.
+      try {
+        dm.CancelRecord();
+      } catch (...) {
+      }
+    }
+  }
+  interaction().showProgress(QString(), false, 0);
+  dm.StataModified = true;
+  ReloadVariableListFromDM();
+  interaction().setStatusPanelText(0, QStringLiteral("Data saved"));
+  return true;
+}
+
+}  // namespace
+
 bool AppendItemStatistics(const ItemStatisticsPerCase& stats) {
   TDM& dm = DM();
-  if (dm.DataBackend != 1)
-    throw std::runtime_error("Adding variables to a Stata data file is not available yet.");
   const ItemAppendPlan plan = PlanItemAppend(stats);
   if (plan.totalFields > kMaxAppendedFields) {
     ShowErrorMessage(QStringLiteral("Too many variables"));
@@ -257,6 +339,7 @@ bool AppendItemStatistics(const ItemStatisticsPerCase& stats) {
                     .arg(plan.added.size())
                     .arg(plan.replaced.size())))
     return false;
+  if (dm.DataBackend == 2) return AppendItemStatisticsToStata(stats);
 
   const QString path = dm.Table1.filePath();
   if (!plan.fieldsToAdd.isEmpty() || !plan.fieldsToChange.isEmpty()) {
@@ -387,6 +470,74 @@ GridTable ItemStatisticsTable(const ItemStatisticsPerCase& stats, QChar decimal,
   return t;
 }
 
+void WriteItemStataFile(const ItemStatisticsPerCase& stats, const QString& fileName, int version) {
+  const ItemStatisticsOptions& o = stats.options();
+  const std::vector<ItemVariable> vars = stats.Variables(false);
+  const bool polynomial = o.effectiveLayout() == OccurrenceLayout::Polynomial;
+  const int textSize = std::min(version < 13 ? 244 : 2045, textWidth(stats));
+  TStataObj w;
+  w.StataVersion = version;
+  // Keywords become names here; the names are settled together so that they stay unique.
+  QStringList wanted{QStringLiteral("CASENO")};
+  for (const ItemVariable& v : vars) wanted << v.name;
+  if (o.saveTotal) wanted << kTotalWords;
+  for (const QString& name : wanted) {
+    TVarInfo v;
+    v.vname = name;
+    w.varList.push_back(v);
+  }
+  w.FixVariableNames();
+  QStringList names;
+  for (const TVarInfo& v : w.varList) names << v.vname;
+  w.varList.clear();
+
+  w.CreateStataFile(fileName, version);
+  auto add = [&](int at, const QString& label, VarType type, int size) {
+    w.AddVariable(names[at], label, type, size);
+    w.varList.back().vname = names[at];
+  };
+  add(0, QStringLiteral("Case number"), vtLongInt, 0);
+  for (std::size_t k = 0; k < vars.size(); ++k)
+    add(int(k) + 1, vars[k].label, vars[k].isText() ? vtString : vtDouble,
+        vars[k].isText() ? textSize : 2);
+  if (o.saveTotal)
+    add(int(names.size()) - 1, QStringLiteral("Total number of words"), vtLongInt, 0);
+  if (polynomial) {
+    const AnalysisRun& run = stats.run();
+    for (std::size_t k = 0; k < run.items.size(); ++k)
+      w.AddLabel(QStringLiteral("Content"), qint32(k + 1), run.items[k].text);
+    for (std::size_t k = 0; k < vars.size(); ++k)
+      w.AssociateLabelList(names[int(k) + 1], QStringLiteral("Content"));
+  }
+  w.ReindexVarAndPositions();
+  w.StoreHeader(0);
+
+  const AnalysisRun& run = stats.run();
+  std::vector<int> order(run.cases.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = int(i);
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+    return run.cases[std::size_t(a)].caseNo < run.cases[std::size_t(b)].caseNo;
+  });
+  for (int i : order) {
+    const RunCase& c = run.cases[std::size_t(i)];
+    w.Append();
+    w.SaveAsInteger(0, c.caseNo);
+    const std::vector<QVariant> values = stats.ValuesOf(i);
+    for (std::size_t k = 0; k < values.size() && k < vars.size(); ++k) {
+      const QVariant& v = values[k];
+      if (v.isNull()) continue;  // a code slot without an item stays missing
+      if (vars[k].isText())
+        w.SaveAsString(int(k) + 1, v.toString().left(textSize));
+      else
+        w.SaveAsDouble(int(k) + 1, v.toDouble());
+    }
+    if (o.saveTotal) w.SaveAsInteger(int(names.size()) - 1, std::lround(c.totalWords));
+    w.Post(true);
+  }
+  w.FinalizeStataFile(true);
+  w.CloseStataFile();
+}
+
 bool WriteItemStatisticsFile(const ItemStatisticsPerCase& stats, const QString& fileName,
                              int entry) {
   const int tableEntry = ItemFileTableEntry(entry);
@@ -398,6 +549,10 @@ bool WriteItemStatisticsFile(const ItemStatisticsPerCase& stats, const QString& 
   if (tableEntry == 3) {
     const QChar decimal = QLocale().decimalPoint().front();
     WriteGridDelimited(ItemStatisticsTable(stats, decimal), fileName, DelimiterFor(u',', decimal));
+    return true;
+  }
+  if (entry >= 11 && entry <= 13) {
+    WriteItemStataFile(stats, fileName, entry == 11 ? 8 : entry == 12 ? 13 : 14);
     return true;
   }
   WriteTableFile(ItemStatisticsTable(stats), fileName, tableEntry, {});

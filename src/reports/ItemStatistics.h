@@ -131,6 +131,10 @@ struct GridTable;
 // The entries of the data-matrix save dialog (1 TAB ... 13 Stata 14 to 19) as table-saver
 // entries, and the dialog's filter.
 int ItemFileTableEntry(int entry);
+// A Stata file of the given version (8, 13, 14): "CASENO" ("Case number"), the new variables
+// (numbers with two decimals or text), "TOTWORDS"; the polynomial codes share the label list
+// "Content" (the items by position). Throws StataFileError.
+void WriteItemStataFile(const ItemStatisticsPerCase& stats, const QString& fileName, int version);
 QString ItemFileFilter();
 
 // "CASENO", the variables and "TOTWORDS" (when saved), one row per case in ascending case

@@ -1,7 +1,10 @@
 #include "reports/ProjectWorkbook.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <stdexcept>
 
 #include "data/DataModule.h"
 #include "data/Variables.h"
@@ -9,6 +12,7 @@
 #include "platform/RtfReader.h"
 #include "platform/SpreadsheetWriter.h"
 #include "platform/XbaseTable.h"
+#include "reports/TableWriters.h"
 #include "services/UserInteraction.h"
 
 namespace vx {
@@ -24,7 +28,7 @@ QDateTime fromDayNumber(double days) {
 
 }  // namespace
 
-bool WriteProjectWorkbook(const QString& fileName, int* cutDocuments) {
+static bool WriteXlsxWorkbook(const QString& fileName, int* cutDocuments) {
   TDM& dm = DM();
   XbaseTable& table = dm.Table1;
   auto book = NewSpreadsheetWriter(fileName, QStringLiteral("Haldemir"));
@@ -114,6 +118,20 @@ bool WriteProjectWorkbook(const QString& fileName, int* cutDocuments) {
   }
   book->close();
   if (cutDocuments) *cutDocuments = cut;
+  return true;
+}
+
+bool WriteProjectWorkbook(const QString& fileName, int* cutDocuments) {
+  if (!fileName.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive))
+    return WriteXlsxWorkbook(fileName, cutDocuments);
+  // Excel 97-2003: our own workbook converted by LibreOffice in a private folder.
+  QTemporaryDir work(QDir::tempPath() + QStringLiteral("/vx-book-XXXXXX"));
+  if (!work.isValid())
+    throw std::runtime_error(
+        QStringLiteral("Cannot write %1: %2").arg(fileName, work.errorString()).toStdString());
+  const QString source = work.filePath(QStringLiteral("data.xlsx"));
+  WriteXlsxWorkbook(source, cutDocuments);
+  ConvertWithLibreOffice(source, fileName, QStringLiteral("xls:MS Excel 97"));
   return true;
 }
 

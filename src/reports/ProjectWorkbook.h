@@ -8,7 +8,8 @@
 namespace vx {
 
 // True; throws std::runtime_error when the workbook cannot be written. A document longer than
-// a cell holds is cut; `cutDocuments` counts them.
+// a cell holds is cut; `cutDocuments` counts them. A name ending ".xls" gets an Excel 97-2003
+// workbook made by LibreOffice.
 bool WriteProjectWorkbook(const QString& fileName, int* cutDocuments = nullptr);
 
 }  // namespace vx

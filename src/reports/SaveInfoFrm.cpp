@@ -17,6 +17,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "data/DataExport.h"
 #include "data/ProjectState.h"
 #include "reports/GridTable.h"
 #include "reports/SaveInfo.h"
@@ -219,7 +220,10 @@ void SaveItemStatistics(const AnalysisRun& run, EngineQueries& engine, QWidget* 
   for (int e = 1; e <= 13; ++e)
     if (ItemFileTableEntry(e) == tableEntry) entry = e;
   const QString fileName = TableFileNameFor(chosen, ItemFileTableEntry(entry));
-  WriteItemStatisticsFile(stats, fileName, entry);
+  if (!WriteItemStatisticsFile(stats, fileName, entry)) return;
+  // Spreadsheets, dBase, SPSS and Stata files: the user may look at the result at once.
+  if (entry >= 6 && AskYesNo(QStringLiteral("Do you want to open the file?")) && OpenExportedFile())
+    OpenExportedFile()(fileName);
 }
 
 }  // namespace vx

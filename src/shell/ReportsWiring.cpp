@@ -53,11 +53,10 @@ void ExportDataMatrix() {
   const AnalysisRun run = LastAnalysisRun();
   if (run.items.empty() || run.cases.empty()) return;
   RunEngineQueries engine;
-  // The exchange file of the sibling program and a Stata data file only take new files.
+  // The exchange file of the sibling program only takes new files.
   const bool newOnly = QFileInfo(projectState().DataFileName)
-                               .fileName()
-                               .compare(QLatin1String("HLDTEMP.DBF"), Qt::CaseInsensitive) == 0 ||
-                       DM().DataBackend != 1;
+                           .fileName()
+                           .compare(QLatin1String("HLDTEMP.DBF"), Qt::CaseInsensitive) == 0;
   try {
     SaveItemStatistics(run, engine, Form1(), [newOnly](TSaveInfoFrm& dialog) {
       if (newOnly) dialog.ForceNewFile();
@@ -96,10 +95,8 @@ void WireReports() {
   };
   if (Form1() && Form1()->WordGrid)
     Form1()->WordGrid->context.actions["Exportdata1"] = [] { ExportDataMatrix(); };
-  // The project window's XLSX export; Excel 97-2003 workbooks have no writer here.
+  // The project window's XLSX and XLS export.
   ExportDataToSpreadsheet() = [](const QString& fileName) {
-    if (!fileName.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
-      throw std::runtime_error("Excel 97-2003 workbooks are not available yet.");
     int cut = 0;
     WriteProjectWorkbook(fileName, &cut);
     if (cut > 0)

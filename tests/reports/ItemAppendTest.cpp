@@ -8,6 +8,8 @@
 #include "TestEnv.h"
 #include "data/DataModule.h"
 #include "data/ProjectState.h"
+#include "data/StataCases.h"
+#include "data/StataObj2.h"
 #include "data/Variables.h"
 #include "data/Varorder.h"
 #include "reports/ItemStatistics.h"
@@ -142,6 +144,114 @@ TEST_F(ItemAppend, TooManyVariablesChangesNothing) {
   EXPECT_EQ(script->texts("error"), QStringList{"Too many variables"});
   EXPECT_TRUE(script->texts("question").isEmpty());
   EXPECT_EQ(DM().GetFieldCount(), 5);
+}
+
+// The same run appended to a Stata data file of four cases (record = case number).
+class ItemAppendStata : public ItemAppend {
+ protected:
+  void SetUp() override {
+    ItemAppend::SetUp();
+    DM().Table1.close();
+    stataPath = test::freshFolder("appendstata") + "/cases.dta";
+    QFile::remove(stataPath);
+    ASSERT_TRUE(QFile::copy(test::fixture("stata/ref118.dta"), stataPath));
+    QFile::setPermissions(stataPath, QFile::ReadOwner | QFile::WriteOwner);
+    InstallStataBackend();
+    TDM& dm = DM();
+    dm.ActiveModelName = nullptr;
+    dm.StataData.reset();
+    dm.DataBackend = 2;
+    dm.OpenDataFile(stataPath);
+  }
+  void TearDown() override {
+    TDM& dm = DM();
+    dm.StataData.reset();
+    dm.DataBackend = 1;
+    dm.StataModified = false;
+    setStataDataFactory(nullptr);
+    PendingFieldList().clear();
+    ItemAppend::TearDown();
+  }
+  const TVarInfo* var(const QString& name) {
+    TStataObj* s = OpenStataData();
+    const int at = s ? s->GetVarNo(name) : -1;
+    return at < 0 ? nullptr : &s->varList[std::size_t(at)];
+  }
+  QString stataPath;
+};
+
+TEST_F(ItemAppendStata, RatesAndTotalGoIntoTheFileOthersStayMissing) {
+  test::ScopedInteraction script;
+  script->answers = {mrYes};
+  o.kind = ItemDataKind::Rate;
+  o.prefix = "RT";
+  ASSERT_TRUE(AppendItemStatistics(ItemStatisticsPerCase(run, o, engine)));
+  EXPECT_EQ(script->texts("question"), QStringList{"Add 5 and replace 0 variables?"});
+  EXPECT_TRUE(DM().StataModified);
+  TStataObj* s = OpenStataData();
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->NbVar, 9 + 5);
+  EXPECT_EQ(s->NbRecords, 4);
+  // 1.5 of 400 words per 10,000 is 37.5; a case without words has the rate 0.
+  EXPECT_EQ(field(1, "RT1").toDouble(), 37.5);
+  EXPECT_EQ(field(1, "RT4").toDouble(), 25.0);
+  EXPECT_EQ(field(2, "RT3").toDouble(), 0.0);
+  EXPECT_EQ(field(4, "RT4").toDouble(), 5000.0);
+  EXPECT_EQ(field(4, "TOTWORDS"), "10");
+  for (const char* name : {"RT1", "RT4", "TOTWORDS"}) EXPECT_EQ(field(3, name), "<null>") << name;
+  ASSERT_TRUE(var("RT1"));
+  EXPECT_EQ(var("RT1")->VarType, vtDouble);
+  EXPECT_EQ(var("RT1")->vdesc, "Percent of A");
+  ASSERT_TRUE(var("TOTWORDS"));
+  EXPECT_EQ(var("TOTWORDS")->VarType, vtLongInt);
+  EXPECT_EQ(var("TOTWORDS")->vdesc, "Total number of words");
+  // The old variables keep their values.
+  s->GoToRecord(1);
+  EXPECT_EQ(s->ReadVarAsString("grp"), "1");
+}
+
+TEST_F(ItemAppendStata, PolynomialCodesReplaceAndCarryTheItemLabels) {
+  test::ScopedInteraction script;
+  script->answers = {mrYes, mrYes};
+  o.kind = ItemDataKind::Occurrence;
+  o.layout = OccurrenceLayout::Polynomial;
+  o.nbVar = 2;
+  o.saveTotal = false;
+  ASSERT_TRUE(AppendItemStatistics(ItemStatisticsPerCase(run, o, engine)));
+  // Appended twice: the second time the two code variables are replaced, not doubled.
+  ASSERT_TRUE(AppendItemStatistics(ItemStatisticsPerCase(run, o, engine)));
+  EXPECT_EQ(script->texts("question"),
+            (QStringList{"Add 2 and replace 0 variables?", "Add 0 and replace 2 variables?"}));
+  TStataObj* s = OpenStataData();
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->NbVar, 9 + 2);
+  EXPECT_EQ(field(1, "KW1"), "1");
+  EXPECT_EQ(field(1, "KW2"), "2");
+  EXPECT_EQ(field(2, "KW1"), "3");
+  EXPECT_EQ(field(2, "KW2"), "<null>");
+  EXPECT_EQ(field(3, "KW1"), "<null>");
+  ASSERT_TRUE(var("KW2"));
+  EXPECT_EQ(var("KW2")->VarType, vtLongInt);
+  const QString list = var("KW2")->valueLabelName;
+  ASSERT_FALSE(list.isEmpty());
+  s->GoToRecord(2);
+  EXPECT_EQ(s->ReadVarAsString("KW1", true), "C");
+}
+
+TEST_F(ItemAppendStata, CompoundTextIsWideEnoughForEveryItemAndItsFrequency) {
+  test::ScopedInteraction script;
+  script->answers = {mrYes};
+  o.kind = ItemDataKind::Occurrence;
+  o.layout = OccurrenceLayout::Compound;
+  o.nbVar = 3;
+  o.includeFreq = true;
+  o.saveTotal = false;
+  ASSERT_TRUE(AppendItemStatistics(ItemStatisticsPerCase(run, o, engine)));
+  ASSERT_TRUE(var("KW"));
+  // 3 x (1 + 2) + 3 x 4
+  EXPECT_EQ(var("KW")->vsize, 21);
+  EXPECT_EQ(field(1, "KW"), "A (1.5); B (2); D (1)");
+  EXPECT_EQ(field(3, "KW"), "<null>");
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <map>
 
 #include "ScriptedInteraction.h"
+#include "TestEnv.h"
+#include "data/StataObj2.h"
 #include "platform/Spreadsheet.h"
 #include "reports/GridTable.h"
 #include "reports/ItemStatistics.h"
@@ -247,6 +249,60 @@ TEST_F(ItemFiles, TabCsvAndWorkbookReadBack) {
   EXPECT_EQ(rows[0], (QStringList{"CASENO", "F1", "F2", "TOTWORDS"}));
   EXPECT_EQ(rows[1].value(1), "0.5");
   EXPECT_EQ(rows[2].value(0), "9");
+}
+
+// The Stata files, read by our reader; the expected cells are pandas' reading of the same
+// files (tests/reports/item_files_read.py, run once on the files this test leaves).
+TEST_F(ItemFiles, StataFilesCarryLabelsAndTheContentList) {
+  test::ScopedInteraction script;
+  const QString folder = test::freshFolder("itemfiles");
+  struct Case {
+    int entry;
+    const char* file;
+    int version;
+  } cases[] = {{11, "m8.dta", 8}, {12, "m13.dta", 13}, {13, "m14.dta", 14}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(WriteItemStatisticsFile(ItemStatisticsPerCase(run, o, engine),
+                                        folder + "/" + c.file, c.entry));
+    TStataObj s;
+    ASSERT_TRUE(s.OpenStataFile(folder + "/" + c.file)) << c.file;
+    EXPECT_EQ(s.StataVersion, c.version) << c.file;
+    QStringList names, labels;
+    for (const TVarInfo& v : s.varList) names << v.vname, labels << v.vdesc;
+    EXPECT_EQ(names, (QStringList{"CASENO", "F1", "F2", "TOTWORDS"})) << c.file;
+    EXPECT_EQ(labels, (QStringList{"Case number", "Frequency of A", "Frequency of B",
+                                   "Total number of words"}))
+        << c.file;
+    const char* expected[2][4] = {{"2", "0.5", "2", "40"}, {"9", "0", "1", "10"}};
+    for (int r = 0; r < 2; ++r) {
+      s.GoToRecord(r + 1);
+      for (int v = 0; v < 4; ++v) EXPECT_EQ(s.ReadVarAsString(v), expected[r][v]) << c.file;
+    }
+    s.CloseStataFile();
+  }
+
+  o.kind = ItemDataKind::Occurrence;
+  o.layout = OccurrenceLayout::Polynomial;
+  o.nbVar = 2;
+  o.criterion = OccurrenceCriterion::Positive;
+  o.saveTotal = false;
+  ASSERT_TRUE(
+      WriteItemStatisticsFile(ItemStatisticsPerCase(run, o, engine), folder + "/codes.dta", 13));
+  TStataObj s;
+  ASSERT_TRUE(s.OpenStataFile(folder + "/codes.dta"));
+  ASSERT_EQ(s.NbVar, 3);
+  EXPECT_EQ(s.varList[1].valueLabelName, "Content");
+  EXPECT_EQ(s.varList[2].valueLabelName, "Content");
+  const char* expected[2][3] = {{"2", "A", "B"}, {"9", "B", ""}};
+  for (int r = 0; r < 2; ++r) {
+    s.GoToRecord(r + 1);
+    for (int v = 0; v < 3; ++v)
+      if (*expected[r][v])
+        EXPECT_EQ(s.ReadVarAsString(v, true), expected[r][v]);
+      else
+        EXPECT_TRUE(s.IsMissing(v));
+  }
+  s.CloseStataFile();
 }
 
 TEST_F(ItemFiles, TooBigForTheFormatWritesNothing) {

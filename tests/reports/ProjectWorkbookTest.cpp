@@ -2,6 +2,8 @@
 // plain numbers, document text, "<image>", and the current case kept.
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include "ScriptedInteraction.h"
 #include "TestEnv.h"
 #include "data/DataModule.h"
@@ -11,6 +13,7 @@
 #include "platform/Spreadsheet.h"
 #include "platform/XbaseTable.h"
 #include "reports/ProjectWorkbook.h"
+#include "services/OfficeConverter.h"
 
 namespace vx {
 namespace {
@@ -85,6 +88,15 @@ TEST_F(ProjectWorkbook, FilteredCasesWithLabelsTextAndPictures) {
   EXPECT_EQ(rows[1].value(5), "<image>");
   EXPECT_EQ(rows[2].value(1), "male");
   EXPECT_EQ(rows[2].value(4).trimmed(), "Text Cy");
+}
+
+TEST_F(ProjectWorkbook, ExcelWorkbookOf97HoldsTheSameCells) {
+  if (!OfficeConverter::IsInstalled()) GTEST_SKIP() << "LibreOffice is not installed";
+  test::ScopedInteraction script;
+  ASSERT_TRUE(WriteProjectWorkbook(folder + "/out.xlsx"));
+  ASSERT_TRUE(WriteProjectWorkbook(folder + "/out.xls"));
+  EXPECT_TRUE(QFile(folder + "/out.xls").open(QIODevice::ReadOnly));
+  EXPECT_EQ(ReadFirstWorksheet(folder + "/out.xls"), ReadFirstWorksheet(folder + "/out.xlsx"));
 }
 
 }  // namespace

@@ -15,6 +15,8 @@
 #include <map>
 
 #include "ScriptedInteraction.h"
+#include "data/DataExport.h"
+#include "data/StataObj2.h"
 #include "reports/SaveInfoFrm.h"
 
 namespace vx {
@@ -111,6 +113,41 @@ TEST_F(SaveInfoForm, NewFileFromTheDialog) {
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readLine(), "CASENO\tK1\tK2\r\n");
   EXPECT_EQ(f.readLine(), "1\t1\t1\r\n");
+}
+
+TEST_F(SaveInfoForm, StataFileOfCodesIsOfferedForOpening) {
+  QTemporaryDir dir;
+  test::ScopedInteraction script;
+  const QString file = dir.path() + "/codes.dta";
+  script->files = {file};
+  script->entries = {13};
+  script->answers = {mrYes};
+  QString opened;
+  const auto saved = OpenExportedFile();
+  OpenExportedFile() = [&opened](const QString& name) { opened = name; };
+  SaveItemStatistics(run, engine, nullptr, [](TSaveInfoFrm& dlg) {
+    dlg.CreateNew->setChecked(true);
+    dlg.TypeOfData->setCurrentIndex(1);
+    dlg.Occ2->setChecked(true);
+    dlg.NbVar->setValue(2);
+    dlg.VarPrefix->setText("K");
+    return int(QDialog::Accepted);
+  });
+  OpenExportedFile() = saved;
+  EXPECT_EQ(script->texts("question"), QStringList{"Do you want to open the file?"});
+  EXPECT_EQ(opened, file);
+  TStataObj s;
+  ASSERT_TRUE(s.OpenStataFile(file));
+  EXPECT_EQ(s.NbRecords, 60);
+  ASSERT_EQ(s.NbVar, 3);
+  EXPECT_EQ(s.varList[0].vdesc, "Case number");
+  EXPECT_EQ(s.varList[2].valueLabelName, "Content");
+  s.GoToRecord(1);  // case 1 has both items, case 2 only B
+  EXPECT_EQ(s.ReadVarAsString(2, true), "B");
+  s.GoToRecord(2);
+  EXPECT_EQ(s.ReadVarAsString(1, true), "B");
+  EXPECT_TRUE(s.IsMissing(2));
+  s.CloseStataFile();
 }
 
 }  // namespace

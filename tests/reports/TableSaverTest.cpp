@@ -22,6 +22,7 @@
 #include "platform/Spreadsheet.h"
 #include "platform/SpreadsheetWriter.h"
 #include "reports/ExportModule.h"
+#include "reports/ItemStatistics.h"
 #include "reports/SaveInfo.h"
 #include "reports/TableWriters.h"
 #include "services/Folders.h"
@@ -584,6 +585,28 @@ TEST_F(TableSaver, SavRecodesFewDistinctTexts) {
   EXPECT_EQ(c.types[0], READSTAT_TYPE_STRING);
   EXPECT_EQ(c.at(0, 0), "yes");
   EXPECT_EQ(c.at(9, 3), "Zürich 9");
+}
+
+// Item statistics of two cases as an SPSS file, read back by ReadStat (values by hand).
+TEST_F(TableSaver, ItemStatisticsSavReadsBack) {
+  struct Engine : EngineQueries {
+    std::vector<double> CategoryFrequency(const QStringList&, int record) override {
+      return record == 5 ? std::vector<double>{0.5, 2} : std::vector<double>{0, 1};
+    }
+  } engine;
+  AnalysisRun run;
+  run.items = {{"A", 1}, {"B", 2}};
+  run.cases = {{6, 9, 10}, {5, 2, 40}};
+  run.caseCount = 2;
+  ItemStatisticsOptions o;
+  o.prefix = "F";
+  o.saveTotal = true;
+  ASSERT_TRUE(WriteItemStatisticsFile(ItemStatisticsPerCase(run, o, engine), path("m.sav"), 10));
+  const SavContents c = readSav(path("m.sav"));
+  EXPECT_EQ(c.names, std::vector<QString>({"CASENO", "F1", "F2", "TOTWORDS"}));
+  const char* expected[2][4] = {{"2", "0.5", "2", "40"}, {"9", "0", "1", "10"}};
+  for (int r = 0; r < 2; ++r)
+    for (int v = 0; v < 4; ++v) EXPECT_EQ(c.at(r, v), expected[r][v]) << r << " " << v;
 }
 
 // --- Stata ---------------------------------------------------------------------------------
