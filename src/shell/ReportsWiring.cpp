@@ -23,6 +23,7 @@
 #include "run/RunState.h"
 #include "services/Messages.h"
 #include "shell/FormRegistry.h"
+#include "shell/MainCommandsFrm.h"
 #include "shell/MainLifecycle.h"
 #include "shell/Verbole2.h"
 #include "shell/WordGridFrm.h"
@@ -109,6 +110,7 @@ void ShowTableauExport(bool powerBi) {
 
 void WireReports() {
   mainWindowHooks().ShowTableauExport = ShowTableauExport;
+  if (Form1() && Form1()->commands) Form1()->commands->refreshWindowButtons();
   ReportStoreHooks& hooks = reportStores().hooks;
   hooks.EditDescription = [](QString& title, QString& description) {
     TEditDescDlg dialog(Form1());
