@@ -12,6 +12,9 @@ vx_core_library(vx_reports SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ProjectWorkbook.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ReportOptions.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ReportDocument.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TextStream.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Tableau.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TableauExport.cpp
   DEPS vx_tables vx_xbase vx_data vx_dataexport vx_stata vx_project vx_progress vx_services vx_rtf
        ${VX_READSTAT_LIBRARY}
 )

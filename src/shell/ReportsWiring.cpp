@@ -2,12 +2,15 @@
 
 #include <QFileInfo>
 
+#include "data/CaseDescriptor.h"
 #include "data/DataExport.h"
 #include "data/DataModule.h"
 #include "data/ProjectState.h"
 #include "data/ReportStore.h"
+#include "data/Variables.h"
 #include "dictionaries/SubstitutionEdits.h"
 #include "engine/TW_Common_Interface.h"
+#include "platform/Dbf.h"
 #include "platform/Spreadsheet.h"
 #include "platform/SpreadsheetWriter.h"
 #include "reports/EditDescFrm.h"
@@ -16,9 +19,12 @@
 #include "reports/ReportFrm.h"
 #include "reports/ReportOptionsFrm.h"
 #include "reports/SaveInfoFrm.h"
+#include "reports/TableauExportFrm.h"
 #include "run/RunState.h"
 #include "services/Messages.h"
 #include "shell/FormRegistry.h"
+#include "shell/MainCommandsFrm.h"
+#include "shell/MainLifecycle.h"
 #include "shell/Verbole2.h"
 #include "shell/WordGridFrm.h"
 
@@ -67,9 +73,43 @@ void ExportDataMatrix() {
   }
 }
 
+// The project's variables for the Tableau and Power BI export: values shown by their labels.
+TableauVariableSource ProjectVariables() {
+  TableauVariableSource source;
+  const CaseAccess access = dataModuleCaseAccess();
+  if (access.dataOpen && !access.dataOpen()) return source;
+  const int count = access.fieldCount();
+  for (int i = 0; i < count; ++i) {
+    const QString name = access.fieldName(i);
+    const int type = access.fieldType(i);
+    if (name == QLatin1String("R3C_N0") || type == ftBlob || type == ftGraphic) continue;
+    source.variables << name;
+  }
+  source.checked = caseDescriptor().CaseDescriptorVariables;
+  source.text = [access](const RunCase& c, const QString& variable) {
+    access.goToRecord(c.caseNo);
+    return GetValueLabelByName(variable, access.fieldAsString(variable), false);
+  };
+  return source;
+}
+
+void ShowTableauExport(bool powerBi) {
+  TableauMode() = powerBi;
+  const AnalysisRun run = LastAnalysisRun();
+  RunEngineQueries engine;
+  try {
+    TTableauExportDlg dialog(run, engine, ProjectVariables(), Form1());
+    dialog.exec();
+  } catch (const std::exception& e) {
+    ShowErrorMessage(QString::fromUtf8(e.what()));
+  }
+}
+
 }  // namespace
 
 void WireReports() {
+  mainWindowHooks().ShowTableauExport = ShowTableauExport;
+  if (Form1() && Form1()->commands) Form1()->commands->refreshWindowButtons();
   ReportStoreHooks& hooks = reportStores().hooks;
   hooks.EditDescription = [](QString& title, QString& description) {
     TEditDescDlg dialog(Form1());

@@ -567,7 +567,7 @@ TEST_F(MainCommandsTest, MainPopupOpensProjectProperties) {
   }
   ASSERT_NE(transform, nullptr);
   EXPECT_EQ(modalOpenedBy([transform] { transform->trigger(); }), "vx::TDocTransformDlg");
-  EXPECT_FALSE(c->ExportToTableauBtn->isEnabled());
+  EXPECT_TRUE(c->ExportToTableauBtn->isEnabled());  // the program's export is wired
   // The sample has no users: its first administrator is "Admin" with every right.
   EXPECT_EQ(currentUser().name, "Admin");
   EXPECT_TRUE(UserHasRight(17));
@@ -575,6 +575,7 @@ TEST_F(MainCommandsTest, MainPopupOpensProjectProperties) {
   // Tableau and Power BI open the same export with their own target, and only
   // for a user who may export.
   std::vector<bool> targets;
+  const auto wiredExport = mainWindowHooks().ShowTableauExport;
   mainWindowHooks().ShowTableauExport = [&targets](bool powerBi) { targets.push_back(powerBi); };
   c->refreshWindowButtons();
   ASSERT_TRUE(c->ExportToPowerBI->isEnabled());
@@ -588,7 +589,7 @@ TEST_F(MainCommandsTest, MainPopupOpensProjectProperties) {
             QStringList{"Exportation of tables and graphics not allowed!"});
   c->MainPopup->aboutToShow();
   EXPECT_FALSE(c->Editcasedescriptor1->isEnabled());  // no right to modify variables
-  mainWindowHooks().ShowTableauExport = nullptr;
+  mainWindowHooks().ShowTableauExport = wiredExport;
 }
 
 TEST_F(MainCommandsTest, LogonDialogTakesAUserOfTheProject) {

@@ -71,6 +71,7 @@
 #include "kwic/KeywordRetrieveFrm.h"
 #include "kwic/KwicFrm.h"
 #include "platform/XbaseTable.h"
+#include "reports/TableauExportFrm.h"
 #include "run/RunState.h"
 #include "services/Folders.h"
 #include "services/MessageFrm.h"
@@ -86,6 +87,7 @@
 #include "shell/GridOutput.h"
 #include "shell/GridOutputFrm.h"
 #include "shell/Introscr.h"
+#include "shell/MainCommandsFrm.h"
 #include "shell/MainLifecycle.h"
 #include "shell/MainStatusBar.h"
 #include "shell/NamedEntityWiring.h"
@@ -1334,6 +1336,47 @@ TEST_F(MainWindowTest, DropPanelDocksInEachResultWindow) {
   ASSERT_TRUE(w->setActivePage(PageFrequency));
   EXPECT_EQ(panel->parentWidget(), w->DropPanel);
   EXPECT_FALSE(x->OpenDropPanelBtn->isHidden());
+}
+
+// The frequency bar's Power BI button opens the export on the last run; "Run" writes the data
+// source into its private folder and hands it to the opener (a stand-in: no such program here).
+TEST_F(MainWindowTest, PowerBiButtonExportsTheLastRun) {
+  const QString data = writeSurvey(test::freshFolder("powerbi"));
+  TForm1* w = start({data, "TEXT1", "/", "GROUP"});
+  ASSERT_NE(w, nullptr);
+  TextProcessingSettings& s = textSettings();
+  s.CategorizationActive = false;
+  s.ForceInclude = 1;
+  s.MinStat = 1;
+  s.MaxPct = 99;
+  ASSERT_TRUE(w->setActivePage(PageCrosstab));
+  ASSERT_NE(w->commands, nullptr);
+  ASSERT_TRUE(w->commands->ExportToPowerBI->isEnabled());
+  QStringList opened;
+  const auto previous = TableauFileOpener();
+  TableauFileOpener() = [&opened](const QString& file) {
+    opened << file;
+    return true;
+  };
+  bool shown = false;
+  QTimer::singleShot(0, [&] {
+    auto* d = qobject_cast<TTableauExportDlg*>(QApplication::activeModalWidget());
+    ASSERT_NE(d, nullptr);
+    shown = true;
+    EXPECT_EQ(d->windowTitle(), "Export to Power BI");
+    d->RunBtn->click();
+  });
+  w->commands->ExportToPowerBI->click();
+  TableauFileOpener() = previous;
+  TableauMode() = false;
+  ASSERT_TRUE(shown);
+  ASSERT_EQ(opened.size(), 1);
+  EXPECT_TRUE(opened[0].endsWith("/temp.pbids"));
+  QFile csv(QFileInfo(opened[0]).dir().filePath("temp.csv"));
+  ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+  const QList<QByteArray> lines = csv.readAll().split('\n');
+  ASSERT_GE(lines.size(), 4);  // headings, three cases
+  EXPECT_TRUE(lines[0].contains("TEXT")) << lines[0].constData();
 }
 
 }  // namespace
