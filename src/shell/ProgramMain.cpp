@@ -60,6 +60,7 @@
 #include "shell/Verbole2.h"
 #include "shell/WordEmbeddingWiring.h"
 #include "shell/WordGridActionsWiring.h"
+#include "shell/SuggestionsWiring.h"
 
 namespace vx {
 
@@ -111,6 +112,7 @@ void RegisterProgramForms() {
   WireSkosImport();
   WireCorrespondenceWindow();
   WireWordGridActions();
+  WireSuggestions();
   WireClusterViews();
   mainWindowHooks().EditDocument = [] {
     ShowDocumentViewer(Form1(), currentUser().flags.CanEditDocuments);

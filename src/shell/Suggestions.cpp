@@ -117,7 +117,7 @@ class Gatherer {
       }
       if (!english) continue;
       // The inflected forms found in the text.
-      const QString stem = SuggestionStem(c);
+      const QString stem = PanelSuggestionStem(c);
       if (stem.isEmpty()) continue;
       for (int i = index.lowerBound(stem); i < index.size(); ++i) {
         const FrequencyIndex::Entry& e = index.at(i);
@@ -261,7 +261,7 @@ class Gatherer {
       candidateStep(related);
     }
     // Same start.
-    const QString stem = SuggestionStem(w);
+    const QString stem = PanelSuggestionStem(w);
     if (!base.isEmpty() && !shownWords.contains(base) && base != w) {
       const int at = index.find(base);
       if (at >= 0) sameStart.add(index.at(at).text, index.at(at).frequency);
@@ -364,7 +364,7 @@ QString padded(int n) { return QStringLiteral("%1").arg(n, 10, 10, QLatin1Char('
 
 }  // namespace
 
-QString SuggestionStem(const QString& word) {
+QString PanelSuggestionStem(const QString& word) {
   const int n = int(word.size());
   const int cut = n <= 4 ? 0 : n <= 6 ? 1 : n <= 10 ? 2 : n <= 14 ? 3 : 4;
   return word.left(n - cut);

@@ -17,7 +17,7 @@ class FastStringList;
 
 // The word minus its last 0, 1, 2, 3 or 4 characters for lengths 1-4, 5-6,
 // 7-10, 11-14 and longer.
-QString SuggestionStem(const QString& word);
+QString PanelSuggestionStem(const QString& word);
 
 // The items of the last results with their frequencies, sorted without regard
 // to case so that a look-up or a scan of the words with one start is a binary

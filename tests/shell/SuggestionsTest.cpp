@@ -75,7 +75,7 @@ class SuggestionsTest : public ::testing::Test {
   FakeSources src;
 };
 
-TEST(SuggestionStem, CutsByLength) {
+TEST(SuggestionStemOfPanel, CutsByLength) {
   const struct {
     const char* word;
     const char* stem;
@@ -90,7 +90,7 @@ TEST(SuggestionStem, CutsByLength) {
                {"information", "informat"},
                {"internationals", "internation"},
                {"internationalism", "internationa"}};
-  for (const auto& c : cases) EXPECT_EQ(SuggestionStem(c.word), c.stem) << c.word;
+  for (const auto& c : cases) EXPECT_EQ(PanelSuggestionStem(c.word), c.stem) << c.word;
 }
 
 TEST_F(SuggestionsTest, SectionsHoldOnlyWordsOfTheTextWithTheirFrequencies) {
