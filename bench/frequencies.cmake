@@ -6,3 +6,4 @@ add_dependencies(bench_frequencies TW_Common vx_sample_data)
 vx_bench(bench_norms SOURCES ${CMAKE_CURRENT_LIST_DIR}/NormsBench.cpp LIBS vx_frequencies)
 vx_bench(bench_wordgrid_actions SOURCES ${CMAKE_CURRENT_LIST_DIR}/WordGridActionsBench.cpp
   LIBS vx_frequencies)
+vx_bench(bench_suggestions SOURCES ${CMAKE_CURRENT_LIST_DIR}/SuggestionsBench.cpp LIBS vx_frequencies)

@@ -66,6 +66,7 @@
 #include "shell/WordEmbeddingWiring.h"
 #include "shell/WordGridActionsWiring.h"
 #include "shell/TableChartWiring.h"
+#include "shell/SuggestionsWiring.h"
 
 namespace vx {
 
@@ -120,6 +121,7 @@ void RegisterProgramForms() {
   WireTableCharts();
   WireCorrespondenceWindow();
   WireWordGridActions();
+  WireSuggestions();
   WireClusterViews();
   WireGeocoding();
   wordColourHooks().load = [](FastStringList& items) { LoadWordColors(items); };

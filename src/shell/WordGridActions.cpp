@@ -157,6 +157,14 @@ QString DictionaryBuilderFile(const QString& programFolder) {
   return QString();
 }
 
+bool WordWebDataInstalled(const QString& programFolder) {
+  if (programFolder.isEmpty()) return false;
+  const QDir proof(QDir(programFolder).filePath(QStringLiteral("Proof")));
+  for (const QString& name : proof.entryList(QDir::Files))
+    if (name.compare(QLatin1String("wweb.ww3"), Qt::CaseInsensitive) == 0) return true;
+  return false;
+}
+
 BuilderOutcome RunDictionaryBuilder(const QString& programFolder, const QString& baseWorkFolder,
                                     const QString& workFolder, const QStringList& leftoverWords,
                                     CategoryTree& tree, QString* error) {

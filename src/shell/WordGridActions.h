@@ -75,5 +75,8 @@ BuilderOutcome RunDictionaryBuilder(const QString& programFolder, const QString&
                                     CategoryTree& tree, QString* error = nullptr);
 // The builder's file in the program folder (any letter case), empty when absent.
 QString DictionaryBuilderFile(const QString& programFolder);
+// "wweb.ww3" in the program's "Proof" folder (any letter case): the data the
+// builder's "&Advanced..." suggestions come from.
+bool WordWebDataInstalled(const QString& programFolder);
 
 }  // namespace vx

@@ -395,11 +395,13 @@ void wireMainWindow(TForm1* main) {
     }
 
   if (auto* advanced = main->findChild<QAction*>(QStringLiteral("Advanced1"))) {
-    // The dictionary builder is a separate program: offered only where it is installed,
-    // looked for when the menu opens rather than at start-up.
+    // The dictionary builder works from the WordWeb data: offered only where that file is
+    // installed, looked for when the menu opens rather than at start-up.
     if (auto* menu = main->findChild<QMenu*>(QStringLiteral("SuggestMenu")))
-      QObject::connect(menu, &QMenu::aboutToShow, advanced, [advanced] {
-        advanced->setEnabled(!DictionaryBuilderFile(programFolders().ProgramFolder).isEmpty());
+      QObject::connect(menu, &QMenu::aboutToShow, advanced, [advanced, main] {
+        advanced->setEnabled(WordWebDataInstalled(programFolders().ProgramFolder));
+        if (TCategoryTreeView* view = treeView(main)) view->viewport()->update();
+        modelFileState().MatchingWordsStale = true;
       });
     QObject::connect(advanced, &QAction::triggered, main, [main] { Advanced1Click(main); });
   }

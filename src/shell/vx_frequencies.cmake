@@ -11,6 +11,7 @@ vx_core_library(vx_frequencies SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/Norms.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WordGridActions.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ChartFile.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Suggestions.cpp
   DEPS vx_runconfig vx_programsettings vx_dictionaries vx_scripts vx_progress vx_shellutil vx_state Qt6::Network
        vx_services
 )

@@ -3,6 +3,7 @@
 // suggestions menu of the main window on the sample project.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -452,6 +453,10 @@ TEST_F(WordGridActionsFormTest, AdvancedSuggestionsRunTheDictionaryBuilder) {
   Q_EMIT menu->aboutToShow();
   EXPECT_FALSE(advanced->isEnabled());
 
+  QDir().mkpath(programFolders().ProgramFolder + "/Proof");
+  test::writeAll(programFolders().ProgramFolder + "/Proof/WWEB.ww3", "data");
+  Q_EMIT menu->aboutToShow();
+  EXPECT_TRUE(advanced->isEnabled());
   const QString builder = programFolders().ProgramFolder + "/Glossmaker.exe";
   test::writeAll(builder, "#!/bin/sh\nprintf 'INVENTED\\r\\n\\tword (1)\\r\\n' >> \"$1\"\n");
   QFile::setPermissions(builder, QFile::permissions(builder) | QFileDevice::ExeOwner);

@@ -7,6 +7,7 @@ vx_test(test_frequencies SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/SampleProjectTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NormsTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WordGridActionsTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SuggestionsTest.cpp
   LIBS vx_frequencies vx_package Qt6::Gui
 )
 # The sample tool and the text engine are run by the sample project's tests.
