@@ -83,6 +83,7 @@
 #include "services/F_StrLst.h"
 #include "services/FindFrm.h"
 #include "services/Folders.h"
+#include "services/OfficeConverter.h"
 #include "services/ProgramState.h"
 #include "services/Progress.h"
 #include "services/QueryFrm.h"
@@ -671,6 +672,15 @@ TEST_F(MainCommandsTest, ProjectExportWritesTheCasesAsAWorkbook) {
   EXPECT_EQ(int(rows.size()), DM().GetRecordCount() + 1);
   EXPECT_FALSE(rows.front().contains("R3C_N0"));
   EXPECT_TRUE(script_->texts("error").isEmpty());
+
+  // Excel 97-2003 through LibreOffice: the same cells.
+  if (!OfficeConverter::IsInstalled()) return;
+  const QString old = QFileInfo(file).absolutePath() + "/data.xls";
+  script_->files = {old};
+  script_->answers = {mrNo, mrNo};
+  ExportBtnClick();
+  EXPECT_TRUE(script_->texts("error").isEmpty());
+  EXPECT_EQ(ReadFirstWorksheet(old), rows);
 }
 
 TEST_F(MainCommandsTest, WordGridShowsTheWordsAsACloudAndKeepsItInTheReport) {
