@@ -3,7 +3,8 @@
 // PrepareData (matrix, statistics, case list) under 10 s; naive Bayes learning and
 // a 10-fold test under 30 s; 10,000 Apply texts under 60 s. The source is
 // generated in memory: it stands for the run's lists and the engine's
-// record-by-category table, so the figures are the window's own cost.
+// record-by-category table, so the figures are the window's own cost. A saved
+// naive Bayes model applied to every case: under 2 minutes for 100,000 cases.
 #include <benchmark/benchmark.h>
 
 #include <QString>
@@ -11,6 +12,8 @@
 
 #include "BenchSupport.h"
 #include "classification/Classification.h"
+#include "classification/ClassificationModel.h"
+#include "classification/ModelApplication.h"
 
 namespace vx {
 namespace {
@@ -155,6 +158,52 @@ void BM_ApplyTexts(benchmark::State& state) {
       benchmark::DoNotOptimize(s.ClassifyTheText(run(), QString::number(i)).Class);
 }
 BENCHMARK(BM_ApplyTexts)->Unit(benchmark::kSecond)->Iterations(1);
+
+// The cases of the generated run as a data file: the text of a case is its record number.
+class GeneratedCases : public ClassifyCaseTarget {
+ public:
+  int recordCount() override { return static_cast<int>(run().caseCount()); }
+  void first() override { at_ = 1; }
+  void next() override { ++at_; }
+  bool eof() override { return at_ > recordCount(); }
+  QString text(const QString&) override { return QString::number(at_); }
+  void edit() override {}
+  void setInteger(const QString&, int value) override { sum_ += value; }
+  void setFloat(const QString&, double value) override { sum_ += value; }
+  void post() override {}
+  double sum_ = 0;
+
+ private:
+  int at_ = 1;
+};
+
+void BM_SavedModelOnAllCases(benchmark::State& state) {
+  ClassificationState s;
+  s.PrepareData(run(), QStringLiteral("CLASS"));
+  s.BuildCaseList(run());
+  s.LearnBtnClick(run(), 7);
+  ClassifierModelInput in;
+  in.categorizationLines = {QStringLiteral("sig\t\t\t\t\tFFFFFFFFFFFT\t\t\t\t\t7\t\t\t\t")};
+  in.methodText = QStringLiteral("Naive Bayes");
+  in.neighboursText = QStringLiteral("30");
+  for (int c = 1; c <= kClasses; ++c) in.classLabels.emplace_back(QString::number(c), QString());
+  TVXModel model;
+  model.LoadModelText(ClassifierModelText(s, in), QStringLiteral("bench"));
+  const TVXModel::Categorizer categorize = [](const QString& text, double& tokens) {
+    return run().categoriesOfText(text, tokens);
+  };
+  ClassifyRunOptions o;
+  o.VarName = QStringLiteral("PRED");
+  o.SaveScore = true;
+  o.ScoreVarName = QStringLiteral("SCORE");
+  for (auto _ : state) {
+    GeneratedCases cases;
+    ClassifyAllCases(model, categorize, cases, o, {QStringLiteral("SCORE")},
+                     {QStringLiteral("TEXT")}, {});
+    benchmark::DoNotOptimize(cases.sum_);
+  }
+}
+BENCHMARK(BM_SavedModelOnAllCases)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
 }  // namespace vx

@@ -1,11 +1,16 @@
 #include "classification/Classification.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QHash>
 #include <QLocale>
 #include <cmath>
 #include <limits>
 
+#include "data/ProjectPackage.h"
 #include "platform/IniFile.h"
+#include "platform/XbaseTable.h"
+#include "services/DocumentText.h"
 #include "services/Settings.h"
 
 namespace vx {
@@ -208,6 +213,11 @@ void ClassificationState::TestModel(ClassificationSource& source) {
   }
   Nb.UniformPrior = Options.UniformPrior;
   Knn.OrdinalRule = Options.BestOrdinal;
+  if (Options.Validation == ClassificationOptions::ExternalData) {
+    TestExternal(source);
+    ComputeMeasures();
+    return;
+  }
   // The same draws as the learning pass, so every case meets its own fold.
   std::mt19937 random(SavedSeed);
   const QStringList classes = ClassifierClasses();
@@ -236,6 +246,113 @@ void ClassificationState::TestModel(ClassificationSource& source) {
     }
   }
   ComputeMeasures();
+}
+
+namespace {
+
+class TableDocuments final : public DocumentFieldSource {
+ public:
+  explicit TableDocuments(XbaseTable& table) : table_(table) {}
+  int fieldType(const QString& variable) override {
+    const int i = table_.fieldIndex(variable);
+    return i < 0 ? 0 : static_cast<int>(table_.field(i).typeCode());
+  }
+  QString fieldAsString(const QString& variable) override {
+    const int i = table_.fieldIndex(variable);
+    return i < 0 ? QString() : table_.asString(i);
+  }
+
+ private:
+  XbaseTable& table_;
+};
+
+void openTable(XbaseTable& table, const QString& path) {
+  const QFileInfo info(path);
+  table.databaseName = info.absolutePath();
+  table.tableName = info.fileName();
+  table.readOnly = true;
+  table.open();
+}
+
+}  // namespace
+
+TestTableFields ListTestTableFields(const QString& tablePath) {
+  TestTableFields out;
+  XbaseTable table;
+  try {
+    openTable(table, tablePath);
+  } catch (const std::exception& e) {
+    throw std::runtime_error(QStringLiteral("Cannot open %1: %2")
+                                 .arg(tablePath, QString::fromUtf8(e.what()))
+                                 .toStdString());
+  }
+  for (int i = 0; i < table.fieldCount(); ++i) {
+    const DbfField& f = table.field(i);
+    if (f.name.compare(QLatin1String("R3C_N0"), Qt::CaseInsensitive) == 0) continue;
+    const FieldTypeCode type = f.typeCode();
+    const bool text = type == ftString || type == ftMemo || type == ftBlob || type == ftWideString;
+    (text ? out.Text : out.Class) << f.name;
+  }
+  table.close();
+  return out;
+}
+
+QString PrepareTestDatabase(const QString& chosen, const QString& folder) {
+  if (!IsProjectPackage(chosen)) return chosen;
+  // The package layer unpacks into the secondary folder and refuses members that
+  // would land outside it; it reports its own failures.
+  if (!UnpackProject(chosen))
+    throw std::runtime_error(QStringLiteral("Cannot unpack %1").arg(chosen).toStdString());
+  QDir dir(folder);
+  for (const QString& ext : {"dbf", "fpt", "str", "vlb", "vpj", "sup"}) {
+    const QString target = QStringLiteral("HLDSplit.") + ext;
+    for (const QString& name : dir.entryList(QDir::Files))
+      if (name.compare(QStringLiteral("HLDProj.") + ext, Qt::CaseInsensitive) == 0) {
+        dir.remove(target);
+        dir.rename(name, target);
+      }
+  }
+  const QString table = dir.filePath(QStringLiteral("HLDSplit.dbf"));
+  if (!QFileInfo::exists(table))
+    throw std::runtime_error(QStringLiteral("%1 holds no case table").arg(chosen).toStdString());
+  return table;
+}
+
+void ClassificationState::TestExternal(ClassificationSource& source) {
+  if (!External.ready())
+    throw std::runtime_error("No test database was chosen for \"External data\".");
+  XbaseTable table;
+  try {
+    openTable(table, External.Table);
+  } catch (const std::exception& e) {
+    throw std::runtime_error(QStringLiteral("Cannot open %1: %2")
+                                 .arg(External.Table, QString::fromUtf8(e.what()))
+                                 .toStdString());
+  }
+  const int classField = table.fieldIndex(External.ClassVariable);
+  if (classField < 0 || table.fieldIndex(External.TextVariable) < 0)
+    throw std::runtime_error(QStringLiteral("%1 lacks the variables %2 and %3")
+                                 .arg(External.Table, External.TextVariable, External.ClassVariable)
+                                 .toStdString());
+  TableDocuments documents(table);
+  const bool bayes = Learned.Method == ClassificationOptions::NaiveBayes;
+  const QStringList classes = ClassifierClasses();
+  for (table.first(); !table.eof(); table.next()) {
+    const QString text = GetTableDocumentText(documents, External.TextVariable);
+    const QString actual = table.asString(classField).trimmed();
+    const std::vector<double> x = TextVector(source, text);
+    const QString predicted = bayes ? Nb.Classify(x) : Knn.Classify(x);
+    if (!CountPrediction(actual, predicted)) {
+      QString line = QString::number(table.recNo()) + QLatin1Char('\t') + actual +
+                     QLatin1Char('\t') + predicted;
+      for (int k = 0; k < classes.size(); ++k)
+        line += QLatin1Char('\t') +
+                (bayes ? QString::number(static_cast<double>(Nb.Stat(k).Probability), 'f', 8)
+                       : QString::number(Knn.GetClassVotes(k)));
+      Result.ErrorLines << line;
+    }
+  }
+  table.close();
 }
 
 bool ClassificationState::CountPrediction(const QString& actual, const QString& predicted) {

@@ -111,6 +111,30 @@ struct ClassificationResult {
   int tested() const { return Correct + Wrong; }
 };
 
+// The separate test file of "External data": a data table, its document
+// variable and its class variable.
+struct ExternalTestData {
+  QString Table;  // full path of the ".dbf"
+  QString TextVariable;
+  QString ClassVariable;
+  bool ready() const {
+    return !Table.isEmpty() && !TextVariable.isEmpty() && !ClassVariable.isEmpty();
+  }
+};
+
+// Fields of a test table: "Text:" takes string, memo, blob and wide-string fields,
+// "Class:" every other field; the record id "R3C_N0" is never listed.
+struct TestTableFields {
+  QStringList Text;
+  QStringList Class;
+};
+TestTableFields ListTestTableFields(const QString& tablePath);
+// The table of a chosen test file: a project package is unpacked into the
+// secondary folder `folder` (UnpackProject; members checked by the package layer)
+// and its members renamed "HLDSplit.*";
+// any other file is the table itself. Throws std::runtime_error naming the file.
+QString PrepareTestDatabase(const QString& chosen, const QString& folder);
+
 class ClassificationState {
  public:
   FeatureSelection Features;
@@ -126,6 +150,7 @@ class ClassificationState {
   unsigned SavedSeed = 0;
   int LearnCount = 0;  // learning passes since the data were prepared
   ClassificationResult Result;
+  ExternalTestData External;
 
   // The classification data of the last run for `variable`.
   void PrepareData(ClassificationSource& source, const QString& variable);
@@ -133,8 +158,10 @@ class ClassificationState {
   void BuildCaseList(ClassificationSource& source);
   // The learning pass with the folds of `seed`.
   void LearnProcess(ClassificationSource& source, unsigned seed);
-  // The validation pass over the cases with the folds of SavedSeed.
+  // The validation pass over the cases with the folds of SavedSeed; with
+  // "External data" the test on External instead.
   void TestModel(ClassificationSource& source);
+  void TestExternal(ClassificationSource& source);
   // "Run": learns again when needed (k-fold always, with `newSeed`), then tests.
   void LearnBtnClick(ClassificationSource& source, unsigned newSeed);
   void ClearData();
@@ -155,6 +182,8 @@ class ClassificationState {
   // Class names of the classifier of the current method, in its order.
   QStringList ClassifierClasses() const;
   QString LabelOf(const QString& value) const;
+  // The weight a feature has in learning under the current weighting.
+  double FeatureWeightOf(int f) const { return featureWeight(f, Options.Weighting); }
   // A fold number per case, one draw each: 0 for leave-one-out.
   static int DrawFold(std::mt19937& random, int validation);
 

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTabWidget>
@@ -20,11 +22,18 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "classification/BatchAnalysisFrm.h"
+#include "classification/ClassificationHistory.h"
+#include "classification/ClassificationModel.h"
 #include "classification/FeaturesPageFrm.h"
+#include "classification/HistoryPageFrm.h"
+#include "classification/SplitFrm.h"
 #include "platform/IniFile.h"
 #include "platform/RtfReader.h"
 #include "services/DocumentText.h"
+#include "services/Folders.h"
 #include "services/Messages.h"
+#include "services/TextUtilities.h"
 #include "services/UserInteraction.h"
 
 namespace vx {
@@ -105,8 +114,6 @@ TClassificationDlg::TClassificationDlg(QWidget* parent) : QWidget(parent) {
       combo(settings, "CrossvalidationMethod",
             {tr("Leave one out"), tr("20 folds crossvalidation"), tr("10 folds crossvalidation"),
              tr("5 folds crossvalidation"), tr("External data")});
-  // The test-file dialog is not part of this build.
-  disableItem(CrossvalidationMethod, ClassificationOptions::ExternalData);
   form->addRow(tr("Validation method:"), CrossvalidationMethod);
   FileLabel = new QLabel(settings);
   FileLabel->setObjectName(QStringLiteral("FileLabel"));
@@ -156,6 +163,10 @@ TClassificationDlg::TClassificationDlg(QWidget* parent) : QWidget(parent) {
   bar->addWidget(isBestOrdinal);
   bar->addStretch();
   bar->addWidget(LearnBtn);
+  ExportBtn = new QPushButton(tr("Publish"), learn);
+  ExportBtn->setObjectName(QStringLiteral("ExportBtn"));
+  ExportBtn->setToolTip(tr("Export classification model to disk"));
+  bar->addWidget(ExportBtn);
   learnLayout->addLayout(bar);
   ClassNotebook = new QTabWidget(learn);
   ClassNotebook->setObjectName(QStringLiteral("ClassNotebook"));
@@ -183,8 +194,10 @@ TClassificationDlg::TClassificationDlg(QWidget* parent) : QWidget(parent) {
   learnLayout->addWidget(ClassNotebook, 1);
   Notebook->addTab(learn, tr("Learn && Test"));
 
-  // History: the history table is not part of this build.
-  Notebook->addTab(new QWidget(Notebook), tr("History"));
+  HistoryPage = new THistoryPage(Notebook);
+  Notebook->addTab(HistoryPage, tr("History"));
+  HistoryPage->RowDoubleClicked = [this](int row) { HGridDblClickCell(row); };
+  HistoryPage->ExperimentClicked = [this] { GetKwicClick(); };
 
   // Apply
   auto* apply = new QWidget(Notebook);
@@ -226,6 +239,7 @@ TClassificationDlg::TClassificationDlg(QWidget* parent) : QWidget(parent) {
           [this](int i) { CrossvalidationMethodChange(i); });
   connect(RunBtn, &QPushButton::clicked, this, [this] { RunBtnClick(); });
   connect(LearnBtn, &QPushButton::clicked, this, [this] { LearnBtnClick(); });
+  connect(ExportBtn, &QPushButton::clicked, this, [this] { OldExportBtnClick(); });
   connect(ClassifyBtn, &QPushButton::clicked, this, [this] { ClassifyBtnClick(); });
   connect(OpenBtn, &QPushButton::clicked, this, [this] { OpenBtnClick(); });
   connect(RichMemo, &QTextEdit::textChanged, this, [this] { CheckButtons(); });
@@ -234,13 +248,10 @@ TClassificationDlg::TClassificationDlg(QWidget* parent) : QWidget(parent) {
     state_.NeedsLearning = true;
     CheckButtons();
   };
-  connect(ClassificationMethodList, &QComboBox::activated, this, [this, needsLearning] {
-    NbKNN->setVisible(ClassificationMethodList->currentIndex() ==
-                      ClassificationOptions::NearestNeighbours);
-    chkUniform->setVisible(ClassificationMethodList->currentIndex() ==
-                           ClassificationOptions::NaiveBayes);
-    needsLearning();
-  });
+  connect(ClassificationMethodList, &QComboBox::activated, this, [this] { methodChanged(); });
+  connect(Notebook, &QTabWidget::currentChanged, this, [this](int i) { NotebookChange(i); });
+  ExecExperiment = [](TBatchAnalysisDlg& d) { d.exec(); };
+  ExecSplit = [](TSplitDlg& d) { return d.exec() == QDialog::Accepted; };
   connect(LearnUsing, &QComboBox::activated, this, needsLearning);
   connect(isIDF, &QComboBox::activated, this, [this, needsLearning](int i) {
     FeaturesPage->isIDFChange(i);
@@ -261,8 +272,17 @@ TClassificationDlg::~TClassificationDlg() = default;
 void TClassificationDlg::setPagesEnabled(bool features, bool learn, bool apply) {
   Notebook->setTabEnabled(1, features);
   Notebook->setTabEnabled(2, learn);
-  Notebook->setTabEnabled(3, false);
+  Notebook->setTabEnabled(3, learn);
   Notebook->setTabEnabled(4, apply);
+}
+
+void TClassificationDlg::methodChanged() {
+  NbKNN->setVisible(ClassificationMethodList->currentIndex() ==
+                    ClassificationOptions::NearestNeighbours);
+  chkUniform->setVisible(ClassificationMethodList->currentIndex() ==
+                         ClassificationOptions::NaiveBayes);
+  state_.NeedsLearning = true;
+  CheckButtons();
 }
 
 void TClassificationDlg::Attach(QWidget* page) {
@@ -315,9 +335,35 @@ void TClassificationDlg::CriteriaChange(int index) {
 }
 
 void TClassificationDlg::CrossvalidationMethodChange(int index) {
-  Q_UNUSED(index);
+  if (index == ClassificationOptions::ExternalData) {
+    ClassificationHooks& h = classificationHooks();
+    if (!split_) split_ = new TSplitDlg(this);
+    const QStringList documents = h.documentVariables ? h.documentVariables() : QStringList();
+    split_->DefaultText = documents.value(0);
+    split_->DefaultClass = Criteria->currentText();
+    split_->ProjectFolder = programFolders().ProjectsFolder;
+    if (!ExecSplit || !ExecSplit(*split_) || !split_->data().ready()) {
+      // Without a test file the validation stays as it was.
+      CrossvalidationMethod->setCurrentIndex(state_.External.ready()
+                                                 ? ClassificationOptions::ExternalData
+                                                 : ClassificationOptions::LeaveOneOut);
+    } else {
+      state_.External = split_->data();
+    }
+  }
+  ShowSplitLabel();
   state_.NeedsLearning = true;
   CheckButtons();
+}
+
+void TClassificationDlg::ShowSplitLabel() {
+  const bool external =
+      CrossvalidationMethod->currentIndex() == ClassificationOptions::ExternalData;
+  FileLabel->setText(external ? tr("Test file: %1").arg(QFileInfo(state_.External.Table).fileName())
+                              : QString());
+  VarLbl->setText(external ? tr("Text: %1   Class: %2")
+                                 .arg(state_.External.TextVariable, state_.External.ClassVariable)
+                           : QString());
 }
 
 void TClassificationDlg::ReadClassificationOptions() {
@@ -391,6 +437,9 @@ bool TClassificationDlg::RunBtnClick() {
     if (h.resultsOutOfDate && h.resultsOutOfDate() && h.processDocuments) h.processDocuments();
     const QString variable = Criteria->currentText();
     ClearData(true);
+    // A new run starts a new history and a new experiment table.
+    HistoryPage->Clear();
+    if (batch_) batch_->DeleteBtnClick(true);
     state_.PrepareData(*source, variable);
     FeaturesPage->Refill();
     state_.BuildCaseList(*source);
@@ -408,29 +457,221 @@ bool TClassificationDlg::RunBtnClick() {
   return ok;
 }
 
-void TClassificationDlg::LearnBtnClick() {
+bool TClassificationDlg::LearnBtnClick() {
+  LastError.clear();
   ClassificationSource* source =
       classificationHooks().source ? classificationHooks().source() : nullptr;
-  if (!source || !state_.DataPrepared) return;
+  if (!source || !state_.DataPrepared) {
+    LastError = tr("There are no classification data.");
+    return false;
+  }
+  const bool batch = batch_ && batch_->isRunning();
   controlsToOptions();
   ClassNotebook->setCurrentIndex(0);
   interaction().setBusyCursor(true);
+  bool ok = false;
+  QElapsedTimer timer;
+  timer.start();
   try {
     const unsigned seed = classificationHooks().clockSeed ? classificationHooks().clockSeed() : 1u;
     state_.LearnBtnClick(*source, seed);
     MethodName->setText(ClassificationMethodList->currentText());
     if (state_.Result.tested() == 0) {
-      ShowMessageText(tr("No case was tested."));
+      LastError = tr("No case was tested.");
+      if (!batch) ShowMessageText(LastError);
     } else {
       showResults();
-      showPredictionErrors();
+      if (!batch) showPredictionErrors();
+      addHistoryRow(static_cast<double>(timer.elapsed()) / 1000.0);
+      ok = true;
     }
     Notebook->setTabEnabled(4, true);
+  } catch (const std::exception& e) {
+    LastError = QString::fromUtf8(e.what());
+    if (!batch) ShowErrorMessage(LastError);
+  }
+  interaction().setBusyCursor(false);
+  CheckButtons();
+  return ok;
+}
+
+void TClassificationDlg::addHistoryRow(double seconds) {
+  const ClassificationResult& r = state_.Result;
+  QStringList labels;
+  for (int c = 0; c < r.ActualClasses.size(); ++c) labels << state_.LabelOf(r.ActualClasses.at(c));
+  HistoryPage->SetClasses(labels);
+  HistoryPage->AddRun(MakeHistoryRow(state_.Options, CrossvalidationMethod->currentText(),
+                                     r.ActiveFeatures, state_.Features.SelectionLabel,
+                                     state_.Features.ManualSelection, r, seconds));
+}
+
+void TClassificationDlg::HGridDblClickCell(int row) {
+  const HistoryRows rows = HistoryPage->rows();
+  if (row < 0 || static_cast<std::size_t>(row) >= rows.size() ||
+      IsEmptyHistoryRow(rows[static_cast<std::size_t>(row)]))
+    return;
+  const HistoryRestore r = ParseHistoryRow(rows[static_cast<std::size_t>(row)]);
+  if (r.Method >= 0) ClassificationMethodList->setCurrentIndex(r.Method);
+  if (r.Neighbours > 0) NbKNN->setValue(r.Neighbours);
+  methodChanged();
+  if (r.LearnUsing >= 0) LearnUsing->setCurrentIndex(r.LearnUsing);
+  isIDF->setCurrentIndex(r.Weighting);
+  FeatureSelection& fs = state_.Features;
+  fs.Criteria.Choice = r.Choice;
+  if (r.Choice == FeatureSelectionCriteria::Select) {
+    fs.Criteria.OnStat = r.OnStat;
+    fs.Criteria.Optimization = r.Optimization;
+    if (r.Count >= 0) fs.Criteria.Count = r.Count;
+  }
+  if (r.Base >= 0 && r.Base != static_cast<int>(fs.Base)) {
+    FeaturesPage->BaseStat->setCurrentIndex(r.Base);
+    FeaturesPage->BaseStatChange(r.Base);
+  }
+  // External data needs a chosen test file.
+  if (r.Validation >= 0 &&
+      (r.Validation != ClassificationOptions::ExternalData || state_.External.ready()))
+    CrossvalidationMethod->setCurrentIndex(r.Validation);
+  ShowSplitLabel();
+  fs.SelectFeatures();
+  fs.RuleSelectionActive = true;
+  state_.NeedsLearning = true;
+  CheckButtons();
+  Notebook->setCurrentIndex(2);
+  FeaturesPage->isIDFChange(r.Weighting);
+  controlsToOptions();
+}
+
+TBatchAnalysisDlg* TClassificationDlg::BatchAnalysisDlg() {
+  if (!batch_) {
+    batch_ = new TBatchAnalysisDlg(this);
+    batch_->setWindowFlags(Qt::Dialog);
+    batch_->ApplySettings = [this](const ExperimentSettings& s) { ApplyExperimentSettings(s); };
+    batch_->RunCount = [this](int count) { RunExperimentCount(count); };
+    batch_->ChooseTestDatabase = [this] {
+      CrossvalidationMethod->setCurrentIndex(ClassificationOptions::ExternalData);
+      CrossvalidationMethodChange(ClassificationOptions::ExternalData);
+      return CrossvalidationMethod->currentIndex() == ClassificationOptions::ExternalData;
+    };
+    batch_->ShowHistoryPage = [this](int page) {
+      Notebook->setCurrentWidget(HistoryPage);
+      HistoryPage->HistoryNotebook->setCurrentIndex(page);
+    };
+  }
+  return batch_;
+}
+
+void TClassificationDlg::GetKwicClick() {
+  TBatchAnalysisDlg* d = BatchAnalysisDlg();
+  ExperimentSettings s = d->settings();
+  s.Method = ClassificationMethodList->currentIndex();
+  s.LearnUsing = LearnUsing->currentIndex();
+  s.Base = FeaturesPage->BaseStat->currentIndex();
+  s.Weighting = isIDF->currentIndex();
+  s.Neighbours = NbKNN->value();
+  s.Validation = CrossvalidationMethod->currentIndex();
+  d->setSettings(s);
+  d->FileLabel->setText(FileLabel->text());
+  d->VarLbl->setText(VarLbl->text());
+  if (ExecExperiment) ExecExperiment(*d);
+}
+
+void TClassificationDlg::ApplyExperimentSettings(const ExperimentSettings& s) {
+  if (s.Validation == ClassificationOptions::ExternalData && !state_.External.ready())
+    throw std::runtime_error("No test database was chosen for \"External data\".");
+  state_.NeedsLearning = true;
+  ClassificationMethodList->setCurrentIndex(std::clamp(s.Method, 0, 1));
+  NbKNN->setValue(s.Neighbours);
+  methodChanged();
+  isIDF->setCurrentIndex(std::clamp(s.Weighting, 0, 3));
+  FeaturesPage->isIDFChange(isIDF->currentIndex());
+  LearnUsing->setCurrentIndex(std::clamp(s.LearnUsing, 0, 3));
+  FeatureSelection& fs = state_.Features;
+  fs.Criteria.OnStat = std::clamp(s.OnStat, 0, 2);
+  const int base = std::clamp(s.Base, 0, 2);
+  if (base != static_cast<int>(fs.Base)) {
+    FeaturesPage->BaseStat->setCurrentIndex(base);
+    FeaturesPage->BaseStatChange(base);
+  }
+  fs.Criteria.Cycle = s.Cycle;
+  fs.Criteria.Optimization = s.Optimization;
+  fs.Criteria.Optimize = s.Optimize;
+  Notebook->setCurrentWidget(HistoryPage);
+  HistoryPage->HistoryNotebook->setCurrentIndex(1);
+  CrossvalidationMethod->setCurrentIndex(std::clamp(s.Validation, 0, 4));
+  ShowSplitLabel();
+  controlsToOptions();
+}
+
+void TClassificationDlg::RunExperimentCount(int count) {
+  FeatureSelection& fs = state_.Features;
+  fs.Criteria.Choice = FeatureSelectionCriteria::Select;
+  fs.Criteria.Count = count;
+  fs.SelectFeatures();
+  fs.RuleSelectionActive = true;
+  FeaturesPage->ShowSelectionCount();
+  if (!LearnBtnClick()) throw std::runtime_error(LastError.toStdString());
+  HistoryPage->UpdateChart();
+}
+
+bool TClassificationDlg::OldExportBtnClick() {
+  ClassificationHooks& h = classificationHooks();
+  ClassificationSource* source = h.source ? h.source() : nullptr;
+  if (!source || !state_.DataPrepared || state_.LearnCount == 0 || !h.categorizationInfo)
+    return false;
+  if (ModelFolder.isEmpty()) ModelFolder = programFolders().ModelsFolder;
+  const QString chosen =
+      interaction().chooseSaveFile(tr("Export classification model to disk"), ModelFolder,
+                                   QStringLiteral("Classification model (*.vclas)"));
+  if (chosen.isEmpty()) return false;
+  ModelFolder = QFileInfo(chosen).absolutePath();
+  QString description = ModelDescription;
+  if (!interaction().inputQuery(tr("Classification model"), tr("Description"), description, true,
+                                8))
+    return false;
+  ModelDescription = description;
+  interaction().setBusyCursor(true);
+  bool ok = false;
+  try {
+    ClassifierModelInput in;
+    in.categorizationLines = h.categorizationInfo();
+    // The description typed here is the one the model carries.
+    const QString line = QStringLiteral("Description=") + EncodeIniText(description);
+    const qsizetype at =
+        in.categorizationLines.indexOf(QRegularExpression(QStringLiteral("^Description=")));
+    if (at >= 0) {
+      in.categorizationLines[at] = line;
+    } else {
+      const qsizetype settings = in.categorizationLines.indexOf(QStringLiteral("[SETTINGS]"));
+      if (settings >= 0) in.categorizationLines.insert(settings + 1, line);
+    }
+    in.methodText = ClassificationMethodList->currentText();
+    in.neighboursText = NbKNN->text();
+    for (const QString& value : state_.ClassValues)
+      in.classLabels.emplace_back(value, source->valueLabel(state_.Variable, value));
+    in.dataFile = h.dataFile ? h.dataFile() : QString();
+    in.documentVariables = h.documentVariables ? h.documentVariables() : QStringList();
+    // Hold-out folds leave the naive Bayes sums of one fold out: learn on every case.
+    if (state_.Learned.Method == ClassificationOptions::NaiveBayes &&
+        state_.Learned.Validation >= ClassificationOptions::Folds20 &&
+        state_.Learned.Validation <= ClassificationOptions::Folds5)
+      state_.LearnProcess(*source, h.clockSeed ? h.clockSeed() : 1u);
+    const QStringList text = ClassifierModelText(state_, in);
+    const QFileInfo target(chosen);
+    WriteClassifierModel(text, target.absolutePath() + QLatin1Char('/') + target.completeBaseName(),
+                         h.modelVersion ? h.modelVersion() : QString(),
+                         programFolders().WorkFolder);
+    ok = true;
   } catch (const std::exception& e) {
     ShowErrorMessage(QString::fromUtf8(e.what()));
   }
   interaction().setBusyCursor(false);
   CheckButtons();
+  return ok;
+}
+
+void TClassificationDlg::NotebookChange(int index) {
+  if (index == 2) HistoryPage->UpdateChart();
+  if (index == 3 || index == 4) CheckButtons();
 }
 
 void TClassificationDlg::showResults() {
@@ -599,6 +840,8 @@ void TClassificationDlg::CheckButtons() {
   ClassifyBtn->setEnabled(single && !RichMemo->toPlainText().trimmed().isEmpty() &&
                           state_.DataPrepared && state_.LearnCount > 0);
   LearnBtn->setEnabled(state_.DataPrepared);
+  ExportBtn->setVisible(static_cast<bool>(classificationHooks().categorizationInfo));
+  ExportBtn->setEnabled(state_.DataPrepared && state_.LearnCount > 0);
   FeaturesPage->ShowSelectionCount();
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "classification/Classification.h"
+#include "classification/ExperimentTable.h"
 
 class QCheckBox;
 class QComboBox;
@@ -21,7 +22,10 @@ class QTextEdit;
 
 namespace vx {
 
+class TBatchAnalysisDlg;
 class TFeaturesPage;
+class TSplitDlg;
+class THistoryPage;
 
 // What the window needs of the rest of the program.
 struct ClassificationHooks {
@@ -33,6 +37,13 @@ struct ClassificationHooks {
   std::function<void()> processDocuments;
   std::function<QString()> optionsFile;  // the open project's options file, or empty
   std::function<unsigned()> clockSeed;
+  // Publishing a model: the categorization description of the text processing
+  // (none: the command is hidden), the data table, the document variables of the
+  // run and the categorization model's version text.
+  std::function<QStringList()> categorizationInfo;
+  std::function<QString()> dataFile;
+  std::function<QStringList()> documentVariables;
+  std::function<QString()> modelVersion;
 };
 ClassificationHooks& classificationHooks();
 
@@ -57,7 +68,28 @@ class TClassificationDlg : public QWidget {
   void CrossvalidationMethodChange(int index);
   // False when the run failed (reported); the preparing flag is cleared either way.
   bool RunBtnClick();
-  void LearnBtnClick();
+  // False when learning or testing failed; the reason is kept in LastError.
+  bool LearnBtnClick();
+  QString LastError;
+  // History: a row's options back into the controls, the "Experiment" dialog.
+  void HGridDblClickCell(int row);
+  void GetKwicClick();
+  // "Publish": the model text and archive of the learned classifier. False when
+  // nothing was written.
+  bool OldExportBtnClick();
+  QString ModelDescription;
+  QString ModelFolder;
+  void NotebookChange(int index);
+  // One row and one count of a batch experiment, through the same calls as the buttons.
+  void ApplyExperimentSettings(const ExperimentSettings& s);
+  void RunExperimentCount(int count);
+  TBatchAnalysisDlg* BatchAnalysisDlg();
+  // Shows the experiment dialog; tests replace it to drive the dialog.
+  std::function<void(TBatchAnalysisDlg&)> ExecExperiment;
+  // Shows the test database dialog; true on OK. Tests replace it.
+  std::function<bool(TSplitDlg&)> ExecSplit;
+  // The test file and its variables under the validation list.
+  void ShowSplitLabel();
   void ClassifyBtnClick();
   void OpenBtnClick();
   void CheckButtons();
@@ -82,6 +114,7 @@ class TClassificationDlg : public QWidget {
   QCheckBox* chkUniform;
   QCheckBox* isBestOrdinal;
   QPushButton* LearnBtn;
+  QPushButton* ExportBtn;
   QTabWidget* ClassNotebook;
   QLabel* ClassResult1;
   QTableWidget* ClassResult;
@@ -95,9 +128,12 @@ class TClassificationDlg : public QWidget {
   QPushButton* ClassifyBtn;
   QLineEdit* MethodName;
   QTableWidget* ClassificationGrid;
+  THistoryPage* HistoryPage;
 
  private:
   void setPagesEnabled(bool features, bool learn, bool apply);
+  void methodChanged();
+  void addHistoryRow(double seconds);
   void controlsToOptions();
   void showResults();
   void showPredictionErrors();
@@ -106,6 +142,8 @@ class TClassificationDlg : public QWidget {
   bool preparing_ = false;
   bool runDone_ = false;
   bool optionsRead_ = false;
+  TBatchAnalysisDlg* batch_ = nullptr;
+  TSplitDlg* split_ = nullptr;
 };
 
 }  // namespace vx

@@ -9,6 +9,10 @@ vx_core_library(vx_classification SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/FeatureStatistics.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FeatureSelection.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Classification.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ClassificationHistory.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ExperimentTable.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ClassificationModel.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ModelApplication.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ClassificationEngineSource.cpp
-  DEPS vx_runconfig vx_twcommon vx_data vx_lists vx_shellutil vx_services
+  DEPS vx_runconfig vx_twcommon vx_data vx_lists vx_shellutil vx_services vx_dictionaries vx_platform vx_package
 )

@@ -3,6 +3,10 @@ find_package(Qt6 REQUIRED COMPONENTS Charts)
 vx_forms_library(vx_classification_forms SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/SelectFeaturesFrm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FeaturesPageFrm.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/HistoryPageFrm.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/BatchAnalysisFrm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ClassificationFrm.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ClassifyFrm.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SplitFrm.cpp
   DEPS vx_classification Qt6::Charts
 )

@@ -331,6 +331,23 @@ void WriteZipArchive(const QString& archive, const std::vector<ZipMemberFile>& m
   }
 }
 
+QDateTime ZipMemberModified(const QString& archive, const QString& name) {
+  QString error;
+  Archive za = openForReading(archive, &error);
+  if (!za) return {};
+  const zip_int64_t count = zip_get_num_entries(za.get(), 0);
+  for (zip_int64_t i = 0; i < count; ++i) {
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(za.get(), static_cast<zip_uint64_t>(i), 0, &st) != 0 || !st.name) continue;
+    if (QString::fromUtf8(st.name).section('/', -1).compare(name, Qt::CaseInsensitive) != 0)
+      continue;
+    if (!(st.valid & ZIP_STAT_MTIME)) return {};
+    return QDateTime::fromSecsSinceEpoch(static_cast<qint64>(st.mtime));
+  }
+  return {};
+}
+
 ZipMemberData ReadZipMember(const QString& archive, const QString& name,
                             const QByteArray& password) {
   ZipMemberData result;

@@ -11,6 +11,7 @@
 // free space of the target is refused whole with a message, and a member that
 // expands past its declared size while it is written is dropped.
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -97,6 +98,10 @@ struct ZipMemberData {
 // only.
 ZipMemberData ReadZipMember(const QString& archive, const QString& name,
                             const QByteArray& password = {});
+
+// Modification time of the first member whose file name equals `name` without
+// regard to case; invalid when there is none.
+QDateTime ZipMemberModified(const QString& archive, const QString& name);
 
 // File members (folders not counted); -1 when the file is not a readable zip archive.
 int ZipFileCount(const QString& archive);

@@ -2,13 +2,25 @@
 
 #include <QComboBox>
 #include <QDateTime>
+#include <QPointer>
+#include <QTableWidget>
 
 #include "classification/ClassificationEngineSource.h"
 #include "classification/ClassificationFrm.h"
+#include "classification/ClassifyFrm.h"
+#include "classification/HistoryPageFrm.h"
 #include "crosstab/ChooseIndepFrm.h"
 #include "crosstab/CrosstabFrm.h"
+#include "data/DataDlgFrm.h"
+#include "data/ProjectState.h"
+#include "dictionaries/ActiveModel.h"
+#include "dictionaries/CategorizationModel.h"
+#include "dictionaries/ModelArchive.h"
+#include "dictionaries/ModelFiles.h"
 #include "services/ProgramState.h"
 #include "services/Settings.h"
+#include "shell/ChartFileFrm.h"
+#include "shell/GridOutputFrm.h"
 #include "shell/MainLifecycle.h"
 #include "shell/MainPages.h"
 #include "shell/Verbole2.h"
@@ -41,11 +53,49 @@ void WireClassificationWindow() {
   c.processDocuments = [] { CallHook(mainWindowHooks().ProcessDocumentsForAnalysis); };
   c.optionsFile = [] { return OptionsFileName(); };
   c.clockSeed = [] { return static_cast<unsigned>(QDateTime::currentMSecsSinceEpoch()); };
+  // A published classifier carries the text processing and categorization it was trained with.
+  c.categorizationInfo = [] {
+    ModelFileHooks& mh = modelFileHooks();
+    TCategorizationModel& model = currentModel();
+    const TextProcessingSettings& t = model.settings();
+    BuildActiveCategorizationModel();
+    CategorizationInfoInput in;
+    in.settingsSignature = mh.settingsSignature ? mh.settingsSignature() : QString();
+    in.settingsDescription = mh.settingsDescription ? mh.settingsDescription() : QString();
+    in.exclusionActive = t.ExclusionActive;
+    in.substitutionActive = t.SubstitutionActive;
+    in.categorizationActive = t.CategorizationActive;
+    in.model = &model;
+    in.active = &activeModel();
+    if (mh.runFigures) mh.runFigures(in);
+    return GetCategorizationInfo(in).lines;
+  };
+  c.dataFile = [] { return projectState().DataFileName; };
+  c.documentVariables = [] { return programState().ChosenTextVariables; };
+  c.modelVersion = [] { return currentModel().info.version; };
+
+  // The project window's "Classify": a saved model applied to every case.
+  dataWindowCommands().Classify = [] {
+    static QPointer<TClassifyDlg> dialog;
+    if (!dialog) dialog = new TClassifyDlg(Form1());
+    dialog->exec();
+  };
 
   MainWindowHooks& h = mainWindowHooks();
   h.Attach[QStringLiteral("ClassificationDlg")] = [] {
     if (!Form1()) return;
-    if (!window) window = new TClassificationDlg(Form1()->page(PageClassification));
+    if (!window) {
+      window = new TClassificationDlg(Form1()->page(PageClassification));
+      THistoryPage* history = window->HistoryPage;
+      history->PrintGrid = [](const QString& title, QTableWidget* grid) {
+        PrintGridWithTitle(title, grid);
+      };
+      history->SaveGrid = [](const QString& title, QTableWidget* grid) {
+        SaveGridToDisk(title, grid);
+      };
+      history->SaveChart = [](QWidget* chart) { SaveChartToDisk(chart); };
+      history->UpdateCommands();
+    }
     if (!window->isDocked())
       window->Attach(Form1()->page(PageClassification));
     else

@@ -15,6 +15,7 @@
 #include "MainTestSupport.h"
 #include "ScriptedInteraction.h"
 #include "charts/BarChartFrm.h"
+#include "classification/ClassificationFrm.h"
 #include "charts/BubblePlotFrm.h"
 #include "charts/MapChartStyle.h"
 #include "charts/PaletteFrm.h"
@@ -23,6 +24,7 @@
 #include "cooccurrence/CorrespondenceFrm.h"
 #include "cooccurrence/MapPageFrm.h"
 #include "crosstab/CrosstabFrm.h"
+#include "data/DataDlgFrm.h"
 #include "data/DataModule.h"
 #include "data/ProjectPackage.h"
 #include "data/ProjectState.h"
@@ -373,6 +375,15 @@ void walkTables(HookWalk& walk, TForm1* window) {
     for (const QString& item : window->WordGrid->routedItemNames())
       walk.entry("actions", t.actions, item);
   }
+  {
+    const ClassificationHooks& t = classificationHooks();
+    walk.table("ClassificationHooks", t);
+    HOOK(source), HOOK(chosenVariables), HOOK(crosstabVariable), HOOK(chooseVariables);
+    HOOK(resultsOutOfDate), HOOK(processDocuments), HOOK(optionsFile), HOOK(clockSeed);
+    HOOK(categorizationInfo), HOOK(dataFile), HOOK(documentVariables), HOOK(modelVersion);
+    walk.end();
+  }
+  walk.single("DataWindowCommands.Classify", bool(dataWindowCommands().Classify));
   walk.single("DataModule.ReopenDatafile", bool(DM().ReopenDatafile));
   walk.single("DataModule.ActiveModelName", bool(DM().ActiveModelName));
   walk.single("ExportAllowedCheck", bool(ExportAllowedCheck()));

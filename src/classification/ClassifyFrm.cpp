@@ -1,0 +1,389 @@
+#include "classification/ClassifyFrm.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QShowEvent>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "data/DataModule.h"
+#include "data/Variables.h"
+#include "data/Varorder.h"
+#include "platform/Dbf.h"
+#include "services/DocumentText.h"
+#include "services/Folders.h"
+#include "services/Messages.h"
+#include "services/Progress.h"
+#include "services/UserInteraction.h"
+
+namespace vx {
+
+namespace {
+
+class DataModuleDocuments final : public DocumentFieldSource {
+ public:
+  int fieldType(const QString& variable) override { return DM().GetFieldType(variable); }
+  QString fieldAsString(const QString& variable) override {
+    return DM().GetFieldAsString(variable);
+  }
+};
+
+class ProjectDataFile : public ClassifyDataFile {
+ public:
+  QStringList textVariables() override {
+    QStringList out;
+    TDM& dm = DM();
+    for (int i = 1; i < dm.GetFieldCount(); ++i) {
+      const QString name = dm.GetFieldName(i);
+      const int type = dm.GetFieldTypeByIndex(i);
+      if (type == ftString || type == ftMemo || type == ftWideString ||
+          (type == ftBlob && IsDocumentBlob(dm.Table1, name)))
+        out << name;
+    }
+    return out;
+  }
+  bool fieldExists(const QString& name) override { return DM().FieldExists(name); }
+  void restructure(const QString& fieldList, const QStringList& replace) override {
+    TDM& dm = DM();
+    dm.CloseDataTable();
+    dm.RestructureTable(fieldList, replace.join(QLatin1Char(';')), QString());
+    if (dm.ReopenDatafile) dm.ReopenDatafile();
+  }
+  void setValueLabel(const QString& name, int code, const QString& label) override {
+    ReloadVariableListFromDM();
+    SetValueLabel(name, code, label);
+  }
+  void setVariableLabel(const QString& name, const QString& label) override {
+    SetVariableLabel(name, label);
+  }
+  void setDecimals(const QString& name, int decimals) override {
+    SetVariableDecimals(name, decimals);
+  }
+  void saveVariables() override {
+    SaveVariableList();
+    SaveValueLabelFile();
+  }
+  int currentRecord() override { return DM().GetRecordNum(); }
+  void goToRecord(int record) override { DM().GoToRecord(record); }
+  void setControlsEnabled(bool enabled) override {
+    if (enabled)
+      DM().EnableDataControls();
+    else
+      DM().DisableDataControls();
+  }
+  int recordCount() override { return DM().GetRecordCount(); }
+  void first() override { DM().FirstRecord(); }
+  void next() override { DM().NextRecord(); }
+  bool eof() override { return DM().IsEof(); }
+  QString text(const QString& variable) override {
+    DataModuleDocuments documents;
+    return GetDocumentText(documents, variable);
+  }
+  void edit() override { DM().EditRecord(); }
+  void setInteger(const QString& name, int value) override { DM().SetFieldAsInteger(name, value); }
+  void setFloat(const QString& name, double value) override { DM().SetFieldAsFloat(name, value); }
+  void post() override { DM().PostRecord(); }
+};
+
+QLineEdit* nameEdit(QWidget* parent, const char* name, int length) {
+  auto* e = new QLineEdit(parent);
+  e->setObjectName(QLatin1String(name));
+  e->setMaxLength(length);
+  e->setValidator(new QRegularExpressionValidator(
+      QRegularExpression(QStringLiteral("[A-Za-z][A-Za-z0-9_]*")), e));
+  QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
+    if (t != t.toUpper()) e->setText(t.toUpper());
+  });
+  return e;
+}
+
+}  // namespace
+
+std::unique_ptr<ClassifyDataFile> ProjectClassifyDataFile() {
+  return std::make_unique<ProjectDataFile>();
+}
+
+TClassifyDlg::TClassifyDlg(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("ClassifyDlg"));
+  setWindowTitle(tr("Automatic document classification"));
+  resize(535, 208);
+  auto* form = new QFormLayout(this);
+  Varlist = new QListWidget(this);
+  Varlist->setObjectName(QStringLiteral("Varlist"));
+  form->addRow(tr("Text variables:"), Varlist);
+  auto* modelRow = new QHBoxLayout;
+  ModelList = new QComboBox(this);
+  ModelList->setObjectName(QStringLiteral("ModelList"));
+  ModelList->setMaxVisibleItems(30);
+  SpeedButton1 = new QToolButton(this);
+  SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+  SpeedButton1->setText(QStringLiteral("..."));
+  InfoBtn = new QToolButton(this);
+  InfoBtn->setObjectName(QStringLiteral("InfoBtn"));
+  InfoBtn->setText(QStringLiteral("i"));
+  InfoBtn->setToolTip(tr("Get detailed information about processing"));
+  InfoBtn->setEnabled(false);
+  modelRow->addWidget(ModelList, 1);
+  modelRow->addWidget(SpeedButton1);
+  modelRow->addWidget(InfoBtn);
+  form->addRow(tr("Classifier:"), modelRow);
+  VarName = nameEdit(this, "VarName", 10);
+  form->addRow(tr("Predicted variable:"), VarName);
+  auto* scoreRow = new QHBoxLayout;
+  isSaveScore = new QCheckBox(tr("Save confidence score"), this);
+  isSaveScore->setObjectName(QStringLiteral("isSaveScore"));
+  isStorePredicted = new QRadioButton(tr("Predicted class"), this);
+  isStorePredicted->setObjectName(QStringLiteral("isStorePredicted"));
+  isStorePredicted->setChecked(true);
+  isStoreAll = new QRadioButton(tr("All classes"), this);
+  isStoreAll->setObjectName(QStringLiteral("isStoreAll"));
+  scoreRow->addWidget(isSaveScore);
+  scoreRow->addWidget(isStorePredicted);
+  scoreRow->addWidget(isStoreAll);
+  form->addRow(scoreRow);
+  Panel1 = new QWidget(this);
+  auto* p1 = new QHBoxLayout(Panel1);
+  Label4 = new QLabel(tr("Store in variable:"), Panel1);
+  ScoreVarName = nameEdit(Panel1, "ScoreVarName", 10);
+  p1->addWidget(Label4);
+  p1->addWidget(ScoreVarName);
+  form->addRow(Panel1);
+  Panel2 = new QWidget(this);
+  auto* p2 = new QHBoxLayout(Panel2);
+  isClassName = new QRadioButton(tr("Use class name"), Panel2);
+  isClassName->setObjectName(QStringLiteral("isClassName"));
+  isClassName->setChecked(true);
+  isPrefix = new QRadioButton(tr("Prefix:"), Panel2);
+  isPrefix->setObjectName(QStringLiteral("isPrefix"));
+  Prefix = nameEdit(Panel2, "Prefix", 7);
+  p2->addWidget(isClassName);
+  p2->addWidget(isPrefix);
+  p2->addWidget(Prefix);
+  form->addRow(Panel2);
+  ClassifyDocumentsBtn = new QPushButton(tr("OK"), this);
+  ClassifyDocumentsBtn->setObjectName(QStringLiteral("ClassifyDocumentsBtn"));
+  ClassifyDocumentsBtn->setDefault(true);
+  form->addRow(ClassifyDocumentsBtn);
+
+  DataFile = [] { return ProjectClassifyDataFile(); };
+  MakeCategorizer = [](const TVXModel& m) -> TVXModel::Categorizer {
+    auto engine = std::make_shared<ModelEngineInstance>(m);
+    return
+        [engine](const QString& text, double& tokens) { return engine->categorize(text, tokens); };
+  };
+  ChooseModelFile = [this] {
+    return interaction().chooseOpenFile(tr("Classifier model"), ModelsFolder,
+                                        QStringLiteral("Classifier model (*.vclas)"));
+  };
+
+  for (QLineEdit* e : {VarName, ScoreVarName, Prefix}) {
+    connect(e, &QLineEdit::textChanged, this, [this] { RefreshButtons(); });
+    connect(e, &QLineEdit::editingFinished, this, [e] {
+      QString name = e->text();
+      if (!name.isEmpty() && !NormalizeFieldName(name)) ShowMessageText(tr("Invalid var name"));
+    });
+  }
+  for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{
+           isSaveScore, isStorePredicted, isStoreAll, isClassName, isPrefix})
+    connect(b, &QAbstractButton::toggled, this, [this] { RefreshButtons(); });
+  connect(Varlist, &QListWidget::itemChanged, this, [this] { RefreshButtons(); });
+  connect(ModelList, &QComboBox::activated, this, [this] { ModelListChange(); });
+  connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
+  connect(InfoBtn, &QToolButton::clicked, this, [this] { InfoBtnClick(); });
+  connect(ClassifyDocumentsBtn, &QPushButton::clicked, this, [this] {
+    ClassifyDocumentsBtnClick();
+    accept();
+  });
+  RefreshButtons();
+}
+
+TClassifyDlg::~TClassifyDlg() = default;
+
+void TClassifyDlg::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  FormActivate();
+}
+
+QStringList TClassifyDlg::checkedVariables() const {
+  QStringList out;
+  for (int i = 0; i < Varlist->count(); ++i)
+    if (Varlist->item(i)->checkState() == Qt::Checked) out << Varlist->item(i)->text();
+  return out;
+}
+
+QString TClassifyDlg::VarlistText() const {
+  return QLatin1Char('[') + checkedVariables().join(QLatin1Char(',')) + QLatin1Char(']');
+}
+
+void TClassifyDlg::FormActivate() {
+  if (!initialize_) return;
+  const QStringList checked = checkedVariables();
+  Varlist->clear();
+  if (DataFile) {
+    std::unique_ptr<ClassifyDataFile> data = DataFile();
+    for (const QString& name : data->textVariables()) {
+      auto* item = new QListWidgetItem(name, Varlist);
+      item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+      item->setCheckState(checked.contains(name) ? Qt::Checked : Qt::Unchecked);
+    }
+  }
+  if (ModelsFolder.isEmpty()) ModelsFolder = programFolders().ModelsFolder;
+  const QString previous = ModelList->currentText();
+  ModelList->clear();
+  for (const QFileInfo& f :
+       QDir(ModelsFolder).entryInfoList({QStringLiteral("*.vclas")}, QDir::Files, QDir::Name))
+    ModelList->addItem(f.completeBaseName());
+  ModelList->setCurrentIndex(ModelList->findText(previous));
+  model_ = std::make_unique<TVXModel>();
+  model_->WorkFolder = programFolders().WorkFolder;
+  modelLoaded_ = false;
+  if (ModelList->currentIndex() >= 0) ModelListChange();
+  initialize_ = false;
+  RefreshButtons();
+}
+
+void TClassifyDlg::ModelListChange() {
+  if (!model_) {
+    model_ = std::make_unique<TVXModel>();
+    model_->WorkFolder = programFolders().WorkFolder;
+  }
+  modelLoaded_ = false;
+  if (ModelList->currentIndex() >= 0) {
+    try {
+      model_->Clear();
+      model_->LoadModel(
+          QDir(ModelsFolder).filePath(ModelList->currentText() + kModelArchiveFileExtension));
+      modelLoaded_ = model_->Loaded;
+    } catch (const std::exception& e) {
+      interaction().showPlainMessage(QString::fromUtf8(e.what()));
+    }
+  }
+  RefreshButtons();
+  InfoBtn->setEnabled(ModelList->currentIndex() >= 0);
+}
+
+void TClassifyDlg::SpeedButton1Click() {
+  const QString file = ChooseModelFile ? ChooseModelFile() : QString();
+  if (!file.isEmpty() && QFileInfo::exists(file)) {
+    initialize_ = true;
+    const QFileInfo info(file);
+    // Only the models of the models folder can be chosen.
+    ModelList->clear();
+    for (const QFileInfo& f :
+         QDir(ModelsFolder).entryInfoList({QStringLiteral("*.vclas")}, QDir::Files, QDir::Name))
+      ModelList->addItem(f.completeBaseName());
+    const bool inFolder = QDir(info.absolutePath()) == QDir(ModelsFolder);
+    ModelList->setCurrentIndex(inFolder ? ModelList->findText(info.completeBaseName()) : -1);
+    initialize_ = false;
+    if (ModelList->currentIndex() >= 0) ModelListChange();
+  }
+  RefreshButtons();
+}
+
+void TClassifyDlg::InfoBtnClick() {
+  if (model_) ShowMessageText(model_->InfoStr);
+}
+
+void TClassifyDlg::RefreshButtons() {
+  const bool score = isSaveScore->isChecked();
+  isStorePredicted->setVisible(score);
+  isStoreAll->setVisible(score);
+  Panel2->setVisible(score && isStoreAll->isChecked());
+  Panel1->setVisible(score && isStorePredicted->isChecked());
+  Prefix->setEnabled(isPrefix->isChecked());
+  const bool selected = ModelList->currentIndex() >= 0;
+  InfoBtn->setEnabled(selected);
+  const bool scoresReady =
+      !score || (isStorePredicted->isChecked() && ScoreVarName->text().size() >= 2) ||
+      (isStoreAll->isChecked() && (isClassName->isChecked() || Prefix->text().size() >= 2));
+  ClassifyDocumentsBtn->setEnabled(selected && modelLoaded_ && VarlistText().size() > 2 &&
+                                   VarName->text().size() >= 2 && scoresReady);
+}
+
+bool TClassifyDlg::ClassifyDocumentsBtnClick() {
+  if (!ClassifyDocumentsBtn->isEnabled() || !model_ || !DataFile) return false;
+  const bool ok = run();
+  // Every run frees the model; the next showing loads it again.
+  model_.reset();
+  modelLoaded_ = false;
+  initialize_ = true;
+  return ok;
+}
+
+bool TClassifyDlg::run() {
+  TVXModel& m = *model_;
+  ClassifyRunOptions o;
+  o.VarName = VarName->text();
+  o.SaveScore = isSaveScore->isChecked();
+  o.AllClasses = isStoreAll->isChecked();
+  o.ScoreVarName = ScoreVarName->text();
+  o.UseClassName = isClassName->isChecked();
+  o.Prefix = Prefix->text();
+  o.ModelName = ModelList->currentText();
+  const QStringList labels = m.ClassifierOptions.LabelList;
+  const QStringList scores = ScoreVariableNames(o, labels);
+  if (scores.contains(o.VarName, Qt::CaseInsensitive)) {
+    ShowMessageText(tr("Cannot create two variables with the same name!"));
+    return false;
+  }
+  // The model's routine is never started from a model file.
+  if (m.Analysis.isPreprocessing &&
+      !AskYesNo(tr("The model was made with the preprocessing routine %1, which is not applied "
+                   "here. Classify the documents anyway?")
+                    .arg(m.Analysis.PreprocessingRoutine)))
+    return false;
+  std::unique_ptr<ClassifyDataFile> data = DataFile();
+  QStringList existing;
+  for (const QString& name : QStringList{o.VarName} + scores)
+    if (data->fieldExists(name)) existing << name;
+  if (!existing.isEmpty() && !AskYesNo(OverwriteQuestion(existing))) return false;
+
+  const int current = data->currentRecord();
+  bool ok = false;
+  try {
+    data->restructure(ClassifyFieldList(o.VarName, scores), existing);
+    ShowProgress(tr("Initializing"), false, 0);
+    data->setValueLabel(o.VarName, 0, QStringLiteral("Unclassified"));
+    for (const auto& [label, value] : LabelValues(labels))
+      data->setValueLabel(o.VarName, value, label);
+    for (int i = 0; i < scores.size(); ++i) {
+      data->setDecimals(scores[i], 4);
+      if (o.AllClasses)
+        data->setVariableLabel(scores[i],
+                               QStringLiteral("Score for %1").arg(TabField(labels.value(i), 2)));
+    }
+    data->setVariableLabel(o.VarName, QStringLiteral("Prediction using %1").arg(o.ModelName));
+    data->saveVariables();
+    data->setControlsEnabled(false);
+    const TVXModel::Categorizer categorize = MakeCategorizer ? MakeCategorizer(m) : nullptr;
+    stopFlag() = false;
+    ClassifyAllCases(m, categorize, *data, o, scores, checkedVariables(), [](int done, int total) {
+      ShowProgress(QStringLiteral("Classifying - %1").arg(done), true,
+                   total > 0 ? 100.0 * done / total : 0);
+      return StopRequested();
+    });
+    ok = true;
+  } catch (const std::exception& e) {
+    ShowProgress(QString(), false, 0);
+    data->goToRecord(current);
+    data->setControlsEnabled(true);
+    ShowErrorMessage(QString::fromUtf8(e.what()));
+    return false;
+  }
+  ShowProgress(QString(), false, 0);
+  data->goToRecord(current);
+  data->setControlsEnabled(true);
+  return ok;
+}
+
+}  // namespace vx

@@ -1,0 +1,96 @@
+// "Automatic document classification": applies a saved classification model to
+// every case of the open data file, writing the predicted class and optionally
+// confidence scores into new variables.
+#pragma once
+
+#include <QDialog>
+#include <functional>
+#include <memory>
+
+#include "classification/ClassifierText.h"
+#include "classification/ModelApplication.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+class QToolButton;
+class QWidget;
+
+namespace vx {
+
+// What the dialog needs of the data file beyond the pass over its cases.
+class ClassifyDataFile : public ClassifyCaseTarget {
+ public:
+  // String, memo and document fields from the second field on.
+  virtual QStringList textVariables() = 0;
+  virtual bool fieldExists(const QString& name) = 0;
+  // Adds the fields of `fieldList` and empties those of `replace` (deleted and added
+  // again). Throws std::runtime_error.
+  virtual void restructure(const QString& fieldList, const QStringList& replace) = 0;
+  virtual void setValueLabel(const QString& name, int code, const QString& label) = 0;
+  virtual void setVariableLabel(const QString& name, const QString& label) = 0;
+  virtual void setDecimals(const QString& name, int decimals) = 0;
+  virtual void saveVariables() = 0;
+  virtual int currentRecord() = 0;
+  virtual void goToRecord(int record) = 0;
+  virtual void setControlsEnabled(bool enabled) = 0;
+};
+// The case table of the open project through the data module.
+std::unique_ptr<ClassifyDataFile> ProjectClassifyDataFile();
+
+class TClassifyDlg : public QDialog {
+ public:
+  explicit TClassifyDlg(QWidget* parent = nullptr);
+  ~TClassifyDlg() override;
+
+  // Fills the variable and model lists and loads the chosen model (first showing
+  // after start or after a run).
+  void FormActivate();
+  void ModelListChange();
+  void SpeedButton1Click();
+  void InfoBtnClick();
+  void RefreshButtons();
+  // False when the run was refused or failed.
+  bool ClassifyDocumentsBtnClick();
+  QStringList checkedVariables() const;
+  QString VarlistText() const;
+  TVXModel* model() { return model_.get(); }
+
+  // The data file, the categorizer of a model and the models folder; tests replace them.
+  std::function<std::unique_ptr<ClassifyDataFile>()> DataFile;
+  std::function<TVXModel::Categorizer(const TVXModel&)> MakeCategorizer;
+  QString ModelsFolder;
+  std::function<QString()> ChooseModelFile;
+
+  QListWidget* Varlist;
+  QComboBox* ModelList;
+  QToolButton* SpeedButton1;
+  QToolButton* InfoBtn;
+  QLineEdit* VarName;
+  QCheckBox* isSaveScore;
+  QRadioButton* isStorePredicted;
+  QRadioButton* isStoreAll;
+  QWidget* Panel1;
+  QLabel* Label4;
+  QLineEdit* ScoreVarName;
+  QWidget* Panel2;
+  QRadioButton* isClassName;
+  QRadioButton* isPrefix;
+  QLineEdit* Prefix;
+  QPushButton* ClassifyDocumentsBtn;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  bool run();
+  std::unique_ptr<TVXModel> model_;
+  bool initialize_ = true;
+  bool modelLoaded_ = false;
+};
+
+}  // namespace vx
