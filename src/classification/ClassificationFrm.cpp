@@ -25,6 +25,7 @@
 #include "classification/BatchAnalysisFrm.h"
 #include "classification/ClassificationHistory.h"
 #include "classification/ClassificationModel.h"
+#include "classification/ClassifyFrm.h"
 #include "classification/FeaturesPageFrm.h"
 #include "classification/HistoryPageFrm.h"
 #include "classification/SplitFrm.h"
@@ -33,6 +34,7 @@
 #include "services/DocumentText.h"
 #include "services/Folders.h"
 #include "services/Messages.h"
+#include "services/Progress.h"
 #include "services/TextUtilities.h"
 #include "services/UserInteraction.h"
 
@@ -206,7 +208,9 @@ TClassificationDlg::TClassificationDlg(QWidget* parent) : QWidget(parent) {
   ClassifyWhat = combo(apply, "ClassifyWhat",
                        {tr("Single document"), tr("List of documents"), tr("Current data file"),
                         tr("External data file")});
-  for (int i = 1; i <= 3; ++i) disableItem(ClassifyWhat, i);
+  // Document lists and external data files are not classified here yet.
+  disableItem(ClassifyWhat, 1);
+  disableItem(ClassifyWhat, 3);
   OpenBtn = new QPushButton(tr("Open file"), apply);
   OpenBtn->setObjectName(QStringLiteral("OpenBtn"));
   ClassifyBtn = new QPushButton(tr("Classify"), apply);
@@ -217,6 +221,10 @@ TClassificationDlg::TClassificationDlg(QWidget* parent) : QWidget(parent) {
   applyBar->addWidget(ClassifyWhat);
   applyBar->addWidget(OpenBtn);
   applyBar->addWidget(ClassifyBtn);
+  DataExportBtn = new QPushButton(tr("Store"), apply);
+  DataExportBtn->setObjectName(QStringLiteral("DataExportBtn"));
+  DataExportBtn->setToolTip(tr("Store classification results in datafile"));
+  applyBar->addWidget(DataExportBtn);
   applyBar->addWidget(MethodName);
   applyLayout->addLayout(applyBar);
   RichMemo = new QTextEdit(apply);
@@ -243,7 +251,15 @@ TClassificationDlg::TClassificationDlg(QWidget* parent) : QWidget(parent) {
   connect(ClassifyBtn, &QPushButton::clicked, this, [this] { ClassifyBtnClick(); });
   connect(OpenBtn, &QPushButton::clicked, this, [this] { OpenBtnClick(); });
   connect(RichMemo, &QTextEdit::textChanged, this, [this] { CheckButtons(); });
-  connect(ClassifyWhat, &QComboBox::activated, this, [this] { CheckButtons(); });
+  connect(ClassifyWhat, &QComboBox::activated, this, [this] {
+    // Results of another choice cannot be stored.
+    gridTag_ = -1;
+    ClassificationGrid->clear();
+    ClassificationGrid->setRowCount(0);
+    CheckButtons();
+  });
+  connect(DataExportBtn, &QPushButton::clicked, this, [this] { DataExportBtnClick(); });
+  ExecSaveClass = [](TSaveClassDlg& d) { return d.exec() == QDialog::Accepted; };
   const auto needsLearning = [this] {
     state_.NeedsLearning = true;
     CheckButtons();
@@ -419,6 +435,7 @@ void TClassificationDlg::ClearData(bool saveOptions) {
   state_.ClearData();
   ErrorGrid->setRowCount(0);
   ClassificationGrid->setRowCount(0);
+  gridTag_ = -1;
   setPagesEnabled(false, false, false);
 }
 
@@ -802,6 +819,13 @@ void TClassificationDlg::ClassifyBtnClick() {
     }
     const QStringList classes = state_.ClassifierClasses();
     const int k = static_cast<int>(classes.size());
+    gridTag_ = -1;
+    if (ClassifyWhat->currentIndex() == 2) {
+      classifyDataFile(*source, classes);
+      gridTag_ = 2;
+      CheckButtons();
+      return;
+    }
     ClassificationGrid->clear();
     ClassificationGrid->setColumnCount(k + 2);
     ClassificationGrid->setRowCount(1);
@@ -822,6 +846,109 @@ void TClassificationDlg::ClassifyBtnClick() {
   CheckButtons();
 }
 
+void TClassificationDlg::classifyDataFile(ClassificationSource& source,
+                                          const QStringList& classes) {
+  ClassificationHooks& h = classificationHooks();
+  if (!h.caseData) throw std::runtime_error("There is no data file.");
+  const std::unique_ptr<ClassifyDataFile> data = h.caseData();
+  const QStringList documents = h.documentVariables ? h.documentVariables() : QStringList();
+  std::map<int, QString> actual;
+  for (const auto& [record, value] : source.caseValues(state_.Variable)) actual[record] = value;
+  const int k = static_cast<int>(classes.size());
+  ClassificationGrid->clear();
+  ClassificationGrid->setColumnCount(k + 3);
+  ClassificationGrid->setRowCount(0);
+  QStringList headers{tr("Case"), QString()};
+  for (const QString& c : classes) headers << state_.LabelOf(c);
+  headers << state_.Variable;
+  ClassificationGrid->setHorizontalHeaderLabels(headers);
+  const int current = data->currentRecord();
+  const int total = std::max(1, data->recordCount());
+  interaction().setBusyCursor(true);
+  int row = 0;
+  try {
+    for (data->first(); !data->eof(); data->next(), ++row) {
+      const int record = data->currentRecord();
+      QString text;
+      for (const QString& v : documents) text += data->text(v) + QStringLiteral("\r\n");
+      const ClassificationState::TextPrediction p = state_.ClassifyTheText(source, text);
+      ClassificationGrid->setRowCount(row + 1);
+      ClassificationGrid->setItem(row, 0, new QTableWidgetItem(QString::number(record)));
+      ClassificationGrid->setItem(row, 1, new QTableWidgetItem(state_.LabelOf(p.Class)));
+      for (int i = 0; i < k && static_cast<std::size_t>(i) < p.Values.size(); ++i)
+        ClassificationGrid->setItem(
+            row, i + 2,
+            new QTableWidgetItem(QString::number(p.Values[static_cast<std::size_t>(i)], 'f', 4)));
+      const auto a = actual.find(record);
+      ClassificationGrid->setItem(
+          row, k + 2,
+          new QTableWidgetItem(a == actual.end() ? QString() : state_.LabelOf(a->second)));
+      ShowProgress(tr("Classification"), false, 100.0 * (row + 1) / total);
+    }
+  } catch (...) {
+    ShowProgress(QString(), false, 0);
+    data->goToRecord(current);
+    interaction().setBusyCursor(false);
+    throw;
+  }
+  ShowProgress(QString(), false, 0);
+  data->goToRecord(current);
+  interaction().setBusyCursor(false);
+  ClassificationGrid->resizeColumnsToContents();
+}
+
+bool TClassificationDlg::DataExportBtnClick() {
+  ClassificationHooks& h = classificationHooks();
+  ClassificationSource* source = h.source ? h.source() : nullptr;
+  if (!source || gridTag_ != 2 || ClassifyWhat->currentIndex() != 2 || !h.caseData) return false;
+  if (!saveClass_) saveClass_ = new TSaveClassDlg(this);
+  saveClass_->VariableToPredict = state_.Variable;
+  saveClass_->CheckButtons();
+  if (!ExecSaveClass || !ExecSaveClass(*saveClass_)) return false;
+  SavePredictionOptions o;
+  o.SavePredicted = saveClass_->isSavePredicted->isChecked();
+  o.VarName = saveClass_->VarName->text();
+  o.SaveScores = saveClass_->isSaveScores->isChecked();
+  o.VarPrefix = saveClass_->VarPrefix->text();
+  o.VariableToPredict = state_.Variable;
+  const int k = ClassificationGrid->columnCount() - 3;
+  for (int i = 0; i < k; ++i) {
+    const QTableWidgetItem* header = ClassificationGrid->horizontalHeaderItem(i + 2);
+    o.ClassHeaders << (header ? header->text() : QString());
+  }
+  std::map<int, QString> byValue;
+  for (const QString& value : state_.ClassValues) {
+    bool numeric = false;
+    const int v = value.toInt(&numeric);
+    if (numeric) byValue[v] = state_.LabelOf(value);
+  }
+  o.Labels.assign(byValue.begin(), byValue.end());
+  std::map<int, PredictionRow> rows;
+  const auto cell = [this](int r, int c) {
+    const QTableWidgetItem* item = ClassificationGrid->item(r, c);
+    return item ? item->text() : QString();
+  };
+  for (int r = 0; r < ClassificationGrid->rowCount(); ++r) {
+    PredictionRow row;
+    row.Label = cell(r, 1);
+    for (int i = 0; i < k; ++i) row.Scores << cell(r, i + 2);
+    rows[cell(r, 0).toInt()] = row;
+  }
+  bool ok = false;
+  ClassificationGrid->setUpdatesEnabled(false);
+  interaction().setBusyCursor(true);
+  try {
+    const std::unique_ptr<ClassifyDataFile> data = h.caseData();
+    ok = SavePredictionsInTable(*data, rows, o);
+  } catch (const std::exception& e) {
+    ShowProgress(QString(), false, 0);
+    ShowErrorMessage(QString::fromUtf8(e.what()));
+  }
+  interaction().setBusyCursor(false);
+  ClassificationGrid->setUpdatesEnabled(true);
+  return ok;
+}
+
 void TClassificationDlg::OpenBtnClick() {
   const QString file = ChooseDocument ? ChooseDocument() : QString();
   if (file.isEmpty()) return;
@@ -834,11 +961,15 @@ void TClassificationDlg::OpenBtnClick() {
 }
 
 void TClassificationDlg::CheckButtons() {
-  const bool single = ClassifyWhat->currentIndex() == 0;
+  const int what = ClassifyWhat->currentIndex();
+  const bool single = what == 0;
   RichMemo->setVisible(single);
   OpenBtn->setVisible(single);
-  ClassifyBtn->setEnabled(single && !RichMemo->toPlainText().trimmed().isEmpty() &&
+  ClassifyBtn->setEnabled(((single && !RichMemo->toPlainText().trimmed().isEmpty()) ||
+                           (what == 2 && static_cast<bool>(classificationHooks().caseData))) &&
                           state_.DataPrepared && state_.LearnCount > 0);
+  DataExportBtn->setVisible(what == 2 || what == 3);
+  DataExportBtn->setEnabled(what == gridTag_);
   LearnBtn->setEnabled(state_.DataPrepared);
   ExportBtn->setVisible(static_cast<bool>(classificationHooks().categorizationInfo));
   ExportBtn->setEnabled(state_.DataPrepared && state_.LearnCount > 0);

@@ -5,6 +5,7 @@
 
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 #include "classification/Classification.h"
 #include "classification/ExperimentTable.h"
@@ -22,7 +23,9 @@ class QTextEdit;
 
 namespace vx {
 
+class ClassifyDataFile;
 class TBatchAnalysisDlg;
+class TSaveClassDlg;
 class TFeaturesPage;
 class TSplitDlg;
 class THistoryPage;
@@ -44,6 +47,8 @@ struct ClassificationHooks {
   std::function<QString()> dataFile;
   std::function<QStringList()> documentVariables;
   std::function<QString()> modelVersion;
+  // The cases of the current data file (Apply page, predictions saved as variables).
+  std::function<std::unique_ptr<ClassifyDataFile>()> caseData;
 };
 ClassificationHooks& classificationHooks();
 
@@ -91,6 +96,10 @@ class TClassificationDlg : public QWidget {
   // The test file and its variables under the validation list.
   void ShowSplitLabel();
   void ClassifyBtnClick();
+  // "Store classification results in datafile": false when nothing was written.
+  bool DataExportBtnClick();
+  // Shows the save dialog; true on OK. Tests replace it.
+  std::function<bool(TSaveClassDlg&)> ExecSaveClass;
   void OpenBtnClick();
   void CheckButtons();
   // Leaving the page frees the data; the options are written first.
@@ -126,6 +135,7 @@ class TClassificationDlg : public QWidget {
   QTextEdit* RichMemo;
   QPushButton* OpenBtn;
   QPushButton* ClassifyBtn;
+  QPushButton* DataExportBtn;
   QLineEdit* MethodName;
   QTableWidget* ClassificationGrid;
   THistoryPage* HistoryPage;
@@ -137,6 +147,7 @@ class TClassificationDlg : public QWidget {
   void controlsToOptions();
   void showResults();
   void showPredictionErrors();
+  void classifyDataFile(ClassificationSource& source, const QStringList& classes);
   ClassificationState state_;
   bool docked_ = false;
   bool preparing_ = false;
@@ -144,6 +155,8 @@ class TClassificationDlg : public QWidget {
   bool optionsRead_ = false;
   TBatchAnalysisDlg* batch_ = nullptr;
   TSplitDlg* split_ = nullptr;
+  TSaveClassDlg* saveClass_ = nullptr;
+  int gridTag_ = -1;  // the ClassifyWhat index of the grid's results
 };
 
 }  // namespace vx

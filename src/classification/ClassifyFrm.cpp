@@ -113,6 +113,149 @@ std::unique_ptr<ClassifyDataFile> ProjectClassifyDataFile() {
   return std::make_unique<ProjectDataFile>();
 }
 
+TSaveClassDlg::TSaveClassDlg(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("SaveClassDlg"));
+  setWindowTitle(tr("Save classification data"));
+  auto* form = new QFormLayout(this);
+  isSavePredicted = new QCheckBox(tr("Save predicted class"), this);
+  isSavePredicted->setObjectName(QStringLiteral("isSavePredicted"));
+  isSavePredicted->setChecked(true);
+  VarName = nameEdit(this, "VarName", 10);
+  form->addRow(isSavePredicted);
+  form->addRow(tr("Variable name:"), VarName);
+  isSaveScores = new QCheckBox(tr("Save scores"), this);
+  isSaveScores->setObjectName(QStringLiteral("isSaveScores"));
+  VarPrefix = nameEdit(this, "VarPrefix", 7);
+  form->addRow(isSaveScores);
+  form->addRow(tr("Variable prefix:"), VarPrefix);
+  auto* buttons = new QHBoxLayout;
+  OKBtn = new QPushButton(tr("OK"), this);
+  OKBtn->setObjectName(QStringLiteral("OKBtn"));
+  OKBtn->setDefault(true);
+  CancelBtn = new QPushButton(tr("Cancel"), this);
+  CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+  buttons->addStretch();
+  buttons->addWidget(OKBtn);
+  buttons->addWidget(CancelBtn);
+  form->addRow(buttons);
+  connect(isSavePredicted, &QCheckBox::toggled, this, [this] { CheckButtons(); });
+  connect(isSaveScores, &QCheckBox::toggled, this, [this] { CheckButtons(); });
+  connect(VarName, &QLineEdit::textChanged, this, [this] { CheckButtons(); });
+  connect(VarPrefix, &QLineEdit::textChanged, this, [this] { CheckButtons(); });
+  connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
+  connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+  CheckButtons();
+}
+
+void TSaveClassDlg::CheckButtons() {
+  const bool predicted = isSavePredicted->isChecked();
+  const bool scores = isSaveScores->isChecked();
+  OKBtn->setEnabled((predicted || scores) && (!predicted || VarName->text().size() >= 2) &&
+                    (!scores || VarPrefix->text().size() >= 2));
+}
+
+void TSaveClassDlg::OKBtnClick() {
+  if (!OKBtn->isEnabled()) return;
+  if (isSavePredicted->isChecked()) {
+    QString name = VarName->text();
+    if (!NormalizeFieldName(name)) {
+      ShowMessageText(tr("Invalid var name"));
+      return;
+    }
+    if (name.compare(VariableToPredict, Qt::CaseInsensitive) == 0) {
+      ShowMessageText(tr("Cannot overwrite this variable"));
+      return;
+    }
+    VarName->setText(name);
+  }
+  accept();
+}
+
+QString CreateOverwriteQuestion(int created, int existing) {
+  QString q = QStringLiteral("Do you want to");
+  if (created > 0) {
+    q = QStringLiteral("%1 create %2 new variable").arg(q).arg(created);
+    if (created >= 2) q += QLatin1Char('s');
+    if (existing > 0) q += QStringLiteral(" and");
+  }
+  if (existing > 0) {
+    q = QStringLiteral("%1 overwrite %2 existing variable").arg(q).arg(existing);
+    if (existing >= 2) q += QLatin1Char('s');
+  }
+  return q + QLatin1Char('?');
+}
+
+QStringList PredictionVariableNames(const SavePredictionOptions& o) {
+  QStringList names;
+  if (o.SavePredicted) names << o.VarName;
+  if (o.SaveScores)
+    for (int i = 1; i <= o.ClassHeaders.size(); ++i) names << o.VarPrefix + QString::number(i);
+  return names;
+}
+
+bool SavePredictionsInTable(ClassifyDataFile& data, const std::map<int, PredictionRow>& rows,
+                            const SavePredictionOptions& o) {
+  const QStringList names = PredictionVariableNames(o);
+  if (names.isEmpty()) return false;
+  QStringList added;
+  int existing = 0;
+  for (const QString& name : names)
+    if (data.fieldExists(name))
+      ++existing;
+    else
+      added << name;
+  if (!AskYesNo(CreateOverwriteQuestion(static_cast<int>(added.size()), existing))) return false;
+  const int current = data.currentRecord();
+  if (!added.isEmpty()) {
+    QStringList fields;
+    for (const QString& name : added)
+      fields << (o.SavePredicted && name == o.VarName ? name + QStringLiteral(",I,4,NULL")
+                                                      : name + QStringLiteral(",DOUBLE,8,4,NULL"));
+    ShowProgress(QStringLiteral("Restructuring"), false, 0);
+    data.restructure(fields.join(QLatin1Char(';')), {});
+    for (const QString& name : added) {
+      if (o.SavePredicted && name == o.VarName) {
+        data.setVariableLabel(name, QStringLiteral("Prediction of %1").arg(o.VariableToPredict));
+        for (const auto& [value, label] : o.Labels) data.setValueLabel(name, value, label);
+      } else {
+        const int i = name.mid(o.VarPrefix.size()).toInt();
+        data.setVariableLabel(name,
+                              QStringLiteral("Score for %1").arg(o.ClassHeaders.value(i - 1)));
+        data.setDecimals(name, 4);
+      }
+    }
+    data.saveVariables();
+  }
+  std::map<QString, int> values;
+  for (const auto& [value, label] : o.Labels) values.emplace(label, value);
+  const int total = std::max(1, data.recordCount());
+  int done = 0;
+  data.setControlsEnabled(false);
+  for (data.first(); !data.eof(); data.next()) {
+    const auto row = rows.find(data.currentRecord());
+    if (row != rows.end()) {
+      data.edit();
+      if (o.SavePredicted) {
+        const auto v = values.find(row->second.Label);
+        // A label without a value is skipped; the record is still posted.
+        if (v != values.end()) data.setInteger(o.VarName, v->second);
+      }
+      if (o.SaveScores)
+        for (int i = 0; i < row->second.Scores.size() && i < o.ClassHeaders.size(); ++i) {
+          bool ok = false;
+          const double score = row->second.Scores[i].toDouble(&ok);
+          if (ok) data.setFloat(o.VarPrefix + QString::number(i + 1), score);
+        }
+      data.post();
+    }
+    ShowProgress(QStringLiteral("Saving data"), false, 100.0 * ++done / total);
+  }
+  ShowProgress(QString(), false, 0);
+  data.goToRecord(current);
+  data.setControlsEnabled(true);
+  return true;
+}
+
 TClassifyDlg::TClassifyDlg(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("ClassifyDlg"));
   setWindowTitle(tr("Automatic document classification"));

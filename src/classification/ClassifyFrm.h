@@ -5,7 +5,9 @@
 
 #include <QDialog>
 #include <functional>
+#include <map>
 #include <memory>
+#include <vector>
 
 #include "classification/ClassifierText.h"
 #include "classification/ModelApplication.h"
@@ -41,6 +43,46 @@ class ClassifyDataFile : public ClassifyCaseTarget {
 };
 // The case table of the open project through the data module.
 std::unique_ptr<ClassifyDataFile> ProjectClassifyDataFile();
+
+// "Save classification data": the predicted class and the class scores of the
+// Apply page's grid as variables of the data file.
+class TSaveClassDlg : public QDialog {
+ public:
+  explicit TSaveClassDlg(QWidget* parent = nullptr);
+  void CheckButtons();
+  void OKBtnClick();
+  QString VariableToPredict;  // refused as the predicted class's name
+
+  QCheckBox* isSavePredicted;
+  QLineEdit* VarName;
+  QCheckBox* isSaveScores;
+  QLineEdit* VarPrefix;
+  QPushButton* OKBtn;
+  QPushButton* CancelBtn;
+};
+
+// One row of the Apply page's grid: the predicted label and the score texts.
+struct PredictionRow {
+  QString Label;
+  QStringList Scores;
+};
+struct SavePredictionOptions {
+  bool SavePredicted = true;
+  QString VarName;
+  bool SaveScores = false;
+  QString VarPrefix;
+  QString VariableToPredict;
+  QStringList ClassHeaders;                     // the score columns' headers
+  std::vector<std::pair<int, QString>> Labels;  // the variable to predict's value labels
+};
+// "Do you want to create 2 new variables and overwrite 1 existing variable?"
+QString CreateOverwriteQuestion(int created, int existing);
+// The predicted class, then the prefix with 1..K.
+QStringList PredictionVariableNames(const SavePredictionOptions& o);
+// Writes the rows (by record number) into the data file after the question; new
+// variables are added first with their labels. False when declined.
+bool SavePredictionsInTable(ClassifyDataFile& data, const std::map<int, PredictionRow>& rows,
+                            const SavePredictionOptions& o);
 
 class TClassifyDlg : public QDialog {
  public:

@@ -73,6 +73,7 @@ void WireClassificationWindow() {
   c.dataFile = [] { return projectState().DataFileName; };
   c.documentVariables = [] { return programState().ChosenTextVariables; };
   c.modelVersion = [] { return currentModel().info.version; };
+  c.caseData = [] { return ProjectClassifyDataFile(); };
 
   // The project window's "Classify": a saved model applied to every case.
   dataWindowCommands().Classify = [] {

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <cmath>
@@ -592,6 +593,202 @@ TEST(ClassifyDialog, RunOnAFakeDataFileOffscreen) {
   d.SpeedButton1Click();
   EXPECT_EQ(d.ModelList->currentIndex(), -1);
   EXPECT_FALSE(d.ClassifyDocumentsBtn->isEnabled());
+}
+
+}  // namespace
+}  // namespace vx
+
+namespace vx {
+namespace {
+
+// The twelve cases of the fake run as a case table: fields by name per record.
+class FakeCaseTable : public ClassifyDataFile {
+ public:
+  struct Store {
+    QStringList fields{"TEXT", "GROUP", "OLD"};
+    QString added;
+    std::map<QString, std::map<int, QString>> valueLabels;
+    std::map<QString, QString> variableLabels;
+    std::map<int, std::map<QString, double>> values;
+    int current = 5;
+  };
+  FakeCaseTable(Store& s, const FakeClassificationSource& source)
+      : s_(s), source_(source), at_(s.current - 1) {}
+  QStringList textVariables() override { return {"TEXT"}; }
+  bool fieldExists(const QString& name) override { return s_.fields.contains(name); }
+  void restructure(const QString& fieldList, const QStringList&) override {
+    s_.added = fieldList;
+    for (const QString& f : fieldList.split(';')) s_.fields << f.section(',', 0, 0);
+  }
+  void setValueLabel(const QString& name, int code, const QString& label) override {
+    s_.valueLabels[name][code] = label;
+  }
+  void setVariableLabel(const QString& name, const QString& label) override {
+    s_.variableLabels[name] = label;
+  }
+  void setDecimals(const QString&, int) override {}
+  void saveVariables() override {}
+  int currentRecord() override { return at_ + 1; }
+  void goToRecord(int record) override { s_.current = record; }
+  void setControlsEnabled(bool) override {}
+  int recordCount() override { return 12; }
+  void first() override { at_ = 0; }
+  void next() override { ++at_; }
+  bool eof() override { return at_ >= 12; }
+  QString text(const QString& variable) override {
+    return variable == QLatin1String("TEXT") ? source_.textOfCase(at_) : QString();
+  }
+  void edit() override {}
+  void setInteger(const QString& name, int value) override {
+    ASSERT_TRUE(s_.fields.contains(name));
+    s_.values[at_ + 1][name] = value;
+  }
+  void setFloat(const QString& name, double value) override {
+    ASSERT_TRUE(s_.fields.contains(name));
+    s_.values[at_ + 1][name] = value;
+  }
+  void post() override {}
+
+ private:
+  Store& s_;
+  const FakeClassificationSource& source_;
+  int at_ = 0;
+};
+
+TEST(SaveClassDialog, NamesAndButtons) {
+  test::ScopedInteraction ui;
+  TSaveClassDlg d;
+  d.VariableToPredict = QStringLiteral("GROUP");
+  EXPECT_TRUE(d.isSavePredicted->isChecked());
+  EXPECT_FALSE(d.isSaveScores->isChecked());
+  EXPECT_FALSE(d.OKBtn->isEnabled());
+  d.VarName->setText(QStringLiteral("P"));
+  EXPECT_FALSE(d.OKBtn->isEnabled());  // one character
+  d.VarName->setText(QStringLiteral("GROUP"));
+  ASSERT_TRUE(d.OKBtn->isEnabled());
+  d.OKBtn->click();
+  EXPECT_EQ(d.result(), 0);
+  EXPECT_TRUE(ui->texts(QStringLiteral("message"))
+                  .join(' ')
+                  .contains(QStringLiteral("Cannot overwrite this variable")));
+  d.isSaveScores->setChecked(true);
+  d.VarName->setText(QStringLiteral("PRED"));
+  EXPECT_FALSE(d.OKBtn->isEnabled());  // the prefix is empty
+  d.VarPrefix->setText(QStringLiteral("SC"));
+  d.isSavePredicted->setChecked(false);
+  d.VarName->clear();
+  EXPECT_TRUE(d.OKBtn->isEnabled());
+  d.isSaveScores->setChecked(false);
+  EXPECT_FALSE(d.OKBtn->isEnabled());  // nothing to save
+  EXPECT_EQ(d.VarName->maxLength(), 10);
+  EXPECT_EQ(d.VarPrefix->maxLength(), 7);
+
+  EXPECT_EQ(CreateOverwriteQuestion(2, 1),
+            QStringLiteral("Do you want to create 2 new variables and overwrite 1 existing "
+                           "variable?"));
+  EXPECT_EQ(CreateOverwriteQuestion(1, 1),
+            QStringLiteral("Do you want to create 1 new variable and overwrite 1 existing "
+                           "variable?"));
+  EXPECT_EQ(CreateOverwriteQuestion(0, 3),
+            QStringLiteral("Do you want to overwrite 3 existing variables?"));
+}
+
+TEST(ClassificationWindow, CurrentDataFileClassifiedAndStoredOffscreen) {
+  FakeClassificationSource source;
+  FakeCaseTable::Store store;
+  ClassificationHooks& h = classificationHooks();
+  const ClassificationHooks saved = h;
+  h = ClassificationHooks{};
+  h.source = [&source]() -> ClassificationSource* { return &source; };
+  h.chosenVariables = [] { return QStringList{"GROUP"}; };
+  h.clockSeed = [] { return 17u; };
+  h.documentVariables = [] { return QStringList{"TEXT"}; };
+  h.caseData = [&store, &source]() -> std::unique_ptr<ClassifyDataFile> {
+    return std::make_unique<FakeCaseTable>(store, source);
+  };
+  test::ScopedInteraction ui;
+  {
+    QWidget page;
+    TClassificationDlg w;
+    w.Attach(&page);
+    w.RunBtn->click();
+    w.LearnBtn->click();
+    w.Notebook->setCurrentIndex(4);
+    w.ClassifyWhat->setCurrentIndex(2);
+    w.ClassifyWhat->activated(2);
+    EXPECT_FALSE(w.DataExportBtn->isHidden());
+    EXPECT_FALSE(w.DataExportBtn->isEnabled());  // nothing classified yet
+    ASSERT_TRUE(w.ClassifyBtn->isEnabled());
+    w.ClassifyBtn->click();
+    QTableWidget* g = w.ClassificationGrid;
+    ASSERT_EQ(g->rowCount(), 12);
+    ASSERT_EQ(g->columnCount(), 6);  // case, prediction, three scores, actual class
+    EXPECT_EQ(g->horizontalHeaderItem(5)->text(), QStringLiteral("GROUP"));
+    EXPECT_EQ(store.current, 5);  // the current case is restored
+    // Each row is the window's prediction of that case's text; the last column its class.
+    for (int r = 0; r < 12; ++r) {
+      EXPECT_EQ(g->item(r, 0)->text(), QString::number(r + 1));
+      const auto p = w.state().ClassifyTheText(source, source.textOfCase(r) + "\r\n");
+      EXPECT_EQ(g->item(r, 1)->text(), w.state().LabelOf(p.Class));
+      EXPECT_EQ(g->item(r, 5)->text(), w.state().LabelOf(source.valueOf(r)));
+    }
+    ASSERT_TRUE(w.DataExportBtn->isEnabled());
+
+    // Declined question: nothing changes.
+    w.ExecSaveClass = [](TSaveClassDlg& d) {
+      d.VarName->setText(QStringLiteral("PRED"));
+      d.isSaveScores->setChecked(true);
+      d.VarPrefix->setText(QStringLiteral("OL"));
+      return true;
+    };
+    ui->answers.push_back(mrNo);
+    EXPECT_FALSE(w.DataExportBtnClick());
+    EXPECT_TRUE(store.added.isEmpty());
+    EXPECT_TRUE(store.values.empty());
+
+    // Accepted: PRED and the three scores are new.
+    ui->answers.push_back(mrYes);
+    ASSERT_TRUE(w.DataExportBtnClick());
+    EXPECT_TRUE(ui->texts(QStringLiteral("question"))
+                    .join(' ')
+                    .contains(QStringLiteral("Do you want to create 4 new variables?")));
+    EXPECT_EQ(store.added, QStringLiteral("PRED,I,4,NULL;OL1,DOUBLE,8,4,NULL;OL2,DOUBLE,8,4,"
+                                          "NULL;OL3,DOUBLE,8,4,NULL"));
+    EXPECT_EQ(store.variableLabels["PRED"], QStringLiteral("Prediction of GROUP"));
+    EXPECT_EQ(store.variableLabels["OL2"], QStringLiteral("Score for Mid"));
+    EXPECT_EQ(store.valueLabels["PRED"],
+              (std::map<int, QString>{{1, "Low"}, {2, "Mid"}, {3, "High"}}));
+    ASSERT_EQ(store.values.size(), 12u);
+    const std::map<QString, int> value{{"Low", 1}, {"Mid", 2}, {"High", 3}};
+    for (int r = 0; r < 12; ++r) {
+      auto& v = store.values[r + 1];
+      EXPECT_EQ(v["PRED"], value.at(g->item(r, 1)->text()));
+      for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(v[QStringLiteral("OL%1").arg(i + 1)], g->item(r, i + 2)->text().toDouble());
+    }
+
+    // Now PRED exists and the scores are left out: one existing variable.
+    store.values.clear();
+    store.added.clear();
+    w.ExecSaveClass = [](TSaveClassDlg& d) {
+      d.isSaveScores->setChecked(false);
+      return true;
+    };
+    ui->answers.push_back(mrYes);
+    ASSERT_TRUE(w.DataExportBtnClick());
+    EXPECT_TRUE(ui->texts(QStringLiteral("question"))
+                    .join(' ')
+                    .contains(QStringLiteral("Do you want to overwrite 1 existing variable?")));
+    EXPECT_TRUE(store.added.isEmpty());  // no restructure
+    EXPECT_EQ(store.values[1].size(), 1u);
+
+    // Another choice: the results can no longer be stored.
+    w.ClassifyWhat->setCurrentIndex(0);
+    w.ClassifyWhat->activated(0);
+    EXPECT_TRUE(w.DataExportBtn->isHidden());
+    EXPECT_FALSE(w.DataExportBtnClick());
+  }
+  h = saved;
 }
 
 }  // namespace

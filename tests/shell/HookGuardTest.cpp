@@ -432,6 +432,7 @@ void walkTables(HookWalk& walk, TForm1* window) {
     HOOK(source), HOOK(chosenVariables), HOOK(crosstabVariable), HOOK(chooseVariables);
     HOOK(resultsOutOfDate), HOOK(processDocuments), HOOK(optionsFile), HOOK(clockSeed);
     HOOK(categorizationInfo), HOOK(dataFile), HOOK(documentVariables), HOOK(modelVersion);
+    HOOK(caseData);
     walk.end();
   }
   {
