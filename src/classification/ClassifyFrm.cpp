@@ -1,5 +1,7 @@
 #include "classification/ClassifyFrm.h"
 
+#include <stdexcept>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -55,6 +57,10 @@ class ProjectDataFile : public ClassifyDataFile {
   bool fieldExists(const QString& name) override { return DM().FieldExists(name); }
   void restructure(const QString& fieldList, const QStringList& replace) override {
     TDM& dm = DM();
+    // A Stata project keeps its cases in the Stata file; the case table beside it must not be
+    // rewritten in its place.
+    if (dm.DataBackend == 2)
+      throw std::runtime_error("Predictions cannot be stored in a Stata data file.");
     dm.CloseDataTable();
     dm.RestructureTable(fieldList, replace.join(QLatin1Char(';')), QString());
     if (dm.ReopenDatafile) dm.ReopenDatafile();
