@@ -1,7 +1,5 @@
 #include "classification/ClassifyFrm.h"
 
-#include <stdexcept>
-
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -17,6 +15,7 @@
 #include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <stdexcept>
 
 #include "data/DataModule.h"
 #include "data/Variables.h"

@@ -20,9 +20,9 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QSplitter>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
-#include <QTabWidget>
 #include <QTextCursor>
 #include <QTimer>
 #include <QToolButton>
@@ -35,14 +35,14 @@
 #include "TestEnv.h"
 #include "charts/BarChartFrm.h"
 #include "charts/ChartFreqFrm.h"
-#include "charts/OpGraphFrm.h"
 #include "charts/GISMappingFrm.h"
+#include "charts/OpGraphFrm.h"
 #include "charts/PaletteFrm.h"
 #include "charts/TagOptionsFrm.h"
 #include "charts/twWordCloudFrm.h"
+#include "cooccurrence/ClusterDialogsFrm.h"
 #include "cooccurrence/CompareMatrixFrm.h"
 #include "cooccurrence/ComparisonDialogsFrm.h"
-#include "cooccurrence/ClusterDialogsFrm.h"
 #include "cooccurrence/CoocMatrixFrm.h"
 #include "cooccurrence/DendrogramFrm.h"
 #include "cooccurrence/DendrogramWindow.h"
@@ -56,24 +56,23 @@
 #include "data/DataModule.h"
 #include "data/DateGrouping.h"
 #include "data/ProjectPackage.h"
-#include "engine/PythonFrm.h"
 #include "data/ProjectState.h"
 #include "data/ReportStore.h"
 #include "data/VarStatisticsFrm.h"
 #include "data/Variables.h"
 #include "dictionaries/ActiveModel.h"
-#include "engine/ExtRoutineFrm.h"
-#include "engine/Preprocess.h"
-#include "frequencies/PhraseFrm.h"
-#include "kwic/ApplyAllCodesFrm.h"
-#include "kwic/FieldEdFrm.h"
-#include "kwic/ColorOptFrm.h"
-#include "kwic/KwicFrm.h"
 #include "dictionaries/AddWords.h"
 #include "dictionaries/CategorizationModel.h"
 #include "dictionaries/SpellerSetup.h"
 #include "dictionaries/twSpellCheckerFrm.h"
-#include "shell/FormControls.h"
+#include "engine/ExtRoutineFrm.h"
+#include "engine/Preprocess.h"
+#include "engine/PythonFrm.h"
+#include "frequencies/PhraseFrm.h"
+#include "kwic/ApplyAllCodesFrm.h"
+#include "kwic/ColorOptFrm.h"
+#include "kwic/FieldEdFrm.h"
+#include "kwic/KwicFrm.h"
 #include "kwic/WordHighlight.h"
 #include "platform/IniFile.h"
 #include "platform/KeywordMemo.h"
@@ -90,6 +89,7 @@
 #include "services/Settings.h"
 #include "services/TextUtilities.h"
 #include "services/WorkFolder.h"
+#include "shell/FormControls.h"
 #include "shell/FormRegistry.h"
 #include "shell/FrequencyPageFrm.h"
 #include "shell/FrequencyResults.h"
@@ -379,7 +379,8 @@ TEST_F(MainCommandsTest, RoutineButtonsCreateEditAndDelete) {
   });
   edit->click();
   EXPECT_EQ(function, "def f(x): return x\r\n");
-  EXPECT_EQ(vx::test::readAll(f.SharedProofFolder + "Script.exp"), "[PYTHON]\r\ndef g(x): return x\r\n");
+  EXPECT_EQ(vx::test::readAll(f.SharedProofFolder + "Script.exp"),
+            "[PYTHON]\r\ndef g(x): return x\r\n");
   list->setCurrentIndex(list->findText("Later.exp"));
   EXPECT_TRUE(edit->isEnabled());
 
@@ -895,21 +896,31 @@ TEST_F(MainCommandsTest, CrosstabOfTheClusterSolution) {
   QString shown;
   int instance = 0, mode = 0;
   QStringList categories;
-  QTimer::singleShot(0, [&] {
-    if (auto* dialog = qobject_cast<TSaveClusterDlg*>(QApplication::activeModalWidget()))
+  // The naming dialog comes first, the crosstab only after the run on the clusters: both are
+  // waited for, however long the run takes.
+  QTimer closer;
+  closer.setInterval(20);
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* dialog = qobject_cast<TSaveClusterDlg*>(modal)) {
       dialog->accept();
-    QTimer::singleShot(0, [&] {
-      QWidget* modal = QApplication::activeModalWidget();
-      if (!modal) return;
-      shown = QString::fromLatin1(modal->metaObject()->className());
-      instance = programState().TemporaryInstanceId;
-      mode = runState().EngineRunMode;
-      const FastStringList& items = runState().IncludedItems;
-      for (int i = 0; i < items.Count(); ++i) categories << items[i].toUpper();
-      modal->close();
-    });
+      return;
+    }
+    TCrosstabDlg* shownCrosstab = CrosstabDlg();
+    if (!shownCrosstab || !shownCrosstab->isVisible() ||
+        shownCrosstab->windowModality() != Qt::ApplicationModal)
+      return;
+    closer.stop();
+    shown = QString::fromLatin1(shownCrosstab->metaObject()->className());
+    instance = programState().TemporaryInstanceId;
+    mode = runState().EngineRunMode;
+    const FastStringList& items = runState().IncludedItems;
+    for (int i = 0; i < items.Count(); ++i) categories << items[i].toUpper();
+    shownCrosstab->close();
   });
+  closer.start();
   d->CrosstabBtn->click();
+  closer.stop();
   EXPECT_EQ(shown, "vx::TCrosstabDlg");
   EXPECT_NE(instance, 0);
   EXPECT_EQ(mode, 2);
