@@ -324,17 +324,10 @@ int LineMarkerStyle(int seriesNumber) { return ((seriesNumber % 7) + 7) % 7; }
 
 namespace {
 const QString kSection = QStringLiteral("CROSSTAB");
-}
 
-bool ReadTableChartLook(TableChartLook& look) {
-  const QString file = programFolders().ProgramIniFile;
-  if (file.isEmpty() || !QFileInfo::exists(file)) return false;
-  const TIniFile ini(file);
-  auto i = [&](const char* key, int& v) { v = ini.ReadInteger(kSection, QLatin1String(key), v); };
-  auto b = [&](const char* key, bool& v) { v = ini.ReadBool(kSection, QLatin1String(key), v); };
-  auto s = [&](const char* key, QString& v) {
-    v = ini.ReadString(kSection, QLatin1String(key), v);
-  };
+// One key list for reading and writing, so the two cannot drift apart.
+template <class Look, class I, class B, class S>
+void VisitLookKeys(Look& look, I i, B b, S s) {
   i("Graphic type", look.kind);
   i("Graphic width", look.width);
   i("Graphic top", look.top);
@@ -368,6 +361,19 @@ bool ReadTableChartLook(TableChartLook& look) {
   s("Top title font", look.topFont);
   s("Bottom title font", look.bottomFont);
   s("Right title font", look.rightFont);
+}
+}  // namespace
+
+bool ReadTableChartLook(TableChartLook& look) {
+  const QString file = programFolders().ProgramIniFile;
+  if (file.isEmpty() || !QFileInfo::exists(file)) return false;
+  const TIniFile ini(file);
+  auto i = [&](const char* key, int& v) { v = ini.ReadInteger(kSection, QLatin1String(key), v); };
+  auto b = [&](const char* key, bool& v) { v = ini.ReadBool(kSection, QLatin1String(key), v); };
+  auto s = [&](const char* key, QString& v) {
+    v = ini.ReadString(kSection, QLatin1String(key), v);
+  };
+  VisitLookKeys(look, i, b, s);
   return true;
 }
 
@@ -380,39 +386,7 @@ bool WriteTableChartLook(const TableChartLook& look) {
   auto s = [&](const char* key, const QString& v) {
     ini.WriteString(kSection, QLatin1String(key), v);
   };
-  i("Graphic type", look.kind);
-  i("Graphic width", look.width);
-  i("Graphic top", look.top);
-  i("Graphic Left", look.left);
-  i("Graphic Height", look.height);
-  b("Barchart Legend Checkbox", look.legendCheckboxes);
-  b("Grid", look.grid);
-  b("Marks", look.marks);
-  b("Arrow", look.arrow);
-  b("Dark3D", look.dark3D);
-  b("Orthogonal", look.orthogonal);
-  i("Zoom", look.zoom);
-  i("Pct3D", look.pct3D);
-  i("Perspective", look.perspective);
-  i("BarWidth", look.barWidth);
-  i("BarDepth", look.barDepth);
-  i("Elevation", look.elevation);
-  i("Rotation", look.rotation);
-  i("LeftAxis FontSize", look.leftFontSize);
-  i("LeftAxis Separation ", look.leftSeparation);
-  i("LeftAxis Margin", look.leftMargin);
-  i("BottomAxis FontSize", look.bottomFontSize);
-  i("BottomAxis Separation", look.bottomSeparation);
-  i("BottomAxis Margin", look.bottomMargin);
-  i("Marks FontSize", look.marksFontSize);
-  i("Marks Distance ", look.marksDistance);
-  i("Legend Position", look.legendPosition);
-  i("Legend TopPos", look.legendTop);
-  b("Legend Checkboxes", look.legendCheckboxes);
-  s("Left title font", look.leftFont);
-  s("Top title font", look.topFont);
-  s("Bottom title font", look.bottomFont);
-  s("Right title font", look.rightFont);
+  VisitLookKeys(look, i, b, s);
   try {
     ini.UpdateFile();
   } catch (...) {
