@@ -155,21 +155,7 @@ TChartFreqDlg::TChartFreqDlg(QWidget* parent) : QDialog(parent) {
   PopupMenu1 = new QMenu(this);
   PopupMenu1->addAction(tr("Copy as bitmap"), this,
                         [this] { QApplication::clipboard()->setImage(Picture()); });
-  PopupMenu1->addAction(tr("Copy as Metafile"), this, [this] {
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    QSvgGenerator svg;
-    svg.setOutputDevice(&buffer);
-    svg.setSize(BarChart->size());
-    svg.setViewBox(BarChart->rect());
-    {
-      QPainter painter(&svg);
-      BarChart->render(&painter);
-    }
-    auto* mime = new QMimeData;
-    mime->setData(QStringLiteral("image/svg+xml"), buffer.data());
-    QApplication::clipboard()->setMimeData(mime);
-  });
+  PopupMenu1->addAction(tr("Copy as Metafile"), this, [this] { CopyAsSvg(BarChart); });
   PopupMenu1->addAction(tr("Copy as Text Table"), this,
                         [this] { QApplication::clipboard()->setText(TextTable()); });
   PopupMenu3 = new QMenu(this);

@@ -34,6 +34,23 @@
 #include "charts/Palettes.h"
 
 namespace vx {
+
+// A drawing of its own on the clipboard: the SVG picture of the widget.
+void CopyAsSvg(QWidget* widget) {
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  QSvgGenerator svg;
+  svg.setOutputDevice(&buffer);
+  svg.setSize(widget->size());
+  svg.setViewBox(widget->rect());
+  {
+    QPainter painter(&svg);
+    widget->render(&painter);
+  }
+  auto* mime = new QMimeData;
+  mime->setData(QStringLiteral("image/svg+xml"), buffer.data());
+  QApplication::clipboard()->setMimeData(mime);
+}
 namespace {
 
 // Kept between the windows of a run.
@@ -173,22 +190,7 @@ TGraphDlg::TGraphDlg(QWidget* parent) : QDialog(parent) {
   PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
   PopupMenu1->addAction(tr("Copy as bitmap"), this,
                         [this] { QApplication::clipboard()->setImage(Picture()); });
-  PopupMenu1->addAction(tr("Copy as metafile"), this, [this] {
-    // A drawing of its own: the SVG picture of the chart.
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    QSvgGenerator svg;
-    svg.setOutputDevice(&buffer);
-    svg.setSize(BarChart->size());
-    svg.setViewBox(BarChart->rect());
-    {
-      QPainter painter(&svg);
-      BarChart->render(&painter);
-    }
-    auto* mime = new QMimeData;
-    mime->setData(QStringLiteral("image/svg+xml"), buffer.data());
-    QApplication::clipboard()->setMimeData(mime);
-  });
+  PopupMenu1->addAction(tr("Copy as metafile"), this, [this] { CopyAsSvg(BarChart); });
   PopupMenu1->addAction(tr("Copy as a text table"), this,
                         [this] { QApplication::clipboard()->setText(TextTable()); });
   QAction* separator = PopupMenu1->addSeparator();

@@ -27,6 +27,9 @@ QT_END_NAMESPACE
 
 namespace vx {
 
+// Puts the SVG picture of `widget` on the clipboard ("Copy as metafile").
+void CopyAsSvg(QWidget* widget);
+
 class ChartPaletteTarget;
 
 // The program's services for every table chart window.
