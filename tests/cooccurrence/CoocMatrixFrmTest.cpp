@@ -39,6 +39,7 @@
 #include "run/RunState.h"
 #include "services/Folders.h"
 #include "services/ProgramState.h"
+#include "services/Settings.h"
 
 namespace vx {
 namespace {
@@ -67,6 +68,9 @@ class CorpusTexts : public UnitTextSource {
 class CoocMatrixFrm : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The palette dialog stores the colour-per-bar choice; an earlier run must not decide it.
+    for (const char* key : {"Color Each 1", "Color Each 2"})
+      WriteIniBool(QStringLiteral("PANEL"), QLatin1String(key), true);
     twCommon_ContentAnalysis_Clear(0);
     twCommon_ContentAnalysis_DictionaryCustom(
         "A\tAPPLE\t1\r\nB\tBANANA\t1\r\nC\tCHERRY\t1\r\nD\tDATE\t1\r\n", 0);
