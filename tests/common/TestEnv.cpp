@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 
+#include "services/Folders.h"
+
 namespace vx::test {
 namespace {
 QString& homePath() {
@@ -58,6 +60,9 @@ void setUpTestHome() {
     QDir().mkpath(dir.path() + sub);
   QFile::setPermissions(dir.path() + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  // ctest runs the cases of one executable side by side in one working folder;
+  // a relative settings file there would be shared between them.
+  vx::programFolders().ProgramIniFile = dir.path() + "/verbolex.ini";
 }
 
 }  // namespace vx::test
