@@ -11,6 +11,7 @@
 #include "platform/IniFile.h"
 #include "platform/XbaseTable.h"
 #include "services/DocumentText.h"
+#include "services/Progress.h"
 #include "services/Settings.h"
 
 namespace vx {
@@ -185,7 +186,13 @@ void ClassificationState::LearnProcess(ClassificationSource& source, unsigned se
   Nb.Reset(n);
   Knn.Reset(n);
   std::mt19937 random(seed);
+  ProgressThrottle throttle;
+  const double total = std::max<std::size_t>(1, CaseList.size());
+  std::size_t done = 0;
   for (ClassificationCase& c : CaseList) {
+    if (LearningStopped) break;
+    if (Progress && throttle.Due()) Progress(QStringLiteral("Learning"), 100.0 * done / total);
+    ++done;
     const std::vector<double> x = caseVector(source, c, Options.LearnUsing, Options.Weighting);
     const int fold = DrawFold(random, Options.Validation);
     if (Options.Method == ClassificationOptions::NaiveBayes)
@@ -195,9 +202,11 @@ void ClassificationState::LearnProcess(ClassificationSource& source, unsigned se
                      Options.Validation == ClassificationOptions::LeaveOneOut ? c.RecordNo : fold,
                      source.caseDescription(c.RecordNo), c.ClassValue, x);
   }
+  if (Progress) Progress(QString(), 0);
   SavedSeed = seed;
-  NeedsLearning = false;
-  ++LearnCount;
+  // A stopped pass left some cases out: the next Run learns again.
+  NeedsLearning = LearningStopped;
+  if (!LearningStopped) ++LearnCount;
 }
 
 void ClassificationState::TestModel(ClassificationSource& source) {
@@ -221,7 +230,15 @@ void ClassificationState::TestModel(ClassificationSource& source) {
   // The same draws as the learning pass, so every case meets its own fold.
   std::mt19937 random(SavedSeed);
   const QStringList classes = ClassifierClasses();
+  ProgressThrottle throttle;
+  const double total = std::max<std::size_t>(1, CaseList.size());
   for (std::size_t i = 0; i < CaseList.size(); ++i) {
+    if (LearningStopped) {
+      if (Progress) Progress(QString(), 0);
+      Result.Stopped = true;
+      return;
+    }
+    if (Progress && throttle.Due()) Progress(QStringLiteral("Testing"), 100.0 * i / total);
     ClassificationCase& c = CaseList[i];
     const std::vector<double> x = caseVector(source, c, Learned.LearnUsing, Options.Weighting);
     const int fold = DrawFold(random, Learned.Validation);
@@ -245,6 +262,7 @@ void ClassificationState::TestModel(ClassificationSource& source) {
       Result.ErrorLines << line;
     }
   }
+  if (Progress) Progress(QString(), 0);
   ComputeMeasures();
 }
 
@@ -337,7 +355,11 @@ void ClassificationState::TestExternal(ClassificationSource& source) {
   TableDocuments documents(table);
   const bool bayes = Learned.Method == ClassificationOptions::NaiveBayes;
   const QStringList classes = ClassifierClasses();
-  for (table.first(); !table.eof(); table.next()) {
+  ProgressThrottle throttle;
+  const double total = std::max(1, table.recordCount());
+  int done = 0;
+  for (table.first(); !table.eof(); table.next(), ++done) {
+    if (Progress && throttle.Due()) Progress(QStringLiteral("Testing"), 100.0 * done / total);
     const QString text = GetTableDocumentText(documents, External.TextVariable);
     const QString actual = table.asString(classField).trimmed();
     const std::vector<double> x = TextVector(source, text);
@@ -352,7 +374,20 @@ void ClassificationState::TestExternal(ClassificationSource& source) {
       Result.ErrorLines << line;
     }
   }
+  if (Progress) Progress(QString(), 0);
   table.close();
+}
+
+QString ExternalCaseText(const ExternalTestData& data, int record) {
+  if (!data.ready() || record <= 0) return {};
+  XbaseTable table;
+  openTable(table, data.Table);
+  if (record > table.recordCount()) return {};
+  table.goTo(static_cast<std::uint32_t>(record));
+  TableDocuments documents(table);
+  const QString text = GetTableDocumentText(documents, data.TextVariable);
+  table.close();
+  return text;
 }
 
 bool ClassificationState::CountPrediction(const QString& actual, const QString& predicted) {
@@ -425,8 +460,15 @@ void ClassificationState::LearnBtnClick(ClassificationSource& source, unsigned n
     NeedsLearning = true;
   Nb.UniformPrior = Options.UniformPrior;
   Knn.OrdinalRule = Options.BestOrdinal;
+  LearningStopped = false;
   if (NeedsLearning) LearnProcess(source, newSeed);
-  TestModel(source);
+  if (LearningStopped) {
+    Result = ClassificationResult{};
+    Result.Stopped = true;
+  } else {
+    TestModel(source);
+  }
+  LearningStopped = false;
 }
 
 void ClassificationState::ClearData() {

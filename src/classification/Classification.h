@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <map>
 #include <random>
 #include <vector>
@@ -108,6 +109,7 @@ struct ClassificationResult {
   double AveragePrecision = 0;
   double AverageRecall = 0;
   double F1 = 0;
+  bool Stopped = false;  // the pass was stopped: no measures
   int tested() const { return Correct + Wrong; }
 };
 
@@ -134,6 +136,8 @@ TestTableFields ListTestTableFields(const QString& tablePath);
 // and its members renamed "HLDSplit.*";
 // any other file is the table itself. Throws std::runtime_error naming the file.
 QString PrepareTestDatabase(const QString& chosen, const QString& folder);
+// The document text of one record of the test file, for the error preview.
+QString ExternalCaseText(const ExternalTestData& data, int record);
 
 class ClassificationState {
  public:
@@ -151,6 +155,12 @@ class ClassificationState {
   int LearnCount = 0;  // learning passes since the data were prepared
   ClassificationResult Result;
   ExternalTestData External;
+  // The passes report "Learning", "Testing" and a percentage (at most every 0.5 s, and 0
+  // at their end); the receiver may let a Stop button set LearningStopped, which ends the
+  // pass before its next case: learning then leaves NeedsLearning set, a validation pass
+  // leaves Result without measures (Stopped). The external test does not look at it.
+  std::function<void(const QString& text, double percent)> Progress;
+  bool LearningStopped = false;
 
   // The classification data of the last run for `variable`.
   void PrepareData(ClassificationSource& source, const QString& variable);

@@ -1,16 +1,24 @@
 #include "classification/ClassificationFrm.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSpinBox>
@@ -19,6 +27,7 @@
 #include <QTableWidget>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -90,6 +99,15 @@ void setCell(QTableWidget* g, int col, int row, const QString& text) {
 }
 
 QString fixed4(double v) { return std::isfinite(v) ? QString::number(v, 'f', 4) : QString(); }
+
+QToolButton* toolButton(QWidget* parent, const char* name, const QString& text,
+                        const QString& hint) {
+  auto* b = new QToolButton(parent);
+  b->setObjectName(QLatin1String(name));
+  b->setText(text);
+  b->setToolTip(hint);
+  return b;
+}
 
 void disableItem(QComboBox* box, int index) {
   if (auto* model = qobject_cast<QStandardItemModel*>(box->model()))
@@ -169,6 +187,13 @@ TClassificationDlg::TClassificationDlg(QWidget* parent) : QWidget(parent) {
   ExportBtn->setObjectName(QStringLiteral("ExportBtn"));
   ExportBtn->setToolTip(tr("Export classification model to disk"));
   bar->addWidget(ExportBtn);
+  SpeedButton5 = toolButton(learn, "SpeedButton5", tr("Print"), tr("Print current table"));
+  SpeedButton6 =
+      toolButton(learn, "SpeedButton6", tr("Save"), tr("Save current table to disk"));
+  Keep1 = toolButton(learn, "Keep1", tr("Report"), tr("Append to report"));
+  bar->addWidget(SpeedButton6);
+  bar->addWidget(SpeedButton5);
+  bar->addWidget(Keep1);
   learnLayout->addLayout(bar);
   ClassNotebook = new QTabWidget(learn);
   ClassNotebook->setObjectName(QStringLiteral("ClassNotebook"));
@@ -193,6 +218,24 @@ TClassificationDlg::TClassificationDlg(QWidget* parent) : QWidget(parent) {
   errorsLayout->addWidget(ErrorGrid, 2);
   errorsLayout->addWidget(PreviewError, 1);
   ClassNotebook->addTab(errors, tr("Review Errors"));
+  ResultMenu = new QMenu(this);
+  ResultMenu->setObjectName(QStringLiteral("ResultMenu"));
+  QMenu* copy = ResultMenu->addMenu(tr("Copy"));
+  CopyAsText1 = copy->addAction(tr("Table as text"));
+  CopyAsText1->setObjectName(QStringLiteral("CopyAsText1"));
+  CopyAsHtml1 = copy->addAction(tr("Table as HTML"));
+  CopyAsHtml1->setObjectName(QStringLiteral("CopyAsHtml1"));
+  CopyAsBitmap1 = copy->addAction(tr("Table as Bitmap"));
+  CopyAsBitmap1->setObjectName(QStringLiteral("CopyAsBitmap1"));
+  Changevalue1 = ResultMenu->addAction(tr("Change value..."));
+  Changevalue1->setObjectName(QStringLiteral("Changevalue1"));
+  for (QTableWidget* g : {ConfusionMatrix, ConfusionListGrid, ErrorGrid}) {
+    g->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(g, &QWidget::customContextMenuRequested, this, [this, g](const QPoint& at) {
+      updateOutputCommands();
+      ResultMenu->popup(g->viewport()->mapToGlobal(at));
+    });
+  }
   learnLayout->addWidget(ClassNotebook, 1);
   Notebook->addTab(learn, tr("Learn && Test"));
 
@@ -208,8 +251,7 @@ TClassificationDlg::TClassificationDlg(QWidget* parent) : QWidget(parent) {
   ClassifyWhat = combo(apply, "ClassifyWhat",
                        {tr("Single document"), tr("List of documents"), tr("Current data file"),
                         tr("External data file")});
-  // Document lists and external data files are not classified here yet.
-  disableItem(ClassifyWhat, 1);
+  // External data files are not classified here yet.
   disableItem(ClassifyWhat, 3);
   OpenBtn = new QPushButton(tr("Open file"), apply);
   OpenBtn->setObjectName(QStringLiteral("OpenBtn"));
@@ -219,19 +261,35 @@ TClassificationDlg::TClassificationDlg(QWidget* parent) : QWidget(parent) {
   MethodName->setObjectName(QStringLiteral("MethodName"));
   MethodName->setReadOnly(true);
   applyBar->addWidget(ClassifyWhat);
+  EditBtn = new QPushButton(tr("Add files"), apply);
+  EditBtn->setObjectName(QStringLiteral("EditBtn"));
   applyBar->addWidget(OpenBtn);
+  applyBar->addWidget(EditBtn);
   applyBar->addWidget(ClassifyBtn);
   DataExportBtn = new QPushButton(tr("Store"), apply);
   DataExportBtn->setObjectName(QStringLiteral("DataExportBtn"));
   DataExportBtn->setToolTip(tr("Store classification results in datafile"));
   applyBar->addWidget(DataExportBtn);
+  SaveScoreBtn =
+      toolButton(apply, "SaveScoreBtn", tr("Save"), tr("Save classification table"));
+  PrintScoreBtn =
+      toolButton(apply, "PrintScoreBtn", tr("Print"), tr("Print classification table"));
+  Keep3 = toolButton(apply, "Keep3", tr("Report"), tr("Append to report"));
+  applyBar->addWidget(SaveScoreBtn);
+  applyBar->addWidget(PrintScoreBtn);
+  applyBar->addWidget(Keep3);
   applyBar->addWidget(MethodName);
   applyLayout->addLayout(applyBar);
   RichMemo = new QTextEdit(apply);
   RichMemo->setObjectName(QStringLiteral("RichMemo"));
   RichMemo->setAcceptRichText(false);
   ClassificationGrid = grid(apply, "ClassificationGrid");
+  ListofFiles = new QListWidget(apply);
+  ListofFiles->setObjectName(QStringLiteral("ListofFiles"));
+  ListofFiles->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  ListofFiles->installEventFilter(this);
   applyLayout->addWidget(RichMemo, 1);
+  applyLayout->addWidget(ListofFiles, 1);
   applyLayout->addWidget(ClassificationGrid, 1);
   Notebook->addTab(apply, tr("Apply"));
 
@@ -248,8 +306,23 @@ TClassificationDlg::TClassificationDlg(QWidget* parent) : QWidget(parent) {
   connect(RunBtn, &QPushButton::clicked, this, [this] { RunBtnClick(); });
   connect(LearnBtn, &QPushButton::clicked, this, [this] { LearnBtnClick(); });
   connect(ExportBtn, &QPushButton::clicked, this, [this] { OldExportBtnClick(); });
+  ChooseDocuments = [this] {
+    return QFileDialog::getOpenFileNames(
+        this, tr("Add files"), programFolders().ProjectsFolder,
+        QStringLiteral("All document formats (*.txt *.rtf *.htm *.html *.pdf);;Plain text files "
+                       "(*.txt);;Rich Text files (*.rtf);;HTML files (*.html *.htm);;PDF files "
+                       "(*.pdf)"));
+  };
   connect(ClassifyBtn, &QPushButton::clicked, this, [this] { ClassifyBtnClick(); });
   connect(OpenBtn, &QPushButton::clicked, this, [this] { OpenBtnClick(); });
+  connect(EditBtn, &QPushButton::clicked, this, [this] { EditBtnClick(); });
+  connect(ErrorGrid, &QTableWidget::currentCellChanged, this,
+          [this](int row) { ErrorGridSelectCell(row); });
+  connect(ClassNotebook, &QTabWidget::currentChanged, this, [this] { updateOutputCommands(); });
+  state_.Progress = [this](const QString& text, double percent) {
+    ClassificationProgress(text, percent);
+  };
+  wireOutputCommands();
   connect(RichMemo, &QTextEdit::textChanged, this, [this] { CheckButtons(); });
   connect(ClassifyWhat, &QComboBox::activated, this, [this] {
     // Results of another choice cannot be stored.
@@ -493,20 +566,28 @@ bool TClassificationDlg::LearnBtnClick() {
     const unsigned seed = classificationHooks().clockSeed ? classificationHooks().clockSeed() : 1u;
     state_.LearnBtnClick(*source, seed);
     MethodName->setText(ClassificationMethodList->currentText());
-    if (state_.Result.tested() == 0) {
+    if (state_.Result.Stopped) {
+      // A stopped pass shows nothing and adds no history row.
+      LastError = tr("The learning was stopped.");
+    } else if (state_.Result.tested() == 0) {
       LastError = tr("No case was tested.");
       if (!batch) ShowMessageText(LastError);
     } else {
       showResults();
-      if (!batch) showPredictionErrors();
+      if (!batch) {
+        showPredictionErrors();
+        externalErrors_ = state_.Options.Validation == ClassificationOptions::ExternalData;
+      }
       addHistoryRow(static_cast<double>(timer.elapsed()) / 1000.0);
       ok = true;
     }
-    Notebook->setTabEnabled(4, true);
+    Notebook->setTabEnabled(4, state_.LearnCount > 0);
   } catch (const std::exception& e) {
     LastError = QString::fromUtf8(e.what());
     if (!batch) ShowErrorMessage(LastError);
   }
+  state_.LearningStopped = false;
+  ClassificationProgress(QString(), 0);
   interaction().setBusyCursor(false);
   CheckButtons();
   return ok;
@@ -564,6 +645,7 @@ TBatchAnalysisDlg* TClassificationDlg::BatchAnalysisDlg() {
     batch_->setWindowFlags(Qt::Dialog);
     batch_->ApplySettings = [this](const ExperimentSettings& s) { ApplyExperimentSettings(s); };
     batch_->RunCount = [this](int count) { RunExperimentCount(count); };
+    batch_->StopLearning = [this] { state_.LearningStopped = true; };
     batch_->ChooseTestDatabase = [this] {
       CrossvalidationMethod->setCurrentIndex(ClassificationOptions::ExternalData);
       CrossvalidationMethodChange(ClassificationOptions::ExternalData);
@@ -626,7 +708,8 @@ void TClassificationDlg::RunExperimentCount(int count) {
   fs.SelectFeatures();
   fs.RuleSelectionActive = true;
   FeaturesPage->ShowSelectionCount();
-  if (!LearnBtnClick()) throw std::runtime_error(LastError.toStdString());
+  if (!LearnBtnClick() && !state_.Result.Stopped)
+    throw std::runtime_error(LastError.toStdString());
   HistoryPage->UpdateChart();
 }
 
@@ -688,7 +771,7 @@ bool TClassificationDlg::OldExportBtnClick() {
 
 void TClassificationDlg::NotebookChange(int index) {
   if (index == 2) HistoryPage->UpdateChart();
-  if (index == 3 || index == 4) CheckButtons();
+  CheckButtons();
 }
 
 void TClassificationDlg::showResults() {
@@ -748,7 +831,19 @@ void TClassificationDlg::showResults() {
       else
         text += QStringLiteral("\r\n") + pct(count, total);
       setCell(ConfusionMatrix, static_cast<int>(p) + 1, static_cast<int>(a) + 2, text);
+      if (p == a && a < uk) {
+        QTableWidgetItem* item =
+            ConfusionMatrix->item(static_cast<int>(a) + 2, static_cast<int>(p) + 1);
+        QFont bold = item->font();
+        bold.setBold(true);
+        item->setFont(bold);
+      }
     }
+  for (int r = 0; r < ConfusionMatrix->rowCount(); ++r)
+    for (int c = 0; c < ConfusionMatrix->columnCount(); ++c)
+      if (QTableWidgetItem* item = ConfusionMatrix->item(r, c))
+        item->setTextAlignment(r == 0 && c == 1 ? Qt::AlignCenter
+                                                : Qt::AlignRight | Qt::AlignVCenter);
   for (std::size_t c = 0; c < uk; ++c)
     setCell(ConfusionMatrix, k + 2, static_cast<int>(c) + 2,
             fixed4(r.Precision[c]) + QStringLiteral("\r\n") + fixed4(r.Recall[c]));
@@ -797,7 +892,21 @@ void TClassificationDlg::showPredictionErrors() {
     for (int c = 0; c < fields.size(); ++c) {
       QString text = fields[c];
       if (c == 1 || c == 2) text = state_.LabelOf(text);
-      ErrorGrid->setItem(r, c, new QTableWidgetItem(text));
+      auto* item = new QTableWidgetItem(text);
+      item->setTextAlignment(Qt::AlignCenter);
+      ErrorGrid->setItem(r, c, item);
+    }
+    // The actual class's score in blue, the predicted one's in red.
+    const QString actual = state_.LabelOf(fields.value(1));
+    const QString predicted = state_.LabelOf(fields.value(2));
+    for (int c = 3; c < fields.size() && c < headers.size(); ++c) {
+      QTableWidgetItem* item = ErrorGrid->item(r, c);
+      const bool isActual = headers[c] == actual;
+      if (!isActual && headers[c] != predicted) continue;
+      QFont bold = item->font();
+      bold.setBold(true);
+      item->setFont(bold);
+      item->setForeground(isActual ? QColor(Qt::blue) : QColor(Qt::red));
     }
   }
   ErrorGrid->resizeColumnsToContents();
@@ -826,6 +935,12 @@ void TClassificationDlg::ClassifyBtnClick() {
       CheckButtons();
       return;
     }
+    if (ClassifyWhat->currentIndex() == 1) {
+      classifyFiles(*source, classes);
+      gridTag_ = 1;
+      CheckButtons();
+      return;
+    }
     ClassificationGrid->clear();
     ClassificationGrid->setColumnCount(k + 2);
     ClassificationGrid->setRowCount(1);
@@ -835,15 +950,48 @@ void TClassificationDlg::ClassifyBtnClick() {
     const ClassificationState::TextPrediction p =
         state_.ClassifyTheText(*source, RichMemo->toPlainText());
     ClassificationGrid->setItem(0, 0, new QTableWidgetItem(tr("Open document")));
-    ClassificationGrid->setItem(0, 1, new QTableWidgetItem(state_.LabelOf(p.Class)));
-    for (int i = 0; i < k && static_cast<std::size_t>(i) < p.Values.size(); ++i)
-      ClassificationGrid->setItem(
-          0, i + 2,
-          new QTableWidgetItem(QString::number(p.Values[static_cast<std::size_t>(i)], 'f', 4)));
+    writePrediction(0, p, k);
   } catch (const std::exception& e) {
     ShowErrorMessage(QString::fromUtf8(e.what()));
   }
   CheckButtons();
+}
+
+void TClassificationDlg::writePrediction(int row, const ClassificationState::TextPrediction& p,
+                                         int classCount) {
+  ClassificationGrid->setItem(row, 1, new QTableWidgetItem(state_.LabelOf(p.Class)));
+  for (int i = 0; i < classCount && static_cast<std::size_t>(i) < p.Values.size(); ++i) {
+    auto* item =
+        new QTableWidgetItem(QString::number(p.Values[static_cast<std::size_t>(i)], 'f', 4));
+    item->setTextAlignment(Qt::AlignCenter);
+    ClassificationGrid->setItem(row, i + 2, item);
+  }
+}
+
+void TClassificationDlg::classifyFiles(ClassificationSource& source, const QStringList& classes) {
+  const int k = static_cast<int>(classes.size());
+  const int files = ListofFiles->count();
+  ClassificationGrid->clear();
+  ClassificationGrid->setColumnCount(k + 2);
+  ClassificationGrid->setRowCount(files);
+  QStringList headers{tr("Document"), QString()};
+  for (const QString& c : classes) headers << state_.LabelOf(c);
+  ClassificationGrid->setHorizontalHeaderLabels(headers);
+  interaction().setBusyCursor(true);
+  ProgressThrottle throttle(250);
+  for (int i = 0; i < files; ++i) {
+    const QString file = ListofFiles->item(i)->text();
+    ClassificationGrid->setItem(i, 0, new QTableWidgetItem(file));
+    // A file that cannot be read keeps its row with the name only.
+    try {
+      writePrediction(i, state_.ClassifyTheText(source, DocumentFileText(file)), k);
+    } catch (const std::exception&) {
+    }
+    if (throttle.Due()) ClassificationProgress(tr("Classification"), 100.0 * (i + 1) / files);
+  }
+  ClassificationProgress(QString(), 0);
+  interaction().setBusyCursor(false);
+  ClassificationGrid->resizeColumnsToContents();
 }
 
 void TClassificationDlg::classifyDataFile(ClassificationSource& source,
@@ -865,6 +1013,7 @@ void TClassificationDlg::classifyDataFile(ClassificationSource& source,
   const int current = data->currentRecord();
   const int total = std::max(1, data->recordCount());
   interaction().setBusyCursor(true);
+  ProgressThrottle throttle(250);
   int row = 0;
   try {
     for (data->first(); !data->eof(); data->next(), ++row) {
@@ -874,24 +1023,20 @@ void TClassificationDlg::classifyDataFile(ClassificationSource& source,
       const ClassificationState::TextPrediction p = state_.ClassifyTheText(source, text);
       ClassificationGrid->setRowCount(row + 1);
       ClassificationGrid->setItem(row, 0, new QTableWidgetItem(QString::number(record)));
-      ClassificationGrid->setItem(row, 1, new QTableWidgetItem(state_.LabelOf(p.Class)));
-      for (int i = 0; i < k && static_cast<std::size_t>(i) < p.Values.size(); ++i)
-        ClassificationGrid->setItem(
-            row, i + 2,
-            new QTableWidgetItem(QString::number(p.Values[static_cast<std::size_t>(i)], 'f', 4)));
+      writePrediction(row, p, k);
       const auto a = actual.find(record);
       ClassificationGrid->setItem(
           row, k + 2,
           new QTableWidgetItem(a == actual.end() ? QString() : state_.LabelOf(a->second)));
-      ShowProgress(tr("Classification"), false, 100.0 * (row + 1) / total);
+      if (throttle.Due()) ClassificationProgress(tr("Classification"), 100.0 * (row + 1) / total);
     }
   } catch (...) {
-    ShowProgress(QString(), false, 0);
+    ClassificationProgress(QString(), 0);
     data->goToRecord(current);
     interaction().setBusyCursor(false);
     throw;
   }
-  ShowProgress(QString(), false, 0);
+  ClassificationProgress(QString(), 0);
   data->goToRecord(current);
   interaction().setBusyCursor(false);
   ClassificationGrid->resizeColumnsToContents();
@@ -963,9 +1108,13 @@ void TClassificationDlg::OpenBtnClick() {
 void TClassificationDlg::CheckButtons() {
   const int what = ClassifyWhat->currentIndex();
   const bool single = what == 0;
+  const bool list = what == 1;
   RichMemo->setVisible(single);
   OpenBtn->setVisible(single);
+  EditBtn->setVisible(list);
+  ListofFiles->setVisible(list);
   ClassifyBtn->setEnabled(((single && !RichMemo->toPlainText().trimmed().isEmpty()) ||
+                           (list && ListofFiles->count() > 0) ||
                            (what == 2 && static_cast<bool>(classificationHooks().caseData))) &&
                           state_.DataPrepared && state_.LearnCount > 0);
   DataExportBtn->setVisible(what == 2 || what == 3);
@@ -974,6 +1123,212 @@ void TClassificationDlg::CheckButtons() {
   ExportBtn->setVisible(static_cast<bool>(classificationHooks().categorizationInfo));
   ExportBtn->setEnabled(state_.DataPrepared && state_.LearnCount > 0);
   FeaturesPage->ShowSelectionCount();
+  updateOutputCommands();
+}
+
+QTableWidget* TClassificationDlg::CurrentResultGrid() const {
+  switch (ClassNotebook->currentIndex()) {
+    case 1:
+      return ConfusionListGrid;
+    case 2:
+      return ErrorGrid;
+    default:
+      return ConfusionMatrix;
+  }
+}
+
+QString TClassificationDlg::CurrentResultTitle() const {
+  switch (ClassNotebook->currentIndex()) {
+    case 1:
+      return tr("Error lists");
+    case 2:
+      return tr("Review errors");
+    default:
+      return tr("Confusion Matrix");
+  }
+}
+
+void TClassificationDlg::wireOutputCommands() {
+  // Each command asks for its service when used, so a service given later still serves.
+  const auto grid = [](auto member) {
+    return [member](const QString& title, QTableView* g) {
+      const auto& f = classificationHooks().*member;
+      if (f) f(title, g);
+    };
+  };
+  const auto print = grid(&ClassificationHooks::printGrid);
+  const auto save = grid(&ClassificationHooks::saveGrid);
+  const auto report = grid(&ClassificationHooks::reportGrid);
+  const auto copy = [this](int kind) {
+    if (classificationHooks().copyGrid) classificationHooks().copyGrid(CurrentResultGrid(), kind);
+  };
+  const auto chart = [](auto member) {
+    return [member](QWidget* c) {
+      const auto& f = classificationHooks().*member;
+      if (f) f(c);
+    };
+  };
+  const auto reportChart = [](const QString& title, QWidget* c) {
+    if (classificationHooks().reportChart) classificationHooks().reportChart(title, c);
+  };
+  connect(SpeedButton5, &QToolButton::clicked, this,
+          [this, print] { print(CurrentResultTitle(), CurrentResultGrid()); });
+  connect(SpeedButton6, &QToolButton::clicked, this,
+          [this, save] { save(CurrentResultTitle(), CurrentResultGrid()); });
+  connect(Keep1, &QToolButton::clicked, this,
+          [this, report] { report(CurrentResultTitle(), CurrentResultGrid()); });
+  connect(CopyAsText1, &QAction::triggered, this, [copy] { copy(0); });
+  connect(CopyAsHtml1, &QAction::triggered, this, [copy] { copy(1); });
+  connect(CopyAsBitmap1, &QAction::triggered, this, [copy] { copy(2); });
+  connect(Changevalue1, &QAction::triggered, this, [this] { Changevalue1Click(); });
+  connect(SaveScoreBtn, &QToolButton::clicked, this,
+          [this, save] { save(tr("Save Classification Table"), ClassificationGrid); });
+  connect(PrintScoreBtn, &QToolButton::clicked, this,
+          [this, print] { print(tr("Document Classification Results"), ClassificationGrid); });
+  connect(Keep3, &QToolButton::clicked, this,
+          [this, report] { report(tr("Classification"), ClassificationGrid); });
+
+  TFeaturesPage* f = FeaturesPage;
+  connect(f->SpeedButton1, &QToolButton::clicked, this,
+          [f, save] { save(tr("Save predictors table"), f->FeatureGrid); });
+  connect(f->SpeedButton2, &QToolButton::clicked, this,
+          [f, print] { print(tr("List of predictors"), f->FeatureGrid); });
+  connect(f->SpeedButton10, &QToolButton::clicked, this, [this, f, report] {
+    report(tr("Relationship of features with %1").arg(state_.Variable), f->FeatureGrid);
+  });
+  connect(f->AsMetafile1, &QAction::triggered, this,
+          [f, c = chart(&ClassificationHooks::copyChartAsMetafile)] { c(f->Chart1); });
+  connect(f->SaveChart1, &QAction::triggered, this,
+          [f, c = chart(&ClassificationHooks::saveChart)] { c(f->Chart1); });
+  connect(f->AppendChart1, &QAction::triggered, this, [this, f, reportChart] {
+    reportChart(tr("Distribution of %1 across %2").arg(f->currentFeature(), state_.Variable),
+                f->Chart1);
+  });
+
+  ClassificationHooks& h = classificationHooks();
+  THistoryPage* p = HistoryPage;
+  if (h.printGrid) p->PrintGrid = print;
+  if (h.saveGrid) p->SaveGrid = save;
+  if (h.reportGrid) p->ReportGrid = report;
+  if (h.saveChart) p->SaveChart = chart(&ClassificationHooks::saveChart);
+  if (h.printChart) p->PrintChart = chart(&ClassificationHooks::printChart);
+  if (h.copyChartAsMetafile)
+    p->CopyChartAsMetafile = chart(&ClassificationHooks::copyChartAsMetafile);
+  if (h.reportChart) p->ReportChart = reportChart;
+  p->ReportOpen = [] {
+    const ClassificationHooks& hooks = classificationHooks();
+    return hooks.reportOpen && hooks.reportOpen();
+  };
+}
+
+void TClassificationDlg::updateOutputCommands() {
+  const ClassificationHooks& h = classificationHooks();
+  const bool reportOpen = h.reportOpen && h.reportOpen();
+  const bool report = reportOpen && static_cast<bool>(h.reportGrid);
+  const bool results = state_.DataPrepared && state_.Result.tested() > 0;
+  SpeedButton5->setVisible(static_cast<bool>(h.printGrid));
+  SpeedButton6->setVisible(static_cast<bool>(h.saveGrid));
+  Keep1->setVisible(report);
+  for (QToolButton* b : {SpeedButton5, SpeedButton6, Keep1}) b->setEnabled(results);
+  for (QAction* a : {CopyAsText1, CopyAsHtml1, CopyAsBitmap1})
+    a->setVisible(static_cast<bool>(h.copyGrid));
+  // Values are changed in the data file, never in the separate test file.
+  Changevalue1->setVisible(static_cast<bool>(h.editCaseValue));
+  Changevalue1->setEnabled(ClassNotebook->currentIndex() == 2 && ErrorGrid->currentRow() >= 0 &&
+                           !externalErrors_);
+
+  const QTableWidgetItem* score = ClassificationGrid->item(0, 1);
+  const bool scores = score && !score->text().isEmpty();
+  SaveScoreBtn->setVisible(static_cast<bool>(h.saveGrid));
+  PrintScoreBtn->setVisible(static_cast<bool>(h.printGrid));
+  Keep3->setVisible(report);
+  for (QToolButton* b : {SaveScoreBtn, PrintScoreBtn, Keep3}) b->setEnabled(scores);
+
+  TFeaturesPage* f = FeaturesPage;
+  f->SpeedButton1->setVisible(static_cast<bool>(h.saveGrid));
+  f->SpeedButton2->setVisible(static_cast<bool>(h.printGrid));
+  f->SpeedButton10->setVisible(report);
+  for (QToolButton* b : {f->SpeedButton1, f->SpeedButton2, f->SpeedButton10})
+    b->setEnabled(state_.DataPrepared);
+  f->AsMetafile1->setVisible(static_cast<bool>(h.copyChartAsMetafile));
+  f->SaveChart1->setVisible(static_cast<bool>(h.saveChart));
+  f->AppendChart1->setVisible(reportOpen && static_cast<bool>(h.reportChart));
+  HistoryPage->UpdateCommands();
+}
+
+void TClassificationDlg::ErrorGridSelectCell(int row) {
+  PreviewError->clear();
+  updateOutputCommands();
+  const QTableWidgetItem* item = ErrorGrid->item(row, 0);
+  bool ok = false;
+  const int record = item ? item->text().toInt(&ok) : 0;
+  if (!ok) return;
+  // The preview is a help: a case that cannot be read leaves it empty.
+  try {
+    if (externalErrors_) {
+      PreviewError->setPlainText(ExternalCaseText(state_.External, record));
+      return;
+    }
+    const ClassificationHooks& h = classificationHooks();
+    if (!h.caseData) return;
+    const std::unique_ptr<ClassifyDataFile> data = h.caseData();
+    data->goToRecord(record);
+    const QStringList documents = h.documentVariables ? h.documentVariables() : QStringList();
+    QString text;
+    if (documents.size() == 1) {
+      text = data->text(documents.first());
+    } else {
+      for (const QString& v : documents)
+        text += QLatin1Char('[') + v + QStringLiteral("]\n\n") + data->text(v) +
+                QStringLiteral("\n\n");
+    }
+    PreviewError->setPlainText(text);
+  } catch (const std::exception&) {
+  }
+}
+
+void TClassificationDlg::Changevalue1Click() {
+  const ClassificationHooks& h = classificationHooks();
+  const int row = ErrorGrid->currentRow();
+  if (!h.editCaseValue || ClassNotebook->currentIndex() != 2 || row < 0 || externalErrors_)
+    return;
+  const QTableWidgetItem* id = ErrorGrid->item(row, 0);
+  QTableWidgetItem* actual = ErrorGrid->item(row, 1);
+  bool ok = false;
+  const int record = id ? id->text().toInt(&ok) : 0;
+  if (!ok || !actual) return;
+  QString value = actual->text();
+  if (h.editCaseValue(record, state_.Variable, value)) actual->setText(value);
+}
+
+void TClassificationDlg::ClassificationProgress(const QString& text, double percent) {
+  if (batch_ && batch_->isRunning()) {
+    batch_->Gauge1->setValue(qRound(percent));
+    interaction().processEvents();
+    return;
+  }
+  if (percent <= 0.001)
+    ShowProgress(QString(), false, 0);
+  else
+    ShowProgress(text, false, percent);
+}
+
+void TClassificationDlg::EditBtnClick() {
+  const QStringList files = ChooseDocuments ? ChooseDocuments() : QStringList();
+  if (files.isEmpty()) return;
+  ListofFiles->clear();
+  ListofFiles->addItems(files);
+  CheckButtons();
+}
+
+bool TClassificationDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == ListofFiles && event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+    qDeleteAll(ListofFiles->selectedItems());
+    CheckButtons();
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace vx

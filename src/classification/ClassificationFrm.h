@@ -18,8 +18,13 @@ class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
 class QTabWidget;
+class QTableView;
 class QTableWidget;
 class QTextEdit;
+class QToolButton;
+class QMenu;
+class QAction;
+class QListWidget;
 
 namespace vx {
 
@@ -49,6 +54,20 @@ struct ClassificationHooks {
   std::function<QString()> modelVersion;
   // The cases of the current data file (Apply page, predictions saved as variables).
   std::function<std::unique_ptr<ClassifyDataFile>()> caseData;
+  // Output of the window's grids and charts; a command whose service is missing stays
+  // hidden. Grid copies by kind: 0 text, 1 HTML, 2 picture.
+  std::function<void(const QString& title, QTableView* grid)> printGrid;
+  std::function<void(const QString& title, QTableView* grid)> saveGrid;
+  std::function<void(QTableView* grid, int kind)> copyGrid;
+  std::function<void(const QString& title, QTableView* grid)> reportGrid;
+  std::function<bool()> reportOpen;  // the project's report store is open
+  std::function<void(QWidget* chart)> saveChart;
+  std::function<void(QWidget* chart)> printChart;
+  std::function<void(QWidget* chart)> copyChartAsMetafile;
+  std::function<void(const QString& title, QWidget* chart)> reportChart;
+  // The data editing dialog on a case's value of `variable`; true when the value was
+  // changed, `value` then holds the text to show.
+  std::function<bool(int record, const QString& variable, QString& value)> editCaseValue;
 };
 ClassificationHooks& classificationHooks();
 
@@ -101,7 +120,20 @@ class TClassificationDlg : public QWidget {
   // Shows the save dialog; true on OK. Tests replace it.
   std::function<bool(TSaveClassDlg&)> ExecSaveClass;
   void OpenBtnClick();
+  // "Add files": document files for "List of documents"; tests answer the choice.
+  void EditBtnClick();
+  std::function<QStringList()> ChooseDocuments;
   void CheckButtons();
+  // The grid of the result page shown (confusion matrix, confusion list, errors) and its
+  // title for print, save and report.
+  QTableWidget* CurrentResultGrid() const;
+  QString CurrentResultTitle() const;
+  // "Review Errors": the case of an error row in the preview; "Change value..." on it.
+  void ErrorGridSelectCell(int row);
+  void Changevalue1Click();
+  // The progress of the passes: the experiment's gauge while a batch runs, else the
+  // progress window (closed at 0.001 or less).
+  void ClassificationProgress(const QString& text, double percent);
   // Leaving the page frees the data; the options are written first.
   void ClearData(bool saveOptions);
   void ReadClassificationOptions();
@@ -139,6 +171,20 @@ class TClassificationDlg : public QWidget {
   QLineEdit* MethodName;
   QTableWidget* ClassificationGrid;
   THistoryPage* HistoryPage;
+  // Output commands of the Learn & Test and Apply pages.
+  QToolButton* SpeedButton5;  // print the current result grid
+  QToolButton* SpeedButton6;  // save it
+  QToolButton* Keep1;         // append it to the report
+  QMenu* ResultMenu;          // the result grids' popup
+  QAction* CopyAsText1;
+  QAction* CopyAsHtml1;
+  QAction* CopyAsBitmap1;
+  QAction* Changevalue1;
+  QPushButton* EditBtn;
+  QListWidget* ListofFiles;
+  QToolButton* SaveScoreBtn;
+  QToolButton* PrintScoreBtn;
+  QToolButton* Keep3;
 
  private:
   void setPagesEnabled(bool features, bool learn, bool apply);
@@ -148,6 +194,11 @@ class TClassificationDlg : public QWidget {
   void showResults();
   void showPredictionErrors();
   void classifyDataFile(ClassificationSource& source, const QStringList& classes);
+  void classifyFiles(ClassificationSource& source, const QStringList& classes);
+  void writePrediction(int row, const ClassificationState::TextPrediction& p, int classCount);
+  void wireOutputCommands();
+  void updateOutputCommands();
+  bool eventFilter(QObject* watched, QEvent* event) override;
   ClassificationState state_;
   bool docked_ = false;
   bool preparing_ = false;
@@ -157,6 +208,7 @@ class TClassificationDlg : public QWidget {
   TSplitDlg* split_ = nullptr;
   TSaveClassDlg* saveClass_ = nullptr;
   int gridTag_ = -1;  // the ClassifyWhat index of the grid's results
+  bool externalErrors_ = false;  // the errors shown are cases of the test file
 };
 
 }  // namespace vx

@@ -216,6 +216,8 @@ int RunExperimentRows(const std::vector<QStringList>& rows, ExperimentRunner& ru
           failures << QStringLiteral("%1: %2").arg(c, QString::fromUtf8(e.what()));
         }
       }
+      // A Stop during the last count's pass cut that count short too.
+      if (!stopped && stop()) stopped = true;
     } catch (const std::exception& e) {
       failures << QString::fromUtf8(e.what());
     }

@@ -10,7 +10,10 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QHorizontalStackedBarSeries>
+#include <QApplication>
+#include <QClipboard>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableView>
@@ -67,6 +70,21 @@ TFeaturesPage::TFeaturesPage(FeatureSelection& selection, QWidget* parent)
   bar->addWidget(new QLabel(tr("Custom metric:"), this));
   bar->addWidget(CustomMetric);
   bar->addStretch();
+  SpeedButton1 = new QToolButton(this);
+  SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+  SpeedButton1->setText(tr("Save"));
+  SpeedButton1->setToolTip(tr("Save classification model"));
+  SpeedButton2 = new QToolButton(this);
+  SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
+  SpeedButton2->setText(tr("Print"));
+  SpeedButton2->setToolTip(tr("Print table"));
+  SpeedButton10 = new QToolButton(this);
+  SpeedButton10->setObjectName(QStringLiteral("SpeedButton10"));
+  SpeedButton10->setText(tr("Report"));
+  SpeedButton10->setToolTip(tr("Append to report"));
+  bar->addWidget(SpeedButton1);
+  bar->addWidget(SpeedButton2);
+  bar->addWidget(SpeedButton10);
   bar->addWidget(SortOnValues);
   bar->addWidget(Display1);
   bar->addWidget(Display2);
@@ -96,6 +114,20 @@ TFeaturesPage::TFeaturesPage(FeatureSelection& selection, QWidget* parent)
   Chart1 = new QChartView(chart, splitter_);
   Chart1->setObjectName(QStringLiteral("Chart1"));
   Chart1->setRenderHint(QPainter::Antialiasing);
+  ChartMenu = new QMenu(Chart1);
+  ChartMenu->setObjectName(QStringLiteral("ChartMenu"));
+  AsBitmap1 = ChartMenu->addAction(tr("As bitmap"));
+  AsBitmap1->setObjectName(QStringLiteral("AsBitmap1"));
+  AsMetafile1 = ChartMenu->addAction(tr("As Metafile"));
+  AsMetafile1->setObjectName(QStringLiteral("AsMetafile1"));
+  SaveChart1 = ChartMenu->addAction(tr("Save to disk..."));
+  SaveChart1->setObjectName(QStringLiteral("SaveChart1"));
+  AppendChart1 = ChartMenu->addAction(tr("Append to report"));
+  AppendChart1->setObjectName(QStringLiteral("AppendChart1"));
+  Chart1->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(Chart1, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { ChartMenu->popup(Chart1->mapToGlobal(at)); });
+  connect(AsBitmap1, &QAction::triggered, this, [this] { CopyChartAsBitmap(); });
   splitter_->addWidget(FeatureGrid);
   splitter_->addWidget(Chart1);
   splitter_->setSizes({65, 35});
@@ -253,6 +285,19 @@ void TFeaturesPage::FeatureGridSelectCell(int sourceRow) {
                                                                       : QStringLiteral("%.2f"));
   chart->addAxis(values, Qt::AlignBottom);
   series->attachAxis(values);
+}
+
+QString TFeaturesPage::currentFeature() const {
+  const QModelIndex current = FeatureGrid->currentIndex();
+  if (!current.isValid()) return {};
+  return Filter->index(current.row(), FeatureGridModel::ColName).data().toString();
+}
+
+void TFeaturesPage::CopyChartAsBitmap() {
+  const QFrame::Shape shape = Chart1->frameShape();
+  Chart1->setFrameShape(QFrame::NoFrame);
+  QApplication::clipboard()->setPixmap(Chart1->grab());
+  Chart1->setFrameShape(shape);
 }
 
 QString TFeaturesPage::chartTitle() const { return Chart1->chart()->title(); }

@@ -9,6 +9,7 @@
 
 class QAction;
 class QCheckBox;
+class QMenu;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -48,6 +49,10 @@ class TFeaturesPage : public QWidget {
   // Bars currently drawn (label, value), in drawing order.
   QList<QPair<QString, double>> chartBars() const;
   QString chartTitle() const;
+  // The feature of the grid's current row, empty when none.
+  QString currentFeature() const;
+  // Copies the chart to the clipboard as a picture, its frame hidden meanwhile.
+  void CopyChartAsBitmap();
 
   QTableView* FeatureGrid;
   QComboBox* ClassList;
@@ -63,6 +68,16 @@ class TFeaturesPage : public QWidget {
   QAction* Selectall1;
   QAction* Unselectall1;
   FeatureGridFilter* Filter;
+  // Output commands, wired by the window: save, print and report the grid; the chart's
+  // popup copies, saves and reports the chart.
+  QToolButton* SpeedButton1;
+  QToolButton* SpeedButton2;
+  QToolButton* SpeedButton10;
+  QMenu* ChartMenu;
+  QAction* AsBitmap1;
+  QAction* AsMetafile1;
+  QAction* SaveChart1;
+  QAction* AppendChart1;
 
  private:
   int currentSourceRow() const;

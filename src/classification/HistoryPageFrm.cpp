@@ -45,7 +45,15 @@ THistoryPage::THistoryPage(QWidget* parent) : QWidget(parent) {
   CopyChart2->setPopupMode(QToolButton::InstantPopup);
   auto* copyMenu = new QMenu(CopyChart2);
   copyMenu->addAction(tr("Copy as bitmap"), this, [this] { CopyChartAsBitmap(); });
+  CopyAsMetafile2 = copyMenu->addAction(tr("Copy as Metafile"), this, [this] {
+    if (CopyChartAsMetafile) CopyChartAsMetafile(HChart);
+  });
+  CopyAsMetafile2->setObjectName(QStringLiteral("CopyAsMetafile2"));
   CopyChart2->setMenu(copyMenu);
+  Keep2 = new QToolButton(this);
+  Keep2->setObjectName(QStringLiteral("Keep2"));
+  Keep2->setText(tr("Report"));
+  Keep2->setToolTip(tr("Append to report"));
   ExperimentBtn = new QPushButton(tr("Experiment"), this);
   ExperimentBtn->setObjectName(QStringLiteral("GetKwic"));
   DeleteHistoryBtn = new QPushButton(tr("Delete"), this);
@@ -60,6 +68,7 @@ THistoryPage::THistoryPage(QWidget* parent) : QWidget(parent) {
   bar->addWidget(SaveHistoryBtn);
   bar->addWidget(PrintHistoryBtn);
   bar->addWidget(CopyChart2);
+  bar->addWidget(Keep2);
   bar->addWidget(ExperimentBtn);
   bar->addWidget(DeleteHistoryBtn);
   layout->addLayout(bar);
@@ -80,6 +89,21 @@ THistoryPage::THistoryPage(QWidget* parent) : QWidget(parent) {
   HChart->setObjectName(QStringLiteral("HChart"));
   HChart->setRenderHint(QPainter::Antialiasing);
   HistoryNotebook->addTab(HChart, tr("Graph"));
+  GraphMenu = new QMenu(HChart);
+  GraphMenu->setObjectName(QStringLiteral("GraphMenu"));
+  GraphAsBitmap = GraphMenu->addAction(tr("As bitmap"), this, [this] { CopyChartAsBitmap(); });
+  GraphAsMetafile = GraphMenu->addAction(tr("As Metafile"), this, [this] {
+    if (CopyChartAsMetafile) CopyChartAsMetafile(HChart);
+  });
+  GraphSave = GraphMenu->addAction(tr("Save to disk..."), this, [this] {
+    if (SaveChart) SaveChart(HChart);
+  });
+  GraphReport = GraphMenu->addAction(tr("Append to Report"), this, [this] {
+    if (ReportChart) ReportChart(tr("Classification history"), HChart);
+  });
+  HChart->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(HChart, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { GraphMenu->popup(HChart->mapToGlobal(at)); });
   layout->addWidget(HistoryNotebook, 1);
 
   connect(ClassList, &QComboBox::activated, this, [this](int i) { ClassListChange(i); });
@@ -101,8 +125,13 @@ THistoryPage::THistoryPage(QWidget* parent) : QWidget(parent) {
     }
   });
   connect(PrintHistoryBtn, &QPushButton::clicked, this, [this] {
-    if (PrintGrid) PrintGrid(tr("Classification history"), HGrid);
+    if (HistoryNotebook->currentIndex() == 0) {
+      if (PrintGrid) PrintGrid(tr("Classification history"), HGrid);
+    } else if (PrintChart) {
+      PrintChart(HChart);
+    }
   });
+  connect(Keep2, &QToolButton::clicked, this, [this] { Keep2Click(); });
   HistoryNotebookChange();
 }
 
@@ -252,9 +281,31 @@ void THistoryPage::HistoryNotebookChange() {
 void THistoryPage::UpdateCommands() {
   const bool graph = HistoryNotebook->currentIndex() == 1;
   SaveHistoryBtn->setVisible(graph ? static_cast<bool>(SaveChart) : static_cast<bool>(SaveGrid));
-  PrintHistoryBtn->setVisible(!graph && static_cast<bool>(PrintGrid));
+  PrintHistoryBtn->setVisible(graph ? static_cast<bool>(PrintChart)
+                                    : static_cast<bool>(PrintGrid));
+  const bool report = ReportOpen && ReportOpen();
+  Keep2->setVisible(report && (graph ? static_cast<bool>(ReportChart)
+                                     : static_cast<bool>(ReportGrid)));
+  GraphReport->setVisible(report && static_cast<bool>(ReportChart));
+  GraphSave->setVisible(static_cast<bool>(SaveChart));
+  GraphAsMetafile->setVisible(static_cast<bool>(CopyChartAsMetafile));
+  CopyAsMetafile2->setVisible(static_cast<bool>(CopyChartAsMetafile));
 }
 
-void THistoryPage::CopyChartAsBitmap() { QApplication::clipboard()->setPixmap(HChart->grab()); }
+void THistoryPage::Keep2Click() {
+  if (HistoryNotebook->currentIndex() == 0) {
+    if (ReportGrid) ReportGrid(tr("History table"), HGrid);
+  } else if (ReportChart) {
+    ReportChart(tr("Classification history"), HChart);
+  }
+}
+
+void THistoryPage::CopyChartAsBitmap() {
+  // The frame stays out of the picture.
+  const QFrame::Shape shape = HChart->frameShape();
+  HChart->setFrameShape(QFrame::NoFrame);
+  QApplication::clipboard()->setPixmap(HChart->grab());
+  HChart->setFrameShape(shape);
+}
 
 }  // namespace vx

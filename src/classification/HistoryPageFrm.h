@@ -8,7 +8,9 @@
 #include "classification/ClassificationHistory.h"
 
 class QComboBox;
+class QAction;
 class QLabel;
+class QMenu;
 class QPushButton;
 class QTabWidget;
 class QTableWidget;
@@ -43,7 +45,14 @@ class THistoryPage : public QWidget {
   std::function<void(const QString& title, QTableWidget* grid)> PrintGrid;
   std::function<void(const QString& title, QTableWidget* grid)> SaveGrid;
   std::function<void(QWidget* chart)> SaveChart;
+  std::function<void(QWidget* chart)> PrintChart;
+  std::function<void(QWidget* chart)> CopyChartAsMetafile;
+  std::function<void(const QString& title, QTableWidget* grid)> ReportGrid;
+  std::function<void(const QString& title, QWidget* chart)> ReportChart;
+  std::function<bool()> ReportOpen;
   void UpdateCommands();
+  // "Keep2": the table or the chart of the page shown to the report.
+  void Keep2Click();
 
   QTabWidget* HistoryNotebook;
   QTableWidget* HGrid;
@@ -58,6 +67,13 @@ class THistoryPage : public QWidget {
   QToolButton* CopyChart2;
   QPushButton* SaveHistoryBtn;
   QPushButton* PrintHistoryBtn;
+  QToolButton* Keep2;
+  QAction* CopyAsMetafile2;  // in CopyChart2's menu
+  QMenu* GraphMenu;          // the chart's popup
+  QAction* GraphAsBitmap;
+  QAction* GraphAsMetafile;
+  QAction* GraphSave;
+  QAction* GraphReport;
 
  private:
   void writeRow(int r, const HistoryRow& row);

@@ -8,21 +8,26 @@
 #include "classification/ClassificationEngineSource.h"
 #include "classification/ClassificationFrm.h"
 #include "classification/ClassifyFrm.h"
-#include "classification/HistoryPageFrm.h"
+#include "charts/OpGraphFrm.h"
 #include "crosstab/ChooseIndepFrm.h"
 #include "crosstab/CrosstabFrm.h"
 #include "data/DataDlgFrm.h"
+#include "data/DataModule.h"
+#include "data/FieldEditor.h"
 #include "data/ProjectState.h"
+#include "data/ReportStore.h"
 #include "dictionaries/ActiveModel.h"
 #include "dictionaries/CategorizationModel.h"
 #include "dictionaries/ModelArchive.h"
 #include "dictionaries/ModelFiles.h"
+#include "services/Messages.h"
 #include "services/ProgramState.h"
 #include "services/Settings.h"
 #include "shell/ChartFileFrm.h"
 #include "shell/GridOutputFrm.h"
 #include "shell/MainLifecycle.h"
 #include "shell/MainPages.h"
+#include "shell/TableChartWiring.h"
 #include "shell/Verbole2.h"
 
 namespace vx {
@@ -74,6 +79,31 @@ void WireClassificationWindow() {
   c.documentVariables = [] { return programState().ChosenTextVariables; };
   c.modelVersion = [] { return currentModel().info.version; };
   c.caseData = [] { return ProjectClassifyDataFile(); };
+  c.printGrid = [](const QString& title, QTableView* grid) { PrintGridWithTitle(title, grid); };
+  c.saveGrid = [](const QString& title, QTableView* grid) { SaveGridToDisk(title, grid, true); };
+  c.copyGrid = [](QTableView* grid, int kind) { CopyGridByKind(grid, kind); };
+  c.reportGrid = [](const QString& title, QTableView* grid) {
+    ReportGrid page = ReportGridOfView(grid, [](int) { return 2; });
+    try {
+      reportStores().AddGridPage(title, QString(), false, page);
+    } catch (const std::exception& e) {
+      ShowErrorMessage(QString::fromUtf8(e.what()));
+    }
+  };
+  c.reportOpen = [] { return reportStores().DB1.isOpen(); };
+  c.saveChart = [](QWidget* chart) { SaveChartToDisk(chart); };
+  c.printChart = [](QWidget* chart) { PrintChartBitmap(chart->grab().toImage()); };
+  c.copyChartAsMetafile = [](QWidget* chart) { CopyAsSvg(chart); };
+  c.reportChart = AppendChartToReport;
+  // The case first becomes the current one, so the dialog edits its value.
+  c.editCaseValue = [](int record, const QString& variable, QString& value) {
+    DM().GoToRecord(record);
+    QString result;
+    if (!EditVar(variable, value, result, Form1())) return false;
+    value = result;
+    CallHook(mainWindowHooks().NotifyDictionaryChanged);
+    return true;
+  };
 
   // The project window's "Classify": a saved model applied to every case.
   dataWindowCommands().Classify = [] {
@@ -85,18 +115,7 @@ void WireClassificationWindow() {
   MainWindowHooks& h = mainWindowHooks();
   h.Attach[QStringLiteral("ClassificationDlg")] = [] {
     if (!Form1()) return;
-    if (!window) {
-      window = new TClassificationDlg(Form1()->page(PageClassification));
-      THistoryPage* history = window->HistoryPage;
-      history->PrintGrid = [](const QString& title, QTableWidget* grid) {
-        PrintGridWithTitle(title, grid);
-      };
-      history->SaveGrid = [](const QString& title, QTableWidget* grid) {
-        SaveGridToDisk(title, grid);
-      };
-      history->SaveChart = [](QWidget* chart) { SaveChartToDisk(chart); };
-      history->UpdateCommands();
-    }
+    if (!window) window = new TClassificationDlg(Form1()->page(PageClassification));
     if (!window->isDocked())
       window->Attach(Form1()->page(PageClassification));
     else

@@ -46,17 +46,6 @@ class ChartPage : public StreamablePage {
   QByteArray json_;
 };
 
-void appendChart(const QString& title, QWidget* chart) {
-  auto* view = qobject_cast<QChartView*>(chart);
-  if (!view) return;
-  try {
-    reportStores().AddChartPage(title, QString(),
-                                ChartPage(ChartDocumentJson(ChartDocumentOf(view->chart()))));
-  } catch (const std::exception& e) {
-    ShowErrorMessage(QString::fromUtf8(e.what()));
-  }
-}
-
 // "Chart selected rows" of the crosstab window.
 void showCrosstabChart(const CrosstabChart& c) {
   TableChartData d;
@@ -162,12 +151,23 @@ void WireTableCharts() {
   TableChartHooks& h = tableChartHooks();
   h.saveChart = [](QWidget* chart) { SaveChartToDisk(chart); };
   h.printBitmap = [](const QImage& picture) { PrintChartBitmap(picture); };
-  h.appendChart = appendChart;
+  h.appendChart = AppendChartToReport;
   h.reportOpen = [] { return reportStores().DB1.isOpen(); };
   crosstabWindowHooks().showChart = showCrosstabChart;
   coocMatrixLinks().showChart = showMatrixChart;
   variableStatisticsCharts().chartFrequencies = showVariableChart;
   variableStatisticsCharts().chartCrosstab = showVariableCrosstabChart;
+}
+
+void AppendChartToReport(const QString& title, QWidget* chart) {
+  auto* view = qobject_cast<QChartView*>(chart);
+  if (!view) return;
+  try {
+    reportStores().AddChartPage(title, QString(),
+                                ChartPage(ChartDocumentJson(ChartDocumentOf(view->chart()))));
+  } catch (const std::exception& e) {
+    ShowErrorMessage(QString::fromUtf8(e.what()));
+  }
 }
 
 }  // namespace vx

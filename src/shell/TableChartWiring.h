@@ -4,12 +4,17 @@
 // file, printer and report behind them.
 #include <functional>
 
+class QString;
+class QWidget;
+
 namespace vx {
 
 class TChartFreqDlg;
 class TGraphDlg;
 
 void WireTableCharts();
+// A Qt Charts view as a chart page of the project's report.
+void AppendChartToReport(const QString& title, QWidget* chart);
 // Run the modal windows (exec unless a test replaces them).
 std::function<void(TGraphDlg& window)>& TableChartModalRunner();
 std::function<void(TChartFreqDlg& window)>& VariableChartModalRunner();

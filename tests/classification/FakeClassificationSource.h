@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QRegularExpression>
+#include <functional>
 #include <stdexcept>
 
 #include "classification/Classification.h"
@@ -20,6 +21,7 @@ class FakeClassificationSource : public ClassificationSource {
   std::vector<double> words = {20, 15, 30, 10, 18, 22, 25, 12, 16, 19, 21, 24};
   QStringList names = {"apple", "pear", "plum", "fig"};
   bool failClasses = false;
+  std::function<void(int record)> onCase;  // called when a case's frequencies are read
 
   QString valueOf(int i) const { return QString::number(1 + i / 4); }
 
@@ -75,6 +77,7 @@ class FakeClassificationSource : public ClassificationSource {
     return hits;
   }
   std::vector<double> caseFrequencies(int record, double& wordTotal) override {
+    if (onCase) onCase(record);
     wordTotal = words[record - 1];
     return counts[record - 1];
   }

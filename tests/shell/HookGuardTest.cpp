@@ -433,6 +433,9 @@ void walkTables(HookWalk& walk, TForm1* window) {
     HOOK(resultsOutOfDate), HOOK(processDocuments), HOOK(optionsFile), HOOK(clockSeed);
     HOOK(categorizationInfo), HOOK(dataFile), HOOK(documentVariables), HOOK(modelVersion);
     HOOK(caseData);
+    HOOK(printGrid), HOOK(saveGrid), HOOK(copyGrid), HOOK(reportGrid), HOOK(reportOpen);
+    HOOK(saveChart), HOOK(printChart), HOOK(copyChartAsMetafile), HOOK(reportChart);
+    HOOK(editCaseValue);
     walk.end();
   }
   {

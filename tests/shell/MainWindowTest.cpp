@@ -41,6 +41,8 @@
 #include "TestEnv.h"
 #include "charts/GISMappingFrm.h"
 #include "classification/ClassificationFrm.h"
+#include "classification/HistoryPageFrm.h"
+#include "data/ReportStore.h"
 #include "classification/WordEmbedding.h"
 #include "cooccurrence/CorrespondenceFrm.h"
 #include "cooccurrence/DendrogramFrm.h"
@@ -716,6 +718,27 @@ TEST_F(MainWindowTest, ClassificationPageLearnsAndClassifiesATypedText) {
   dlg->LearnBtn->click();
   EXPECT_EQ(dlg->state().Result.tested(), 6);
   EXPECT_EQ(dlg->state().Result.Correct, 6);
+  // With the report store open, "Keep1" appends the confusion matrix and the history's
+  // "Keep2" on its graph page the chart.
+  reportStores().hooks.ShiftDown = [] { return false; };
+  reportStores().DB1.open(folder + "/report.sup", true);
+  reportStores().DB1.createOutputTable();
+  dlg->CheckButtons();
+  ASSERT_FALSE(dlg->Keep1->isHidden());
+  const std::size_t pages = reportStores().DB1.pages(false).size();
+  dlg->Keep1->click();
+  dlg->HistoryPage->HistoryNotebook->setCurrentIndex(1);
+  ASSERT_FALSE(dlg->HistoryPage->Keep2->isHidden());
+  dlg->HistoryPage->Keep2->click();
+  const std::vector<ReportPage> stored = reportStores().DB1.pages(true);
+  ASSERT_EQ(stored.size(), pages + 2);
+  EXPECT_EQ(stored[pages].title(), "Confusion Matrix");
+  EXPECT_EQ(stored[pages].PageType, PageTable);
+  EXPECT_EQ(ReportGrid::fromBytes(stored[pages].PageContent).text(0, 1), "Actual");
+  EXPECT_EQ(stored[pages + 1].title(), "Classification history");
+  EXPECT_EQ(stored[pages + 1].PageType, PageChart);
+  reportStores().DB1.close();
+  reportStores().hooks = {};
   // "x" comes first among the classes, so only the words can make it "y".
   dlg->RichMemo->setPlainText("a fig and a plum");
   dlg->ClassifyBtn->click();
