@@ -265,6 +265,7 @@ void TBatchAnalysisDlg::setSettings(const ExperimentSettings& s) {
   OnStat->setCurrentIndex(s.OnStat);
   BaseStat->setCurrentIndex(s.Base);
   isCycle2->setChecked(s.Optimization);
+  QuantityList->setText(s.Counts);
   CrossvalidationMethod->setCurrentIndex(s.Validation);
   CheckButtons();
 }

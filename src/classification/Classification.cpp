@@ -566,6 +566,20 @@ void ClassificationState::ReadOptions(const TIniFile& ini) {
   Features.Criteria.OnStat =
       std::clamp(ini.ReadInteger(kSection, QStringLiteral("Selection method"), 1), 0, 2);
   Features.Criteria.Optimization = ini.ReadBool(kSection, QStringLiteral("Optimize"), true);
+  Options.PlotX = std::clamp(ini.ReadInteger(kSection, QStringLiteral("Plot X"), 0), 0, 4);
+  Options.PlotY = std::clamp(ini.ReadInteger(kSection, QStringLiteral("Plot Y"), 0), 0, 4);
+  Options.BatchSamples = ReadIniUtf8String(ini, kSection, QStringLiteral("Batch samples"), {});
+  Options.BatchSelection =
+      std::clamp(ini.ReadInteger(kSection, QStringLiteral("Batch selection"), 1), 0, 2);
+  Options.BatchOptimize = ini.ReadBool(kSection, QStringLiteral("Batch Optimize"), true);
+  // The test file comes back only while its table is still there.
+  ExternalTestData split;
+  split.Table = ReadIniUtf8String(ini, kSection, QStringLiteral("Split file"), {});
+  split.TextVariable = ReadIniUtf8String(ini, kSection, QStringLiteral("Split text"), {});
+  split.ClassVariable = ReadIniUtf8String(ini, kSection, QStringLiteral("Split class"), {});
+  External = split.ready() && QFileInfo(split.Table).isFile() ? split : ExternalTestData{};
+  if (Options.Validation == ClassificationOptions::ExternalData && !External.ready())
+    Options.Validation = ClassificationOptions::LeaveOneOut;
 }
 
 void ClassificationState::SaveOptions(TIniFile& ini) const {
@@ -584,6 +598,14 @@ void ClassificationState::SaveOptions(TIniFile& ini) const {
                      QString::number(Features.Criteria.Count));
   ini.WriteInteger(kSection, QStringLiteral("Selection method"), Features.Criteria.OnStat);
   ini.WriteBool(kSection, QStringLiteral("Optimize"), Features.Criteria.Optimization);
+  ini.WriteInteger(kSection, QStringLiteral("Plot X"), Options.PlotX);
+  ini.WriteInteger(kSection, QStringLiteral("Plot Y"), Options.PlotY);
+  WriteIniUtf8String(ini, kSection, QStringLiteral("Batch samples"), Options.BatchSamples);
+  ini.WriteInteger(kSection, QStringLiteral("Batch selection"), Options.BatchSelection);
+  ini.WriteBool(kSection, QStringLiteral("Batch Optimize"), Options.BatchOptimize);
+  WriteIniUtf8String(ini, kSection, QStringLiteral("Split file"), External.Table);
+  WriteIniUtf8String(ini, kSection, QStringLiteral("Split text"), External.TextVariable);
+  WriteIniUtf8String(ini, kSection, QStringLiteral("Split class"), External.ClassVariable);
 }
 
 }  // namespace vx

@@ -69,6 +69,11 @@ struct ClassificationOptions {
   bool UniformPrior = true;
   bool BestOrdinal = false;
   int ClassifyWhat = 0;  // Apply page
+  int PlotX = 0;         // History chart: the measure plotted and its "by:" item
+  int PlotY = 0;
+  QString BatchSamples;  // the experiment's feature counts; empty: the default for the run
+  int BatchSelection = 1;
+  bool BatchOptimize = true;
 };
 
 // The value of one feature of a case or a text: the share of the word or

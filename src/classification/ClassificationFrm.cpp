@@ -188,8 +188,7 @@ TClassificationDlg::TClassificationDlg(QWidget* parent) : QWidget(parent) {
   ExportBtn->setToolTip(tr("Export classification model to disk"));
   bar->addWidget(ExportBtn);
   SpeedButton5 = toolButton(learn, "SpeedButton5", tr("Print"), tr("Print current table"));
-  SpeedButton6 =
-      toolButton(learn, "SpeedButton6", tr("Save"), tr("Save current table to disk"));
+  SpeedButton6 = toolButton(learn, "SpeedButton6", tr("Save"), tr("Save current table to disk"));
   Keep1 = toolButton(learn, "Keep1", tr("Report"), tr("Append to report"));
   bar->addWidget(SpeedButton6);
   bar->addWidget(SpeedButton5);
@@ -203,6 +202,11 @@ TClassificationDlg::TClassificationDlg(QWidget* parent) : QWidget(parent) {
   ClassResult1->setObjectName(QStringLiteral("ClassResult1"));
   ClassResult = grid(confusion, "ClassResult");
   ConfusionMatrix = grid(confusion, "ConfusionMatrix");
+  // Both grids carry their headings in their cells.
+  for (QTableWidget* g : {ClassResult, ConfusionMatrix}) {
+    g->horizontalHeader()->hide();
+    g->verticalHeader()->hide();
+  }
   confusionLayout->addWidget(ClassResult1);
   confusionLayout->addWidget(ClassResult);
   confusionLayout->addWidget(ConfusionMatrix, 1);
@@ -270,10 +274,8 @@ TClassificationDlg::TClassificationDlg(QWidget* parent) : QWidget(parent) {
   DataExportBtn->setObjectName(QStringLiteral("DataExportBtn"));
   DataExportBtn->setToolTip(tr("Store classification results in datafile"));
   applyBar->addWidget(DataExportBtn);
-  SaveScoreBtn =
-      toolButton(apply, "SaveScoreBtn", tr("Save"), tr("Save classification table"));
-  PrintScoreBtn =
-      toolButton(apply, "PrintScoreBtn", tr("Print"), tr("Print classification table"));
+  SaveScoreBtn = toolButton(apply, "SaveScoreBtn", tr("Save"), tr("Save classification table"));
+  PrintScoreBtn = toolButton(apply, "PrintScoreBtn", tr("Print"), tr("Print classification table"));
   Keep3 = toolButton(apply, "Keep3", tr("Report"), tr("Append to report"));
   applyBar->addWidget(SaveScoreBtn);
   applyBar->addWidget(PrintScoreBtn);
@@ -461,6 +463,7 @@ void TClassificationDlg::ReadClassificationOptions() {
   if (file.isEmpty() || !QFileInfo::exists(file)) return;  // the controls keep their defaults
   TIniFile ini(file);
   state_.ReadOptions(ini);
+  optionsFromFile_ = true;
   OptionsToControls();
 }
 
@@ -468,13 +471,34 @@ void TClassificationDlg::OptionsToControls() {
   const ClassificationOptions& o = state_.Options;
   ClassificationMethodList->setCurrentIndex(o.Method);
   LearnUsing->setCurrentIndex(o.LearnUsing);
-  CrossvalidationMethod->setCurrentIndex(
-      o.Validation == ClassificationOptions::ExternalData ? 0 : o.Validation);
+  CrossvalidationMethod->setCurrentIndex(o.Validation == ClassificationOptions::ExternalData &&
+                                                 !state_.External.ready()
+                                             ? 0
+                                             : o.Validation);
   isIDF->setCurrentIndex(o.Weighting);
   NbKNN->setValue(o.Neighbours);
   ClassifyWhat->setCurrentIndex(0);
   NbKNN->setVisible(o.Method == ClassificationOptions::NearestNeighbours);
   chkUniform->setVisible(o.Method == ClassificationOptions::NaiveBayes);
+  HistoryPage->PlotWhat->setCurrentIndex(
+      std::clamp(o.PlotX, 0, HistoryPage->PlotWhat->count() - 1));
+  HistoryPage->PlotWhatChange(HistoryPage->PlotWhat->currentIndex());
+  HistoryPage->PlotWhat2->setCurrentIndex(
+      std::clamp(o.PlotY, 0, HistoryPage->PlotWhat2->count() - 1));
+  ShowSplitLabel();
+  if (batch_) batchOptionsToDialog();
+}
+
+void TClassificationDlg::batchOptionsToDialog() {
+  // Without an options file the dialog keeps its own defaults.
+  if (!optionsFromFile_) return;
+  const ClassificationOptions& o = state_.Options;
+  ExperimentSettings s = batch_->settings();
+  s.Counts = o.BatchSamples.isEmpty() ? DefaultBatchSamples(state_.Features.Grid.rowCount())
+                                      : o.BatchSamples;
+  s.OnStat = o.BatchSelection;
+  s.Optimization = o.BatchOptimize;
+  batch_->setSettings(s);
 }
 
 void TClassificationDlg::controlsToOptions() {
@@ -487,6 +511,14 @@ void TClassificationDlg::controlsToOptions() {
   o.UniformPrior = chkUniform->isChecked();
   o.BestOrdinal = isBestOrdinal->isChecked();
   o.ClassifyWhat = ClassifyWhat->currentIndex();
+  o.PlotX = HistoryPage->PlotWhat->currentIndex();
+  o.PlotY = HistoryPage->PlotWhat2->currentIndex();
+  if (batch_) {
+    const ExperimentSettings s = batch_->settings();
+    o.BatchSamples = s.Counts;
+    o.BatchSelection = s.OnStat;
+    o.BatchOptimize = s.Optimization;
+  }
 }
 
 void TClassificationDlg::ClearData(bool saveOptions) {
@@ -655,6 +687,7 @@ TBatchAnalysisDlg* TClassificationDlg::BatchAnalysisDlg() {
       Notebook->setCurrentWidget(HistoryPage);
       HistoryPage->HistoryNotebook->setCurrentIndex(page);
     };
+    batchOptionsToDialog();
   }
   return batch_;
 }
@@ -708,8 +741,7 @@ void TClassificationDlg::RunExperimentCount(int count) {
   fs.SelectFeatures();
   fs.RuleSelectionActive = true;
   FeaturesPage->ShowSelectionCount();
-  if (!LearnBtnClick() && !state_.Result.Stopped)
-    throw std::runtime_error(LastError.toStdString());
+  if (!LearnBtnClick() && !state_.Result.Stopped) throw std::runtime_error(LastError.toStdString());
   HistoryPage->UpdateChart();
 }
 
@@ -798,6 +830,12 @@ void TClassificationDlg::showResults() {
   setCell(ClassResult, 3, 1, fixed4(r.AverageRecall));
   setCell(ClassResult, 4, 1, tr("F1 ="));
   setCell(ClassResult, 5, 1, fixed4(r.F1));
+  // Captions to the left, values to the right.
+  for (int row = 0; row < ClassResult->rowCount(); ++row)
+    for (int col = 0; col < ClassResult->columnCount(); ++col)
+      if (QTableWidgetItem* item = ClassResult->item(row, col))
+        item->setTextAlignment((col % 2 == 0 ? Qt::AlignLeft : Qt::AlignRight) |
+                               Qt::AlignVCenter);
 
   const int k = r.ActualClasses.size();
   const auto& m = r.Confusion;
@@ -1279,8 +1317,8 @@ void TClassificationDlg::ErrorGridSelectCell(int row) {
       text = data->text(documents.first());
     } else {
       for (const QString& v : documents)
-        text += QLatin1Char('[') + v + QStringLiteral("]\n\n") + data->text(v) +
-                QStringLiteral("\n\n");
+        text +=
+            QLatin1Char('[') + v + QStringLiteral("]\n\n") + data->text(v) + QStringLiteral("\n\n");
     }
     PreviewError->setPlainText(text);
   } catch (const std::exception&) {
@@ -1290,8 +1328,7 @@ void TClassificationDlg::ErrorGridSelectCell(int row) {
 void TClassificationDlg::Changevalue1Click() {
   const ClassificationHooks& h = classificationHooks();
   const int row = ErrorGrid->currentRow();
-  if (!h.editCaseValue || ClassNotebook->currentIndex() != 2 || row < 0 || externalErrors_)
-    return;
+  if (!h.editCaseValue || ClassNotebook->currentIndex() != 2 || row < 0 || externalErrors_) return;
   const QTableWidgetItem* id = ErrorGrid->item(row, 0);
   QTableWidgetItem* actual = ErrorGrid->item(row, 1);
   bool ok = false;

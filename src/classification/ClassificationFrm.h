@@ -197,6 +197,7 @@ class TClassificationDlg : public QWidget {
   void classifyFiles(ClassificationSource& source, const QStringList& classes);
   void writePrediction(int row, const ClassificationState::TextPrediction& p, int classCount);
   void wireOutputCommands();
+  void batchOptionsToDialog();
   void updateOutputCommands();
   bool eventFilter(QObject* watched, QEvent* event) override;
   ClassificationState state_;
@@ -204,10 +205,11 @@ class TClassificationDlg : public QWidget {
   bool preparing_ = false;
   bool runDone_ = false;
   bool optionsRead_ = false;
+  bool optionsFromFile_ = false;
   TBatchAnalysisDlg* batch_ = nullptr;
   TSplitDlg* split_ = nullptr;
   TSaveClassDlg* saveClass_ = nullptr;
-  int gridTag_ = -1;  // the ClassifyWhat index of the grid's results
+  int gridTag_ = -1;             // the ClassifyWhat index of the grid's results
   bool externalErrors_ = false;  // the errors shown are cases of the test file
 };
 

@@ -281,11 +281,10 @@ void THistoryPage::HistoryNotebookChange() {
 void THistoryPage::UpdateCommands() {
   const bool graph = HistoryNotebook->currentIndex() == 1;
   SaveHistoryBtn->setVisible(graph ? static_cast<bool>(SaveChart) : static_cast<bool>(SaveGrid));
-  PrintHistoryBtn->setVisible(graph ? static_cast<bool>(PrintChart)
-                                    : static_cast<bool>(PrintGrid));
+  PrintHistoryBtn->setVisible(graph ? static_cast<bool>(PrintChart) : static_cast<bool>(PrintGrid));
   const bool report = ReportOpen && ReportOpen();
-  Keep2->setVisible(report && (graph ? static_cast<bool>(ReportChart)
-                                     : static_cast<bool>(ReportGrid)));
+  Keep2->setVisible(report &&
+                    (graph ? static_cast<bool>(ReportChart) : static_cast<bool>(ReportGrid)));
   GraphReport->setVisible(report && static_cast<bool>(ReportChart));
   GraphSave->setVisible(static_cast<bool>(SaveChart));
   GraphAsMetafile->setVisible(static_cast<bool>(CopyChartAsMetafile));

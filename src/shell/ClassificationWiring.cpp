@@ -2,13 +2,14 @@
 
 #include <QComboBox>
 #include <QDateTime>
+#include <QHeaderView>
 #include <QPointer>
 #include <QTableWidget>
 
+#include "charts/OpGraphFrm.h"
 #include "classification/ClassificationEngineSource.h"
 #include "classification/ClassificationFrm.h"
 #include "classification/ClassifyFrm.h"
-#include "charts/OpGraphFrm.h"
 #include "crosstab/ChooseIndepFrm.h"
 #include "crosstab/CrosstabFrm.h"
 #include "data/DataDlgFrm.h"
@@ -84,6 +85,12 @@ void WireClassificationWindow() {
   c.copyGrid = [](QTableView* grid, int kind) { CopyGridByKind(grid, kind); };
   c.reportGrid = [](const QString& title, QTableView* grid) {
     ReportGrid page = ReportGridOfView(grid, [](int) { return 2; });
+    // A grid that carries its headings in its cells has no heading row.
+    if (grid->horizontalHeader()->isHidden()) {
+      for (int r = 1; r < page.rowCount(); ++r)
+        for (int col = 0; col < page.colCount(); ++col) page.cell(col, r - 1) = page.cell(col, r);
+      page.setSize(page.colCount(), std::max(1, page.rowCount() - 1));
+    }
     try {
       reportStores().AddGridPage(title, QString(), false, page);
     } catch (const std::exception& e) {

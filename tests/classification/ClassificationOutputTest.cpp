@@ -29,7 +29,9 @@
 #include "classification/ClassifyFrm.h"
 #include "classification/FeaturesPageFrm.h"
 #include "classification/HistoryPageFrm.h"
+#include "platform/IniFile.h"
 #include "services/Progress.h"
+#include "services/Settings.h"
 
 namespace vx {
 namespace {
@@ -125,43 +127,68 @@ TEST(ClassificationOutput, EveryCommandReachesItsServiceOffscreen) {
     };
   };
   const std::vector<Case> cases = {
-      {"print confusion", tab(0), click(w.SpeedButton5),
+      {"print confusion",
+       tab(0),
+       click(w.SpeedButton5),
        {"print", "Confusion Matrix", w.ConfusionMatrix}},
       {"report list", tab(1), click(w.Keep1), {"report", "Error lists", w.ConfusionListGrid}},
       {"save errors", tab(2), click(w.SpeedButton6), {"save", "Review errors", w.ErrorGrid}},
       {"copy html", tab(2), trigger(w.CopyAsHtml1), {"copy", "1", w.ErrorGrid}},
       {"copy text", tab(0), trigger(w.CopyAsText1), {"copy", "0", w.ConfusionMatrix}},
       {"copy bitmap", tab(1), trigger(w.CopyAsBitmap1), {"copy", "2", w.ConfusionListGrid}},
-      {"save predictors", {}, click(f->SpeedButton1),
+      {"save predictors",
+       {},
+       click(f->SpeedButton1),
        {"save", "Save predictors table", f->FeatureGrid}},
-      {"print predictors", {}, click(f->SpeedButton2),
+      {"print predictors",
+       {},
+       click(f->SpeedButton2),
        {"print", "List of predictors", f->FeatureGrid}},
-      {"report predictors", {}, click(f->SpeedButton10),
+      {"report predictors",
+       {},
+       click(f->SpeedButton10),
        {"report", "Relationship of features with GROUP", f->FeatureGrid}},
-      {"feature chart to report", {}, trigger(f->AppendChart1),
+      {"feature chart to report",
+       {},
+       trigger(f->AppendChart1),
        {"report chart", "Distribution of " + feature + " across GROUP", f->Chart1}},
       {"feature chart as metafile", {}, trigger(f->AsMetafile1), {"metafile", {}, f->Chart1}},
       {"feature chart saved", {}, trigger(f->SaveChart1), {"save chart", {}, f->Chart1}},
       {"history table report", graph(0), click(hp->Keep2), {"report", "History table", hp->HGrid}},
-      {"history table print", graph(0), click(hp->PrintHistoryBtn),
+      {"history table print",
+       graph(0),
+       click(hp->PrintHistoryBtn),
        {"print", "Classification history", hp->HGrid}},
-      {"history table save", graph(0), click(hp->SaveHistoryBtn),
+      {"history table save",
+       graph(0),
+       click(hp->SaveHistoryBtn),
        {"save", "Save History Table", hp->HGrid}},
-      {"history chart report", graph(1), click(hp->Keep2),
+      {"history chart report",
+       graph(1),
+       click(hp->Keep2),
        {"report chart", "Classification history", hp->HChart}},
-      {"history chart print", graph(1), click(hp->PrintHistoryBtn),
+      {"history chart print",
+       graph(1),
+       click(hp->PrintHistoryBtn),
        {"print chart", {}, hp->HChart}},
-      {"history chart menu report", graph(1), trigger(hp->GraphReport),
+      {"history chart menu report",
+       graph(1),
+       trigger(hp->GraphReport),
        {"report chart", "Classification history", hp->HChart}},
-      {"history chart metafile", graph(1), trigger(hp->CopyAsMetafile2),
+      {"history chart metafile",
+       graph(1),
+       trigger(hp->CopyAsMetafile2),
        {"metafile", {}, hp->HChart}},
       {"history chart save", graph(1), trigger(hp->GraphSave), {"save chart", {}, hp->HChart}},
-      {"scores saved", {}, click(w.SaveScoreBtn),
+      {"scores saved",
+       {},
+       click(w.SaveScoreBtn),
        {"save", "Save Classification Table", w.ClassificationGrid}},
-      {"scores printed", {}, click(w.PrintScoreBtn),
+      {"scores printed",
+       {},
+       click(w.PrintScoreBtn),
        {"print", "Document Classification Results", w.ClassificationGrid}},
-      {"scores reported", {}, click(w.Keep3),
-       {"report", "Classification", w.ClassificationGrid}},
+      {"scores reported", {}, click(w.Keep3), {"report", "Classification", w.ClassificationGrid}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -176,8 +203,8 @@ TEST(ClassificationOutput, EveryCommandReachesItsServiceOffscreen) {
   fx.reportOpen = false;
   w.CheckButtons();
   hp->HistoryNotebook->setCurrentIndex(0);
-  for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{
-           w.Keep1, w.Keep3, f->SpeedButton10, hp->Keep2})
+  for (QAbstractButton* b :
+       std::initializer_list<QAbstractButton*>{w.Keep1, w.Keep3, f->SpeedButton10, hp->Keep2})
     EXPECT_TRUE(b->isHidden()) << b->objectName().toStdString();
   EXPECT_FALSE(f->AppendChart1->isVisible());
   EXPECT_FALSE(hp->GraphReport->isVisible());
@@ -198,9 +225,9 @@ TEST(ClassificationOutput, CommandsWithoutServicesStayHidden) {
              w.FeaturesPage->SpeedButton10, w.HistoryPage->Keep2, w.HistoryPage->SaveHistoryBtn,
              w.HistoryPage->PrintHistoryBtn})
       EXPECT_TRUE(b->isHidden()) << b->objectName().toStdString();
-    for (QAction* a : {w.CopyAsText1, w.Changevalue1, w.FeaturesPage->AsMetafile1,
-                       w.FeaturesPage->SaveChart1, w.HistoryPage->GraphSave,
-                       w.HistoryPage->CopyAsMetafile2})
+    for (QAction* a :
+         {w.CopyAsText1, w.Changevalue1, w.FeaturesPage->AsMetafile1, w.FeaturesPage->SaveChart1,
+          w.HistoryPage->GraphSave, w.HistoryPage->CopyAsMetafile2})
       EXPECT_FALSE(a->isVisible()) << a->text().toStdString();
   }
   h = saved;
@@ -274,8 +301,7 @@ TEST(ClassificationOutput, ErrorPreviewAndChangeValueOffscreen) {
   w.ErrorGrid->setCurrentCell(-1, -1);
   w.ErrorGrid->setCurrentCell(0, 1);
   EXPECT_EQ(current, record);  // the data cursor went to the case
-  EXPECT_EQ(w.PreviewError->toPlainText(),
-            "TEXT:" + fx.source.textOfCase(record - 1).left(20));
+  EXPECT_EQ(w.PreviewError->toPlainText(), "TEXT:" + fx.source.textOfCase(record - 1).left(20));
   // Several document variables: each under its name.
   documents = {"A", "B"};
   w.ErrorGrid->setCurrentCell(-1, -1);
@@ -307,7 +333,6 @@ TEST(ClassificationOutput, ErrorPreviewAndChangeValueOffscreen) {
   EXPECT_EQ(edits[0].first, record);
   EXPECT_EQ(edits[0].second, "GROUP=" + actual);
   EXPECT_EQ(w.ErrorGrid->item(0, 1)->text(), QStringLiteral("High"));
-
 }
 
 TEST(ClassificationOutput, ListOfDocumentsOffscreen) {
@@ -435,6 +460,87 @@ TEST(ClassificationProgress, PassesShowAndCloseTheProgressWindow) {
     EXPECT_GT(w.state().Result.tested(), 0);
   }
   tick = savedClock;
+}
+
+TEST(ClassificationOptionsFile, ChartExperimentAndTestFileKeys) {
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("HLDProj.vpj"));
+  const QString table = dir.filePath(QStringLiteral("split.dbf"));
+  {
+    QFile t(table);
+    ASSERT_TRUE(t.open(QIODevice::WriteOnly));
+  }
+  {
+    TIniFile ini(file);
+    ClassificationState s;
+    s.Options.PlotX = 2;
+    s.Options.PlotY = 3;
+    s.Options.BatchSamples = QStringLiteral("5 10");
+    s.Options.BatchSelection = 2;
+    s.Options.BatchOptimize = false;
+    s.Options.Validation = ClassificationOptions::ExternalData;
+    s.External = {table, QStringLiteral("TEXT"), QStringLiteral("GROUP")};
+    s.SaveOptions(ini);
+    ini.UpdateFile();
+  }
+  {
+    TIniFile back(file);
+    ClassificationState s;
+    s.ReadOptions(back);
+    EXPECT_EQ(s.Options.PlotX, 2);
+    EXPECT_EQ(s.Options.PlotY, 3);
+    EXPECT_EQ(s.Options.BatchSamples, QStringLiteral("5 10"));
+    EXPECT_EQ(s.Options.BatchSelection, 2);
+    EXPECT_FALSE(s.Options.BatchOptimize);
+    EXPECT_EQ(s.Options.Validation, ClassificationOptions::ExternalData);
+    EXPECT_EQ(s.External.Table, table);
+    EXPECT_EQ(s.External.ClassVariable, QStringLiteral("GROUP"));
+  }
+  // A test file that is gone comes back neither as the file nor as the validation.
+  QFile::remove(table);
+  TIniFile back(file);
+  ClassificationState s;
+  s.ReadOptions(back);
+  EXPECT_FALSE(s.External.ready());
+  EXPECT_EQ(s.Options.Validation, ClassificationOptions::LeaveOneOut);
+}
+
+TEST(ClassificationOptionsFile, WindowTakesChartAndExperimentKeys) {
+  OutputFixture fx;
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("HLDProj.vpj"));
+  {
+    TIniFile ini(file);
+    ini.WriteInteger(QStringLiteral("Verbolex"), QStringLiteral("Plot X"), 1);
+    ini.WriteInteger(QStringLiteral("Verbolex"), QStringLiteral("Batch selection"), 2);
+    ini.UpdateFile();
+  }
+  classificationHooks().optionsFile = [file] { return file; };
+  test::ScopedInteraction ui;
+  QWidget page;
+  TClassificationDlg w;
+  w.Attach(&page);
+  w.RunBtn->click();
+  EXPECT_EQ(w.HistoryPage->PlotWhat->currentIndex(), 1);
+  QString counts;
+  int onStat = -1;
+  w.ExecExperiment = [&](TBatchAnalysisDlg& d) {
+    counts = d.QuantityList->text();
+    onStat = d.OnStat->currentIndex();
+  };
+  w.GetKwicClick();
+  // No stored counts: the default for the four features of the run.
+  EXPECT_EQ(counts, QStringLiteral("1 2 3 4 "));
+  EXPECT_EQ(onStat, 2);
+  // Leaving the page writes what the dialog and the chart show.
+  w.BatchAnalysisDlg()->QuantityList->setText(QStringLiteral("2 3"));
+  w.HistoryPage->PlotWhat2->setCurrentIndex(2);
+  w.ClearData(true);
+  TIniFile back(file);
+  EXPECT_EQ(
+      ReadIniUtf8String(back, QStringLiteral("Verbolex"), QStringLiteral("Batch samples"), {}),
+      QStringLiteral("2 3"));
+  EXPECT_EQ(back.ReadInteger(QStringLiteral("Verbolex"), QStringLiteral("Plot Y"), 0), 2);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -584,7 +585,8 @@ TEST(TestDatabase, PackageFieldsAndExternalTestOffscreen) {
       writeFile(dir.filePath(QStringLiteral("t.dbf")), testTable({{"apple apple plum", 1},
                                                                   {"pear pear pear", 2},
                                                                   {"fig fig plum plum", 3},
-                                                                  {"apple pear", 1}}));
+                                                                  {"apple pear", 1},
+                                                                  {"apple apple apple", 3}}));
   const QString package = dir.filePath(QStringLiteral("test.tprj"));
   WriteZipArchive(package, {{QStringLiteral("HLDProj.DBF"), dbf}});
   const QString hostile = dir.filePath(QStringLiteral("bad.tprj"));
@@ -631,9 +633,20 @@ TEST(TestDatabase, PackageFieldsAndExternalTestOffscreen) {
 
     // Learning on the run, testing on the four cases of the file.
     w.LearnBtn->click();
-    EXPECT_EQ(w.state().Result.tested(), 4);
+    EXPECT_EQ(w.state().Result.tested(), 5);
     EXPECT_EQ(w.HistoryPage->HGrid->item(0, HistValidation)->text(),
               QStringLiteral("External data"));
+
+    // An error's preview reads the test file's case; its value is never changed there.
+    h.editCaseValue = [](int, const QString&, QString&) { return true; };
+    w.ClassNotebook->setCurrentIndex(2);
+    int fifth = -1;
+    for (int r = 0; r < w.ErrorGrid->rowCount(); ++r)
+      if (w.ErrorGrid->item(r, 0)->text() == QStringLiteral("5")) fifth = r;
+    ASSERT_GE(fifth, 0);
+    w.ErrorGrid->setCurrentCell(fifth, 0);
+    EXPECT_EQ(w.PreviewError->toPlainText().trimmed(), QStringLiteral("apple apple apple"));
+    EXPECT_FALSE(w.Changevalue1->isEnabled());
   }
   h = saved;
   folders = savedFolders;

@@ -42,7 +42,6 @@
 #include "charts/GISMappingFrm.h"
 #include "classification/ClassificationFrm.h"
 #include "classification/HistoryPageFrm.h"
-#include "data/ReportStore.h"
 #include "classification/WordEmbedding.h"
 #include "cooccurrence/CorrespondenceFrm.h"
 #include "cooccurrence/DendrogramFrm.h"
@@ -54,6 +53,7 @@
 #include "data/DataModule.h"
 #include "data/ProjectPackage.h"
 #include "data/ProjectState.h"
+#include "data/ReportStore.h"
 #include "data/StataObj2.h"
 #include "dictionaries/CategorizationModel.h"
 #include "dictionaries/ChangeJournal.h"
@@ -734,7 +734,7 @@ TEST_F(MainWindowTest, ClassificationPageLearnsAndClassifiesATypedText) {
   ASSERT_EQ(stored.size(), pages + 2);
   EXPECT_EQ(stored[pages].title(), "Confusion Matrix");
   EXPECT_EQ(stored[pages].PageType, PageTable);
-  EXPECT_EQ(ReportGrid::fromBytes(stored[pages].PageContent).text(0, 1), "Actual");
+  EXPECT_EQ(ReportGrid::fromBytes(stored[pages].PageContent).text(0, 0), "Actual");
   EXPECT_EQ(stored[pages + 1].title(), "Classification history");
   EXPECT_EQ(stored[pages + 1].PageType, PageChart);
   reportStores().DB1.close();
