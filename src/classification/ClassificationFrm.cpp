@@ -834,8 +834,7 @@ void TClassificationDlg::showResults() {
   for (int row = 0; row < ClassResult->rowCount(); ++row)
     for (int col = 0; col < ClassResult->columnCount(); ++col)
       if (QTableWidgetItem* item = ClassResult->item(row, col))
-        item->setTextAlignment((col % 2 == 0 ? Qt::AlignLeft : Qt::AlignRight) |
-                               Qt::AlignVCenter);
+        item->setTextAlignment((col % 2 == 0 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
 
   const int k = r.ActualClasses.size();
   const auto& m = r.Confusion;
