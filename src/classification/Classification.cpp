@@ -111,12 +111,16 @@ FeatureClassMatrix ClassificationState::BuildFeatureClassMatrix(ClassificationSo
   QHash<int, int> classOf;
   for (const auto& [record, value] : source.caseValues(Variable))
     classOf.insert(record, position.value(value, 0));
-  for (int f = 0; f < n; ++f)
+  ProgressThrottle throttle;
+  for (int f = 0; f < n; ++f) {
+    if (Progress && throttle.Due()) Progress(QStringLiteral("Read matrix"), 100.0 * f / n);
     for (const auto& [record, frequency] : source.featureHits(f)) {
       const int c = classOf.value(record, 0);
       if (c == 0) continue;  // a case whose value is not a class adds nowhere
       m.cell(f, c - 1) += base == BaseStatistic::Occurrence ? 1.0f : static_cast<float>(frequency);
     }
+  }
+  if (Progress) Progress(QString(), 0);
   return m;
 }
 
@@ -124,7 +128,11 @@ void ClassificationState::BuildCaseList(ClassificationSource& source) {
   CaseList.clear();
   QHash<int, QString> values;
   for (const auto& [record, value] : source.caseValues(Variable)) values.insert(record, value);
-  for (const auto& [record, tokens] : source.runCases()) {
+  const std::vector<std::pair<int, double>> cases = source.runCases();
+  ProgressThrottle throttle(250);
+  for (const auto& [record, tokens] : cases) {
+    if (Progress && throttle.Due())
+      Progress(QStringLiteral("Read matrix"), 100.0 * CaseList.size() / cases.size());
     ClassificationCase c;
     c.RecordNo = record;
     c.ClassValue = values.value(record);
@@ -132,6 +140,7 @@ void ClassificationState::BuildCaseList(ClassificationSource& source) {
     c.WordTotal = -1;
     CaseList.push_back(c);
   }
+  if (Progress) Progress(QString(), 0);
 }
 
 double ClassificationState::featureWeight(int f, int weighting) const {

@@ -447,13 +447,20 @@ TEST(ClassificationProgress, PassesShowAndCloseTheProgressWindow) {
     QWidget page;
     TClassificationDlg w;
     w.Attach(&page);
+    const auto shown = [&ui] {
+      QStringList texts;
+      for (const auto& [text, percent] : ui->progress)
+        if (!text.isEmpty() && !texts.contains(text)) texts << text;
+      return texts;
+    };
+    ui->progress.clear();
     w.RunBtn->click();
+    EXPECT_EQ(shown(), QStringList{"Read matrix"});
+    ASSERT_FALSE(ui->progress.empty());
+    EXPECT_TRUE(ui->progress.back().first.isEmpty());
     ui->progress.clear();
     w.LearnBtn->click();
-    QStringList texts;
-    for (const auto& [text, percent] : ui->progress)
-      if (!text.isEmpty() && !texts.contains(text)) texts << text;
-    EXPECT_EQ(texts, (QStringList{"Learning", "Testing"}));
+    EXPECT_EQ(shown(), (QStringList{"Learning", "Testing"}));
     ASSERT_FALSE(ui->progress.empty());
     EXPECT_TRUE(ui->progress.back().first.isEmpty());
     EXPECT_EQ(ui->progress.back().second, 0);
