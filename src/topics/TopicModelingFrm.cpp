@@ -109,6 +109,7 @@ TTopicModelingDlg::TTopicModelingDlg(QWidget* parent) : QWidget(parent) {
   bar->addWidget(AIBtn);
   bar->addWidget(DetailsBtn);
   bar->addWidget(MultipleBtn);
+  buildAnalysisButtons(bar);
   bar->addStretch(1);
   layout->addLayout(bar);
   TopicGrid = new QTableWidget(this);
@@ -280,6 +281,7 @@ void TTopicModelingDlg::CheckButtons() {
   SaveDictBtn->setEnabled(ready && UserHasRight(18));
   FindTopics->setEnabled(!running);
   DetailsBtn->setEnabled(ready);
+  checkAnalysisButtons(ready);
 }
 
 void TTopicModelingDlg::MultipleBtnClick() {
