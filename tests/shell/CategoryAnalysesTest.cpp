@@ -5,10 +5,13 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QTimer>
 #include <QUuid>
@@ -20,6 +23,7 @@
 #include "cooccurrence/DendrogramFrm.h"
 #include "crosstab/CrosstabFrm.h"
 #include "data/ProjectPackage.h"
+#include "data/ProjectState.h"
 #include "frequencies/ClusterPhraseFrm.h"
 #include "frequencies/ExtractionSettings.h"
 #include "frequencies/PhraseFrm.h"
@@ -207,6 +211,14 @@ TEST_F(CategoryAnalyses, TopicWindowCommandsRunOnTheTopics) {
   EXPECT_EQ(checked.join('|').toUpper(), "PEOPLE");
   expectMainAnalysis("PEOPLE");
 
+  // Tableau and Power BI open the export for their own program.
+  QString title;
+  seen = click(topics->TableauBtn, modal<TTableauExportDlg>(), [&title](QWidget* window) {
+    title = window->windowTitle();
+    window->close();
+  });
+  ASSERT_TRUE(seen.shown);
+  EXPECT_EQ(title, "Export to Tableau");
   // Power BI: the exported table has a column per topic.
   catchOpenedFiles();
   QByteArray header;
