@@ -37,6 +37,7 @@ void ShowCrosstabOnCategories() {
     ~Dock() {
       ShowProgress(QStringLiteral("Restore dialog"), false, 0);
       if (Form1()) d->Attach(Form1()->page(PageCrosstab));
+      ShowProgress(QString(), false, 0);
     }
   } dock{d};
   d->SortTableListDropDown();
@@ -55,6 +56,7 @@ void ShowCooccurrenceOnCategories() {
       ShowProgress(QStringLiteral("Restore data"), false, 10);
       w->Attach();
       ShowProgress(QStringLiteral("Restore data"), false, 20);
+      ShowProgress(QString(), false, 0);
     }
   } dock{w};
   w->Detach();

@@ -233,7 +233,7 @@ TEST_F(CategoryAnalyses, TopicWindowCommandsRunOnTheTopics) {
   expectMainAnalysis("PLACES");
 }
 
-TEST_F(CategoryAnalyses, PhraseWindowExportsThePhrasesAsCategories) {
+TEST_F(CategoryAnalyses, PhraseWindowHandsThePhrasesOnAsCategories) {
   TForm1* w = startOnSample();
   ASSERT_NE(w, nullptr);
   auto* phrases = FormAs<TPhraseDlg>("PhraseDlg");
@@ -270,6 +270,15 @@ TEST_F(CategoryAnalyses, PhraseWindowExportsThePhrasesAsCategories) {
   EXPECT_TRUE(header.contains("KELLYNCH_HALL")) << header.constData();
   EXPECT_FALSE(header.contains("RARE_ONE"));
   expectMainAnalysis("WALTER_ELLIOT");
+
+  // The crosstab on phrases goes through the same hand-off as the topics'.
+  accept.start();
+  const SeenRun crosstab =
+      click(phrases->PCO2Btn, shownModally([]() -> QWidget* { return CrosstabDlg(); }));
+  ASSERT_TRUE(crosstab.shown);
+  EXPECT_TRUE(crosstab.items.contains("KELLYNCH_HALL")) << crosstab.items.join('|').toStdString();
+  EXPECT_EQ(CrosstabDlg()->parentWidget(), w->page(PageCrosstab));
+  expectMainAnalysis("KELLYNCH_HALL");
 }
 
 }  // namespace
