@@ -382,53 +382,6 @@ bool SavePhraseModel(const QString& fileName, const QStringList& treeLines) {
   return SaveCategorizationProcess(model, fileName, true);
 }
 
-PhraseHandOffHost& phraseHandOffHost() {
-  static PhraseHandOffHost host = [] {
-    PhraseHandOffHost h;
-    h.createInstance = [] { return twCommon_ContentAnalysis_Create(); };
-    h.setDefaultInstance = [](int id) { twCommon_ContentAnalysis_SetDefaultInstanceId(id); };
-    h.processDocuments = [] { ProcessDocumentsForAnalysis(); };
-    h.resetContentAnalysis = [] { ResetContentAnalysis(); };
-    h.markResultsOutOfDate = [] { programState().ResultsOutOfDate = true; };
-    return h;
-  }();
-  return host;
-}
-
-PhraseAnalysisScope::PhraseAnalysisScope(const QStringList& categoryLines) {
-  PhraseHandOffHost& host = phraseHandOffHost();
-  ProgramState& state = programState();
-  if (host.allowPageChange) host.allowPageChange(false);
-  try {
-    state.TemporaryDictionaryLines = categoryLines;
-    state.TemporarySubstitutionLines.clear();
-    runState().EngineRunMode = 1;
-    state.TemporaryInstanceId = host.createInstance();
-    created_ = true;
-    host.setDefaultInstance(state.TemporaryInstanceId);
-    host.processDocuments();
-  } catch (...) {
-    restore();
-    throw;
-  }
-}
-
-PhraseAnalysisScope::~PhraseAnalysisScope() { restore(); }
-
-void PhraseAnalysisScope::restore() {
-  PhraseHandOffHost& host = phraseHandOffHost();
-  try {
-    if (created_) host.resetContentAnalysis();
-  } catch (...) {
-  }
-  created_ = false;
-  // Whatever the reset did, the engine is back on the main instance.
-  programState().TemporaryDictionaryLines.clear();
-  runState().EngineRunMode = 0;
-  if (host.markResultsOutOfDate) host.markResultsOutOfDate();
-  if (host.allowPageChange) host.allowPageChange(true);
-}
-
 QString PhraseModelFile(const QString& modelsFolder, const QString& typedName) {
   // Only the name counts: a typed folder part ("../x") would leave the models folder.
   QString name = typedName.trimmed();

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <functional>
 
+#include "run/TemporaryAnalysis.h"
 #include "services/StringList.h"
 
 namespace vx {
@@ -155,31 +156,12 @@ QStringList PhraseModelTreeLines(const PhraseSearch& search, const QStringList& 
 // puts its own tree back (also when the save fails). True when written.
 bool SavePhraseModel(const QString& fileName, const QStringList& treeLines);
 
-// What a hand-off of phrases reaches; the defaults reach the engine and the pipeline.
-struct PhraseHandOffHost {
-  std::function<int()> createInstance;                // twCommon_ContentAnalysis_Create
-  std::function<void(int id)> setDefaultInstance;     // ..._SetDefaultInstanceId
-  std::function<void()> processDocuments;             // ProcessDocumentsForAnalysis
-  std::function<void()> resetContentAnalysis;         // ResetContentAnalysis
-  std::function<void(bool allowed)> allowPageChange;  // the main window's page changes
-  std::function<void()> markResultsOutOfDate;
-};
-PhraseHandOffHost& phraseHandOffHost();
-
-// A run on the phrases as categories: the lines become the temporary dictionary of a
-// phrase analysis (run mode 1) on a temporary engine instance made the default, the
-// page stays put and the analysis runs. Leaving the scope, also by an exception, goes
-// back to the main instance, marks the results out of date and allows page changes.
-class PhraseAnalysisScope {
+// A run on the phrases as categories: a phrase analysis (run mode 1) on a temporary
+// engine instance; leaving the scope goes back to the main instance.
+class PhraseAnalysisScope : public TemporaryAnalysisScope {
  public:
-  explicit PhraseAnalysisScope(const QStringList& categoryLines);
-  ~PhraseAnalysisScope();
-  PhraseAnalysisScope(const PhraseAnalysisScope&) = delete;
-  PhraseAnalysisScope& operator=(const PhraseAnalysisScope&) = delete;
-
- private:
-  void restore();
-  bool created_ = false;
+  explicit PhraseAnalysisScope(const QStringList& categoryLines)
+      : TemporaryAnalysisScope({categoryLines, {}, kPhraseAnalysisMode, true}) {}
 };
 
 // The model file for a typed name: only its base name, in the models folder, ".vmodel".

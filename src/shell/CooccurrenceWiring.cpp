@@ -8,8 +8,6 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QEvent>
-#include <QEventLoop>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -39,9 +37,11 @@
 #include "run/Pipeline.h"
 #include "run/ResultLists.h"
 #include "run/RunState.h"
+#include "run/TemporaryAnalysis.h"
 #include "services/FindFrm.h"
 #include "services/ProgramState.h"
 #include "services/Settings.h"
+#include "shell/CategoryHandOff.h"
 #include "shell/ChartFileFrm.h"
 #include "shell/ColorSchemesFrm.h"
 #include "shell/FormRegistry.h"
@@ -150,59 +150,15 @@ void wireCompareMatrix() {
   };
 }
 
-// The crosstab window taken out of the main window, modal until the user closes it.
-void ShowCrosstabModally(TCrosstabDlg* d) {
-  struct Dock {
-    TCrosstabDlg* d;
-    ~Dock() {
-      if (Form1()) d->Attach(Form1()->page(PageCrosstab));
-    }
-  } dock{d};
-  d->SortTableListDropDown();
-  d->SortTableListChange();
-  d->Detach();
-  if (Form1()) d->move(Form1()->geometry().topLeft());
-  struct Watch : QObject {
-    QEventLoop loop;
-    bool eventFilter(QObject*, QEvent* e) override {
-      if (e->type() == QEvent::Hide || e->type() == QEvent::Close) loop.quit();
-      return false;
-    }
-  } watch;
-  d->installEventFilter(&watch);
-  d->setWindowModality(Qt::ApplicationModal);
-  d->show();
-  if (d->isVisible()) watch.loop.exec();
-  d->removeEventFilter(&watch);
-  d->setWindowModality(Qt::NonModal);
-}
-
 // The clusters as the dictionary of a run on a temporary engine instance; the main
 // instance comes back however the crosstab ends.
 void CrosstabOnClusters(const QStringList& dictionary) {
-  TCrosstabDlg* d = CrosstabDlg();
-  if (!d) return;
-  struct MainInstance {
-    bool created = false;
-    ~MainInstance() {
-      try {
-        if (created) ResetContentAnalysis();
-      } catch (...) {
-      }
-      programState().TemporaryDictionaryLines.clear();
-      runState().EngineRunMode = 0;
-    }
-  } main;
-  ProgramState& state = programState();
-  state.TemporaryDictionaryLines = dictionary;
-  state.TemporarySubstitutionLines.clear();
-  runState().EngineRunMode = 2;
-  state.TemporaryInstanceId = twCommon_ContentAnalysis_Create();
-  main.created = true;
-  twCommon_ContentAnalysis_SetDefaultInstanceId(state.TemporaryInstanceId);
-  ProcessDocumentsForAnalysis();
-  state.TemporaryDictionaryLines.clear();
-  ShowCrosstabModally(d);
+  if (!CrosstabDlg()) return;
+  TemporaryDictionary clusters;
+  clusters.lines = dictionary;
+  clusters.markOutOfDate = false;  // the main instance's results come back as they were
+  TemporaryAnalysisScope scope(clusters);
+  ShowCrosstabOnCategories();
 }
 
 }  // namespace

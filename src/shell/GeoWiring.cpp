@@ -13,6 +13,8 @@
 #include "frequencies/PhraseFrm.h"
 #include "kwic/KeywordRetrieveFrm.h"
 #include "kwic/RetrievalModel.h"
+#include "run/RunState.h"
+#include "run/TemporaryAnalysis.h"
 #include "services/Messages.h"
 #include "services/Settings.h"
 #include "shell/FrequencyResults.h"
@@ -23,6 +25,7 @@
 #include "shell/Verbole2.h"
 #include "shell/WordGridActionsWiring.h"
 #include "shell/WordGridFrm.h"
+#include "topics/TopicAnalyses.h"
 
 namespace vx {
 
@@ -106,10 +109,19 @@ void WireGeocoding() {
   mainWindowHooks().ShowMapping = mapFromWordGrid;
   mainWindowHooks().SaveGeocodes = [] { SaveGeocodes(); };
   crosstabWindowHooks().showMap = mapFromCrosstab;
+  // The retrieval finds only items of the current run: the phrases become its categories.
   phraseWindowHost().map = [](const QStringList& phrases) {
+    TemporaryDictionary dictionary;
+    QStringList names;
+    for (QString phrase : phrases) {
+      phrase.replace(u' ', u'_');
+      names << phrase;
+      dictionary.lines << phrase + u'\t' + phrase + QStringLiteral("\t1");
+    }
+    TemporaryAnalysisScope scope(dictionary);
     MappingSource source;
     source.code = 4;
-    source.topics = phrases;
+    source.topics = NamesAsRunItems(names, runState().IncludedItems.ToStringList());
     ShowMapping(Form1(), source);
   };
 }

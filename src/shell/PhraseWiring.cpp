@@ -3,8 +3,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCursor>
-#include <QEvent>
-#include <QEventLoop>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -41,6 +39,7 @@
 #include "services/UserInteraction.h"
 #include "shell/AIWiring.h"
 #include "shell/AddWordsWiring.h"
+#include "shell/CategoryHandOff.h"
 #include "shell/FormRegistry.h"
 #include "shell/FrequencyPageFrm.h"
 #include "shell/FrequencyResults.h"
@@ -360,59 +359,21 @@ std::unique_ptr<PhraseAnalysisScope> BuildPhraseCategoryModel() {
   return scope;
 }
 
-// Shows the undocked window modally and returns when the user has closed it.
-void waitUntilClosed(QWidget* window) {
-  struct Watch : QObject {
-    QEventLoop loop;
-    bool eventFilter(QObject*, QEvent* e) override {
-      if (e->type() == QEvent::Hide || e->type() == QEvent::Close) loop.quit();
-      return false;
-    }
-  } watch;
-  window->installEventFilter(&watch);
-  window->setWindowModality(Qt::ApplicationModal);
-  window->show();
-  if (window->isVisible()) watch.loop.exec();
-  window->removeEventFilter(&watch);
-  window->setWindowModality(Qt::NonModal);
-}
-
 void cooccurrenceOnPhrases() {
-  TDendrogram* w = Dendrogram();
-  if (!w) return;
+  if (!Dendrogram()) return;
   std::unique_ptr<PhraseAnalysisScope> scope = BuildPhraseCategoryModel();
-  if (!scope) return;
-  struct Dock {
-    TDendrogram* w;
-    ~Dock() {
-      ShowProgress(QStringLiteral("Restore data"), false, 10);
-      w->Attach();
-      ShowProgress(QStringLiteral("Restore data"), false, 20);
-    }
-  } dock{w};
-  w->Detach();
-  w->ClusterWord->setChecked(true);
-  w->FormActivate();
-  waitUntilClosed(w);
+  if (scope) ShowCooccurrenceOnCategories();
 }
 
 void crosstabOnPhrases() {
-  TCrosstabDlg* d = CrosstabDlg();
-  if (!d) return;
+  if (!CrosstabDlg()) return;
   std::unique_ptr<PhraseAnalysisScope> scope = BuildPhraseCategoryModel();
-  if (!scope) return;
-  struct Dock {
-    TCrosstabDlg* d;
-    ~Dock() {
-      ShowProgress(QStringLiteral("Restore dialog"), false, 0);
-      if (Form1()) d->Attach(Form1()->page(PageCrosstab));
-    }
-  } dock{d};
-  d->SortTableListDropDown();
-  d->SortTableListChange();
-  d->Detach();
-  if (Form1()) d->move(Form1()->geometry().topLeft());
-  waitUntilClosed(d);
+  if (scope) ShowCrosstabOnCategories();
+}
+
+void tableauOnPhrases(bool powerBi) {
+  std::unique_ptr<PhraseAnalysisScope> scope = BuildPhraseCategoryModel();
+  if (scope) ShowExportOnCategories(powerBi);
 }
 
 void clearPhraseResults() {
@@ -482,7 +443,7 @@ void RegisterPhraseForms() {
     }
   };
   host.aiMenu = [](QWidget* button, int context) { AIBtnClick(button, context); };
-  auto handOff = [](void (*work)()) {
+  auto handOff = [](std::function<void()> work) {
     return [work] {
       try {
         work();
@@ -492,9 +453,10 @@ void RegisterPhraseForms() {
       interaction().showProgress(QString(), false, 0);
     };
   };
-  host.cooccurrence = handOff(&cooccurrenceOnPhrases);
-  host.crosstab = handOff(&crosstabOnPhrases);
-  phraseHandOffHost().allowPageChange = [](bool allowed) {
+  host.cooccurrence = handOff(cooccurrenceOnPhrases);
+  host.crosstab = handOff(crosstabOnPhrases);
+  host.tableau = [handOff](bool powerBi) { handOff([powerBi] { tableauOnPhrases(powerBi); })(); };
+  temporaryAnalysisHost().allowPageChange = [](bool allowed) {
     if (phraseWindowHost().allowPageChange) phraseWindowHost().allowPageChange(allowed);
   };
   mainWindowHooks().Attach["PhraseDlg"] = [] {

@@ -58,6 +58,7 @@
 #include "shell/SettingsFrm.h"
 #include "shell/SpellingWiring.h"
 #include "shell/TextProcessingOptions.h"
+#include "shell/TopicAnalysesWiring.h"
 #include "shell/ThesaurusWiring.h"
 #include "shell/TopicWiring.h"
 #include "shell/UnknownWiring.h"
@@ -124,6 +125,7 @@ void RegisterProgramForms() {
   WireSuggestions();
   WireClusterViews();
   WireGeocoding();
+  WireTopicAnalyses();
   wordColourHooks().load = [](FastStringList& items) { LoadWordColors(items); };
   wordColourHooks().save = [](const FastStringList& items) { SaveWordColors(items); };
   mainWindowHooks().EditDocument = [] {

@@ -279,7 +279,11 @@ QString BuildTopicDictionary(bool withLoadings) {
     while (name.contains(QStringLiteral("  ")))
       name.replace(QStringLiteral("  "), QStringLiteral(" "));
     text += name + QStringLiteral("\r\n");
-    for (const QString& word : keywordsOf(g.cell(r, QStringLiteral("KEYWORDS")))) {
+    // Phrases stand after a blank line: a line break parts items as "; " does.
+    QString keywords = g.cell(r, QStringLiteral("KEYWORDS"));
+    keywords.replace(QStringLiteral("\r\n"), QStringLiteral("; "))
+        .replace(QLatin1Char('\n'), QStringLiteral("; "));
+    for (const QString& word : keywordsOf(keywords)) {
       const double weight =
           withLoadings ? GetMaxTopicLoading(word, QLatin1Char(' ') + no + QLatin1Char(' ')) : 1;
       QString item = word;

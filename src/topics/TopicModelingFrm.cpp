@@ -25,6 +25,7 @@
 #include "frequencies/ExtractionSettingsFrm.h"
 #include "run/RunState.h"
 #include "services/Folders.h"
+#include "services/ControlLayoutFrm.h"
 #include "services/Messages.h"
 #include "services/QueryFrm.h"
 #include "services/TextUtilities.h"
@@ -109,8 +110,13 @@ TTopicModelingDlg::TTopicModelingDlg(QWidget* parent) : QWidget(parent) {
   bar->addWidget(AIBtn);
   bar->addWidget(DetailsBtn);
   bar->addWidget(MultipleBtn);
+  buildAnalysisButtons(bar);
   bar->addStretch(1);
-  layout->addLayout(bar);
+  // A long bar scrolls rather than widening the main window it docks into.
+  auto* barStrip = new QWidget(this);
+  barStrip->setObjectName(QStringLiteral("TopicBar"));
+  barStrip->setLayout(bar);
+  layout->addWidget(ScrollingBar(barStrip, this));
   TopicGrid = new QTableWidget(this);
   TopicGrid->setObjectName(QStringLiteral("TopicGrid"));
   TopicGrid->setColumnCount(int(TopicColumns().size()));
@@ -280,6 +286,7 @@ void TTopicModelingDlg::CheckButtons() {
   SaveDictBtn->setEnabled(ready && UserHasRight(18));
   FindTopics->setEnabled(!running);
   DetailsBtn->setEnabled(ready);
+  checkAnalysisButtons(ready);
 }
 
 void TTopicModelingDlg::MultipleBtnClick() {

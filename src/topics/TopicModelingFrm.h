@@ -7,6 +7,7 @@
 
 #include "topics/Suggestions.h"
 
+class QHBoxLayout;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -82,6 +83,11 @@ class TTopicModelingDlg : public QWidget {
   void ShowHitsForItem(const QString& item);
   // "Run multiple topic modeling": the series dialog, modal.
   void MultipleBtnClick();
+  // Analyses on the topics as categories (TopicAnalysesFrm.cpp).
+  void CrosstabBtnClick();
+  void CoocBtnClick();
+  void TableauBtnClick(bool powerBi);
+  void MappingBtnClick();
 
   QLabel* Label2 = nullptr;
   QSpinBox* NbTopics = nullptr;
@@ -94,6 +100,11 @@ class TTopicModelingDlg : public QWidget {
   QPushButton* AIBtn = nullptr;
   QPushButton* DetailsBtn = nullptr;
   QPushButton* MultipleBtn = nullptr;
+  QPushButton* CrosstabBtn = nullptr;
+  QPushButton* CoocBtn = nullptr;
+  QPushButton* TableauBtn = nullptr;
+  QPushButton* ExportToPowerBI = nullptr;
+  QPushButton* MappingBtn = nullptr;
   QTableWidget* TopicGrid = nullptr;
   QLabel* SummaryLabel = nullptr;
   QTabWidget* RightNotebook = nullptr;
@@ -113,6 +124,8 @@ class TTopicModelingDlg : public QWidget {
  private:
   void buildSuggestionsPage();
   void buildMenus();
+  void buildAnalysisButtons(QHBoxLayout* bar);
+  void checkAnalysisButtons(bool ready);
   void suggestionsChanged(bool refill);
   int selectedRow() const;
 

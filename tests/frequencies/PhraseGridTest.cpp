@@ -359,8 +359,8 @@ TEST(PhraseCategories, ThresholdsAndBothSavedForms) {
 }
 
 TEST(PhraseHandOff, EverythingIsRestoredWhenTheAnalysisFails) {
-  PhraseHandOffHost& host = phraseHandOffHost();
-  const PhraseHandOffHost saved = host;
+  TemporaryAnalysisHost& host = temporaryAnalysisHost();
+  const TemporaryAnalysisHost saved = host;
   QStringList calls;
   host.createInstance = [&] {
     calls << "create";

@@ -15,12 +15,12 @@
 #include "MainTestSupport.h"
 #include "ScriptedInteraction.h"
 #include "charts/BarChartFrm.h"
-#include "classification/ClassificationFrm.h"
 #include "charts/BubblePlotFrm.h"
 #include "charts/MapChartStyle.h"
 #include "charts/OpGraphFrm.h"
 #include "charts/PaletteFrm.h"
 #include "charts/twWordCloudFrm.h"
+#include "classification/ClassificationFrm.h"
 #include "cooccurrence/CompareMatrixFrm.h"
 #include "cooccurrence/CoocMatrixFrm.h"
 #include "cooccurrence/CorrespondenceFrm.h"
@@ -40,17 +40,17 @@
 #include "dictionaries/ReplacementFrm.h"
 #include "dictionaries/SpellerSetup.h"
 #include "dictionaries/SubstitutionReviewFrm.h"
+#include "dictionaries/UnknownFrm.h"
 #include "engine/PythonFrm.h"
 #include "engine/ScriptEditorFrm.h"
-#include "dictionaries/UnknownFrm.h"
 #include "frequencies/ExtractionSettingsFrm.h"
 #include "frequencies/NamedEntityFrm.h"
 #include "frequencies/PhraseFrm.h"
 #include "frequencies/PhraseGrid.h"
-#include "kwic/EditCodeFrm.h"
-#include "kwic/WordHighlight.h"
 #include "frequencies/WordFreqFrm.h"
 #include "import/NewProject.h"
+#include "kwic/EditCodeFrm.h"
+#include "kwic/WordHighlight.h"
 #include "run/RunState.h"
 #include "services/Progress.h"
 #include "shell/FrequencyResults.h"
@@ -61,6 +61,7 @@
 #include "shell/TextProcessingOptions.h"
 #include "shell/Verbole2.h"
 #include "shell/WordGridFrm.h"
+#include "topics/TopicAnalyses.h"
 #include "topics/TopicModelingFrm.h"
 
 namespace vx {
@@ -273,8 +274,8 @@ void walkTables(HookWalk& walk, TForm1* window) {
     walk.end();
   }
   {
-    const PhraseHandOffHost& t = phraseHandOffHost();
-    walk.table("PhraseHandOffHost", t);
+    const TemporaryAnalysisHost& t = temporaryAnalysisHost();
+    walk.table("TemporaryAnalysisHost", t);
     HOOK(createInstance), HOOK(setDefaultInstance), HOOK(processDocuments);
     HOOK(resetContentAnalysis), HOOK(allowPageChange), HOOK(markResultsOutOfDate);
     walk.end();
@@ -424,6 +425,12 @@ void walkTables(HookWalk& walk, TForm1* window) {
     walk.table("TopicWindowHooks", t);
     HOOK(askQuestion), HOOK(showEngines), HOOK(showProjectSettings), HOOK(showUsage);
     HOOK(kwicHits);
+    walk.end();
+  }
+  {
+    const TopicAnalysisHooks& t = topicAnalysisHooks();
+    walk.table("TopicAnalysisHooks", t);
+    HOOK(crosstab), HOOK(cooccurrence), HOOK(tableau), HOOK(map);
     walk.end();
   }
   {

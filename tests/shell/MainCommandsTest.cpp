@@ -532,16 +532,22 @@ TEST_F(MainCommandsTest, MapSelectedItemsOpensMappingFromTheFrequencyBarAndPhras
   ASSERT_NE(c->MappingBtn2, nullptr);
   ASSERT_TRUE(c->MappingBtn2->isEnabled());
   EXPECT_EQ(modalOpenedBy([c] { c->MappingBtn2->click(); }), "vx::TGISMappingDlg");
-  // Phrases come all checked, their spaces as "_".
+  // Phrases come all checked, their spaces as "_"; the dialog opens after the run that
+  // makes them the categories.
   ASSERT_TRUE(phraseWindowHost().map);
   QStringList topics;
-  QTimer::singleShot(0, [&topics] {
+  QTimer poll;
+  poll.setInterval(20);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
     auto* map = qobject_cast<TGISMappingDlg*>(QApplication::activeModalWidget());
-    ASSERT_NE(map, nullptr);
+    if (!map) return;
+    poll.stop();
     topics = map->CheckedTopics();
     map->close();
   });
+  poll.start();
   phraseWindowHost().map({"new york", "old town"});
+  poll.stop();
   EXPECT_EQ(topics, (QStringList{"new_york", "old_town"}));
 }
 

@@ -1,0 +1,41 @@
+#include "shell/TopicAnalysesWiring.h"
+
+#include "charts/GISMappingFrm.h"
+#include "cooccurrence/DendrogramFrm.h"
+#include "crosstab/CrosstabFrm.h"
+#include "run/RunState.h"
+#include "shell/CategoryHandOff.h"
+#include "shell/Verbole2.h"
+#include "topics/TopicAnalyses.h"
+#include "topics/TopicModelingFrm.h"
+
+namespace vx {
+
+void WireTopicAnalyses() {
+  TopicAnalysisHooks& h = topicAnalysisHooks();
+  h.crosstab = [] {
+    if (!CrosstabDlg()) return;
+    TopicAnalysisScope topics;
+    ShowCrosstabOnCategories();
+  };
+  h.cooccurrence = [] {
+    if (!Dendrogram()) return;
+    TopicAnalysisScope topics;
+    ShowCooccurrenceOnCategories();
+  };
+  h.tableau = [](bool powerBi) {
+    TopicAnalysisScope topics;
+    ShowExportOnCategories(powerBi);
+  };
+  h.map = [](const QStringList& names, const QList<bool>& selected) {
+    TopicAnalysisScope topics;
+    MappingSource source;
+    source.code = 3;
+    source.topics = NamesAsRunItems(names, runState().IncludedItems.ToStringList());
+    source.checked = selected;
+    ShowMapping(Form1(), source);
+  };
+  if (TTopicModelingDlg* window = topicModelingWindow()) window->CheckButtons();
+}
+
+}  // namespace vx
