@@ -48,6 +48,7 @@
 #include "frequencies/PhraseFrm.h"
 #include "frequencies/PhraseGrid.h"
 #include "kwic/EditCodeFrm.h"
+#include "kwic/DocumentViewer.h"
 #include "kwic/WordHighlight.h"
 #include "frequencies/WordFreqFrm.h"
 #include "import/NewProject.h"
@@ -225,6 +226,12 @@ void walkTables(HookWalk& walk, TForm1* window) {
     const WordColourHooks& t = wordColourHooks();
     walk.table("WordColourHooks", t);
     HOOK(load), HOOK(save);
+    walk.end();
+  }
+  {
+    const DocumentViewerHooks& t = documentViewerHooks();
+    walk.table("DocumentViewerHooks", t);
+    HOOK(mayEditDocuments), HOOK(placement), HOOK(setPlacement);
     walk.end();
   }
   {
