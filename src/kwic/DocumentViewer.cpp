@@ -8,6 +8,7 @@
 #include "data/DataEditing.h"
 #include "data/DataModule.h"
 #include "data/Variables.h"
+#include "kwic/KwicPane.h"
 #include "platform/RichText.h"
 #include "services/MissingValues.h"
 
@@ -159,6 +160,31 @@ std::vector<CaseVariableRow> CurrentCaseVariables() {
     rows.push_back({name, value});
   }
   return rows;
+}
+
+int HandedKeywordPosition(const QString& text, const QString& keyword,
+                          const QString& rightContext) {
+  if (keyword.isEmpty()) return -1;
+  const QString after = rightContext.left(100);
+  const QString afterLetters = LettersOf(after).toLower();
+  int last = -1;
+  for (int at = int(text.indexOf(keyword, 0, Qt::CaseInsensitive)); at >= 0;
+       at = int(text.indexOf(keyword, at + 1, Qt::CaseInsensitive))) {
+    last = at;
+    const QString piece = text.mid(at + keyword.size(), after.size());
+    if (piece.compare(after, Qt::CaseInsensitive) == 0) return at;
+    // Blanks and line ends may differ between the context and the document.
+    const QString pieceLetters = LettersOf(piece).toLower();
+    if (afterLetters.startsWith(pieceLetters) || pieceLetters.startsWith(afterLetters)) {
+      if (!pieceLetters.isEmpty() || afterLetters.isEmpty()) return at;
+    }
+  }
+  return last;
+}
+
+DocumentViewerHooks& documentViewerHooks() {
+  static DocumentViewerHooks hooks;
+  return hooks;
 }
 
 }  // namespace vx

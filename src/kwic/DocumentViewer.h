@@ -2,6 +2,7 @@
 // The document viewer's work on the case data: search and replace in one document and across
 // the following cases, the hyphen join, and the replacement report.
 #include <QString>
+#include <functional>
 #include <vector>
 
 namespace vx {
@@ -45,5 +46,39 @@ struct CaseVariableRow {
   QString value;
 };
 std::vector<CaseVariableRow> CurrentCaseVariables();
+
+// The occurrence of a keyword handed to the viewer (letter case aside) that the words after it
+// (`rightContext`, cut to 100 characters) follow, as they stand or compared by their letters
+// alone; the last occurrence when none agrees; -1 without any.
+int HandedKeywordPosition(const QString& text, const QString& keyword, const QString& rightContext);
+
+// What a caller hands the viewer: the case to open on (0: the current one), the document
+// variable (empty: the first chosen one), a keyword with the words after it to select, and a
+// category for the category box.
+struct DocumentViewerRequest {
+  int record = 0;
+  QString variable;
+  QString keyword;
+  QString rightContext;
+  QString category;
+};
+
+// The viewer's place, size and variables grid from one use to the next.
+struct DocumentViewerPlacement {
+  int left = 0;
+  int top = 0;
+  int width = 800;
+  int height = 600;
+  bool showRecord = false;
+  int recordWidth = 200;
+};
+
+// Filled by the program: the user's document-editing right and the stored placement.
+struct DocumentViewerHooks {
+  std::function<bool()> mayEditDocuments;
+  std::function<DocumentViewerPlacement()> placement;
+  std::function<void(const DocumentViewerPlacement&)> setPlacement;
+};
+DocumentViewerHooks& documentViewerHooks();
 
 }  // namespace vx

@@ -9,10 +9,16 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QStatusBar>
@@ -39,6 +45,7 @@
 #include "engine/TW_Common_Interface.h"
 #include "kwic/ColorOptFrm.h"
 #include "kwic/DocumentViewer.h"
+#include "kwic/KeywordRetrieveFrm.h"
 #include "kwic/KwicFrm.h"
 #include "kwic/RetrievalModel.h"
 #include "kwic/WordHighlight.h"
@@ -52,6 +59,26 @@
 #include "services/UserInteraction.h"
 
 namespace vx {
+namespace {
+
+// The category chosen at the last use: -1 none yet, 0 "<all categories>", 1 another.
+int& lastCategoryChoice() {
+  static int choice = -1;
+  return choice;
+}
+
+QPushButton* newButton(QWidget* parent, const char* name, const QString& text) {
+  auto* b = new QPushButton(text, parent);
+  b->setObjectName(QLatin1String(name));
+  return b;
+}
+
+}  // namespace
+
+std::function<void(QPrinter&)>& TFieldEditor::printerSetup() {
+  static std::function<void(QPrinter&)> setup;
+  return setup;
+}
 
 TFieldEditor::TFieldEditor(bool mayEdit, QWidget* parent)
     : QDialog(parent), mayEdit_(mayEdit && DM().DataBackend == 1) {
@@ -153,9 +180,22 @@ TFieldEditor::TFieldEditor(bool mayEdit, QWidget* parent)
   ListBtn->setToolTip(tr("Add to / remove from a list"));
   SpellCheckBtn = tool("SpellCheckBtn", tr("Spell check current document"));
   SpellCheckAllBtn = tool("SpellCheckAllBtn", tr("Spell check this variable for all cases"));
-  SaveBtn = tool("SaveBtn", tr("Save"));
-  OpenBtn = tool("OpenBtn", tr("Open"));
   tools->addStretch();
+  // The memo commands on a row of their own, so the window keeps its width of 800.
+  auto* edits = new QHBoxLayout;
+  SaveBtn = newButton(this, "SaveBtn", tr("Save"));
+  OpenBtn = newButton(this, "OpenBtn", tr("Open"));
+  PrintBtn = newButton(this, "PrintBtn", tr("Print"));
+  CutBtn = newButton(this, "CutBtn", tr("Cut"));
+  CopyBtn = newButton(this, "CopyBtn", tr("Copy"));
+  PasteBtn = newButton(this, "PasteBtn", tr("Paste"));
+  UndoBtn = newButton(this, "UndoBtn", tr("Undo"));
+  SearchBtn = newButton(this, "SearchBtn", tr("Search for text"));
+  connect(SearchBtn, &QPushButton::clicked, this, &TFieldEditor::SearchForTextClick);
+  for (QWidget* w : std::initializer_list<QWidget*>{SaveBtn, OpenBtn, PrintBtn, CutBtn, CopyBtn,
+                                                    PasteBtn, UndoBtn, SearchBtn})
+    edits->addWidget(w);
+  edits->addStretch();
   // Corrections of the check are stored like any edit: only for users who may edit.
   SpellCheckBtn->setEnabled(mayEdit_);
   SpellCheckAllBtn->setEnabled(mayEdit_);
@@ -164,7 +204,13 @@ TFieldEditor::TFieldEditor(bool mayEdit, QWidget* parent)
   connect(SpellCheckAllBtn, &QPushButton::clicked, this, &TFieldEditor::SpellCheckAllCases);
   connect(SaveBtn, &QPushButton::clicked, this, &TFieldEditor::SaveClick);
   connect(OpenBtn, &QPushButton::clicked, this, &TFieldEditor::OpenClick);
+  connect(PrintBtn, &QPushButton::clicked, this, &TFieldEditor::PrintMemo);
+  connect(CutBtn, &QPushButton::clicked, this, &TFieldEditor::CutClick);
+  connect(CopyBtn, &QPushButton::clicked, this, &TFieldEditor::CopyClick);
+  connect(PasteBtn, &QPushButton::clicked, this, &TFieldEditor::PasteClick);
+  connect(UndoBtn, &QPushButton::clicked, this, &TFieldEditor::UndoClick);
   layout->addLayout(tools);
+  layout->addLayout(edits);
 
   Notebook = new QTabWidget(this);
   PageHighlight = new QWidget(Notebook);
@@ -179,6 +225,22 @@ TFieldEditor::TFieldEditor(bool mayEdit, QWidget* parent)
   hl->addWidget(FMemo2);
   PageEdit = new QWidget(Notebook);
   auto* el = new QVBoxLayout(PageEdit);
+  EditToolBar = new QWidget(PageEdit);
+  EditToolBar->setObjectName(QStringLiteral("EditToolBar"));
+  auto* bar = new QHBoxLayout(EditToolBar);
+  bar->setContentsMargins(0, 0, 0, 0);
+  RichPrintBtn = newButton(EditToolBar, "RichPrintBtn", tr("Print"));
+  ImportBtn = newButton(EditToolBar, "ImportBtn", tr("Import a document from a file"));
+  ExportBtn = newButton(EditToolBar, "ExportBtn", tr("Export a document to a file"));
+  for (QWidget* w : std::initializer_list<QWidget*>{RichPrintBtn, ImportBtn, ExportBtn})
+    bar->addWidget(w);
+  bar->addStretch();
+  // An imported document replaces the stored one: only for users who may edit.
+  ImportBtn->setEnabled(mayEdit_);
+  connect(RichPrintBtn, &QPushButton::clicked, this, &TFieldEditor::PrintRichText);
+  connect(ImportBtn, &QPushButton::clicked, this, &TFieldEditor::ImportDocument);
+  connect(ExportBtn, &QPushButton::clicked, this, &TFieldEditor::ExportDocument);
+  el->addWidget(EditToolBar);
   RichMemo = new QTextEdit(PageEdit);
   RichMemo->setObjectName(QStringLiteral("RichMemo"));
   RichMemo->setReadOnly(!mayEdit_);
@@ -208,7 +270,12 @@ TFieldEditor::TFieldEditor(bool mayEdit, QWidget* parent)
   // The highlight memo of a rich document shows the editor's text as it stands.
   connect(Notebook, &QTabWidget::currentChanged, this, [this] {
     if (rich_) FMemo2->setPlainText(rich_->toPlainText());
+    updateEditButtons();
   });
+  connect(Fmemo, &QPlainTextEdit::undoAvailable, this, &TFieldEditor::updateEditButtons);
+  connect(RichMemo, &QTextEdit::undoAvailable, this, &TFieldEditor::updateEditButtons);
+  for (QWidget* memo : std::initializer_list<QWidget*>{Fmemo, FMemo2, RichMemo})
+    memo->installEventFilter(this);
 
   PopupMenu1 = new QMenu(this);
   ToCategories = PopupMenu1->addAction(tr("To &Categorization dictionary..."));
@@ -246,10 +313,11 @@ TFieldEditor::TFieldEditor(bool mayEdit, QWidget* parent)
   layout->addWidget(StatusBar2);
   connect(Fmemo, &QPlainTextEdit::cursorPositionChanged, this, [this] {
     const QTextCursor c = Fmemo->textCursor();
-    StatusBar2->showMessage(QStringLiteral("  Line: %1   Col: %2   Par: %3")
-                                .arg(c.blockNumber() + 1)
-                                .arg(c.positionInBlock() + 1)
-                                .arg(c.blockNumber() + 1));
+    showCaret(c.blockNumber() + 1, c.positionInBlock() + 1, c.blockNumber() + 1);
+  });
+  connect(RichMemo, &QTextEdit::cursorPositionChanged, this, [this] {
+    const QTextCursor c = RichMemo->textCursor();
+    showCaret(c.blockNumber() + 1, c.positionInBlock() + 1, c.blockNumber() + 1);
   });
 
   auto* buttons = new QDialogButtonBox(this);
@@ -259,11 +327,17 @@ TFieldEditor::TFieldEditor(bool mayEdit, QWidget* parent)
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   layout->addWidget(buttons);
 
+  // The first category, unless the last use chose all of them or retrieval words are shown.
+  const TKeywordRetrieveDlg* retrieval = KeywordRetrieveDlg();
+  if (CategoryBox->count() > 1 && lastCategoryChoice() != 0 &&
+      !(retrieval && retrieval->isVisible()))
+    CategoryBox->setCurrentIndex(1);
   connect(CategoryBox, &QComboBox::currentIndexChanged, this, &TFieldEditor::HighLightWords);
   connect(VarNames, &QComboBox::currentIndexChanged, this, [this] {
     StoreCase();
     LoadCase();
   });
+  applyPlacement();
   LoadCase();
 }
 
@@ -340,6 +414,7 @@ void TFieldEditor::LoadCase() {
     return;
   }
   original_ = document.text;
+  originalRtf_ = document.rtf;
   cannotHold_ = document.cannotHold;
   RichMemo->setDocument(new QTextDocument(RichMemo));
   rich_.reset();
@@ -362,6 +437,7 @@ void TFieldEditor::LoadCase() {
     Notebook->setCurrentWidget(PageEdit);
   else
     Notebook->setCurrentWidget(PageHighlight);
+  updateEditButtons();
   HighLightWords();
 }
 
@@ -397,8 +473,16 @@ void TFieldEditor::HighLightWords() {
   }
   const bool all = CategoryBox->currentIndex() <= 0;
   if (!all) request.category = CategoryBox->currentText();
+  if (const TKeywordRetrieveDlg* retrieval = KeywordRetrieveDlg();
+      retrieval && retrieval->isVisible())
+    request.retrievalWords = retrieval->model()->highlightWords();
 
   ColorBtn->setEnabled(all);
+  // An accepted character (a hyphen, an apostrophe) belongs to the word, as in the analysis.
+  static const QString defaults = memo->delimiters();
+  QString delimiters = defaults;
+  for (const QChar c : textSettings().ValidChar3 + textSettings().ValidChar2) delimiters.remove(c);
+  memo->setDelimiters(delimiters);
   const QColor window = memo->palette().color(QPalette::Base);
   memo->clearKeywords();
   for (const HighlightMark& mark : HighlightMarks(request)) {
@@ -459,6 +543,9 @@ void TFieldEditor::MoveTo(int step) {
 
 void TFieldEditor::done(int result) {
   if (result == QDialog::Accepted || result == kKwicResult) StoreCase();
+  storePlacement();
+  if (CategoryBox->count() > 1) lastCategoryChoice() = CategoryBox->currentIndex() <= 0 ? 0 : 1;
+  if (FindDialog2) FindDialog2->hide();
   QDialog::done(result);
 }
 
@@ -482,13 +569,21 @@ void TFieldEditor::selectInShown(int at, int length) {
 }
 
 void TFieldEditor::FindNext() {
-  const QString what = FindText->text();
-  if (what.isEmpty()) return;
   TextSearchOptions options;
   options.caseSensitive = MatchCase->isChecked();
   options.wholeWord = WholeWord->isChecked();
+  SearchFor(FindText->text(), options);
+}
+
+void TFieldEditor::RepeatSearch() { SearchFor(lastSearch_, lastOptions_); }
+
+void TFieldEditor::SearchFor(const QString& what, const TextSearchOptions& options) {
+  if (what.isEmpty()) return;
+  lastSearch_ = what;
+  lastOptions_ = options;
   const QTextCursor c = rich_ ? RichMemo->textCursor() : Fmemo->textCursor();
-  int at = FindInText(shownText(), what, c.selectionEnd(), options);
+  int at = FindInText(shownText(), what, options.forward ? c.selectionEnd() : c.selectionStart(),
+                      options);
   if (at < 0) {
     StoreCase();
     at = FindInOtherCases(currentVariable(), what, options);
@@ -686,9 +781,272 @@ void TFieldEditor::OpenClick() {
   HighLightWords();
 }
 
-void ShowDocumentViewer(QWidget* parent, bool mayEdit) {
+bool TFieldEditor::onEditPage() const { return rich_ && Notebook->currentWidget() == PageEdit; }
+
+void TFieldEditor::updateEditButtons() {
+  const bool edit = onEditPage();
+  const bool changeable = mayEdit_ && (edit || !rich_);
+  CutBtn->setEnabled(changeable);
+  PasteBtn->setEnabled(changeable);
+  UndoBtn->setEnabled(changeable &&
+                      (edit ? rich_->isUndoAvailable() : Fmemo->document()->isUndoAvailable()));
+}
+
+void TFieldEditor::CutClick() {
+  if (!CutBtn->isEnabled()) return;
+  if (onEditPage())
+    RichMemo->cut();
+  else
+    Fmemo->cut();
+}
+
+void TFieldEditor::CopyClick() {
+  if (onEditPage())
+    RichMemo->copy();
+  else
+    visibleMemo()->copy();
+}
+
+void TFieldEditor::PasteClick() {
+  if (!PasteBtn->isEnabled()) return;
+  if (onEditPage())
+    RichMemo->paste();
+  else
+    Fmemo->paste();
+}
+
+void TFieldEditor::UndoClick() {
+  if (!UndoBtn->isEnabled()) return;
+  if (onEditPage())
+    RichMemo->undo();
+  else
+    Fmemo->undo();
+  updateEditButtons();
+}
+
+void TFieldEditor::showCaret(int line, int column, int paragraph) {
+  StatusBar2->showMessage(
+      QStringLiteral("  Line: %1   Col: %2   Par: %3").arg(line).arg(column).arg(paragraph));
+}
+
+bool TFieldEditor::readyPrinter(QPrinter& printer) {
+  printer.setDocName(QStringLiteral("Verbolex - ") + currentVariable());
+  if (printerSetup()) {
+    printerSetup()(printer);
+    return true;
+  }
+  if (!QPrinterInfo::defaultPrinter().isNull()) return true;
+  // Without a default printer the user picks one (or a file).
+  QPrintDialog dialog(&printer, this);
+  return dialog.exec() == QDialog::Accepted;
+}
+
+void TFieldEditor::PrintMemo() {
+  QPrinter printer(QPrinter::HighResolution);
+  if (!readyPrinter(printer)) return;
+  visibleMemo()->print(&printer);
+  if (printer.printerState() == QPrinter::Error)
+    ShowErrorMessage(tr("The printer could not be started."));
+}
+
+void TFieldEditor::PrintRichText() {
+  if (!rich_) return;
+  QPrinter printer(QPrinter::HighResolution);
+  if (!readyPrinter(printer)) return;
+  RichMemo->print(&printer);
+  if (printer.printerState() == QPrinter::Error)
+    ShowErrorMessage(tr("The printer could not be started."));
+}
+
+void TFieldEditor::ImportDocument() {
+  if (!mayEdit_ || !rich_) return;
+  const QString file =
+      interaction().chooseOpenFile(tr("Import a document from a file"), QString(),
+                                   tr("Rich Text files (*.rtf)|*.rtf|Text files (*.txt)|*.txt"));
+  if (file.isEmpty()) return;
+  QFile in(file);
+  if (!in.open(QIODevice::ReadOnly)) {
+    ShowErrorMessage(tr("Unable to read %1").arg(file));
+    return;
+  }
+  const QByteArray bytes = in.readAll();
+  std::unique_ptr<QTextDocument> imported;
+  QStringList cannotHold;
+  if (bytes.startsWith("{\\rtf")) {
+    imported = RtfToTextDocument(bytes);
+    cannotHold = RtfContentEditorCannotHold(bytes);
+  } else {
+    imported = std::make_unique<QTextDocument>();
+    imported->setPlainText(QString::fromUtf8(bytes));
+  }
+  RichMemo->setDocument(imported.get());
+  rich_ = std::move(imported);
+  // Stored on leaving the case like any edit.
+  rich_->setModified(true);
+  cannotHold_ = cannotHold;
+  FMemo2->setPlainText(rich_->toPlainText());
+  updateEditButtons();
+  HighLightWords();
+}
+
+void TFieldEditor::ExportDocument() {
+  if (!rich_) return;
+  QString file =
+      interaction().chooseSaveFile(tr("Export a document to a file"), QString(),
+                                   tr("Rich Text files (*.rtf)|*.rtf|Text files (*.txt)|*.txt"));
+  if (file.isEmpty()) return;
+  const QString suffix = QFileInfo(file).suffix().toLower();
+  if (suffix.isEmpty()) file += QStringLiteral(".rtf");
+  QByteArray bytes;
+  if (suffix == QLatin1String("txt"))
+    bytes = rich_->toPlainText().toUtf8();
+  else if (!rich_->isModified() && !originalRtf_.isEmpty())
+    bytes = originalRtf_;  // unchanged: as stored, with whatever the editor cannot show
+  else
+    bytes = TextDocumentToRtf(*rich_);
+  QFile out(file);
+  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size() ||
+      !out.flush())
+    ShowErrorMessage(tr("Unable to write to %1").arg(file));
+}
+
+void TFieldEditor::SearchForTextClick() {
+  if (!FindDialog2) {
+    FindDialog2 = new QDialog(this);
+    FindDialog2->setObjectName(QStringLiteral("FindDialog2"));
+    FindDialog2->setWindowTitle(tr("Search for text"));
+    auto* layout = new QVBoxLayout(FindDialog2);
+    auto* row = new QHBoxLayout;
+    auto* label = new QLabel(tr("Fi&nd what:"), FindDialog2);
+    FindWhat2 = new QLineEdit(FindDialog2);
+    FindWhat2->setObjectName(QStringLiteral("FindWhat2"));
+    label->setBuddy(FindWhat2);
+    FindNext2 = newButton(FindDialog2, "FindNext2", tr("&Find Next"));
+    FindNext2->setDefault(true);
+    row->addWidget(label);
+    row->addWidget(FindWhat2, 1);
+    row->addWidget(FindNext2);
+    layout->addLayout(row);
+    auto* options = new QHBoxLayout;
+    MatchCase2 = new QCheckBox(tr("Match &case"), FindDialog2);
+    WholeWord2 = new QCheckBox(tr("Match &whole word only"), FindDialog2);
+    SearchUp2 = new QRadioButton(tr("&Up"), FindDialog2);
+    auto* down = new QRadioButton(tr("&Down"), FindDialog2);
+    down->setChecked(true);
+    for (QWidget* w : std::initializer_list<QWidget*>{WholeWord2, MatchCase2, SearchUp2, down})
+      options->addWidget(w);
+    layout->addLayout(options);
+    connect(FindNext2, &QPushButton::clicked, this, [this] {
+      TextSearchOptions o;
+      o.caseSensitive = MatchCase2->isChecked();
+      o.wholeWord = WholeWord2->isChecked();
+      o.forward = !SearchUp2->isChecked();
+      SearchFor(FindWhat2->text(), o);
+    });
+  }
+  FindWhat2->setText(FindText->text());
+  FindDialog2->show();
+  FindDialog2->raise();
+  FindWhat2->setFocus();
+}
+
+void TFieldEditor::SetHandedKeyword(const QString& keyword, const QString& rightContext) {
+  handedKeyword_ = keyword;
+  handedRight_ = rightContext;
+}
+
+void TFieldEditor::SearchHandedKeyword() {
+  if (handedKeyword_.isEmpty()) return;
+  try {
+    const int at = HandedKeywordPosition(shownText(), handedKeyword_, handedRight_);
+    if (at >= 0) selectInShown(at, int(handedKeyword_.size()));
+  } catch (const std::exception&) {
+    // the viewer opens without a selection
+  }
+}
+
+void TFieldEditor::applyPlacement() {
+  if (!documentViewerHooks().placement) return;
+  const DocumentViewerPlacement p = documentViewerHooks().placement();
+  resize(std::max(200, p.width), std::max(150, p.height));
+  if (p.left > 0 && p.top > 0) {
+    move(p.left, p.top);
+  } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    QRect r = frameGeometry();
+    r.moveCenter(screen->availableGeometry().center());
+    move(r.topLeft());
+  }
+}
+
+void TFieldEditor::storePlacement() {
+  if (!documentViewerHooks().setPlacement) return;
+  DocumentViewerPlacement p;
+  if (documentViewerHooks().placement) p = documentViewerHooks().placement();
+  p.left = x();
+  p.top = y();
+  p.width = width();
+  p.height = height();
+  p.showRecord = ShowRecord->isChecked();
+  if (DataGrid->isVisible()) p.recordWidth = DataGrid->width();
+  documentViewerHooks().setPlacement(p);
+}
+
+void TFieldEditor::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (shown_) return;
+  shown_ = true;
+  if (documentViewerHooks().placement) {
+    const DocumentViewerPlacement p = documentViewerHooks().placement();
+    if (p.showRecord) {
+      DataGrid->resize(p.recordWidth, DataGrid->height());
+      ShowRecord->setChecked(true);
+    }
+  }
+  SearchHandedKeyword();
+}
+
+bool TFieldEditor::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
+  const auto* key = static_cast<QKeyEvent*>(event);
+  const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+  if (key->key() == Qt::Key_F3 && mods == Qt::NoModifier) {
+    RepeatSearch();
+    return true;
+  }
+  if (mods == Qt::ControlModifier &&
+      (key->key() == Qt::Key_PageDown || key->key() == Qt::Key_PageUp)) {
+    MoveTo(key->key() == Qt::Key_PageDown ? 1 : -1);
+    return true;
+  }
+  // Typing changes the documents the results came from.
+  const bool editable = (watched == Fmemo && !Fmemo->isReadOnly()) ||
+                        (watched == RichMemo && !RichMemo->isReadOnly());
+  if (editable && !key->text().isEmpty() && key->text().at(0).isPrint() &&
+      !(mods & (Qt::ControlModifier | Qt::AltModifier)))
+    currentModel().NotifyDictionaryChanged();
+  return QDialog::eventFilter(watched, event);
+}
+
+void ShowDocumentViewer(QWidget* parent, bool mayEdit, const DocumentViewerRequest& request) {
   if (programState().ChosenTextVariables.isEmpty()) return;
+  TDM& dm = DM();
+  if (request.record > 0) {
+    if (request.record > dm.GetRecordCount()) {
+      ShowMessageText(QObject::tr("Case #%1 not found!").arg(request.record));
+      return;
+    }
+    dm.GoToRecord(request.record);
+  }
   TFieldEditor viewer(mayEdit, parent);
+  if (!request.variable.isEmpty()) {
+    const int at = viewer.VarNames->findText(request.variable);
+    if (at >= 0) viewer.VarNames->setCurrentIndex(at);
+  }
+  if (!request.category.isEmpty()) {
+    const int at = viewer.CategoryBox->findText(request.category);
+    if (at >= 0) viewer.CategoryBox->setCurrentIndex(at);
+  }
+  viewer.SetHandedKeyword(request.keyword, request.rightContext);
   if (viewer.exec() != TFieldEditor::kKwicResult) return;
   // The keyword-in-context window searches the word after the viewer has gone.
   const KwicHost& h = kwicHost();

@@ -3,7 +3,10 @@
 // with search and replace across cases and the text marks (braces, brackets, hyphen join).
 // Made for each use by the main window's document editing command.
 #include <QDialog>
+#include <functional>
 #include <memory>
+
+#include "kwic/DocumentViewer.h"
 
 class QAction;
 class QComboBox;
@@ -11,7 +14,9 @@ class QLabel;
 class QLineEdit;
 class QCheckBox;
 class QMenu;
+class QPrinter;
 class QPushButton;
+class QRadioButton;
 class QSplitter;
 class QStatusBar;
 class QTableWidget;
@@ -68,6 +73,24 @@ class TFieldEditor : public QDialog {
   QPushButton* SpellCheckAllBtn = nullptr;
   QPushButton* SaveBtn = nullptr;
   QPushButton* OpenBtn = nullptr;
+  QPushButton* SearchBtn = nullptr;  // "Search for text": the find-only dialog
+  QPushButton* PrintBtn = nullptr;   // the visible memo
+  QPushButton* CutBtn = nullptr;
+  QPushButton* CopyBtn = nullptr;
+  QPushButton* PasteBtn = nullptr;
+  QPushButton* UndoBtn = nullptr;
+  // The Edit page's tool bar.
+  QWidget* EditToolBar = nullptr;
+  QPushButton* RichPrintBtn = nullptr;
+  QPushButton* ImportBtn = nullptr;
+  QPushButton* ExportBtn = nullptr;
+  // Find-only dialog, made on first use.
+  QDialog* FindDialog2 = nullptr;
+  QLineEdit* FindWhat2 = nullptr;
+  QCheckBox* MatchCase2 = nullptr;
+  QCheckBox* WholeWord2 = nullptr;
+  QRadioButton* SearchUp2 = nullptr;
+  QPushButton* FindNext2 = nullptr;
   QStatusBar* StatusBar2 = nullptr;
   QPushButton* OkBtn = nullptr;
   QPushButton* CancelBtn = nullptr;
@@ -86,6 +109,14 @@ class TFieldEditor : public QDialog {
   KeywordMemo* visibleMemo() const;
 
   void FindNext();
+  // Finds `what` after (or before) the selection, then case by case.
+  void SearchFor(const QString& what, const TextSearchOptions& options);
+  // F3: the last search again.
+  void RepeatSearch();
+  void SearchForTextClick();
+  // A keyword with the words after it, searched and selected when the window shows.
+  void SetHandedKeyword(const QString& keyword, const QString& rightContext);
+  void SearchHandedKeyword();
   void ReplaceOne();
   void ReplaceAll();
   void WrapSelection(const QString& open, const QString& close);
@@ -109,8 +140,24 @@ class TFieldEditor : public QDialog {
   void EditGridRow(int row);
   void OpenClick();
 
+  // Cut, Copy, Paste and Undo act on the rich editor on the Edit page, else on the text memo.
+  void CutClick();
+  void CopyClick();
+  void PasteClick();
+  void UndoClick();
+  void PrintMemo();
+  void PrintRichText();
+  // The rich editor's document from or to an RTF or text file.
+  void ImportDocument();
+  void ExportDocument();
+  // Tests send the print-outs to a file; unset, the default printer (or the print dialog when
+  // there is none) takes them.
+  static std::function<void(QPrinter&)>& printerSetup();
+
  protected:
   void done(int result) override;
+  void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void refreshPosition();
@@ -118,14 +165,26 @@ class TFieldEditor : public QDialog {
   bool spellCheckShown(bool release);
   QString shownText() const;
   void selectInShown(int at, int length);
+  bool onEditPage() const;
+  void updateEditButtons();
+  void showCaret(int line, int column, int paragraph);
+  bool readyPrinter(QPrinter& printer);
+  void applyPlacement();
+  void storePlacement();
   bool mayEdit_;
   QString original_;
   QStringList cannotHold_;
   std::unique_ptr<QTextDocument> rich_;
   QString kwicWord_;
+  QByteArray originalRtf_;
+  QString lastSearch_;
+  TextSearchOptions lastOptions_;
+  QString handedKeyword_, handedRight_;
+  bool shown_ = false;
 };
 
-// Shows the viewer modally on the current case of the open project.
-void ShowDocumentViewer(QWidget* parent, bool mayEdit);
+// Shows the viewer modally on the requested case (the current one by default) of the open
+// project.
+void ShowDocumentViewer(QWidget* parent, bool mayEdit, const DocumentViewerRequest& request = {});
 
 }  // namespace vx

@@ -28,6 +28,7 @@
 #include "data/ReportStore.h"
 #include "dictionaries/CategorizationModel.h"
 #include "frequencies/WordFrequencies.h"
+#include "kwic/FieldEdFrm.h"
 #include "kwic/KwicFilterFrm.h"
 #include "kwic/KwicOutline.h"
 #include "kwic/KwicPane.h"
@@ -102,6 +103,8 @@ TKwicDlg::TKwicDlg(QWidget* parent) : QWidget(parent) {
   KwicGrid->horizontalHeader()->setStretchLastSection(false);
   connect(KwicGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& current) { KwicGridSelectCell(current.row()); });
+  connect(KwicGrid, &QTableView::doubleClicked, this,
+          [this](const QModelIndex& index) { EditRowDocument(index.row()); });
   KwicMemo = new KeywordMemo(Splitter);
   KwicMemo->setObjectName(QStringLiteral("KwicMemo"));
   KwicMemo->setReadOnly(true);
@@ -861,6 +864,34 @@ void TKwicDlg::TargetBtnClick() {
   if (auto* a = ETreePopup->findChild<QAction*>(QStringLiteral("Target1"))) a->setVisible(true);
   ShowOutline();
   SortETree(2);
+}
+
+bool TKwicDlg::RowDocumentRequest(int viewRow, DocumentViewerRequest& request) const {
+  const int row = rows_->sourceRow(viewRow);
+  if (row < 0 || row >= int(table().rows.size()) || table().rows.front().caseText.isEmpty())
+    return false;
+  const KwicRow& r = table().rows[size_t(row)];
+  bool ok = false;
+  DocumentViewerRequest out;
+  out.record = r.caseText.toInt(&ok);
+  if (!ok || out.record < 1) return false;
+  const QStringList& chosen = programState().ChosenTextVariables;
+  out.variable = chosen.size() == 1 || r.source.isEmpty() ? chosen.value(0) : r.source;
+  out.keyword = r.keyword;
+  out.rightContext = r.right;
+  // The Included list's keyword is a category of the viewer.
+  out.category = KWICList->currentIndex() == 0 ? KWICWord->currentText() : QString();
+  request = out;
+  return true;
+}
+
+void TKwicDlg::EditRowDocument(int viewRow) {
+  // Documents are edited in the project's own table only.
+  if (searching_ || DM().DataBackend != 1) return;
+  DocumentViewerRequest request;
+  if (!RowDocumentRequest(viewRow, request)) return;
+  const DocumentViewerHooks& h = documentViewerHooks();
+  ShowDocumentViewer(this, h.mayEditDocuments && h.mayEditDocuments(), request);
 }
 
 }  // namespace vx

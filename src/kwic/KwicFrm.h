@@ -17,6 +17,7 @@
 #include <QWidget>
 #include <functional>
 
+#include "kwic/DocumentViewer.h"
 #include "kwic/KwicModel.h"
 #include "kwic/KwicSearch.h"
 
@@ -116,6 +117,10 @@ class TKwicDlg : public QWidget {
   void KwicGridResize();
   // The selected row's document in the pane, its own occurrence of the keyword selected.
   void KwicGridSelectCell(int viewRow);
+  // The document viewer on the case of a row, its keyword selected (double-click on a row).
+  void EditRowDocument(int viewRow);
+  // What the viewer is handed for a row; false when the grid holds no results.
+  bool RowDocumentRequest(int viewRow, DocumentViewerRequest& request) const;
   // The outline beside the grid, rebuilt after every sort; a node shows only its rows.
   void ShowOutline();
   void ETreeAfterSelectionChange();

@@ -33,6 +33,7 @@ class RetrievalTableModel : public QAbstractTableModel {
 
   // Keywords marked "<HI><B>" … "</B></HI>" in the text column; empty removes the marks.
   void setHighlightWords(const QStringList& words);
+  const QStringList& highlightWords() const { return highlight_; }
   // Deletes the given rows (two or more), else the current one; the only row is emptied.
   void deleteRows(QList<int> rows, int current);
   void sortNatural();

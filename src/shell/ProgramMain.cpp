@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QScreen>
+#include <QTableView>
 
 #include "data/CaseDescFrm.h"
 #include "data/CaseDescriptor.h"
@@ -17,6 +18,7 @@
 #include "import/ImportWindows.h"
 #include "import/NewProject.h"
 #include "kwic/FieldEdFrm.h"
+#include "kwic/KwicFrm.h"
 #include "kwic/WordHighlight.h"
 #include "shell/FormControls.h"
 #include "services/FindFrm.h"
@@ -64,6 +66,7 @@
 #include "shell/UnknownWiring.h"
 #include "shell/UserLogFrm.h"
 #include "shell/Verbole2.h"
+#include "shell/ViewerPlacement.h"
 #include "shell/WordEmbeddingWiring.h"
 #include "shell/WordGridActionsWiring.h"
 #include "shell/TableChartWiring.h"
@@ -128,8 +131,29 @@ void RegisterProgramForms() {
   WireTopicAnalyses();
   wordColourHooks().load = [](FastStringList& items) { LoadWordColors(items); };
   wordColourHooks().save = [](const FastStringList& items) { SaveWordColors(items); };
+  documentViewerHooks().mayEditDocuments = [] { return currentUser().flags.CanEditDocuments; };
+  documentViewerHooks().placement = [] {
+    const ViewerPlacementValues& v = viewerPlacementValues();
+    const KwicValues& k = windowSettings().kwic;
+    return DocumentViewerPlacement{v.EditorLeft,   v.EditorTop,        v.EditorWidth,
+                                   v.EditorHeight, k.EditorShowRecord, k.EditorRecordPanelSize};
+  };
+  documentViewerHooks().setPlacement = [](const DocumentViewerPlacement& p) {
+    ViewerPlacementValues& v = viewerPlacementValues();
+    v.EditorLeft = p.left;
+    v.EditorTop = p.top;
+    v.EditorWidth = p.width;
+    v.EditorHeight = p.height;
+    KwicValues& k = windowSettings().kwic;
+    k.EditorShowRecord = p.showRecord;
+    k.EditorRecordPanelSize = p.recordWidth;
+  };
   mainWindowHooks().EditDocument = [] {
-    ShowDocumentViewer(Form1(), currentUser().flags.CanEditDocuments);
+    // The keyword-in-context window's current row, when it holds results, names the case.
+    DocumentViewerRequest request;
+    if (TKwicDlg* kwic = FormAs<TKwicDlg>("KwicDlg"))
+      kwic->RowDocumentRequest(kwic->KwicGrid->currentIndex().row(), request);
+    ShowDocumentViewer(Form1(), currentUser().flags.CanEditDocuments, request);
   };
 }
 

@@ -13,6 +13,7 @@
 #include "services/Folders.h"
 #include "services/Messages.h"
 #include "shell/ProcessOptions.h"
+#include "shell/ViewerPlacement.h"
 #include "services/ProgramState.h"
 #include "services/Settings.h"
 
@@ -215,6 +216,11 @@ void saveOtherKeys(Writer& w, bool projectFile) {
   w.b(kMain, QStringLiteral("Custom Colors"), k.EditorCustomColors);
   w.b(kMain, QStringLiteral("Show Record"), k.EditorShowRecord);
   w.i(kMain, QStringLiteral("Record window"), k.EditorRecordPanelSize);
+  const ViewerPlacementValues& viewer = viewerPlacementValues();
+  w.i(kMain, QStringLiteral("Editor left"), viewer.EditorLeft);
+  w.i(kMain, QStringLiteral("Editor top"), viewer.EditorTop);
+  w.i(kMain, QStringLiteral("Editor width"), viewer.EditorWidth);
+  w.i(kMain, QStringLiteral("Editor height"), viewer.EditorHeight);
 
   // Co-occurrence window and item selection.
   const DendrogramValues& d = ws.dendrogram;
@@ -648,6 +654,11 @@ void loadStep7(const Reader& r, const QString& fileName) {
   d.ClusterWord = r.b(kMain, QStringLiteral("ClusterWord"), true);
   k.EditorShowRecord = r.b(kMain, QStringLiteral("Show Record"), false);
   k.EditorRecordPanelSize = r.i(kMain, QStringLiteral("Record window"), 200);
+  ViewerPlacementValues& viewer = viewerPlacementValues();
+  viewer.EditorLeft = r.i(kMain, QStringLiteral("Editor left"), 0);
+  viewer.EditorTop = r.i(kMain, QStringLiteral("Editor top"), 0);
+  viewer.EditorWidth = r.i(kMain, QStringLiteral("Editor width"), 800);
+  viewer.EditorHeight = r.i(kMain, QStringLiteral("Editor height"), 600);
   loadSpellingDictionaries(r);
 
   ClusterPhraseValues& c = ws.clusterPhrase;
@@ -785,6 +796,11 @@ QString WordCountKeyName() { return tr("Word Count"); }
 QString ShapefileKeyName() { return tr("Shapefile"); }
 
 bool IsProjectOptionsFile(const QString& fileName) { return sameFile(fileName, OptionsFileName()); }
+
+ViewerPlacementValues& viewerPlacementValues() {
+  static ViewerPlacementValues values;
+  return values;
+}
 
 void SaveProgramSettings(const QString& FileName) {
   if (programSettingsHooks().beforeSave) programSettingsHooks().beforeSave();

@@ -51,6 +51,26 @@ TEST(DocumentViewerText, HyphenJoinStopsAt255Characters) {
   EXPECT_TRUE(tooLong.endsWith(u' '));
 }
 
+TEST(DocumentViewerText, HandedKeywordPosition) {
+  const QString text =
+      QStringLiteral("Taxes rise. The tax bill passed; then tax  reform came. TAX!");
+  struct Case {
+    const char *keyword, *right;
+    qsizetype expected;
+  };
+  const Case cases[] = {
+      {"tax", " bill passed", text.indexOf("tax bill")},
+      {"tax", " reform came", text.indexOf("tax  reform")},  // blanks differ
+      {"TAX", " Bill Passed", text.indexOf("tax bill")},     // letter case aside
+      {"tax", " nowhere", text.lastIndexOf("TAX")},          // none agrees: the last
+      {"tax", "", 0},
+      {"zebra", " bill", -1},
+      {"", "x", -1},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(HandedKeywordPosition(text, c.keyword, c.right), c.expected) << c.keyword << c.right;
+}
+
 TEST(DocumentViewerText, ReplacementReport) {
   EXPECT_EQ(ReplacementReport(0), QStringLiteral("Search string not found!"));
   EXPECT_EQ(ReplacementReport(1), QStringLiteral("1 replacement"));

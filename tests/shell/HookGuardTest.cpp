@@ -49,6 +49,7 @@
 #include "frequencies/PhraseGrid.h"
 #include "frequencies/WordFreqFrm.h"
 #include "import/NewProject.h"
+#include "kwic/DocumentViewer.h"
 #include "kwic/EditCodeFrm.h"
 #include "kwic/WordHighlight.h"
 #include "run/RunState.h"
@@ -226,6 +227,12 @@ void walkTables(HookWalk& walk, TForm1* window) {
     const WordColourHooks& t = wordColourHooks();
     walk.table("WordColourHooks", t);
     HOOK(load), HOOK(save);
+    walk.end();
+  }
+  {
+    const DocumentViewerHooks& t = documentViewerHooks();
+    walk.table("DocumentViewerHooks", t);
+    HOOK(mayEditDocuments), HOOK(placement), HOOK(setPlacement);
     walk.end();
   }
   {

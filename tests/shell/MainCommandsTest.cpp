@@ -9,12 +9,15 @@
 #include <QBarCategoryAxis>
 #include <QChart>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -72,10 +75,12 @@
 #include "kwic/ApplyAllCodesFrm.h"
 #include "kwic/ColorOptFrm.h"
 #include "kwic/FieldEdFrm.h"
+#include "kwic/KeywordRetrieveFrm.h"
 #include "kwic/KwicFrm.h"
 #include "kwic/WordHighlight.h"
 #include "platform/IniFile.h"
 #include "platform/KeywordMemo.h"
+#include "platform/RichText.h"
 #include "platform/Spreadsheet.h"
 #include "run/RunState.h"
 #include "services/ControlLayoutFrm.h"
@@ -99,6 +104,7 @@
 #include "shell/PreprocessingRoutinesFrm.h"
 #include "shell/ProgramMain.h"
 #include "shell/ProgramSettings.h"
+#include "shell/ViewerPlacement.h"
 #include "shell/ProjectUsers.h"
 #include "shell/TableChartWiring.h"
 #include "shell/UserLogFrm.h"
@@ -1374,6 +1380,7 @@ TEST_F(MainCommandsTest, EditDocumentMarksTheModelWords) {
     ran = true;
     ASSERT_EQ(v->CategoryBox->count(), 3);
     EXPECT_EQ(v->CategoryBox->itemText(0), "<all categories>");
+    v->CategoryBox->setCurrentIndex(0);
     const auto marks = [v] {
       std::map<QString, QColor> out;
       for (const MemoKeyword& k : v->Fmemo->keywords()) out[k.text] = k.background;
@@ -1526,6 +1533,10 @@ TEST_F(MainCommandsTest, EditDocumentSpellChecksOneAndAllCases) {
     EXPECT_FALSE(v->SpellCheckBtn->isEnabled());
     EXPECT_FALSE(v->SpellCheckAllBtn->isEnabled());
     EXPECT_FALSE(v->OpenBtn->isEnabled());
+    EXPECT_FALSE(v->CutBtn->isEnabled());
+    EXPECT_FALSE(v->PasteBtn->isEnabled());
+    EXPECT_FALSE(v->UndoBtn->isEnabled());
+    EXPECT_FALSE(v->ImportBtn->isEnabled());
     v->reject();
   });
   mainWindowHooks().EditDocument();
@@ -1568,6 +1579,7 @@ TEST_F(MainCommandsTest, EditDocumentColourCodesAndFiles) {
         if (k.text == text) return std::pair(k.foreground, k.background);
       return std::pair(QColor(), QColor());
     };
+    v->CategoryBox->setCurrentIndex(0);
     const QColor window = v->Fmemo->palette().color(QPalette::Base);
     EXPECT_EQ(look("UNITED STATES"), std::pair(QColor(Qt::black), window));
     ASSERT_TRUE(v->ColorBtn->isVisible());
@@ -1666,6 +1678,322 @@ TEST_F(MainCommandsTest, EditDocumentVariablesGridEditsAValue) {
   ASSERT_TRUE(ran);
   DM().GoToRecord(1);
   EXPECT_EQ(DM().GetFieldAsString("YEAR"), "1816");
+}
+
+void sendKey(QWidget* target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+             const QString& text = QString()) {
+  QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+  QApplication::sendEvent(target, &press);
+}
+
+void selectInMemo(TFieldEditor* v, int from, int to) {
+  QTextCursor c = v->Fmemo->textCursor();
+  c.setPosition(from);
+  c.setPosition(to, QTextCursor::KeepAnchor);
+  v->Fmemo->setTextCursor(c);
+}
+
+TEST_F(MainCommandsTest, EditDocumentClipboardKeysAndFindDialog) {
+  TForm1* w = startOnSample();
+  ASSERT_NE(w, nullptr);
+  const QString field = programState().ChosenTextVariables.value(0);
+  const int count = DM().GetRecordCount();
+  ASSERT_GE(count, 3);
+  for (int r = 1; r <= 3; ++r) {
+    DM().GoToRecord(r);
+    StoreEditedDocument(field, QStringLiteral("zebra %1 walks").arg(r));
+  }
+  DM().GoToRecord(1);
+  const auto position = [count](int r) { return QStringLiteral("%1 / %2").arg(r).arg(count); };
+
+  bool ran = false;
+  QTimer::singleShot(0, [&] {
+    auto* v = qobject_cast<TFieldEditor*>(QApplication::activeModalWidget());
+    ASSERT_NE(v, nullptr);
+    ran = true;
+    EXPECT_LE(v->minimumSizeHint().width(), 800);
+    EXPECT_FALSE(v->UndoBtn->isEnabled());
+    selectInMemo(v, 0, 6);
+    v->CutBtn->click();
+    EXPECT_EQ(v->Fmemo->toPlainText(), "1 walks");
+    EXPECT_EQ(QApplication::clipboard()->text(), "zebra ");
+    ASSERT_TRUE(v->UndoBtn->isEnabled());
+    v->UndoBtn->click();
+    EXPECT_EQ(v->Fmemo->toPlainText(), "zebra 1 walks");
+    selectInMemo(v, 8, 13);
+    v->CopyBtn->click();
+    EXPECT_EQ(QApplication::clipboard()->text(), "walks");
+    selectInMemo(v, 0, 0);
+    v->PasteBtn->click();
+    EXPECT_EQ(v->Fmemo->toPlainText(), "walkszebra 1 walks");
+    v->UndoBtn->click();
+
+    // A typed letter makes the results out of date.
+    programState().ResultsOutOfDate = false;
+    selectInMemo(v, 0, 0);
+    sendKey(v->Fmemo, Qt::Key_Q, Qt::NoModifier, "q");
+    EXPECT_EQ(v->Fmemo->toPlainText(), "qzebra 1 walks");
+    EXPECT_TRUE(programState().ResultsOutOfDate);
+    v->UndoBtn->click();
+    EXPECT_EQ(v->Fmemo->toPlainText(), "zebra 1 walks");
+
+    sendKey(v->Fmemo, Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(v->Panel10->text(), position(2));
+    EXPECT_EQ(v->Fmemo->toPlainText(), "zebra 2 walks");
+    sendKey(v->Fmemo, Qt::Key_PageUp, Qt::ControlModifier);
+    EXPECT_EQ(v->Panel10->text(), position(1));
+
+    // F3 repeats the search, on into the next case.
+    v->FindText->setText("zebra");
+    v->FindBtn->click();
+    EXPECT_EQ(v->Fmemo->textCursor().selectedText(), "zebra");
+    sendKey(v->Fmemo, Qt::Key_F3);
+    EXPECT_EQ(v->Panel10->text(), position(2));
+    EXPECT_EQ(v->Fmemo->textCursor().selectionStart(), 0);
+
+    // The find-only dialog searches upwards, back into the case before.
+    v->SearchBtn->click();
+    ASSERT_NE(v->FindDialog2, nullptr);
+    EXPECT_TRUE(v->FindDialog2->isVisible());
+    EXPECT_EQ(v->FindWhat2->text(), "zebra");
+    v->FindWhat2->setText("WALKS");
+    v->SearchUp2->setChecked(true);
+    v->FindNext2->click();
+    EXPECT_EQ(v->Panel10->text(), position(1));
+    EXPECT_EQ(v->Fmemo->textCursor().selectionStart(), 8);
+    v->MatchCase2->setChecked(true);
+    v->FindNext2->click();
+    EXPECT_EQ(v->Panel10->text(), position(1));
+    v->OkBtn->click();
+  });
+  w->commands->MainPopup->aboutToShow();
+  w->commands->Editdocument1->trigger();
+  ASSERT_TRUE(ran);
+  EXPECT_TRUE(script_->texts("message").contains("Search string not found!"));
+  EXPECT_EQ(caseDocument(field, 1), "zebra 1 walks");
+}
+
+TEST_F(MainCommandsTest, EditDocumentPrintsImportsAndExportsRichText) {
+  TForm1* w = startOnSample();
+  ASSERT_NE(w, nullptr);
+  const QString field = programState().ChosenTextVariables.value(0);
+  DM().GoToRecord(1);
+  ASSERT_EQ(DM().GetFieldType(field), ftBlob);
+  QTextDocument formatted;
+  formatted.setHtml("Plain <b>bold</b> end");
+  StoreEditedRichDocument(field, formatted);
+  const QByteArray stored = ReadDocumentForEditing(field).rtf;
+  ASSERT_TRUE(stored.startsWith("{\\rtf"));
+
+  QTemporaryDir files;
+  const QDir dir(files.path());
+  const QString imported = dir.filePath("in.rtf");
+  {
+    QTextDocument source;
+    source.setHtml("Imported <i>italic</i>");
+    QFile f(imported);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(TextDocumentToRtf(source));
+  }
+  script_->files = {dir.filePath("out"), dir.filePath("out.txt"), imported};
+  QStringList pdfs;
+  TFieldEditor::printerSetup() = [&](QPrinter& printer) {
+    pdfs << dir.filePath(QStringLiteral("print%1.pdf").arg(pdfs.size()));
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdfs.last());
+  };
+
+  bool ran = false;
+  QTimer::singleShot(0, [&] {
+    auto* v = qobject_cast<TFieldEditor*>(QApplication::activeModalWidget());
+    ASSERT_NE(v, nullptr);
+    ran = true;
+    ASSERT_TRUE(v->richDocument());
+    EXPECT_EQ(v->Notebook->currentWidget(), v->PageEdit);
+    EXPECT_EQ(v->Notebook->tabText(0), " Highlight ");
+    EXPECT_TRUE(v->EditToolBar->isVisible());
+    v->RichPrintBtn->click();
+    v->Notebook->setCurrentWidget(v->PageHighlight);
+    // The highlight memo of a rich document is only read.
+    EXPECT_FALSE(v->CutBtn->isEnabled());
+    v->PrintBtn->click();
+    v->Notebook->setCurrentWidget(v->PageEdit);
+    EXPECT_TRUE(v->CutBtn->isEnabled());
+
+    v->ExportBtn->click();
+    v->ExportBtn->click();
+    v->ImportBtn->click();
+    EXPECT_EQ(v->RichMemo->toPlainText(), "Imported italic");
+    EXPECT_EQ(v->FMemo2->toPlainText(), "Imported italic");
+    v->OkBtn->click();
+  });
+  w->commands->MainPopup->aboutToShow();
+  w->commands->Editdocument1->trigger();
+  TFieldEditor::printerSetup() = nullptr;
+  ASSERT_TRUE(ran);
+
+  ASSERT_EQ(pdfs.size(), 2);
+  for (const QString& pdf : pdfs) {
+    QFile f(pdf);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << pdf.toStdString();
+    const QByteArray bytes = f.readAll();
+    EXPECT_TRUE(bytes.startsWith("%PDF"));
+    EXPECT_TRUE(bytes.contains("/Type /Page"));
+  }
+  // An unchanged document goes out as stored; the text form holds its text.
+  QFile rtf(dir.filePath("out.rtf"));
+  ASSERT_TRUE(rtf.open(QIODevice::ReadOnly));
+  EXPECT_EQ(rtf.readAll(), stored);
+  QFile txt(dir.filePath("out.txt"));
+  ASSERT_TRUE(txt.open(QIODevice::ReadOnly));
+  EXPECT_EQ(txt.readAll(), "Plain bold end");
+
+  DM().GoToRecord(1);
+  const EditableDocument now = ReadDocumentForEditing(field);
+  EXPECT_TRUE(now.richText);
+  EXPECT_EQ(now.text, "Imported italic");
+  const auto doc = RtfToTextDocument(now.rtf);
+  QString italic;
+  for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+    for (auto it = b.begin(); !it.atEnd(); ++it)
+      if (it.fragment().charFormat().fontItalic()) italic += it.fragment().text();
+  EXPECT_EQ(italic, "italic");
+}
+
+// The keyword-in-context row hands its case and keyword over; the viewer selects the
+// occurrence the row shows.
+TEST_F(MainCommandsTest, EditDocumentOpensOnTheKeywordInContextRow) {
+  TForm1* w = startOnSample();
+  ASSERT_NE(w, nullptr);
+  const QString field = programState().ChosenTextVariables.value(0);
+  const QString text = QStringLiteral("zebra runs fast. zebra sleeps now. zebra eats grass");
+  DM().GoToRecord(1);
+  StoreEditedDocument(field, text);
+  DM().GoToRecord(2);
+  StoreEditedDocument(field, QStringLiteral("no stripes here"));
+  auto* kwic = FormAs<TKwicDlg>("KwicDlg");
+  ASSERT_NE(kwic, nullptr);
+  kwic->KWICList->setCurrentIndex(2);
+  kwic->KWICListChange();
+  kwic->KwicUserWord->setText("zebra");
+  kwic->quiet = true;
+  kwic->GetKwicClick();
+  const auto viewRow = [kwic](const QString& after) {
+    for (int v = 0; v < kwic->rows()->rowCount(); ++v) {
+      const KwicRow& r = kwic->table().rows[size_t(kwic->rows()->sourceRow(v))];
+      if (r.caseText == "1" && r.right.startsWith(after)) return v;
+    }
+    return -1;
+  };
+  const int sleeps = viewRow("sleeps");
+  const int eats = viewRow("eats");
+  ASSERT_GE(sleeps, 0);
+  ASSERT_GE(eats, 0);
+
+  QString selected;
+  int at = -1;
+  const auto look = [&] {
+    QTimer::singleShot(0, [&] {
+      auto* v = qobject_cast<TFieldEditor*>(QApplication::activeModalWidget());
+      ASSERT_NE(v, nullptr);
+      at = v->Fmemo->textCursor().selectionStart();
+      selected = v->Fmemo->textCursor().selectedText();
+      EXPECT_TRUE(v->Panel10->text().startsWith("1 / "));
+      v->reject();
+    });
+  };
+  DM().GoToRecord(2);
+  look();
+  kwic->KwicGrid->doubleClicked(kwic->rows()->index(sleeps, 0));
+  EXPECT_EQ(selected, "zebra");
+  EXPECT_EQ(at, text.indexOf("zebra sleeps"));
+
+  // The main popup's command takes the window's current row.
+  kwic->KwicGrid->selectRow(eats);
+  DM().GoToRecord(2);
+  look();
+  w->commands->MainPopup->aboutToShow();
+  w->commands->Editdocument1->trigger();
+  EXPECT_EQ(at, text.indexOf("zebra eats"));
+}
+
+// Place, size, the variables grid and the category choice come back at the next use; the
+// retrieval window's words are marked on yellow while it shows.
+TEST_F(MainCommandsTest, EditDocumentRemembersItsPlacementAndCategory) {
+  TForm1* w = startOnSample();
+  ASSERT_NE(w, nullptr);
+  const QString field = programState().ChosenTextVariables.value(0);
+  DM().GoToRecord(1);
+  StoreEditedDocument(field, QStringLiteral("The economy has no stripes"));
+  activeModel().ModelItemList = {{"ECONOM*", "ECONOMY"}, {"UNITED_STATES", "PLACES"}};
+  FastStringList& included = runState().IncludedItems;
+  included.Clear();
+  included.AddItemWithValues("ECONOMY", 1, 1);
+  included.AddItemWithValues("PLACES", 1, 1);
+
+  const auto open = [&](const std::function<void(TFieldEditor*)>& drive) {
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+      auto* v = qobject_cast<TFieldEditor*>(QApplication::activeModalWidget());
+      ASSERT_NE(v, nullptr);
+      ran = true;
+      drive(v);
+    });
+    w->commands->MainPopup->aboutToShow();
+    w->commands->Editdocument1->trigger();
+    EXPECT_TRUE(ran);
+  };
+  open([](TFieldEditor* v) {
+    v->resize(900, 700);
+    v->move(40, 50);
+    v->ShowRecord->setChecked(true);
+    v->CategoryBox->setCurrentIndex(0);
+    v->OkBtn->click();
+  });
+  const ViewerPlacementValues& placed = viewerPlacementValues();
+  EXPECT_EQ(placed.EditorWidth, 900);
+  EXPECT_EQ(placed.EditorHeight, 700);
+  EXPECT_EQ(placed.EditorLeft, 40);
+  EXPECT_EQ(placed.EditorTop, 50);
+  const KwicValues& k = windowSettings().kwic;
+  EXPECT_TRUE(k.EditorShowRecord);
+  EXPECT_GE(k.EditorRecordPanelSize, 300);
+  open([](TFieldEditor* v) {
+    EXPECT_EQ(v->size(), QSize(900, 700));
+    EXPECT_EQ(v->pos(), QPoint(40, 50));
+    EXPECT_TRUE(v->ShowRecord->isChecked());
+    EXPECT_TRUE(v->DataGrid->isVisible());
+    EXPECT_EQ(v->CategoryBox->currentIndex(), 0);
+    v->CategoryBox->setCurrentIndex(2);
+    v->ShowRecord->setChecked(false);
+    v->reject();
+  });
+  EXPECT_FALSE(k.EditorShowRecord);
+  open([](TFieldEditor* v) {
+    EXPECT_EQ(v->CategoryBox->currentText(), "ECONOMY");  // the first category
+    v->reject();
+  });
+  SaveProgramSettings(OptionsFileName());
+  {
+    TIniFile ini(OptionsFileName());
+    EXPECT_EQ(ini.ReadInteger("Verbolex", "Editor width", 0), 900);
+    EXPECT_EQ(ini.ReadInteger("Verbolex", "Editor top", 0), 50);
+  }
+
+  TKeywordRetrieveDlg* retrieval = KeywordRetrieveDlg();
+  ASSERT_NE(retrieval, nullptr);
+  retrieval->model()->setHighlightWords({"stripes"});
+  retrieval->show();
+  open([](TFieldEditor* v) {
+    EXPECT_EQ(v->CategoryBox->currentIndex(), 0);
+    bool marked = false;
+    for (const MemoKeyword& m : v->Fmemo->keywords())
+      if (m.text.compare("stripes", Qt::CaseInsensitive) == 0)
+        marked = m.background == QColor(Qt::yellow);
+    EXPECT_TRUE(marked);
+    v->reject();
+  });
+  retrieval->hide();
 }
 
 }  // namespace
