@@ -3,23 +3,34 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSpinBox>
+#include <QSplitter>
+#include <QToolButton>
 #include <algorithm>
 #include <functional>
 
 #include "ai/AICustomQfrm.h"
+#include "cooccurrence/DendrogramWindow.h"
+#include "dictionaries/ExclusionEdits.h"
 #include "frequencies/ExtractionSettings.h"
 #include "frequencies/ExtractionSettingsFrm.h"
+#include "kwic/KeywordRetrieval.h"
+#include "kwic/KeywordRetrieveFrm.h"
 #include "kwic/KwicFrm.h"
 #include "shell/AIWiring.h"
+#include "shell/AddWordsWiring.h"
+#include "shell/EntryDialogsFrm.h"
 #include "shell/FormRegistry.h"
 #include "shell/MainLifecycle.h"
 #include "shell/MainPages.h"
 #include "shell/ProgramSettings.h"
+#include "shell/TextProcessingOptions.h"
 #include "shell/Verbole2.h"
 #include "topics/RunEfaFrm.h"
 #include "topics/TopicModeling.h"
 #include "topics/TopicModelingFrm.h"
+#include "topics/TopicSamples.h"
 
 namespace vx {
 namespace {
@@ -103,12 +114,51 @@ void extractionToSettings() {
   if (TTopicModelingDlg* dlg = topicModelingWindow()) v.NbTopics = dlg->NbTopics->value();
 }
 
+// The sample segments of a topic through the retrieval of the last analysis.
+std::vector<SampleSegment> sampleSegments(const QStringList& items, bool sentences) {
+  const int unit = sentences ? UnitSentences : UnitParagraphs;
+  const std::vector<HitUnit> units = GroupKeywordHits(items, unit, 1, EngineRetrievalLocator());
+  std::unique_ptr<RetrievalCaseSource> source = WorkTableRetrievalSource({});
+  std::vector<int> hits;
+  const QStringList lines = FastRetrieveLines(units, unit, 0, *source, {}, &hits);
+  std::vector<SampleSegment> segments;
+  segments.reserve(size_t(lines.size()));
+  for (qsizetype i = 0; i < lines.size(); ++i)
+    segments.push_back({lines[i], size_t(i) < hits.size() ? hits[size_t(i)] : 0});
+  return segments;
+}
+
+bool topicToExclusionList(const QString& lines) {
+  TForm1* main = Form1();
+  auto* add = main ? main->findChild<QToolButton*>(QStringLiteral("AddExclusionBtn")) : nullptr;
+  QString text = lines;
+  if (!AskNewWords(add ? add->toolTip() : QObject::tr("Add words"), text) ||
+      text.trimmed().isEmpty())
+    return false;
+  const bool added = exclusionEditor().AddTypedText(text) >= 0;
+  if (textOptionHooks().enableRecount) textOptionHooks().enableRecount();
+  CallHook(mainWindowHooks().RefreshButtons);
+  return added;
+}
+
+void wireTopicPanels(TTopicModelingDlg* dlg) {
+  QWidget* host = dlg->DropPanel;
+  QObject::connect(dlg->OpenDropPanelBtn, &QPushButton::clicked, host,
+                   [host] { OpenDropPanelIn(host); });
+  QObject::connect(dlg->Splitter, &QSplitter::splitterMoved, host,
+                   [host] { SnapDropPanelHost(host); });
+}
+
 }  // namespace
 
 void RegisterTopicForms() {
   RegisterFormFactory("TExtractionSettings",
                       [](QWidget* main) { return new TExtractionSettingsDlg(main); });
-  RegisterFormFactory("TTopicModelingDlg", [](QWidget*) { return new TTopicModelingDlg; });
+  RegisterFormFactory("TTopicModelingDlg", [](QWidget*) {
+    auto* dlg = new TTopicModelingDlg;
+    wireTopicPanels(dlg);
+    return dlg;
+  });
   TTopicModelingDlg::dockPage() = []() -> QWidget* {
     TForm1* main = Form1();
     if (!main) return nullptr;
@@ -146,6 +196,26 @@ void RegisterTopicForms() {
     for (const KwicRow& row : kwic->table().rows)
       hits << QStringList{row.left, row.keyword, row.right};
     return hits;
+  };
+  TopicPanelHooks& panel = topicPanelHooks();
+  panel.sampleSegments = sampleSegments;
+  panel.retrieveCodes = [](const QString& items) {
+    RetrieveCodes(items, RetrievalUnit(dendrogramWindow().options.occurrence), 1, QString(), 0);
+  };
+  panel.keywordInContext = [](const QString& words) {
+    if (kwicHost().showWordInContext && Form1())
+      kwicHost().showWordInContext(words, Form1()->frameGeometry().topLeft() + QPoint(20, 20));
+  };
+  panel.addToExclusionList = topicToExclusionList;
+  panel.dockedChanged = [](bool docked) {
+    if (TForm1* main = Form1(); main && main->FNotebook) main->FNotebook->setTabEnabled(0, docked);
+  };
+  // The Topics tab takes the drop panel.
+  std::function<void(int)> pagerChange = mainWindowHooks().FNotebookChange;
+  mainWindowHooks().FNotebookChange = [pagerChange](int page) {
+    if (pagerChange) pagerChange(page);
+    if (TTopicModelingDlg* dlg = page == 0 ? topicModelingWindow() : nullptr)
+      DockDropPanelIn(dlg->DropPanel);
   };
   ProgramSettingsHooks& settings = programSettingsHooks();
   chain(settings.settingsLoaded, settingsToExtraction);

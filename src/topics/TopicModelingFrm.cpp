@@ -136,6 +136,7 @@ TTopicModelingDlg::TTopicModelingDlg(QWidget* parent) : QWidget(parent) {
   RightNotebook->addTab(ComparisonsPage, tr("Comparisons"));
   buildSuggestionsPage();
   buildMenus();
+  buildPanels(splitter);
   SummaryLabel = new QLabel(this);
   SummaryLabel->setObjectName(QStringLiteral("ModelSummary"));
   layout->addWidget(SummaryLabel);
@@ -171,10 +172,13 @@ TTopicModelingDlg::TTopicModelingDlg(QWidget* parent) : QWidget(parent) {
 void TTopicModelingDlg::Attach() {
   QWidget* page = dockPage() ? dockPage()() : nullptr;
   if (!page) return;
+  if (isWindow() && isVisible()) floatingGeometry_ = geometry();
   setParent(page);
   if (!page->layout()) new QVBoxLayout(page);
   page->layout()->addWidget(this);
   show();
+  docked_ = true;
+  if (topicPanelHooks().dockedChanged) topicPanelHooks().dockedChanged(true);
 }
 
 void TTopicModelingDlg::Prepare() {
@@ -221,6 +225,7 @@ void TTopicModelingDlg::ShowGrid() {
     TopicGrid->setColumnHidden(c, !(any || always));
   }
   TopicGrid->resizeRowsToContents();
+  sampleRow_ = -1;
   if (g.rowCount() > 0) TopicGrid->selectRow(0);
 }
 
@@ -280,6 +285,7 @@ void TTopicModelingDlg::CheckButtons() {
   SaveDictBtn->setEnabled(ready && UserHasRight(18));
   FindTopics->setEnabled(!running);
   DetailsBtn->setEnabled(ready);
+  KeywordRetrievalBtn->setEnabled(ready);
 }
 
 void TTopicModelingDlg::MultipleBtnClick() {
@@ -492,7 +498,11 @@ void TTopicModelingDlg::TopicGridSelectCell(int row) {
   ms.LastTopicRow = row;
   st.MovedSuggestions.clear();
   hitItem_.clear();
-  if (RightNotebook->currentWidget() == ComparisonsPage) ShowTopicCloud(row);
+  if (RightNotebook->currentWidget() == ComparisonsPage) {
+    ShowTopicCloud(row);
+    ShowComparisonCharts(row);
+  }
+  if (RightNotebook->currentWidget() == SamplePage) TopicRetrieve(row);
   if (RightNotebook->currentWidget() != SuggestionsPage) return;
   if (topicRunState().Grid.cell(row, QStringLiteral("KEYWORDS")).isEmpty() || !st.TopicsEnriched)
     return;
