@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "ai/AICustomQfrm.h"
+#include "cooccurrence/ClusterChartsFrm.h"
 #include "cooccurrence/DendrogramWindow.h"
 #include "dictionaries/ExclusionEdits.h"
 #include "frequencies/ExtractionSettings.h"
@@ -77,7 +78,16 @@ void settingsToExtraction() {
   e.WordsInPhrases = v.WordsInPhrases;
   e.MinFreq = std::clamp(v.MinFreq, 1, 100000);
   e.ConfidenceLevel = std::clamp(v.ConfidenceLevel, 0, 2);
-  if (TTopicModelingDlg* dlg = topicModelingWindow()) dlg->NbTopics->setValue(v.NbTopics);
+  if (TTopicModelingDlg* dlg = topicModelingWindow()) {
+    dlg->NbTopics->setValue(v.NbTopics);
+    // [Topic panels]: statistic and type of each comparison chart.
+    const int stats[] = {v.TheStat, v.TheStat2}, types[] = {v.ChartType1, v.ChartType2};
+    for (int k = 0; k < 2; ++k) {
+      TClusterCharts::Panel& p = dlg->Charts->panels[size_t(k)];
+      p.TheStat->setCurrentIndex(std::clamp(stats[k], 0, 3));
+      (types[k] == 1 ? p.isVbar : types[k] == 3 ? p.isLineChart : p.isHBar)->setChecked(true);
+    }
+  }
 }
 
 void extractionToSettings() {
@@ -111,7 +121,16 @@ void extractionToSettings() {
   v.WordsInPhrases = e.WordsInPhrases;
   v.MinFreq = e.MinFreq;
   v.ConfidenceLevel = e.ConfidenceLevel;
-  if (TTopicModelingDlg* dlg = topicModelingWindow()) v.NbTopics = dlg->NbTopics->value();
+  if (TTopicModelingDlg* dlg = topicModelingWindow()) {
+    v.NbTopics = dlg->NbTopics->value();
+    const auto type = [](const TClusterCharts::Panel& p) {
+      return p.isVbar->isChecked() ? 1 : p.isLineChart->isChecked() ? 3 : 2;
+    };
+    v.TheStat = dlg->Charts->panels[0].TheStat->currentIndex();
+    v.TheStat2 = dlg->Charts->panels[1].TheStat->currentIndex();
+    v.ChartType1 = type(dlg->Charts->panels[0]);
+    v.ChartType2 = type(dlg->Charts->panels[1]);
+  }
 }
 
 // The sample segments of a topic through the retrieval of the last analysis.
