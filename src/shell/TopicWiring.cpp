@@ -23,6 +23,7 @@
 #include "shell/AddWordsWiring.h"
 #include "shell/EntryDialogsFrm.h"
 #include "shell/FormRegistry.h"
+#include "shell/GridOutputFrm.h"
 #include "shell/MainLifecycle.h"
 #include "shell/MainPages.h"
 #include "shell/ProgramSettings.h"
@@ -226,6 +227,7 @@ void RegisterTopicForms() {
       kwicHost().showWordInContext(words, Form1()->frameGeometry().topLeft() + QPoint(20, 20));
   };
   panel.addToExclusionList = topicToExclusionList;
+  panel.saveGrid = [](QTableView* grid, const QString& title) { SaveGridToDisk(title, grid); };
   panel.dockedChanged = [](bool docked) {
     if (TForm1* main = Form1(); main && main->FNotebook) main->FNotebook->setTabEnabled(0, docked);
   };

@@ -325,7 +325,10 @@ void TTopicModelingDlg::ShowHitsForItem(const QString& text) {
   for (int r = 0; r < hits.size(); ++r) {
     QString line = hits[r].value(0) + u' ' + hits[r].value(1) + u' ' + hits[r].value(2);
     while (line.endsWith(u'\r') || line.endsWith(u'\n')) line.chop(1);
-    auto* cell = new QLabel(HighlightHitLine(line, hits[r].value(1), keywords), HitGrid);
+    const QString marked = HighlightHitLine(line, hits[r].value(1), keywords);
+    HitGrid->setItem(r, 0, new QTableWidgetItem(marked));
+    auto* cell = new QLabel(marked, HitGrid);
+    cell->setAutoFillBackground(true);  // over the cell's plain text
     cell->setTextFormat(Qt::RichText);
     cell->setWordWrap(true);
     HitGrid->setCellWidget(r, 0, cell);

@@ -131,6 +131,10 @@ class TTopicModelingDlg : public QWidget {
   void Detach();
   bool WindowDocked() const { return docked_; }
   void TopicGridMenuPopup();
+  // The hit grid on the Suggestions page, else the sample grid, as text or HTML.
+  QTableWidget* shownTextGrid() const;
+  QString CopyTextGrid(bool html) const;
+  void SaveTextGridToReport();
 
   QPushButton* KeywordRetrievalBtn = nullptr;
   QWidget* SamplePage = nullptr;
@@ -140,6 +144,7 @@ class TTopicModelingDlg : public QWidget {
   QCheckBox* Top100Only = nullptr;
   TClusterCharts* Charts = nullptr;
   QMenu* TopicGridMenu = nullptr;
+  QMenu* GridTextMenu = nullptr;  // popup of the hit and sample grids
   QSplitter* Splitter = nullptr;
   QWidget* DropPanel = nullptr;
   QPushButton* OpenDropPanelBtn = nullptr;

@@ -2,6 +2,7 @@
 // (retrieval, keyword-in-context, exclusion list, drop panel) and docking.
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -20,6 +21,7 @@
 #include "charts/twWordCloudFrm.h"
 #include "cooccurrence/ClusterChartsFrm.h"
 #include "data/ProjectPackage.h"
+#include "data/ReportStore.h"
 #include "dictionaries/AddWords.h"
 #include "dictionaries/CategorizationModel.h"
 #include "dictionaries/DropPanel.h"
@@ -30,6 +32,7 @@
 #include "topics/TopicModeling.h"
 #include "topics/TopicModelingFrm.h"
 #include "topics/TopicSamples.h"
+#include "topics/TopicViews.h"
 
 namespace vx {
 namespace {
@@ -150,6 +153,33 @@ void TTopicModelingDlg::buildPanels(QSplitter* splitter) {
     TopicGridMenuPopup();
     TopicGridMenu->popup(TopicGrid->viewport()->mapToGlobal(at));
   });
+  // Popup of the hit and sample grids.
+  GridTextMenu = new QMenu(this);
+  GridTextMenu->setObjectName(QStringLiteral("GridTextMenu"));
+  QMenu* copy = GridTextMenu->addMenu(tr("Copy to clipboard"));
+  const auto item = [this](QMenu* menu, const char* name, const QString& text, auto slot) {
+    QAction* a = menu->addAction(text);
+    a->setObjectName(QString::fromLatin1(name));
+    connect(a, &QAction::triggered, this, slot);
+    return a;
+  };
+  item(copy, "AsHtml1", tr("as HTML"),
+       [this] { QApplication::clipboard()->setText(CopyTextGrid(true)); });
+  item(copy, "AsText1", tr("as text"),
+       [this] { QApplication::clipboard()->setText(CopyTextGrid(false)); });
+  item(GridTextMenu, "SaveToDisk1", tr("Save to disk..."), [this] {
+    if (topicPanelHooks().saveGrid)
+      topicPanelHooks().saveGrid(shownTextGrid(), shownTextGrid() == HitGrid
+                                                      ? QStringLiteral("Disambiguation")
+                                                      : QStringLiteral("Sample text"));
+  })->setVisible(bool(hooks.saveGrid));
+  item(GridTextMenu, "SaveToReport1", tr("Save to report"), [this] { SaveTextGridToReport(); });
+  for (QTableWidget* grid : {RGrid, HitGrid}) {
+    grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(grid, &QWidget::customContextMenuRequested, this, [this, grid](const QPoint& at) {
+      GridTextMenu->popup(grid->viewport()->mapToGlobal(at));
+    });
+  }
   TopicGrid->viewport()->installEventFilter(this);
   SuggestTree->viewport()->installEventFilter(this);
   docked_ = false;
@@ -227,12 +257,53 @@ void TTopicModelingDlg::fillSampleGrid(bool) {
     RGrid->setItem(r, 1, score);
     RGrid->setItem(r, 2, new QTableWidgetItem(s.text));
     auto* text = new QLabel(sampleHtml(s.text), RGrid);
+    text->setAutoFillBackground(true);  // over the cell's plain text
     text->setTextFormat(Qt::RichText);
     text->setWordWrap(true);
     RGrid->setCellWidget(r, 2, text);
   }
   RGrid->resizeColumnToContents(0);
   RGrid->resizeRowsToContents();
+}
+
+QTableWidget* TTopicModelingDlg::shownTextGrid() const {
+  return RightNotebook->currentWidget() == SuggestionsPage ? HitGrid : RGrid;
+}
+
+QString TTopicModelingDlg::CopyTextGrid(bool html) const {
+  const QTableWidget* grid = shownTextGrid();
+  QStringList rows;
+  for (int r = 0; r < grid->rowCount(); ++r) {
+    QStringList cells;
+    for (int c = 0; c < grid->columnCount(); ++c) {
+      QString text = grid->item(r, c) ? grid->item(r, c)->text() : QString();
+      if (!html)
+        text = StripHitMarks(text).remove(QStringLiteral("<B>")).remove(QStringLiteral("</B>"));
+      cells << text;
+    }
+    rows << (html ? QStringLiteral("<tr><td>") + cells.join(QStringLiteral("</td><td>")) +
+                        QStringLiteral("</td></tr>")
+                  : cells.join(QLatin1Char('\t')));
+  }
+  return html ? QStringLiteral("<table>") + rows.join(QString()) + QStringLiteral("</table>")
+              : rows.join(QStringLiteral("\r\n"));
+}
+
+void TTopicModelingDlg::SaveTextGridToReport() {
+  const QTableWidget* g = shownTextGrid();
+  ReportGrid grid(std::max(1, g->columnCount()), std::max(2, g->rowCount()));
+  for (int r = 0; r < g->rowCount(); ++r)
+    for (int c = 0; c < g->columnCount(); ++c)
+      if (g->item(r, c)) grid.setText(c, r, g->item(r, c)->text());
+  grid.fixedRows = 0;
+  grid.fixedCols = 0;
+  try {
+    reportStores().AddGridPage(
+        g == HitGrid ? QStringLiteral("Disambiguation") : QStringLiteral("Sample texte"), QString(),
+        false, grid);
+  } catch (const std::exception& e) {
+    ShowErrorMessage(QString::fromUtf8(e.what()));
+  }
 }
 
 // ---- Comparisons -----------------------------------------------------------------------

@@ -10,6 +10,8 @@
 
 #include "engine/twTypes.h"
 
+class QTableView;
+
 namespace vx {
 
 struct AddWordsRequest;
@@ -79,6 +81,8 @@ struct TopicPanelHooks {
   std::function<void(const QString& words)> keywordInContext;
   // The "Add new words" dialog with the lines; true when the exclusion list changed.
   std::function<bool(const QString& lines)> addToExclusionList;
+  // The table saver with a grid and its title.
+  std::function<void(QTableView* grid, const QString& title)> saveGrid;
   // The topic window left or joined its page.
   std::function<void(bool docked)> dockedChanged;
 };

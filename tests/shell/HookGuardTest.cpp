@@ -430,7 +430,7 @@ void walkTables(HookWalk& walk, TForm1* window) {
     const TopicPanelHooks& t = topicPanelHooks();
     walk.table("TopicPanelHooks", t);
     HOOK(sampleSegments), HOOK(retrieveCodes), HOOK(keywordInContext), HOOK(addToExclusionList);
-    HOOK(dockedChanged);
+    HOOK(saveGrid), HOOK(dockedChanged);
     walk.end();
   }
   {

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDial>
 #include <QDir>
 #include <QFile>
@@ -347,6 +348,17 @@ TEST_F(TopicWindow, SampleTextPageRanksTheSegmentsOfTheTopic) {
   EXPECT_EQ(dlg.RGrid->item(99, 0)->text(), "21");
   const QString html = qobject_cast<QLabel*>(dlg.RGrid->cellWidget(0, 2))->text();
   EXPECT_EQ(html, "&lt;<B>" + keywords[0] + "</B>&gt; <B>" + keywords[0] + "</B>");
+  // The grid's popup: a plain copy without the marks, the table saver with its title.
+  action(dlg.GridTextMenu, "AsText1")->trigger();
+  const QString first = QApplication::clipboard()->text().section("\r\n", 0, 0);
+  EXPECT_TRUE(first.startsWith("120\t")) << first.toStdString();
+  EXPECT_TRUE(first.endsWith("\t<" + keywords[0] + "> " + keywords[0])) << first.toStdString();
+  QString saved;
+  topicPanelHooks().saveGrid = [&](QTableView* grid, const QString& title) {
+    saved = title + (grid == dlg.RGrid ? " RGrid" : "");
+  };
+  action(dlg.GridTextMenu, "SaveToDisk1")->trigger();
+  EXPECT_EQ(saved, "Sample text RGrid");
   dlg.Top100Only->setChecked(false);
   EXPECT_EQ(dlg.RGrid->rowCount(), 120);
   EXPECT_EQ(calls.size(), 1u);
