@@ -135,6 +135,9 @@ class TTopicModelingDlg : public QWidget {
   QTableWidget* shownTextGrid() const;
   QString CopyTextGrid(bool html) const;
   void SaveTextGridToReport();
+  // [CHARTING] of the project for the variable of chart k (0 or 1).
+  void SaveChartSettings(int k);
+  void RestoreChartSettings(int k);
 
   QPushButton* KeywordRetrievalBtn = nullptr;
   QWidget* SamplePage = nullptr;
@@ -161,6 +164,7 @@ class TTopicModelingDlg : public QWidget {
   bool docked_ = false;
   QRect floatingGeometry_;
   int dragRow_ = -1;
+  bool chartBusy_ = false;
   int suggestDrag_ = -1;  // node index of a dragged suggestion
   bool suggestDragging_ = false;
   QPoint suggestPress_;

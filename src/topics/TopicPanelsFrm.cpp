@@ -1,9 +1,11 @@
 // The topic window's sample-text page, comparison charts, commands on one topic
 // (retrieval, keyword-in-context, exclusion list, drop panel) and docking.
 #include <QApplication>
+#include <QChartView>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -14,6 +16,7 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
@@ -27,6 +30,8 @@
 #include "dictionaries/DropPanel.h"
 #include "dictionaries/DropPanelFrm.h"
 #include "services/Messages.h"
+#include "services/ProgramState.h"
+#include "services/Settings.h"
 #include "services/UserInteraction.h"
 #include "topics/Enrichment.h"
 #include "topics/TopicModeling.h"
@@ -89,6 +94,17 @@ void TTopicModelingDlg::buildPanels(QSplitter* splitter) {
   // Comparisons: two charts above the cloud.
   Charts = new TClusterCharts(ComparisonsPage);
   Charts->LinkPanel->hide();
+  for (int k = 0; k < 2; ++k) {
+    TClusterCharts::Panel& p = Charts->panels[size_t(k)];
+    // After the chart is drawn for a new variable: its stored look, then stored again.
+    connect(p.IndepList, &QComboBox::currentIndexChanged, this, [this, k] {
+      RestoreChartSettings(k);
+      SaveChartSettings(k);
+    });
+    connect(p.TheStat, &QComboBox::currentIndexChanged, this, [this, k] { SaveChartSettings(k); });
+    for (QToolButton* b : {p.isHBar, p.isVbar, p.isLineChart})
+      connect(b, &QToolButton::clicked, this, [this, k] { SaveChartSettings(k); });
+  }
   if (auto* page = qobject_cast<QBoxLayout*>(ComparisonsPage->layout())) {
     page->insertWidget(0, Charts, 2);
     page->setStretchFactor(twWordCloud1, 1);
@@ -315,6 +331,39 @@ void TTopicModelingDlg::ShowComparisonCharts(int row) {
     if (!item.contains(QLatin1Char(' ')) && !item.contains(QLatin1Char('_'))) words << item;
   words.sort();
   Charts->SetItems(words);
+}
+
+namespace {
+bool isProjectVariable(const QString& name) {
+  return programState().ChosenIndependentVariables.contains(name);
+}
+}  // namespace
+
+void TTopicModelingDlg::SaveChartSettings(int k) {
+  const TClusterCharts::Panel& p = Charts->panels[size_t(k)];
+  const QString variable = p.IndepList->currentText();
+  if (chartBusy_ || !isProjectVariable(variable)) return;
+  const QChar type = p.isVbar->isChecked() ? u'V' : p.isLineChart->isChecked() ? u'L' : u'H';
+  const QVariant palette = p.view->property("paletteIndex");
+  WriteProjectString(
+      QStringLiteral("CHARTING"), variable,
+      ChartSettingText(type, p.TheStat->currentIndex(), palette.isValid() ? palette.toInt() : 1));
+}
+
+void TTopicModelingDlg::RestoreChartSettings(int k) {
+  TClusterCharts::Panel& p = Charts->panels[size_t(k)];
+  const QString variable = p.IndepList->currentText();
+  if (!isProjectVariable(variable)) return;
+  QChar type;
+  int statistic = 0, palette = 0;
+  if (!ParseChartSetting(ReadProjectString(QStringLiteral("CHARTING"), variable), type, statistic,
+                         palette))
+    return;
+  chartBusy_ = true;
+  (type == u'V' ? p.isVbar : type == u'L' ? p.isLineChart : p.isHBar)->setChecked(true);
+  p.view->setProperty("paletteIndex", palette);
+  Charts->ShowBarChart(k);
+  chartBusy_ = false;
 }
 
 // ---- Commands on the selected topic ----------------------------------------------------

@@ -150,6 +150,26 @@ QString TopicWeightText(double weight) {
   return text;
 }
 
+QString ChartSettingText(QChar type, int statistic, int palette) {
+  return QString(type) + QLatin1Char(',') + QString::number(statistic) + QLatin1Char(',') +
+         QString::number(palette);
+}
+
+bool ParseChartSetting(const QString& text, QChar& type, int& statistic, int& palette) {
+  const QStringList fields = text.trimmed().split(QLatin1Char(','));
+  if (fields.size() != 3 || fields[0].size() != 1 ||
+      !QStringLiteral("VHL").contains(fields[0][0].toUpper()))
+    return false;
+  bool okStat = false, okPalette = false;
+  const int s = fields[1].trimmed().toInt(&okStat);
+  const int p = fields[2].trimmed().toInt(&okPalette);
+  if (!okStat || !okPalette) return false;
+  type = fields[0][0].toUpper();
+  statistic = s;
+  palette = p;
+  return true;
+}
+
 QString TopicExclusionText(int row) {
   QStringList lines;
   for (const QString& line :

@@ -69,6 +69,12 @@ bool SaveTopicToDropTarget(int row, const DropSelection& target,
 // The keyword lines of a topic offered for the exclusion list.
 QString TopicExclusionText(int row);
 
+// A comparison chart's stored look under [CHARTING] of the project: the type letter
+// ("V" vertical bars, "H" horizontal bars, "L" line), the statistic and the palette.
+QString ChartSettingText(QChar type, int statistic, int palette);
+// False for a malformed value.
+bool ParseChartSetting(const QString& text, QChar& type, int& statistic, int& palette);
+
 // What the topic window borrows for these commands; each command stays hidden
 // while its hook is unset.
 struct TopicPanelHooks {

@@ -1190,6 +1190,13 @@ TEST_F(MainWindowTest, TopicOfTheTopicsTabToSamplesChartsRetrievalAndDictionarie
   ASSERT_GE(by->findText("GROUP"), 0);
   by->setCurrentIndex(by->findText("GROUP"));
   EXPECT_EQ(topics->Charts->bars(0).size(), 2u);
+  // [CHARTING] of the project keeps the look per variable.
+  topics->Charts->panels[0].isLineChart->click();
+  EXPECT_EQ(ReadProjectString("CHARTING", "GROUP"), "L,3,1");
+  topics->Charts->panels[0].isHBar->setChecked(true);
+  by->setCurrentIndex(0);
+  by->setCurrentIndex(by->findText("GROUP"));
+  EXPECT_TRUE(topics->Charts->panels[0].isLineChart->isChecked());
   // [Topic panels] keeps each chart's statistic and type.
   topics->Charts->panels[1].TheStat->setCurrentIndex(0);
   topics->Charts->panels[1].isLineChart->click();

@@ -67,6 +67,27 @@ TEST(TopicSamples, SegmentsRankedByScoreAndCutToTheTop100) {
   EXPECT_EQ(TopicSampleRows(many, {"x"}, false, score).size(), 250u);
 }
 
+TEST(TopicSamples, ChartSettingValues) {
+  EXPECT_EQ(ChartSettingText(u'L', 3, 6), "L,3,6");
+  struct Case {
+    QString text;
+    bool ok;
+    QChar type;
+    int statistic, palette;
+  } cases[] = {{"V,0,1", true, u'V', 0, 1}, {"h, 2 ,7", true, u'H', 2, 7},
+               {"X,1,1", false, {}, 0, 0},  {"L,1", false, {}, 0, 0},
+               {"L,a,1", false, {}, 0, 0},  {"", false, {}, 0, 0}};
+  for (const Case& c : cases) {
+    QChar type;
+    int statistic = -1, palette = -1;
+    EXPECT_EQ(ParseChartSetting(c.text, type, statistic, palette), c.ok) << c.text.toStdString();
+    if (!c.ok) continue;
+    EXPECT_EQ(type, c.type);
+    EXPECT_EQ(statistic, c.statistic);
+    EXPECT_EQ(palette, c.palette);
+  }
+}
+
 class TopicTargets : public ::testing::Test {
  protected:
   void SetUp() override {
