@@ -20,6 +20,7 @@
 #include "kwic/KeywordRetrieveFrm.h"
 #include "kwic/KwicFrm.h"
 #include "shell/AIWiring.h"
+#include "services/Settings.h"
 #include "shell/AddWordsWiring.h"
 #include "shell/EntryDialogsFrm.h"
 #include "shell/FormRegistry.h"
@@ -49,7 +50,7 @@ void chain(std::function<void()>& hook, F added) {
 // The stored values go into the settings the analyses read (the phrase lengths are
 // the phrase window's).
 void settingsToExtraction() {
-  const ExtractionValues& v = windowSettings().extraction;
+  ExtractionValues& v = windowSettings().extraction;
   TExtractionSettings& e = extractionSettings();
   e.isNNMF = v.isNNMF;
   e.SegmentBy = std::clamp(v.SegmentBy, 0, 3);
@@ -81,7 +82,13 @@ void settingsToExtraction() {
   e.ConfidenceLevel = std::clamp(v.ConfidenceLevel, 0, 2);
   if (TTopicModelingDlg* dlg = topicModelingWindow()) {
     dlg->NbTopics->setValue(v.NbTopics);
-    // [Topic panels]: statistic and type of each comparison chart.
+    // [Topic panels]: statistic and type of each comparison chart (the rate per 10,000
+    // words and horizontal bars when none is stored).
+    const QString panels = QStringLiteral("Topic panels");
+    v.TheStat = ReadIniInteger(panels, QStringLiteral("Stat1"), 3);
+    v.TheStat2 = ReadIniInteger(panels, QStringLiteral("Stat2"), 3);
+    v.ChartType1 = ReadIniInteger(panels, QStringLiteral("Chart type 1"), 2);
+    v.ChartType2 = ReadIniInteger(panels, QStringLiteral("Chart type 2"), 2);
     const int stats[] = {v.TheStat, v.TheStat2}, types[] = {v.ChartType1, v.ChartType2};
     for (int k = 0; k < 2; ++k) {
       TClusterCharts::Panel& p = dlg->Charts->panels[size_t(k)];

@@ -1203,8 +1203,8 @@ TEST_F(MainWindowTest, TopicOfTheTopicsTabToSamplesChartsRetrievalAndDictionarie
   CallHook(programSettingsHooks().beforeSave);
   EXPECT_EQ(windowSettings().extraction.TheStat2, 0);
   EXPECT_EQ(windowSettings().extraction.ChartType2, 3);
-  windowSettings().extraction.TheStat = 2;
-  windowSettings().extraction.ChartType1 = 1;
+  WriteIniInteger("Topic panels", "Stat1", 2);
+  WriteIniInteger("Topic panels", "Chart type 1", 1);
   CallHook(programSettingsHooks().settingsLoaded);
   EXPECT_EQ(topics->Charts->panels[0].TheStat->currentIndex(), 2);
   EXPECT_TRUE(topics->Charts->panels[0].isVbar->isChecked());
