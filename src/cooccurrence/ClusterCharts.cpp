@@ -11,9 +11,9 @@
 
 namespace vx {
 
-std::vector<ValueFrequency> CountItemFrequenciesByValue(
+std::vector<ItemValueFrequency> CountItemFrequenciesByValue(
     const std::vector<std::pair<int, double>>& hits, const std::vector<ValueCases>& values) {
-  std::vector<ValueFrequency> out;
+  std::vector<ItemValueFrequency> out;
   QHash<int, int> valueOf;  // record -> entry
   for (const ValueCases& v : values) {
     out.push_back({v.value, 0, 0, v.words, v.cases});
@@ -32,8 +32,8 @@ std::vector<ValueFrequency> CountItemFrequenciesByValue(
   return out;
 }
 
-std::vector<ValueFrequency> ComputeItemFrequenciesByValue(const QStringList& items,
-                                                          const QString& variable) {
+std::vector<ItemValueFrequency> ComputeItemFrequenciesByValue(const QStringList& items,
+                                                              const QString& variable) {
   std::vector<std::pair<int, double>> hits;
   for (const QString& item : items) {
     TtwArrayOfExpressionLocation l =
@@ -57,27 +57,29 @@ std::vector<ValueFrequency> ComputeItemFrequenciesByValue(const QStringList& ite
   return CountItemFrequenciesByValue(hits, values);
 }
 
-std::vector<ValueFrequency> GroupValueFrequencies(
-    const std::vector<ValueFrequency>& values, const std::function<QString(const QString&)>& key) {
-  std::vector<ValueFrequency> out;
+std::vector<ItemValueFrequency> GroupValueFrequencies(
+    const std::vector<ItemValueFrequency>& values,
+    const std::function<QString(const QString&)>& key) {
+  std::vector<ItemValueFrequency> out;
   QHash<QString, std::size_t> at;
-  for (const ValueFrequency& v : values) {
+  for (const ItemValueFrequency& v : values) {
     const QString k = key(v.value);
     auto it = at.constFind(k);
     if (it == at.cend()) {
       it = at.insert(k, out.size());
       out.push_back({k, 0, 0, 0, 0});
     }
-    ValueFrequency& g = out[*it];
+    ItemValueFrequency& g = out[*it];
     g.occurrences += v.occurrences;
     g.cases += v.cases;
     g.words += v.words;
     g.allCases += v.allCases;
   }
   // Period keys are numbers (year, year*100+month, ...).
-  std::stable_sort(out.begin(), out.end(), [](const ValueFrequency& a, const ValueFrequency& b) {
-    return a.value.toDouble() < b.value.toDouble();
-  });
+  std::stable_sort(out.begin(), out.end(),
+                   [](const ItemValueFrequency& a, const ItemValueFrequency& b) {
+                     return a.value.toDouble() < b.value.toDouble();
+                   });
   return out;
 }
 
@@ -87,7 +89,7 @@ QStringList ClusterChartStatistics() {
           tr("Rate per 10,000 words")};
 }
 
-double ClusterChartValue(const ValueFrequency& v, int statistic) {
+double ClusterChartValue(const ItemValueFrequency& v, int statistic) {
   switch (statistic) {
     case 0:
       return v.cases;

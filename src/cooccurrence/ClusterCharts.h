@@ -9,7 +9,7 @@
 
 namespace vx {
 
-struct ValueFrequency {
+struct ItemValueFrequency {
   QString value;
   double occurrences = 0;  // of the items in the value's cases
   double cases = 0;        // of the value holding at least one occurrence
@@ -23,21 +23,22 @@ struct ValueCases {
 };
 // Hits: (record, rounded frequency) of every occurrence unit "R" of the items. Each
 // case counts once per value, whatever the number of items.
-std::vector<ValueFrequency> CountItemFrequenciesByValue(
+std::vector<ItemValueFrequency> CountItemFrequenciesByValue(
     const std::vector<std::pair<int, double>>& hits, const std::vector<ValueCases>& values);
 // The same over the engine's locations and the run's value list of the variable
 // (empty when the variable is not among the run's independent variables).
-std::vector<ValueFrequency> ComputeItemFrequenciesByValue(const QStringList& items,
-                                                          const QString& variable);
+std::vector<ItemValueFrequency> ComputeItemFrequenciesByValue(const QStringList& items,
+                                                              const QString& variable);
 
 // Values merged by their period key (sums of the four counts), in key order; each
 // entry's value becomes its key.
-std::vector<ValueFrequency> GroupValueFrequencies(
-    const std::vector<ValueFrequency>& values, const std::function<QString(const QString&)>& key);
+std::vector<ItemValueFrequency> GroupValueFrequencies(
+    const std::vector<ItemValueFrequency>& values,
+    const std::function<QString(const QString&)>& key);
 
 // "Case occurrence", "Category Percent", "Word Frequency", "Rate per 10,000 words".
 QStringList ClusterChartStatistics();
-double ClusterChartValue(const ValueFrequency& v, int statistic);
+double ClusterChartValue(const ItemValueFrequency& v, int statistic);
 // A label above 30 characters: 27 and "..."; the full one is kept as "short TAB full".
 QString ShortChartLabel(const QString& label, QStringList* longLabels = nullptr);
 

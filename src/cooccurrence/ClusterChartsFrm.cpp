@@ -176,7 +176,7 @@ void TClusterCharts::ShowBarChart(int k) {
   QStringList sorted = items_;
   for (QString& item : sorted) item = item.trimmed();
   sorted.sort();
-  std::vector<ValueFrequency> values = ComputeItemFrequenciesByValue(sorted, variable);
+  std::vector<ItemValueFrequency> values = ComputeItemFrequenciesByValue(sorted, variable);
   const bool isDate = isDateVariable(variable);
   if (isDate) {
     if (dateGrouping_[k] < 0 && cooccurrenceLinks().chooseDateGrouping)
@@ -195,7 +195,7 @@ void TClusterCharts::ShowBarChart(int k) {
   QStringList labels;
   fullLabels_[k].clear();
   clicked_[k] = -1;
-  for (const ValueFrequency& v : values) {
+  for (const ItemValueFrequency& v : values) {
     QString full = v.value;
     if (isDate && dateGrouping_[k] >= 0)
       PeriodKeyToLabel(v.value, dateGrouping_[k], full);

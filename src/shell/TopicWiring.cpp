@@ -3,23 +3,37 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSpinBox>
+#include <QSplitter>
+#include <QToolButton>
 #include <algorithm>
 #include <functional>
 
 #include "ai/AICustomQfrm.h"
+#include "cooccurrence/ClusterChartsFrm.h"
+#include "cooccurrence/DendrogramWindow.h"
+#include "dictionaries/ExclusionEdits.h"
 #include "frequencies/ExtractionSettings.h"
 #include "frequencies/ExtractionSettingsFrm.h"
+#include "kwic/KeywordRetrieval.h"
+#include "kwic/KeywordRetrieveFrm.h"
 #include "kwic/KwicFrm.h"
+#include "services/Settings.h"
 #include "shell/AIWiring.h"
+#include "shell/AddWordsWiring.h"
+#include "shell/EntryDialogsFrm.h"
 #include "shell/FormRegistry.h"
+#include "shell/GridOutputFrm.h"
 #include "shell/MainLifecycle.h"
 #include "shell/MainPages.h"
 #include "shell/ProgramSettings.h"
+#include "shell/TextProcessingOptions.h"
 #include "shell/Verbole2.h"
 #include "topics/RunEfaFrm.h"
 #include "topics/TopicModeling.h"
 #include "topics/TopicModelingFrm.h"
+#include "topics/TopicSamples.h"
 
 namespace vx {
 namespace {
@@ -36,7 +50,7 @@ void chain(std::function<void()>& hook, F added) {
 // The stored values go into the settings the analyses read (the phrase lengths are
 // the phrase window's).
 void settingsToExtraction() {
-  const ExtractionValues& v = windowSettings().extraction;
+  ExtractionValues& v = windowSettings().extraction;
   TExtractionSettings& e = extractionSettings();
   e.isNNMF = v.isNNMF;
   e.SegmentBy = std::clamp(v.SegmentBy, 0, 3);
@@ -66,7 +80,22 @@ void settingsToExtraction() {
   e.WordsInPhrases = v.WordsInPhrases;
   e.MinFreq = std::clamp(v.MinFreq, 1, 100000);
   e.ConfidenceLevel = std::clamp(v.ConfidenceLevel, 0, 2);
-  if (TTopicModelingDlg* dlg = topicModelingWindow()) dlg->NbTopics->setValue(v.NbTopics);
+  if (TTopicModelingDlg* dlg = topicModelingWindow()) {
+    dlg->NbTopics->setValue(v.NbTopics);
+    // [Topic panels]: statistic and type of each comparison chart (the rate per 10,000
+    // words and horizontal bars when none is stored).
+    const QString panels = QStringLiteral("Topic panels");
+    v.TheStat = ReadIniInteger(panels, QStringLiteral("Stat1"), 3);
+    v.TheStat2 = ReadIniInteger(panels, QStringLiteral("Stat2"), 3);
+    v.ChartType1 = ReadIniInteger(panels, QStringLiteral("Chart type 1"), 2);
+    v.ChartType2 = ReadIniInteger(panels, QStringLiteral("Chart type 2"), 2);
+    const int stats[] = {v.TheStat, v.TheStat2}, types[] = {v.ChartType1, v.ChartType2};
+    for (int k = 0; k < 2; ++k) {
+      TClusterCharts::Panel& p = dlg->Charts->panels[size_t(k)];
+      p.TheStat->setCurrentIndex(std::clamp(stats[k], 0, 3));
+      (types[k] == 1 ? p.isVbar : types[k] == 3 ? p.isLineChart : p.isHBar)->setChecked(true);
+    }
+  }
 }
 
 void extractionToSettings() {
@@ -100,7 +129,51 @@ void extractionToSettings() {
   v.WordsInPhrases = e.WordsInPhrases;
   v.MinFreq = e.MinFreq;
   v.ConfidenceLevel = e.ConfidenceLevel;
-  if (TTopicModelingDlg* dlg = topicModelingWindow()) v.NbTopics = dlg->NbTopics->value();
+  if (TTopicModelingDlg* dlg = topicModelingWindow()) {
+    v.NbTopics = dlg->NbTopics->value();
+    const auto type = [](const TClusterCharts::Panel& p) {
+      return p.isVbar->isChecked() ? 1 : p.isLineChart->isChecked() ? 3 : 2;
+    };
+    v.TheStat = dlg->Charts->panels[0].TheStat->currentIndex();
+    v.TheStat2 = dlg->Charts->panels[1].TheStat->currentIndex();
+    v.ChartType1 = type(dlg->Charts->panels[0]);
+    v.ChartType2 = type(dlg->Charts->panels[1]);
+  }
+}
+
+// The sample segments of a topic through the retrieval of the last analysis.
+std::vector<SampleSegment> sampleSegments(const QStringList& items, bool sentences) {
+  const int unit = sentences ? UnitSentences : UnitParagraphs;
+  const std::vector<HitUnit> units = GroupKeywordHits(items, unit, 1, EngineRetrievalLocator());
+  std::unique_ptr<RetrievalCaseSource> source = WorkTableRetrievalSource({});
+  std::vector<int> hits;
+  const QStringList lines = FastRetrieveLines(units, unit, 0, *source, {}, &hits);
+  std::vector<SampleSegment> segments;
+  segments.reserve(size_t(lines.size()));
+  for (qsizetype i = 0; i < lines.size(); ++i)
+    segments.push_back({lines[i], size_t(i) < hits.size() ? hits[size_t(i)] : 0});
+  return segments;
+}
+
+bool topicToExclusionList(const QString& lines) {
+  TForm1* main = Form1();
+  auto* add = main ? main->findChild<QToolButton*>(QStringLiteral("AddExclusionBtn")) : nullptr;
+  QString text = lines;
+  if (!AskNewWords(add ? add->toolTip() : QObject::tr("Add words"), text) ||
+      text.trimmed().isEmpty())
+    return false;
+  const bool added = exclusionEditor().AddTypedText(text) >= 0;
+  if (textOptionHooks().enableRecount) textOptionHooks().enableRecount();
+  CallHook(mainWindowHooks().RefreshButtons);
+  return added;
+}
+
+void wireTopicPanels(TTopicModelingDlg* dlg) {
+  QWidget* host = dlg->DropPanel;
+  QObject::connect(dlg->OpenDropPanelBtn, &QPushButton::clicked, host,
+                   [host] { OpenDropPanelIn(host); });
+  QObject::connect(dlg->Splitter, &QSplitter::splitterMoved, host,
+                   [host] { SnapDropPanelHost(host); });
 }
 
 }  // namespace
@@ -108,7 +181,11 @@ void extractionToSettings() {
 void RegisterTopicForms() {
   RegisterFormFactory("TExtractionSettings",
                       [](QWidget* main) { return new TExtractionSettingsDlg(main); });
-  RegisterFormFactory("TTopicModelingDlg", [](QWidget*) { return new TTopicModelingDlg; });
+  RegisterFormFactory("TTopicModelingDlg", [](QWidget*) {
+    auto* dlg = new TTopicModelingDlg;
+    wireTopicPanels(dlg);
+    return dlg;
+  });
   TTopicModelingDlg::dockPage() = []() -> QWidget* {
     TForm1* main = Form1();
     if (!main) return nullptr;
@@ -146,6 +223,27 @@ void RegisterTopicForms() {
     for (const KwicRow& row : kwic->table().rows)
       hits << QStringList{row.left, row.keyword, row.right};
     return hits;
+  };
+  TopicPanelHooks& panel = topicPanelHooks();
+  panel.sampleSegments = sampleSegments;
+  panel.retrieveCodes = [](const QString& items) {
+    RetrieveCodes(items, RetrievalUnit(dendrogramWindow().options.occurrence), 1, QString(), 0);
+  };
+  panel.keywordInContext = [](const QString& words) {
+    if (kwicHost().showWordInContext && Form1())
+      kwicHost().showWordInContext(words, Form1()->frameGeometry().topLeft() + QPoint(20, 20));
+  };
+  panel.addToExclusionList = topicToExclusionList;
+  panel.saveGrid = [](QTableView* grid, const QString& title) { SaveGridToDisk(title, grid); };
+  panel.dockedChanged = [](bool docked) {
+    if (TForm1* main = Form1(); main && main->FNotebook) main->FNotebook->setTabEnabled(0, docked);
+  };
+  // The Topics tab takes the drop panel.
+  std::function<void(int)> pagerChange = mainWindowHooks().FNotebookChange;
+  mainWindowHooks().FNotebookChange = [pagerChange](int page) {
+    if (pagerChange) pagerChange(page);
+    if (TTopicModelingDlg* dlg = page == 0 ? topicModelingWindow() : nullptr)
+      DockDropPanelIn(dlg->DropPanel);
   };
   ProgramSettingsHooks& settings = programSettingsHooks();
   chain(settings.settingsLoaded, settingsToExtraction);

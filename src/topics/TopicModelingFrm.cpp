@@ -142,6 +142,7 @@ TTopicModelingDlg::TTopicModelingDlg(QWidget* parent) : QWidget(parent) {
   RightNotebook->addTab(ComparisonsPage, tr("Comparisons"));
   buildSuggestionsPage();
   buildMenus();
+  buildPanels(splitter);
   SummaryLabel = new QLabel(this);
   SummaryLabel->setObjectName(QStringLiteral("ModelSummary"));
   layout->addWidget(SummaryLabel);
@@ -177,10 +178,13 @@ TTopicModelingDlg::TTopicModelingDlg(QWidget* parent) : QWidget(parent) {
 void TTopicModelingDlg::Attach() {
   QWidget* page = dockPage() ? dockPage()() : nullptr;
   if (!page) return;
+  if (isWindow() && isVisible()) floatingGeometry_ = geometry();
   setParent(page);
   if (!page->layout()) new QVBoxLayout(page);
   page->layout()->addWidget(this);
   show();
+  docked_ = true;
+  if (topicPanelHooks().dockedChanged) topicPanelHooks().dockedChanged(true);
 }
 
 void TTopicModelingDlg::Prepare() {
@@ -227,6 +231,7 @@ void TTopicModelingDlg::ShowGrid() {
     TopicGrid->setColumnHidden(c, !(any || always));
   }
   TopicGrid->resizeRowsToContents();
+  sampleRow_ = -1;
   if (g.rowCount() > 0) TopicGrid->selectRow(0);
 }
 
@@ -287,6 +292,7 @@ void TTopicModelingDlg::CheckButtons() {
   FindTopics->setEnabled(!running);
   DetailsBtn->setEnabled(ready);
   checkAnalysisButtons(ready);
+  KeywordRetrievalBtn->setEnabled(ready);
 }
 
 void TTopicModelingDlg::MultipleBtnClick() {
@@ -326,7 +332,10 @@ void TTopicModelingDlg::ShowHitsForItem(const QString& text) {
   for (int r = 0; r < hits.size(); ++r) {
     QString line = hits[r].value(0) + u' ' + hits[r].value(1) + u' ' + hits[r].value(2);
     while (line.endsWith(u'\r') || line.endsWith(u'\n')) line.chop(1);
-    auto* cell = new QLabel(HighlightHitLine(line, hits[r].value(1), keywords), HitGrid);
+    const QString marked = HighlightHitLine(line, hits[r].value(1), keywords);
+    HitGrid->setItem(r, 0, new QTableWidgetItem(marked));
+    auto* cell = new QLabel(marked, HitGrid);
+    cell->setAutoFillBackground(true);  // over the cell's plain text
     cell->setTextFormat(Qt::RichText);
     cell->setWordWrap(true);
     HitGrid->setCellWidget(r, 0, cell);
@@ -499,7 +508,11 @@ void TTopicModelingDlg::TopicGridSelectCell(int row) {
   ms.LastTopicRow = row;
   st.MovedSuggestions.clear();
   hitItem_.clear();
-  if (RightNotebook->currentWidget() == ComparisonsPage) ShowTopicCloud(row);
+  if (RightNotebook->currentWidget() == ComparisonsPage) {
+    ShowTopicCloud(row);
+    ShowComparisonCharts(row);
+  }
+  if (RightNotebook->currentWidget() == SamplePage) TopicRetrieve(row);
   if (RightNotebook->currentWidget() != SuggestionsPage) return;
   if (topicRunState().Grid.cell(row, QStringLiteral("KEYWORDS")).isEmpty() || !st.TopicsEnriched)
     return;

@@ -2,15 +2,20 @@
 // "Topic Modeling": the window of the Topics page. Run, the topic grid sorted by
 // coherence or extraction order, deleting a topic and the extraction settings;
 // the suggestions page and the questions to the AI hub.
+#include <QRect>
 #include <QWidget>
 #include <functional>
 
 #include "topics/Suggestions.h"
+#include "topics/TopicSamples.h"
 
 class QHBoxLayout;
+class QCheckBox;
 class QLabel;
 class QMenu;
 class QPushButton;
+class QRadioButton;
+class QSplitter;
 class QSlider;
 class QSpinBox;
 class QTabWidget;
@@ -22,6 +27,7 @@ class QTreeWidgetItem;
 namespace vx {
 
 class TtwWordCloudView;
+class TClusterCharts;
 
 // What the window borrows from the program (the AI dialogs live above it).
 struct TopicWindowHooks {
@@ -121,7 +127,60 @@ class TTopicModelingDlg : public QWidget {
   QMenu* SuggestAIMenu = nullptr;
   QMenu* SuggestMenu = nullptr;
 
+  // ---- Sample text, comparison charts, commands on a topic, drop panel, docking ----
+  // The "Sample Text" grid for a row (again only when the row changed).
+  void TopicRetrieve(int row);
+  // Both charts of the Comparisons page for the words of a row.
+  void ShowComparisonCharts(int row);
+  void KeywordRetrievalClick();
+  void KeywordInContextClick();
+  void AddToExclusionListClick();
+  // "Save topic to a category...": the drop panel's "NEW CATEGORY" for the row.
+  void SaveFactorIntoCategoryClick();
+  // The row to the drop panel's selection; the dictionaries are announced after a change.
+  bool SaveTopicToDropTarget(int row);
+  void Detach();
+  bool WindowDocked() const { return docked_; }
+  void TopicGridMenuPopup();
+  // The hit grid on the Suggestions page, else the sample grid, as text or HTML.
+  QTableWidget* shownTextGrid() const;
+  QString CopyTextGrid(bool html) const;
+  void SaveTextGridToReport();
+  // [CHARTING] of the project for the variable of chart k (0 or 1).
+  void SaveChartSettings(int k);
+  void RestoreChartSettings(int k);
+
+  QPushButton* KeywordRetrievalBtn = nullptr;
+  QWidget* SamplePage = nullptr;
+  QTableWidget* RGrid = nullptr;
+  QRadioButton* ParagraphBtn = nullptr;
+  QRadioButton* SentencesBtn = nullptr;
+  QCheckBox* Top100Only = nullptr;
+  TClusterCharts* Charts = nullptr;
+  QMenu* TopicGridMenu = nullptr;
+  QMenu* GridTextMenu = nullptr;  // popup of the hit and sample grids
+  QSplitter* Splitter = nullptr;
+  QWidget* DropPanel = nullptr;
+  QPushButton* OpenDropPanelBtn = nullptr;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
+  void buildPanels(QSplitter* splitter);
+  void fillSampleGrid(bool retrieve);
+  int sampleRow_ = -1;
+  bool retrieving_ = false;
+  bool docked_ = false;
+  QRect floatingGeometry_;
+  int dragRow_ = -1;
+  bool chartBusy_ = false;
+  int suggestDrag_ = -1;  // node index of a dragged suggestion
+  bool suggestDragging_ = false;
+  QPoint suggestPress_;
+  bool suggestionEvent(QEvent* event);
+  std::vector<TopicSampleRow> samples_;
   void buildSuggestionsPage();
   void buildMenus();
   void buildAnalysisButtons(QHBoxLayout* bar);

@@ -13,5 +13,6 @@ vx_core_library(vx_topics SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/TopicAi.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TopicViews.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TopicAnalyses.cpp
-  DEPS vx_ai vx_embedding vx_spelling vx_cooccurrence vx_phrases vx_runconfig vx_dictionaries vx_package vx_twcommon vx_lists vx_services vx_platform Eigen3::Eigen
+  ${CMAKE_CURRENT_LIST_DIR}/TopicSamples.cpp
+  DEPS vx_ai vx_embedding vx_spelling vx_cooccurrence vx_phrases vx_runconfig vx_dictionaries vx_wordfreq vx_package vx_twcommon vx_lists vx_services vx_platform Eigen3::Eigen
 )

@@ -8,5 +8,6 @@ vx_forms_library(vx_topics_forms SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/TextViewFrm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MultipleTopicsFrm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TopicAnalysesFrm.cpp
-  DEPS vx_topics vx_phrases_forms vx_charts_forms
+  ${CMAKE_CURRENT_LIST_DIR}/TopicPanelsFrm.cpp
+  DEPS vx_topics vx_phrases_forms vx_charts_forms vx_cooccurrence_forms vx_addwords_forms
 )

@@ -517,7 +517,7 @@ TEST(ClusterCrosstab, DictionaryLinesAndDateGroups) {
                                  "\t\tplum pie (3)", "SINGLE", "\tDATE (1)"}),
       QStringList({"FRUIT\tAPPLE\t1", "FRUIT\tpear\t12", "FRUIT\tplum pie\t3", "SINGLE\tDATE\t1"}));
   // Two days of one month and one of the next: merged in key order, sums kept.
-  const std::vector<ValueFrequency> days = {
+  const std::vector<ItemValueFrequency> days = {
       {"20240203", 4, 2, 100, 3}, {"20240115", 1, 1, 50, 2}, {"20240120", 2, 1, 30, 1}};
   const auto months = GroupValueFrequencies(days, [](const QString& v) { return v.left(6); });
   ASSERT_EQ(months.size(), 2u);

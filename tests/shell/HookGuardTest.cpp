@@ -441,6 +441,13 @@ void walkTables(HookWalk& walk, TForm1* window) {
     walk.end();
   }
   {
+    const TopicPanelHooks& t = topicPanelHooks();
+    walk.table("TopicPanelHooks", t);
+    HOOK(sampleSegments), HOOK(retrieveCodes), HOOK(keywordInContext), HOOK(addToExclusionList);
+    HOOK(saveGrid), HOOK(dockedChanged);
+    walk.end();
+  }
+  {
     const ClassificationHooks& t = classificationHooks();
     walk.table("ClassificationHooks", t);
     HOOK(source), HOOK(chosenVariables), HOOK(crosstabVariable), HOOK(chooseVariables);

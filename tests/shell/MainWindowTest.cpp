@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -43,6 +44,7 @@
 #include "classification/ClassificationFrm.h"
 #include "classification/HistoryPageFrm.h"
 #include "classification/WordEmbedding.h"
+#include "cooccurrence/ClusterChartsFrm.h"
 #include "cooccurrence/CorrespondenceFrm.h"
 #include "cooccurrence/DendrogramFrm.h"
 #include "cooccurrence/HeatMapFrm.h"
@@ -85,6 +87,7 @@
 #include "shell/ColorSchemes.h"
 #include "shell/ColorSchemesFrm.h"
 #include "shell/CorrespondenceWiring.h"
+#include "shell/EntryDialogsFrm.h"
 #include "shell/FormRegistry.h"
 #include "shell/GridOutput.h"
 #include "shell/GridOutputFrm.h"
@@ -99,6 +102,7 @@
 #include "shell/WordGridFrm.h"
 #include "topics/TopicModeling.h"
 #include "topics/TopicModelingFrm.h"
+#include "topics/TopicSamples.h"
 
 namespace vx {
 namespace {
@@ -1166,6 +1170,103 @@ TEST_F(MainWindowTest, TopicWindowDocksOnTheTopicsTabAndRunsAModel) {
   });
   extraction->trigger();
   EXPECT_EQ(page, PagePhrases);
+}
+
+TEST_F(MainWindowTest, TopicOfTheTopicsTabToSamplesChartsRetrievalAndDictionaries) {
+  const QString folder = test::freshFolder("topicpanels");
+  const QString data = folder + "/words.dbf";
+  test::WriteCaseTable(
+      data, {{"TEXT1", 'M'}, {"GROUP", 'C'}},
+      {{"apple banana cherry grape lemon mango melon orange peach pear plum", "x"},
+       {"river lake ocean sea stream pond creek brook bay gulf harbor", "y"},
+       {"apple river banana lake cherry ocean grape sea lemon stream mango", "x"}});
+  TForm1* w = start({data, "TEXT1", "/", "GROUP"});
+  ASSERT_NE(w, nullptr);
+  auto* topics = FormAs<TTopicModelingDlg>("TopicModelingDlg");
+  ASSERT_NE(topics, nullptr);
+  TextProcessingSettings& t = textSettings();
+  t.ExclusionActive = false;
+  t.CategorizationActive = false;
+  t.ForceInclude = 1;
+  t.MinStat = 1;
+  programState().ResultsOutOfDate = true;
+  TExtractionSettings& e = extractionSettings();
+  e.isNNMF = true;
+  e.isRandomSeed = false;
+  e.SeedValue = "3";
+  e.SegmentBy = 0;
+  e.nbTopicWords = 2;
+  e.MinTopicWords = 3;
+  topics->NbTopics->setValue(2);
+  topics->FindTopics->click();
+  ASSERT_EQ(topics->TopicGrid->rowCount(), 2) << script_->texts("message").join("|").toStdString();
+  topics->TopicGrid->selectRow(0);
+
+  // Sample Text: the segments holding the topic's words, the words in bold.
+  topics->RightNotebook->setCurrentWidget(topics->SamplePage);
+  ASSERT_GT(topics->RGrid->rowCount(), 0);
+  EXPECT_TRUE(qobject_cast<QLabel*>(topics->RGrid->cellWidget(0, 2))->text().contains("<B>"));
+
+  // Comparisons: the topic's words by the values of GROUP.
+  topics->RightNotebook->setCurrentWidget(topics->ComparisonsPage);
+  QComboBox* by = topics->Charts->panels[0].IndepList;
+  ASSERT_GE(by->findText("GROUP"), 0);
+  by->setCurrentIndex(by->findText("GROUP"));
+  EXPECT_EQ(topics->Charts->bars(0).size(), 2u);
+  // [CHARTING] of the project keeps the look per variable.
+  topics->Charts->panels[0].isLineChart->click();
+  EXPECT_EQ(ReadProjectString("CHARTING", "GROUP"), "L,3,1");
+  topics->Charts->panels[0].isHBar->setChecked(true);
+  by->setCurrentIndex(0);
+  by->setCurrentIndex(by->findText("GROUP"));
+  EXPECT_TRUE(topics->Charts->panels[0].isLineChart->isChecked());
+  // [Topic panels] keeps each chart's statistic and type.
+  topics->Charts->panels[1].TheStat->setCurrentIndex(0);
+  topics->Charts->panels[1].isLineChart->click();
+  CallHook(programSettingsHooks().beforeSave);
+  EXPECT_EQ(windowSettings().extraction.TheStat2, 0);
+  EXPECT_EQ(windowSettings().extraction.ChartType2, 3);
+  WriteIniInteger("Topic panels", "Stat1", 2);
+  WriteIniInteger("Topic panels", "Chart type 1", 1);
+  CallHook(programSettingsHooks().settingsLoaded);
+  EXPECT_EQ(topics->Charts->panels[0].TheStat->currentIndex(), 2);
+  EXPECT_TRUE(topics->Charts->panels[0].isVbar->isChecked());
+
+  // Keyword retrieval opens preset with the topic's words checked.
+  int checked = -1;
+  QTimer::singleShot(0, [&] {
+    auto* retrieval = qobject_cast<TKeywordRetrieveDlg*>(QApplication::activeModalWidget());
+    if (!retrieval) return;
+    checked = 0;
+    for (int i = 0; i < retrieval->KeywordList->count(); ++i)
+      checked += retrieval->KeywordList->item(i)->checkState() == Qt::Checked;
+    retrieval->reject();
+  });
+  ASSERT_FALSE(topics->KeywordRetrievalBtn->isHidden());
+  topics->KeywordRetrievalBtn->click();
+  EXPECT_EQ(checked, TopicKeywordItems(topicRunState().Grid.cell(0, "KEYWORDS")).size());
+
+  // The drop panel opens at the left of the grid.
+  topics->OpenDropPanelBtn->click();
+  ASSERT_NE(DropDlg(), nullptr);
+  EXPECT_TRUE(topics->DropPanel->isAncestorOf(DropDlg()));
+
+  // "Add to exclusion list..." through the "Add new words" dialog.
+  const QString lines = TopicExclusionText(0);
+  QString offered;
+  dialogRunner() = [&offered](QDialog& d) {
+    if (auto* edit = d.findChild<QPlainTextEdit*>()) offered = edit->toPlainText();
+    return int(QDialog::Accepted);
+  };
+  topics->TopicGridMenuPopup();
+  QAction* exclude = topics->TopicGridMenu->findChild<QAction*>("Addtoexclusionlist1");
+  ASSERT_TRUE(exclude && exclude->isVisible() && exclude->isEnabled());
+  exclude->trigger();
+  dialogRunner() = [](QDialog& d) { return d.exec(); };
+  EXPECT_EQ(offered, lines);
+  for (const QString& word : lines.split('\n'))
+    EXPECT_TRUE(currentModel().exclusionList.contains(word, Qt::CaseInsensitive))
+        << word.toStdString();
 }
 
 TEST_F(MainWindowTest, NamedEntitiesDockOnTheirTabAndSearchTheProject) {

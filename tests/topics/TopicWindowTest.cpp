@@ -6,12 +6,16 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDial>
 #include <QDir>
 #include <QFile>
+#include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -28,6 +32,11 @@
 #include "TestEnv.h"
 #include "ai/AIEngines.h"
 #include "charts/twWordCloudFrm.h"
+#include "dictionaries/AddWords.h"
+#include "dictionaries/CategorizationModel.h"
+#include "dictionaries/DropPanel.h"
+#include "dictionaries/DropPanelFrm.h"
+#include "dictionaries/ExclusionEdits.h"
 #include "frequencies/ExtractionSettings.h"
 #include "run/RunState.h"
 #include "services/Folders.h"
@@ -40,6 +49,7 @@
 #include "topics/TopicMDSFrm.h"
 #include "topics/TopicModeling.h"
 #include "topics/TopicModelingFrm.h"
+#include "topics/TopicSamples.h"
 
 namespace vx {
 namespace {
@@ -83,6 +93,7 @@ class TopicWindow : public ::testing::Test {
   void TearDown() override {
     topicRunnerHooks() = {};
     topicWindowHooks() = {};
+    topicPanelHooks() = {};
     runState().IncludedItems.Clear();
     topicRunState().Grid = TopicGrid();
     topicEnrichment() = {};
@@ -295,6 +306,207 @@ TEST_F(TopicWindow, SeriesOfModelsWritesItsStatistics) {
   // The last model stays in the window with its columns all back.
   EXPECT_EQ(dlg.TopicGrid->rowCount(), 4);
   EXPECT_EQ(dlg.NbTopics->value(), 4);
+}
+
+// A mouse gesture on a widget from `from` to the global point `to`, left button held.
+void dragTo(QWidget* w, const QPoint& from, const QPoint& to) {
+  QMouseEvent press(QEvent::MouseButtonPress, from, w->mapToGlobal(from), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(w, &press);
+  const QPoint local = w->mapFromGlobal(to);
+  QMouseEvent move(QEvent::MouseMove, local, to, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(w, &move);
+  QMouseEvent release(QEvent::MouseButtonRelease, local, to, Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QApplication::sendEvent(w, &release);
+}
+
+TEST_F(TopicWindow, SampleTextPageRanksTheSegmentsOfTheTopic) {
+  std::vector<std::pair<QStringList, bool>> calls;
+  topicPanelHooks().sampleSegments = [&](const QStringList& items, bool sentences) {
+    calls.emplace_back(items, sentences);
+    std::vector<SampleSegment> out;
+    for (int i = 1; i <= 120; ++i)
+      out.push_back({QString::number(i) + QChar(31) + "1" + QChar(31) + "\t<" + items.value(0) +
+                         "> " + items.value(0),
+                     i});
+    return out;
+  };
+  TTopicModelingDlg dlg;
+  ASSERT_TRUE(dlg.RightNotebook->isTabVisible(dlg.RightNotebook->indexOf(dlg.SamplePage)));
+  dlg.NbTopics->setValue(3);
+  dlg.FindTopics->click();
+  ASSERT_EQ(dlg.TopicGrid->rowCount(), 3);
+  dlg.RightNotebook->setCurrentWidget(dlg.SamplePage);
+  ASSERT_EQ(calls.size(), 1u);
+  const QStringList keywords = TopicKeywordItems(topicRunState().Grid.cell(0, "KEYWORDS"));
+  EXPECT_EQ(calls[0].first, keywords);
+  EXPECT_TRUE(calls[0].second);  // sentences first
+  // Most hits first (the words score alike), 100 of 120 rows.
+  ASSERT_EQ(dlg.RGrid->rowCount(), 100);
+  EXPECT_EQ(dlg.RGrid->item(0, 0)->text(), "120");
+  EXPECT_EQ(dlg.RGrid->item(99, 0)->text(), "21");
+  const QString html = qobject_cast<QLabel*>(dlg.RGrid->cellWidget(0, 2))->text();
+  EXPECT_EQ(html, "&lt;<B>" + keywords[0] + "</B>&gt; <B>" + keywords[0] + "</B>");
+  // The grid's popup: a plain copy without the marks, the table saver with its title.
+  action(dlg.GridTextMenu, "AsText1")->trigger();
+  const QString first = QApplication::clipboard()->text().section("\r\n", 0, 0);
+  EXPECT_TRUE(first.startsWith("120\t")) << first.toStdString();
+  EXPECT_TRUE(first.endsWith("\t<" + keywords[0] + "> " + keywords[0])) << first.toStdString();
+  QString saved;
+  topicPanelHooks().saveGrid = [&](QTableView* grid, const QString& title) {
+    saved = title + (grid == dlg.RGrid ? " RGrid" : "");
+  };
+  action(dlg.GridTextMenu, "SaveToDisk1")->trigger();
+  EXPECT_EQ(saved, "Sample text RGrid");
+  dlg.Top100Only->setChecked(false);
+  EXPECT_EQ(dlg.RGrid->rowCount(), 120);
+  EXPECT_EQ(calls.size(), 1u);
+  dlg.ParagraphBtn->setChecked(true);
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_FALSE(calls[1].second);
+  dlg.TopicGrid->selectRow(0);
+  EXPECT_EQ(calls.size(), 2u);  // the same row: no new retrieval
+  dlg.TopicGrid->selectRow(2);
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_EQ(calls[2].first, TopicKeywordItems(topicRunState().Grid.cell(2, "KEYWORDS")));
+}
+
+TEST_F(TopicWindow, GridCommandsReachRetrievalContextAndTheExclusionList) {
+  QStringList seen;
+  TopicPanelHooks& h = topicPanelHooks();
+  h.retrieveCodes = [&](const QString& items) { seen << "R:" + items; };
+  h.keywordInContext = [&](const QString& words) { seen << "K:" + words; };
+  h.addToExclusionList = [&](const QString& lines) {
+    seen << "E:" + lines;
+    return true;
+  };
+  TTopicModelingDlg dlg;
+  dlg.NbTopics->setValue(3);
+  dlg.FindTopics->click();
+  ASSERT_EQ(dlg.TopicGrid->rowCount(), 3);
+  dlg.TopicGrid->selectRow(1);
+  ASSERT_FALSE(dlg.KeywordRetrievalBtn->isHidden());
+  ASSERT_TRUE(dlg.KeywordRetrievalBtn->isEnabled());
+  dlg.KeywordRetrievalBtn->click();
+  dlg.TopicGridMenuPopup();
+  for (const char* name : {"KeywordinContext1", "Addtoexclusionlist1"}) {
+    ASSERT_TRUE(action(dlg.TopicGridMenu, name)->isEnabled()) << name;
+    action(dlg.TopicGridMenu, name)->trigger();
+  }
+  const QStringList items = TopicKeywordItems(topicRunState().Grid.cell(1, "KEYWORDS"));
+  EXPECT_EQ(seen, QStringList({"R:" + items.join(QChar(31)), "K:" + items.join("; "),
+                               "E:" + items.join("\n")}));
+  // The exclusion lock keeps the list as it is.
+  currentModel().info.setLock(ModelLock::Exclusion, true);
+  dlg.TopicGridMenuPopup();
+  EXPECT_FALSE(action(dlg.TopicGridMenu, "Addtoexclusionlist1")->isEnabled());
+  dlg.AddToExclusionListClick();
+  EXPECT_EQ(seen.size(), 3);
+  currentModel().info.setLock(ModelLock::Exclusion, false);
+}
+
+TEST_F(TopicWindow, TopicDraggedOrSavedToTheDropPanel) {
+  QWidget host;
+  auto* row = new QHBoxLayout(&host);
+  auto* panel = new TDropDlg(&host);
+  SetDropDlg(panel);
+  auto* dlg = new TTopicModelingDlg(&host);
+  row->addWidget(panel, 1);
+  row->addWidget(dlg, 3);
+  host.resize(1200, 700);
+  host.show();
+  currentModel().exclusionList.clear();
+  exclusionHooks().excludedByEngine = [](const QString&) { return false; };
+  std::vector<AddWordsRequest> requests;
+  addWordsHooks().showAddWords = [&](const AddWordsRequest& r) {
+    requests.push_back(r);
+    return true;
+  };
+  dlg->NbTopics->setValue(3);
+  dlg->FindTopics->click();
+  ASSERT_EQ(dlg->TopicGrid->rowCount(), 3);
+  panel->LoadDropDict();
+
+  // Row 1 dragged onto "EXCLUSION LIST".
+  const QString lines = TopicExclusionText(1);
+  QTreeWidgetItem* exclusion =
+      panel->TOPCAT->findItems(kExclusionTarget, Qt::MatchExactly).value(0);
+  ASSERT_NE(exclusion, nullptr);
+  const QPoint target =
+      panel->TOPCAT->viewport()->mapToGlobal(panel->TOPCAT->visualItemRect(exclusion).center());
+  QWidget* grid = dlg->TopicGrid->viewport();
+  dragTo(grid, QPoint(5, dlg->TopicGrid->rowViewportPosition(1) + 3), target);
+  EXPECT_EQ(currentModel().exclusionList, lines.split('\n'));
+  EXPECT_EQ(panel->WordLIst->count(), lines.split('\n').size());
+
+  // "Save topic to a category..." of row 0: a new category named after the topic.
+  const QString name = CleanTopicName(0);
+  const QString no = topicRunState().Grid.cell(0, "NO");
+  dlg->TopicGrid->selectRow(0);
+  dlg->TopicGridMenuPopup();
+  QAction* save = action(dlg->TopicGridMenu, "Savefactorintoacategory1");
+  ASSERT_TRUE(save->isVisible() && save->isEnabled());
+  save->trigger();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_TRUE(requests[0].newCategory);
+  EXPECT_EQ(requests[0].newCategoryName, name);
+  EXPECT_EQ(requests[0].items.size(),
+            TopicKeywordItems(topicRunState().Grid.cell(0, "KEYWORDS")).size());
+  ASSERT_EQ(dlg->TopicGrid->rowCount(), 2);
+  for (int r = 0; r < 2; ++r) EXPECT_NE(topicRunState().Grid.cell(r, "NO"), no);
+  addWordsHooks() = {};
+  exclusionHooks() = {};
+  SetDropDlg(nullptr);
+}
+
+TEST_F(TopicWindow, SuggestionDraggedToAnotherGroupStaysThere) {
+  TTopicModelingDlg dlg;
+  dlg.resize(1000, 700);
+  dlg.show();
+  dlg.NbTopics->setValue(3);
+  dlg.FindTopics->click();
+  ASSERT_EQ(dlg.TopicGrid->rowCount(), 3);
+  TopicEnrichmentState& st = topicEnrichment();
+  st.TopicsEnriched = true;
+  st.TPList = {{"2\t0.700\t0\tNEW YORK\t3", 7000}};
+  st.FPList = {{"2\t0\t0.010\tRIVER BANK", 1}};
+  dlg.TopicGrid->selectRow(0);
+  dlg.RightNotebook->setCurrentWidget(dlg.SuggestionsPage);
+  dlg.TopicGrid->selectRow(1);
+  ASSERT_EQ(treeTexts(dlg.SuggestTree), QStringList({"SUGGESTED PHRASES", "  NEW YORK",
+                                                     "POTENTIAL EXCEPTIONS", "  RIVER BANK"}));
+  QTreeWidget* tree = dlg.SuggestTree;
+  const QPoint from = tree->visualItemRect(tree->topLevelItem(0)->child(0)).center();
+  const QPoint onto =
+      tree->viewport()->mapToGlobal(tree->visualItemRect(tree->topLevelItem(1)->child(0)).center());
+  dragTo(tree->viewport(), from, onto);
+  EXPECT_EQ(st.MovedSuggestions, (std::vector<std::pair<QString, int>>{{"NEW YORK", 1}}));
+  EXPECT_EQ(treeTexts(tree), QStringList({"SUGGESTED PHRASES", "POTENTIAL EXCEPTIONS", "  NEW YORK",
+                                          "  RIVER BANK"}));
+  dlg.ConfidenceLevel->setValue(10);
+  const QStringList rebuilt = treeTexts(dlg.SuggestTree);
+  EXPECT_GT(rebuilt.indexOf("  NEW YORK"), rebuilt.indexOf("POTENTIAL EXCEPTIONS"))
+      << rebuilt.join("|").toStdString();
+}
+
+TEST_F(TopicWindow, FloatingWindowDocksBackWhenClosed) {
+  QWidget page;
+  QList<bool> docked;
+  topicPanelHooks().dockedChanged = [&](bool on) { docked << on; };
+  TTopicModelingDlg::dockPage() = [&page] { return &page; };
+  auto* dlg = new TTopicModelingDlg;
+  dlg->Attach();
+  EXPECT_EQ(dlg->parentWidget(), &page);
+  EXPECT_TRUE(dlg->WindowDocked());
+  dlg->Detach();
+  EXPECT_TRUE(dlg->isWindow());
+  EXPECT_FALSE(dlg->WindowDocked());
+  dlg->close();
+  EXPECT_EQ(dlg->parentWidget(), &page);
+  EXPECT_TRUE(dlg->WindowDocked());
+  EXPECT_EQ(docked, QList<bool>({true, false, true}));
+  TTopicModelingDlg::dockPage() = {};
 }
 
 }  // namespace

@@ -11,5 +11,6 @@ vx_test(test_topics GUI SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/TopicWindowTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TopicViewsTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TopicAnalysesTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TopicSamplesTest.cpp
   LIBS vx_topics_forms vx_phrases_forms
 )
