@@ -58,14 +58,6 @@ int networkReported() {
 
 }  // namespace
 
-void WireIntroFolders(TIntro* intro) {
-  if (intro && !intro->openFolder)
-    intro->openFolder = [](const QString& folder) {
-      if (!folder.isEmpty() && updateEnvironment().openUrl)
-        updateEnvironment().openUrl(QUrl::fromLocalFile(folder));
-    };
-}
-
 HelpMenuItems& helpMenu() {
   static HelpMenuItems items;
   return items;
@@ -74,7 +66,6 @@ HelpMenuItems& helpMenu() {
 void About1Click() {
   auto* intro = FormAs<TIntro>(QStringLiteral("Intro"));
   if (!intro) return;
-  WireIntroFolders(intro);
   // The splash window is made after the menus: its link is connected on first use.
   if (!intro->LinkLbl->property("vxLinked").toBool()) {
     intro->LinkLbl->setProperty("vxLinked", true);
@@ -118,7 +109,10 @@ void WireHelpCommands() {
     if (TForm1* w = Form1()) w->close();
   };
   mainWindowHooks().AutoCheckForUpdates = [] { AutoCheckForUpdates(); };
-  WireIntroFolders(FormAs<TIntro>(QStringLiteral("Intro")));
+  IntroFolderOpener() = [](const QString& folder) {
+    if (!folder.isEmpty() && updateEnvironment().openUrl)
+      updateEnvironment().openUrl(QUrl::fromLocalFile(folder));
+  };
   TForm1* w = Form1();
   if (!w) return;
   HelpMenuItems& h = helpMenu();

@@ -6,7 +6,6 @@ class QMenu;
 namespace vx {
 
 class TForm1;
-class TIntro;
 
 struct HelpMenuItems {
   QMenu* HelpMenu = nullptr;
@@ -21,7 +20,5 @@ HelpMenuItems& helpMenu();
 void WireHelpCommands();
 // "About...": the splash window with its OK button and web link, modally.
 void About1Click();
-// The splash window's folder items open their folders through the desktop.
-void WireIntroFolders(TIntro* intro);
 
 }  // namespace vx

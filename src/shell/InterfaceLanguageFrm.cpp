@@ -157,11 +157,8 @@ void addResourceControls(TForm1* main) {
   QObject::connect(second, &QComboBox::currentTextChanged, main, [second](const QString& text) {
     if (!second->isHidden()) currentModel().ThesaurusList2 = text;
   });
-  // Loaded settings bring back both choices.
-  ProgramSettingsHooks& settings = programSettingsHooks();
-  settings.settingsLoaded = [loaded = settings.settingsLoaded, thesaurus = QPointer(thesaurus),
-                             second = QPointer(second)] {
-    if (loaded) loaded();
+  // Loaded settings and models bring back both choices.
+  const auto restore = [thesaurus = QPointer(thesaurus), second = QPointer(second)] {
     if (!thesaurus || !second) return;
     const TCategorizationModel& model = currentModel();
     const QString wanted2 = model.ThesaurusList2;
@@ -170,6 +167,16 @@ void addResourceControls(TForm1* main) {
     const int other = second->findText(wanted2);
     if (!second->isHidden() && other > 0 && other != second->currentIndex())
       second->setCurrentIndex(other);
+  };
+  ProgramSettingsHooks& settings = programSettingsHooks();
+  settings.settingsLoaded = [loaded = settings.settingsLoaded, restore] {
+    if (loaded) loaded();
+    restore();
+  };
+  ModelHooks& models = modelHooks();
+  models.afterLoad = [loaded = models.afterLoad, restore] {
+    if (loaded) loaded();
+    restore();
   };
 
   if (main->DictionaryList)

@@ -42,6 +42,11 @@ QPixmap introPicture(bool stata) {
 
 }  // namespace
 
+std::function<void(const QString& folder)>& IntroFolderOpener() {
+  static std::function<void(const QString&)> opener;
+  return opener;
+}
+
 QString SplashVersionText(const QString& versionText) {
   QString v = versionText;
   int dots = 0;
@@ -110,6 +115,9 @@ TIntro::TIntro(QWidget* parent)
   CommonApplicationFolder1 =
       folderItem("CommonApplicationFolder1", tr("Global configuration path..."),
                  &ProgramFolders::PublicMakerFolder);
+  openFolder = [](const QString& folder) {
+    if (IntroFolderOpener()) IntroFolderOpener()(folder);
+  };
   pause = [](int ms) {
     QElapsedTimer clock;
     clock.start();

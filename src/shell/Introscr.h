@@ -46,6 +46,9 @@ class TIntro : public QWidget {
   void contextMenuEvent(QContextMenuEvent* event) override;
 };
 
+// How the splash windows open a folder (set by the help commands' wiring).
+std::function<void(const QString& folder)>& IntroFolderOpener();
+
 // "Version 2026.1" from "2026.1.0": a fourth part and trailing ".0" parts go.
 QString SplashVersionText(const QString& versionText);
 

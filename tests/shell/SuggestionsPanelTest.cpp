@@ -28,6 +28,7 @@
 #include "data/ProjectState.h"
 #include "dictionaries/CategorizationModel.h"
 #include "dictionaries/ChangeJournal.h"
+#include "dictionaries/ProcessFile.h"
 #include "run/RunState.h"
 #include "services/F_StrLst.h"
 #include "services/ProgramState.h"
@@ -285,7 +286,7 @@ TEST_F(SuggestionsPanelTest, TheSecondaryThesaurusListFollowsThePrimaryChoice) {
   list->setCurrentIndex(0);
   EXPECT_TRUE(second->isHidden());
 
-  // Both choices are kept with the project's settings and come back with them.
+  // Both choices are kept in the model file and come back with it.
   ASSERT_FALSE(programState().CurrentModelFile.isEmpty());
   TCategorizationModel& model = currentModel();
   {
@@ -299,10 +300,11 @@ TEST_F(SuggestionsPanelTest, TheSecondaryThesaurusListFollowsThePrimaryChoice) {
   second->setCurrentIndex(second->findText("Beta"));
   EXPECT_EQ(model.ThesaurusList, "Alpha");
   EXPECT_EQ(model.ThesaurusList2, "Beta");
-  SaveProgramSettings(OptionsFileName());
+  const QString modelFile = programState().CurrentModelFile;
+  ASSERT_TRUE(SaveCategorizationProcess(modelFile, false));
   list->setCurrentIndex(1);
   second->setCurrentIndex(0);
-  LoadProgramSettings(OptionsFileName(), false);
+  LoadCategorizationProcess(modelFile);
   EXPECT_EQ(list->currentText(), "Alpha");
   EXPECT_FALSE(second->isHidden());
   EXPECT_EQ(second->currentText(), "Beta");
