@@ -2,12 +2,14 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QListWidget>
 #include <QPointer>
 #include <QProcess>
@@ -15,16 +17,20 @@
 #include <QRadioButton>
 #include <QSaveFile>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "charts/GeocodingFrm.h"
 #include "charts/MappingVariables.h"
 #include "charts/Palettes.h"
 #include "data/DataModule.h"
 #include "data/ProjectState.h"
+#include "dictionaries/ModelMarkers.h"
 #include "services/Folders.h"
 #include "services/MessageFrm.h"
 #include "services/Messages.h"
+#include "services/ProgramState.h"
 #include "services/Settings.h"
 #include "services/UserInteraction.h"
 
@@ -150,6 +156,153 @@ bool TGISGenerateMarkersDlg::Generate(int n, QStringList& target, bool show) {
   return true;
 }
 
+// --- "Placemark" ----------------------------------------------------------------------------
+
+namespace {
+
+// Windows colour numbers (red in the low byte).
+const std::pair<const char*, int> kMarkerColors[] = {
+    {"Black", 0},         {"Maroon", 128},       {"Green", 32768},   {"Olive", 32896},
+    {"Navy", 8388608},    {"Purple", 8388736},   {"Teal", 8421376},  {"Gray", 8421504},
+    {"Silver", 12632256}, {"Red", 255},          {"Lime", 65280},    {"Yellow", 65535},
+    {"Blue", 16711680},   {"Fuchsia", 16711935}, {"Aqua", 16776960}, {"White", 16777215}};
+
+void fillColors(QComboBox* box) {
+  for (const auto& c : kMarkerColors)
+    box->addItem(QCoreApplication::translate("TGISPlaceMarkDlg", c.first), c.second);
+}
+
+void selectData(QComboBox* box, int value) {
+  int i = box->findData(value);
+  if (i < 0) {
+    box->addItem(QString::number(value), value);
+    i = box->count() - 1;
+  }
+  box->setCurrentIndex(i);
+}
+
+}  // namespace
+
+TGISPlaceMarkDlg::TGISPlaceMarkDlg(const QStringList& topics, const QMap<QString, QString>& stored,
+                                   TGISGenerateMarkersDlg* generator, QWidget* parent)
+    : QDialog(parent), generator_(generator) {
+  setObjectName("GISPlaceMarkDlg");
+  setWindowTitle(tr("Placemark"));
+  CatList = new QTableWidget(int(topics.size()), 2, this);
+  CatList->setObjectName("CatList");
+  CatList->horizontalHeader()->hide();
+  CatList->verticalHeader()->hide();
+  CatList->setSelectionBehavior(QAbstractItemView::SelectRows);
+  CatList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  const QStringList markers = MarkersForTopics(topics, {}, stored);
+  for (int r = 0; r < topics.size(); ++r) {
+    CatList->setItem(r, 0, new QTableWidgetItem(topics[r]));
+    CatList->setItem(r, 1, new QTableWidgetItem);
+    setMarker(r, markers.value(r));
+  }
+  SymbolList = new QComboBox(this);
+  SymbolList->setObjectName("SymbolList");
+  SymbolList->addItems(MarkerSymbolNames());
+  SymbolList->setCurrentIndex(1);
+  ColorListBox = new QComboBox(this);
+  ColorListBox->setObjectName("ColorListBox");
+  fillColors(ColorListBox);
+  selectData(ColorListBox, 255);
+  SizeSpin = new QSpinBox(this);
+  SizeSpin->setObjectName("SizeSpin");
+  SizeSpin->setRange(4, 32);
+  SizeSpin->setValue(6);
+  isOutline = new QCheckBox(tr("Outline:"), this);
+  isOutline->setObjectName("isOutline");
+  ColorListBox2 = new QComboBox(this);
+  ColorListBox2->setObjectName("ColorListBox2");
+  fillColors(ColorListBox2);
+  selectData(ColorListBox2, 8421504);
+  GenerateBtn = new QPushButton(tr("Generate"), this);
+  GenerateBtn->setObjectName("GenerateBtn");
+  OkBtn = new QPushButton(tr("OK"), this);
+  OkBtn->setObjectName("OkBtn");
+  CancelBtn = new QPushButton(tr(" Cancel"), this);
+  CancelBtn->setObjectName("CancelBtn");
+  auto* form = new QFormLayout;
+  form->addRow(tr("Symbol:"), SymbolList);
+  form->addRow(tr("Fill:"), ColorListBox);
+  form->addRow(tr("Size:"), SizeSpin);
+  form->addRow(isOutline, ColorListBox2);
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(GenerateBtn);
+  buttons->addStretch();
+  buttons->addWidget(OkBtn);
+  buttons->addWidget(CancelBtn);
+  auto* layout = new QVBoxLayout(this);
+  auto* row = new QHBoxLayout;
+  row->addWidget(CatList, 1);
+  row->addLayout(form);
+  layout->addLayout(row);
+  layout->addLayout(buttons);
+  connect(CatList, &QTableWidget::itemSelectionChanged, this, [this] {
+    const QList<QTableWidgetItem*> items = CatList->selectedItems();
+    if (!items.isEmpty()) showRow(items.first()->row());
+  });
+  connect(SymbolList, &QComboBox::currentIndexChanged, this, [this] { applyControls(); });
+  connect(ColorListBox, &QComboBox::currentIndexChanged, this, [this] { applyControls(); });
+  connect(SizeSpin, &QSpinBox::valueChanged, this, [this] { applyControls(); });
+  connect(isOutline, &QCheckBox::toggled, this, [this] { applyControls(); });
+  connect(ColorListBox2, &QComboBox::currentIndexChanged, this, [this] { applyControls(); });
+  connect(GenerateBtn, &QPushButton::clicked, this, [this] { GenerateClick(); });
+  connect(OkBtn, &QPushButton::clicked, this, &QDialog::accept);
+  connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+  if (!topics.isEmpty()) CatList->selectRow(0);
+}
+
+void TGISPlaceMarkDlg::setMarker(int row, const QString& marker) {
+  CatList->item(row, 1)->setText(marker);
+  const int size = marker.section(u'\t', 2, 2).toInt();
+  if (size > 18) CatList->setRowHeight(row, size + 2);
+}
+
+void TGISPlaceMarkDlg::showRow(int row) {
+  const QStringList parts = CatList->item(row, 1)->text().split(u'\t');
+  if (parts.size() < 5) return;
+  showing_ = true;
+  SymbolList->setCurrentIndex(std::clamp(parts[0].toInt(), 0, SymbolList->count() - 1));
+  selectData(ColorListBox, parts[1].toInt());
+  SizeSpin->setValue(parts[2].toInt());
+  selectData(ColorListBox2, parts[3].toInt());
+  isOutline->setChecked(parts[4] == u"1");
+  showing_ = false;
+}
+
+void TGISPlaceMarkDlg::applyControls() {
+  if (showing_) return;
+  const QString marker =
+      MarkerValue(SymbolList->currentIndex(), ColorListBox->currentData().toInt(),
+                  SizeSpin->value(), ColorListBox2->currentData().toInt(), isOutline->isChecked());
+  QList<int> rows;
+  for (const QTableWidgetItem* item : CatList->selectedItems())
+    if (!rows.contains(item->row())) rows << item->row();
+  for (int r : rows) setMarker(r, marker);
+}
+
+void TGISPlaceMarkDlg::GenerateClick() {
+  if (!generator_) return;
+  QStringList generated;
+  if (!generator_->Generate(CatList->rowCount(), generated, true)) return;
+  const bool overwrite = generator_->isOverwrite->isChecked();
+  for (int r = 0; r < CatList->rowCount(); ++r)
+    if (overwrite || CatList->item(r, 1)->text().isEmpty()) setMarker(r, generated.value(r));
+  const QList<QTableWidgetItem*> items = CatList->selectedItems();
+  if (!items.isEmpty()) showRow(items.first()->row());
+}
+
+QMap<QString, QString> TGISPlaceMarkDlg::Markers() const {
+  QMap<QString, QString> out;
+  for (int r = 0; r < CatList->rowCount(); ++r)
+    if (!CatList->item(r, 1)->text().isEmpty())
+      out.insert(CatList->item(r, 0)->text(), CatList->item(r, 1)->text());
+  return out;
+}
+
 // --- "Mapping" -----------------------------------------------------------------------------
 
 TGISMappingDlg::TGISMappingDlg(QWidget* parent) : QDialog(parent) {
@@ -230,9 +383,6 @@ TGISMappingDlg::TGISMappingDlg(QWidget* parent) : QDialog(parent) {
   layout->addLayout(buttons);
 
   Generator = new TGISGenerateMarkersDlg(this);
-  // The placemark dialog that edits single markers is not built: generated markers only.
-  AssignBtn->setEnabled(false);
-  AssignBtn->setToolTip(tr("Not available yet"));
 
   connect(KeywordList, &QListWidget::itemChanged, this, &TGISMappingDlg::RefreshButtons);
   connect(CoordinateList, &QComboBox::currentIndexChanged, this, &TGISMappingDlg::RefreshButtons);
@@ -242,6 +392,7 @@ TGISMappingDlg::TGISMappingDlg(QWidget* parent) : QDialog(parent) {
     if (ShapefileList->currentText() == u"Other...") ImportShapefile();
   });
   connect(GenerateBtn, &QPushButton::clicked, this, &TGISMappingDlg::GenerateBtnClick);
+  connect(AssignBtn, &QPushButton::clicked, this, &TGISMappingDlg::AssignBtnClick);
   connect(OkBtn, &QPushButton::clicked, this, [this] {
     if (OkBtnClick()) accept();
   });
@@ -342,6 +493,8 @@ void TGISMappingDlg::RefreshButtons() {
   const bool topics = !CheckedTopics().isEmpty();
   MarkerGroup->setEnabled(topics);
   GenerateBtn->setEnabled(topics);
+  // Hand-placed markers are kept with the categorization model.
+  AssignBtn->setEnabled(topics && QFileInfo(programState().CurrentModelFile).isFile());
   OkBtn->setEnabled(CoordinateList->currentIndex() > 0);
 }
 
@@ -387,6 +540,21 @@ void TGISMappingDlg::SetupBtnClick() {
   mapping_ = vx::LoadMappingVariables();
   FillCoordinateList();
   RefreshButtons();
+}
+
+void TGISMappingDlg::AssignBtnClick() {
+  const QString modelFile = programState().CurrentModelFile;
+  if (!QFileInfo(modelFile).isFile()) return;
+  QMap<QString, QString> stored = ReadModelMarkers(modelFile);
+  TGISPlaceMarkDlg dialog(CheckedTopics(), stored, Generator, this);
+  if (dialog.exec() != QDialog::Accepted) return;
+  const QMap<QString, QString> chosen = dialog.Markers();
+  for (auto it = chosen.begin(); it != chosen.end(); ++it) stored.insert(it.key(), it.value());
+  try {
+    WriteModelMarkers(modelFile, stored);
+  } catch (const std::exception& e) {
+    ShowErrorMessage(QString::fromUtf8(e.what()));
+  }
 }
 
 void TGISMappingDlg::GenerateBtnClick() {
@@ -497,7 +665,9 @@ bool TGISMappingDlg::OkBtnClick() {
     const int type = DM().GetFieldType(VarList->item(i)->text());
     if (type == ftDate || type == ftDateTime) d.dates << VarList->item(i)->text();
   }
-  d.markers = GenerateMarkers(int(d.topics.size()), Generator->Options());
+  d.markers =
+      MarkersForTopics(d.topics, GenerateMarkers(int(d.topics.size()), Generator->Options()),
+                       ReadModelMarkers(programState().CurrentModelFile));
 
   QString variables;
   for (const QString& v : d.checkedVariables + d.coordinateFields) variables += u';' + v + u';';

@@ -15,6 +15,7 @@ class QListWidget;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
+class QTableWidget;
 
 namespace vx {
 
@@ -53,6 +54,36 @@ class TGISGenerateMarkersDlg : public QDialog {
   void load(const MarkerOptions& o);
 };
 
+// "Placemark": the markers of the checked topics, chosen by hand. Each row holds a topic and
+// its marker value; the controls edit the selected rows.
+class TGISPlaceMarkDlg : public QDialog {
+  Q_OBJECT
+ public:
+  TGISPlaceMarkDlg(const QStringList& topics, const QMap<QString, QString>& stored,
+                   TGISGenerateMarkersDlg* generator, QWidget* parent = nullptr);
+  // Topic -> marker value of every row that has one.
+  QMap<QString, QString> Markers() const;
+  // Markers for the rows (all of them with "Overwrite existing symbols", else those without).
+  void GenerateClick();
+
+  QTableWidget* CatList = nullptr;
+  QComboBox* SymbolList = nullptr;
+  QComboBox* ColorListBox = nullptr;
+  QSpinBox* SizeSpin = nullptr;
+  QCheckBox* isOutline = nullptr;
+  QComboBox* ColorListBox2 = nullptr;
+  QPushButton* GenerateBtn = nullptr;
+  QPushButton* OkBtn = nullptr;
+  QPushButton* CancelBtn = nullptr;
+
+ private:
+  void showRow(int row);
+  void applyControls();
+  void setMarker(int row, const QString& marker);
+  TGISGenerateMarkersDlg* generator_;
+  bool showing_ = false;
+};
+
 struct MappingSource {
   int code = 1;  // 1 main window, 2 crosstab, 3 topics, 4 phrases
   QStringList topics;
@@ -76,6 +107,9 @@ class TGISMappingDlg : public QDialog {
   void SaveOptions();
   void SetupBtnClick();
   void GenerateBtnClick();
+  // "Assign Manually...": the placemark dialog over the checked topics; OK stores the markers
+  // under [MARKERS] of the current model file.
+  void AssignBtnClick();
   // Writes the files and starts the viewer; false when nothing was written.
   bool OkBtnClick();
   QStringList CheckedTopics() const;

@@ -168,6 +168,36 @@ QStringList GenerateMarkers(int n, const MarkerOptions& o) {
   return markers;
 }
 
+QStringList MarkerSymbolNames() {
+  return {QStringLiteral("Square"),        QStringLiteral("Circle"),
+          QStringLiteral("Cross"),         QStringLiteral("Diagonal Cross"),
+          QStringLiteral("Triangle Up"),   QStringLiteral("Triangle Down"),
+          QStringLiteral("Triangle Left"), QStringLiteral("Triangle Right"),
+          QStringLiteral("Bitmap...")};
+}
+
+QString MarkerValue(int symbol, int fill, int size, int outlineColor, bool outline) {
+  return QStringLiteral("%1\t%2\t%3\t%4\t%5")
+      .arg(symbol)
+      .arg(fill)
+      .arg(size)
+      .arg(outlineColor)
+      .arg(outline ? 1 : 0);
+}
+
+QStringList MarkersForTopics(const QStringList& topics, const QStringList& generated,
+                             const QMap<QString, QString>& stored) {
+  QStringList out;
+  for (int i = 0; i < topics.size(); ++i) {
+    QString marker = stored.value(topics[i]);
+    if (marker.isEmpty())
+      for (auto it = stored.begin(); it != stored.end() && marker.isEmpty(); ++it)
+        if (it.key().compare(topics[i], Qt::CaseInsensitive) == 0) marker = it.value();
+    out << (marker.isEmpty() ? generated.value(i) : marker);
+  }
+  return out;
+}
+
 // --- Coordinate kinds ----------------------------------------------------------------------
 
 int CoordinateKindCode(const QString& kind) {

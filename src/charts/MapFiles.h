@@ -4,6 +4,7 @@
 // folder, and the coordinates the viewer leaves in "GISTemp.GEO".
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -32,6 +33,13 @@ void SaveMarkerOptions(const MarkerOptions& options);
 QStringList MarkerPaletteNames();
 // Marker values (symbol TAB fill TAB size TAB outline colour TAB flag) for topics 0 … n-1.
 QStringList GenerateMarkers(int n, const MarkerOptions& options);
+// "Square" … "Bitmap...": the symbols a marker value's first field numbers.
+QStringList MarkerSymbolNames();
+QString MarkerValue(int symbol, int fill, int size, int outlineColor, bool outline);
+// One marker per topic: the marker stored for the topic (letter case ignored when no exact
+// match) wins over the generated one at its position.
+QStringList MarkersForTopics(const QStringList& topics, const QStringList& generated,
+                             const QMap<QString, QString>& stored);
 
 // --- Coordinate kinds ----------------------------------------------------------------------
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "dictionaries/ModelMarkers.h"
 #include "dictionaries/TextLines.h"
 #include "services/Messages.h"
 #include "services/UserInteraction.h"
@@ -32,6 +33,7 @@ const QStringList& knownHeaders() {
       QStringLiteral("[HIDDEN]"),
       QStringLiteral("[END]"),
       QStringLiteral("[OPEN FOLDERS]"),
+      QStringLiteral("[MARKERS]"),
   };
   return headers;
 }
@@ -377,8 +379,13 @@ bool SaveCategorizationProcess(TCategorizationModel& model, const QString& fileN
   }
   if (fileName.toUpper().contains(QStringLiteral(".VCAT"))) return false;
 
-  const QStringList lines = CategorizationProcessLines(model, withProcessingOptions);
+  QStringList lines = CategorizationProcessLines(model, withProcessingOptions);
   const QString target = ModelFileName(fileName);
+  // Markers placed by hand live only in the file: they go with the model to its new file.
+  const QString current = programState().CurrentModelFile;
+  const QMap<QString, QString> markers =
+      ReadModelMarkers(QFileInfo(current).isFile() ? current : target);
+  if (!markers.isEmpty()) lines = WithModelMarkers(lines, markers);
   interaction().processEvents();
   try {
     WriteFileReplacing(target, EncodeUtf8Lines(lines, true));

@@ -30,6 +30,7 @@ vx_core_library(vx_dictionaries SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/DictTables.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PrintLayout.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NewModel.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ModelMarkers.cpp
   DEPS vx_twcommon vx_lists vx_shellutil vx_services vx_state vx_platform vx_package ZLIB::ZLIB
        vx_tables
 )

@@ -9,11 +9,13 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
+#include <QUrl>
 #include <map>
 #include <memory>
 #include <pugixml.hpp>
@@ -333,6 +335,45 @@ void LoadHtmlDocument(const QString& fileName, QTextDocument& buffer) {
   }
   // Qt's reader runs no script and fetches nothing from the network.
   buffer.setHtml(html);
+  ResolvePageImages(buffer, fileName);
+}
+
+QString ResolvePageImage(const QString& pageFile, const QString& imageName) {
+  const QUrl url(imageName);
+  if (!url.scheme().isEmpty() && url.scheme() != QLatin1String("file")) return QString();
+  QString name = url.isValid() ? url.path() : imageName;
+  if (name.isEmpty()) name = imageName;
+  name.replace(u'\\', u'/');
+  if (name.isEmpty() || QDir::isAbsolutePath(name) || name.startsWith(u'/') ||
+      (name.size() > 1 && name[1] == u':'))
+    return QString();
+  for (const QString& part : name.split(u'/'))
+    if (part == QLatin1String("..")) return QString();
+  const QFileInfo page(pageFile);
+  const QDir folder = page.absoluteDir();
+  const QFileInfo direct(folder.filePath(name));
+  if (direct.isFile()) return direct.absoluteFilePath();
+  const QString leaf = name.section(u'/', -1);
+  if (leaf.isEmpty()) return QString();
+  const QFileInfo saved(
+      folder.filePath(page.completeBaseName() + QStringLiteral("_files/") + leaf));
+  return saved.isFile() ? saved.absoluteFilePath() : QString();
+}
+
+void ResolvePageImages(QTextDocument& buffer, const QString& pageFile) {
+  QStringList names;
+  for (QTextBlock b = buffer.begin(); b.isValid(); b = b.next())
+    for (auto it = b.begin(); !it.atEnd(); ++it) {
+      const QTextCharFormat f = it.fragment().charFormat();
+      if (f.isImageFormat() && !names.contains(f.toImageFormat().name()))
+        names << f.toImageFormat().name();
+    }
+  for (const QString& name : names) {
+    const QString file = ResolvePageImage(pageFile, name);
+    // A registered empty picture keeps the document from reading the name on its own.
+    buffer.addResource(QTextDocument::ImageResource, QUrl(name),
+                       file.isEmpty() ? QImage() : QImage(file));
+  }
 }
 
 void LoadDocxDocument(const QString& fileName, QTextDocument& buffer) {

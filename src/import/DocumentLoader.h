@@ -67,6 +67,14 @@ void LoadThroughWord(const QString& fileName, QTextDocument& buffer);
 // Removes every picture from the buffer.
 void RemoveAllImages(QTextDocument& buffer);
 
+// The file a picture of a saved web page names: the name in the page's folder, else its last
+// part in the folder a browser saves beside the page ("<page>_files"). Empty for a name that
+// leaves those folders (absolute, "..", another scheme) or names no file there.
+QString ResolvePageImage(const QString& pageFile, const QString& imageName);
+// Gives each picture of a loaded web page its file through ResolvePageImage; a picture without
+// one stays empty, so nothing else on the disk is read for it.
+void ResolvePageImages(QTextDocument& buffer, const QString& pageFile);
+
 // The character set an HTML or XML text declares: 0 none, 1 to 13 for "ISO-8859-1",
 // "ISO-8859-5", "KOI8-R", "WINDOWS-1251", "UTF-8", "WINDOWS-1254", "WINDOWS-1256",
 // "WINDOWS-1250", "WINDOWS-1252", "WINDOWS-1253", "WINDOWS-1255", "WINDOWS-1257",

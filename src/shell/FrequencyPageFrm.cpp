@@ -90,6 +90,15 @@ T* child(QWidget* root, const char* name) {
   return root ? root->findChild<T*>(QLatin1String(name)) : nullptr;
 }
 
+// The pager beside the word grid. The phrase and topic windows docked in the main window
+// have pagers of the same name, so the one holding the Suggestions page is taken.
+QTabWidget* frequencyRightNotebook(QWidget* mainWindow) {
+  if (!mainWindow) return nullptr;
+  for (QTabWidget* pager : mainWindow->findChildren<QTabWidget*>(QStringLiteral("RightNotebook")))
+    if (pager->findChild<QWidget*>(QStringLiteral("PageSuggestions"))) return pager;
+  return nullptr;
+}
+
 // The named control among the program's windows.
 template <class T>
 T* programControl(const char* name) {
@@ -350,7 +359,7 @@ void TFrequencyPage::install(QWidget* mainWindow, QTabWidget* notebook,
   // The right-hand pages follow the selection: comparison charts, or the
   // suggestions for the words (selected categories stand for their members).
   grid_->context.selectionHandled = [mainWindow](const QStringList& words) {
-    auto* right = child<QTabWidget>(mainWindow, "RightNotebook");
+    QTabWidget* right = frequencyRightNotebook(mainWindow);
     if (!right || !right->isVisible() || !right->currentWidget()) return;
     const FrequencyHooks& hooks = frequencyHooks();
     const QString page = right->currentWidget()->objectName();

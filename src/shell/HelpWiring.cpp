@@ -109,6 +109,10 @@ void WireHelpCommands() {
     if (TForm1* w = Form1()) w->close();
   };
   mainWindowHooks().AutoCheckForUpdates = [] { AutoCheckForUpdates(); };
+  IntroFolderOpener() = [](const QString& folder) {
+    if (!folder.isEmpty() && updateEnvironment().openUrl)
+      updateEnvironment().openUrl(QUrl::fromLocalFile(folder));
+  };
   TForm1* w = Form1();
   if (!w) return;
   HelpMenuItems& h = helpMenu();

@@ -88,6 +88,16 @@ QStringList ThesaurusEntries() {
   return entries;
 }
 
+int DefaultThesaurusIndex(const QStringList& entries, const QString& stored, bool legacyPresent) {
+  const int kept = int(entries.indexOf(stored));
+  if (kept > 0) return kept;
+  if (!legacyPresent) {
+    const int wordNet = int(entries.indexOf(QStringLiteral("WordNet")));
+    if (wordNet > 1) return wordNet;
+  }
+  return entries.size() > 1 ? 1 : 0;
+}
+
 QStringList LemmatizationNames() {
   const ProgramFolders& f = programFolders();
   QStringList names = namesWithExtension(

@@ -33,6 +33,9 @@ void StoreInterfaceLanguage(int chosen);
 
 // "<none>", "English", then the ".vth" thesauri of both Proof folders.
 QStringList ThesaurusEntries();
+// The thesaurus chosen when the list is filled: the stored choice when listed, else "English"
+// when its legacy file is there, else the "WordNet" package when listed, else "English".
+int DefaultThesaurusIndex(const QStringList& entries, const QString& stored, bool legacyPresent);
 // ".lem" lists of the program's Proof folder, the Dictionaries folder and the
 // shared Proof folder, each name once, sorted.
 QStringList LemmatizationNames();

@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTranslator>
@@ -19,10 +20,12 @@
 
 #include "crosstab/CrosstabFrm.h"
 #include "dictionaries/CategorizationModel.h"
+#include "dictionaries/QuickSynonyms.h"
 #include "services/ProgramState.h"
 #include "shell/InterfaceLanguage.h"
 #include "shell/MainLifecycle.h"
 #include "shell/MainPages.h"
+#include "shell/ProgramSettings.h"
 #include "shell/SpellingWiring.h"
 #include "shell/TextProcessingOptions.h"
 #include "shell/Verbole2.h"
@@ -151,6 +154,30 @@ void addResourceControls(TForm1* main) {
   QObject::connect(available, &QPushButton::clicked, main, [] { UpdateLangList(); });
   QObject::connect(thesaurus, &QComboBox::currentTextChanged, main,
                    [](const QString& text) { currentModel().ThesaurusList = text; });
+  QObject::connect(second, &QComboBox::currentTextChanged, main, [second](const QString& text) {
+    if (!second->isHidden()) currentModel().ThesaurusList2 = text;
+  });
+  // Loaded settings and models bring back both choices.
+  const auto restore = [thesaurus = QPointer(thesaurus), second = QPointer(second)] {
+    if (!thesaurus || !second) return;
+    const TCategorizationModel& model = currentModel();
+    const QString wanted2 = model.ThesaurusList2;
+    const int first = thesaurus->findText(model.ThesaurusList);
+    if (first >= 0 && first != thesaurus->currentIndex()) thesaurus->setCurrentIndex(first);
+    const int other = second->findText(wanted2);
+    if (!second->isHidden() && other > 0 && other != second->currentIndex())
+      second->setCurrentIndex(other);
+  };
+  ProgramSettingsHooks& settings = programSettingsHooks();
+  settings.settingsLoaded = [loaded = settings.settingsLoaded, restore] {
+    if (loaded) loaded();
+    restore();
+  };
+  ModelHooks& models = modelHooks();
+  models.afterLoad = [loaded = models.afterLoad, restore] {
+    if (loaded) loaded();
+    restore();
+  };
 
   if (main->DictionaryList)
     QObject::connect(main->DictionaryList, &QListWidget::itemChanged, main,
@@ -173,16 +200,22 @@ void SwitchInterfaceLanguage(int code) {
 void FillThesaurusList() {
   auto* list = control<QComboBox>("ThesaurusList");
   if (!list) return;
-  const QString previous = list->currentText();
+  const QString previous =
+      list->currentIndex() > 0 ? list->currentText() : currentModel().ThesaurusList;
   const QStringList entries = ThesaurusEntries();
+  TCategorizationModel& model = currentModel();
+  model.entries.ThesaurusList = entries;
+  model.entries.ThesaurusList2 = entries;
   {
     const QSignalBlocker block(list);
     list->clear();
     list->addItems(entries);
   }
-  const int kept = int(entries.indexOf(previous));
-  list->setCurrentIndex(kept > 0 ? kept : 1);  // "English" unless the old one is still there
-  currentModel().ThesaurusList = list->currentText();
+  const int chosen = DefaultThesaurusIndex(entries, previous, !LegacyThesaurusFile().isEmpty());
+  // The change handlers (the secondary list among them) follow the choice.
+  list->setCurrentIndex(-1);
+  list->setCurrentIndex(chosen);
+  model.ThesaurusList = list->currentText();
 }
 
 void FillLemmatizationList() {

@@ -1,9 +1,12 @@
 #include "shell/IntroFrm.h"
 
 #include <QCheckBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include "data/ProjectPackage.h"
@@ -53,6 +56,14 @@ TIntroScreen::TIntroScreen(QWidget* parent) : QDialog(parent) {
   connect(ReopenBtn, &QPushButton::clicked, this, [this] { ReopenBtnClick(); });
   connect(ElPopupButton2, &QPushButton::clicked, this, &QDialog::reject);
   connect(Show, &QCheckBox::clicked, this, [this] { ShowClick(); });
+  monitors = [] {
+    QList<QRect> areas;
+    // The primary screen counts as the first monitor.
+    if (QScreen* primary = QGuiApplication::primaryScreen()) areas << primary->geometry();
+    for (QScreen* s : QGuiApplication::screens())
+      if (s != QGuiApplication::primaryScreen()) areas << s->geometry();
+    return areas;
+  };
   current() = this;
 }
 
@@ -99,6 +110,45 @@ void TIntroScreen::ShowClick() {
   } catch (const std::exception& e) {
     ShowErrorMessage(QString::fromUtf8(e.what()));
   }
+}
+
+MonitorMove StartScreenMonitorMove(int monitor, const QList<QRect>& monitors, QSize screenSize) {
+  MonitorMove m;
+  if (monitors.size() < 2 || monitor < 1 || monitor > 2) return m;
+  const QRect area = monitors.at(monitor - 1);
+  m.valid = true;
+  m.mainWindowAt = QPoint(monitor == 1 ? 1 : area.left() + 10, area.top());
+  m.screenAt = area.center() - QPoint(screenSize.width() / 2, screenSize.height() / 2);
+  return m;
+}
+
+bool TIntroScreen::FormKeyDown(int key, Qt::KeyboardModifiers modifiers) {
+  if (key == Qt::Key_Alt) {
+    update();
+    return false;
+  }
+  if (modifiers != Qt::ControlModifier || (key != Qt::Key_1 && key != Qt::Key_2)) return false;
+  const MonitorMove m = StartScreenMonitorMove(key == Qt::Key_1 ? 1 : 2,
+                                               monitors ? monitors() : QList<QRect>(), size());
+  if (!m.valid) return false;
+  move(m.screenAt);
+  if (QWidget* main = parentWidget() ? parentWidget()->window() : nullptr) {
+    main->setWindowState(main->windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized));
+    main->move(m.mainWindowAt);
+    main->setWindowState(main->windowState() | Qt::WindowMaximized);
+    main->update();
+  }
+  raise();
+  activateWindow();
+  return true;
+}
+
+void TIntroScreen::keyPressEvent(QKeyEvent* event) {
+  if (FormKeyDown(event->key(), event->modifiers() & ~Qt::KeypadModifier)) {
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
 }
 
 void WireStartScreen() {

@@ -1,6 +1,9 @@
 #pragma once
 // The start screen: create, open or reopen a project, or close; it can turn itself off.
 #include <QDialog>
+#include <QList>
+#include <QRect>
+#include <functional>
 
 class QCheckBox;
 class QMenu;
@@ -24,10 +27,25 @@ class TIntroScreen : public QDialog {
   void OpenBtnClick();
   void ReopenBtnClick();
   void ShowClick();
+  // Ctrl+1 and Ctrl+2 bring the main window and this screen to the first or second monitor.
+  bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
+  // The monitors' areas, the first monitor first.
+  std::function<QList<QRect>()> monitors;
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 };
+
+// Where Ctrl+1 or Ctrl+2 puts the windows: the main window's left edge on the chosen monitor
+// (it is then maximized there) and the screen's top left corner, centred on that monitor.
+// Not valid with fewer than two monitors or another monitor number.
+struct MonitorMove {
+  bool valid = false;
+  QPoint mainWindowAt;
+  QPoint screenAt;
+};
+MonitorMove StartScreenMonitorMove(int monitor, const QList<QRect>& monitors, QSize screenSize);
 
 // The screen shown modally once, when the main window asks for it.
 void WireStartScreen();

@@ -1,14 +1,18 @@
 #include "shell/Introscr.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QElapsedTimer>
 #include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "services/Folders.h"
-#include "shell/MainLifecycle.h"
 #include "services/UserInteraction.h"
+#include "shell/MainLifecycle.h"
 
 namespace vx {
 namespace {
@@ -37,6 +41,11 @@ QPixmap introPicture(bool stata) {
 }
 
 }  // namespace
+
+std::function<void(const QString& folder)>& IntroFolderOpener() {
+  static std::function<void(const QString&)> opener;
+  return opener;
+}
 
 QString SplashVersionText(const QString& versionText) {
   QString v = versionText;
@@ -89,6 +98,31 @@ TIntro::TIntro(QWidget* parent)
   OkBtn->setObjectName("OkBtn");
   OkBtn->hide();
   connect(OkBtn, &QPushButton::clicked, this, &TIntro::OkBtnClick);
+  PopupMenu1 = new QMenu(this);
+  PopupMenu1->setObjectName("PopupMenu1");
+  const auto folderItem = [this](const char* name, const QString& caption,
+                                 QString ProgramFolders::*folder) {
+    QAction* a = PopupMenu1->addAction(caption);
+    a->setObjectName(QLatin1String(name));
+    connect(a, &QAction::triggered, this, [this, folder] {
+      if (openFolder) openFolder(programFolders().*folder);
+    });
+    return a;
+  };
+  Programpath1 = folderItem("Programpath1", tr("Program path..."), &ProgramFolders::ProgramFolder);
+  Configurationpath1 = folderItem("Configurationpath1", tr("User configuration path..."),
+                                  &ProgramFolders::UserFolder);
+  CommonApplicationFolder1 =
+      folderItem("CommonApplicationFolder1", tr("Global configuration path..."),
+                 &ProgramFolders::PublicMakerFolder);
+  openFolder = [](const QString& folder) {
+    if (IntroFolderOpener()) IntroFolderOpener()(folder);
+  };
+  pause = [](int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() <= ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  };
   for (QWidget* w : std::initializer_list<QWidget*>{Image1, Image2, Label1, ThankTranslator,
                                                     TranslatorStr, LinkLbl, Label2, OkBtn})
     layout->addWidget(w);
@@ -123,5 +157,24 @@ void TIntro::FormActivate() {
 }
 
 void TIntro::OkBtnClick() { close(); }
+
+void TIntro::Show3seconds() {
+  show();
+  repaint();
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  if (pause) pause(3000);
+  hide();
+  QApplication::restoreOverrideCursor();
+}
+
+void TIntro::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) {
+    Show3seconds();
+    return;
+  }
+  QWidget::mousePressEvent(event);
+}
+
+void TIntro::contextMenuEvent(QContextMenuEvent* event) { PopupMenu1->popup(event->globalPos()); }
 
 }  // namespace vx

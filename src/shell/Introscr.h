@@ -2,8 +2,11 @@
 // TIntro: the splash window shown while the forms are created (and, with its
 // OK button and web link, the About window).
 #include <QWidget>
+#include <functional>
 
+class QAction;
 class QLabel;
+class QMenu;
 class QPushButton;
 
 namespace vx {
@@ -15,6 +18,17 @@ class TIntro : public QWidget {
 
   void FormActivate();
   void OkBtnClick();
+  // Shown for three seconds (a click on the window), then hidden.
+  void Show3seconds();
+
+  // "Program path...", "User configuration path...", "Global configuration path...".
+  QMenu* PopupMenu1 = nullptr;
+  QAction *Programpath1 = nullptr, *Configurationpath1 = nullptr,
+          *CommonApplicationFolder1 = nullptr;
+  // Opens a folder in the desktop's file manager.
+  std::function<void(const QString& folder)> openFolder;
+  // Lets events run for the given milliseconds.
+  std::function<void(int ms)> pause;
 
   QWidget* Panel1 = nullptr;
   QLabel* Image1 = nullptr;  // the normal picture
@@ -28,7 +42,12 @@ class TIntro : public QWidget {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
 };
+
+// How the splash windows open a folder (set by the help commands' wiring).
+std::function<void(const QString& folder)>& IntroFolderOpener();
 
 // "Version 2026.1" from "2026.1.0": a fourth part and trailing ".0" parts go.
 QString SplashVersionText(const QString& versionText);

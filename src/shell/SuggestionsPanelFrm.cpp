@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStyle>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -117,11 +118,13 @@ TSuggestionsPanel::TSuggestionsPanel(SuggestionSources& sources, QWidget* parent
   connect(ToCategorization, &QAction::triggered, this, [this] { ToCategorizationClick(); });
   connect(KeywordInContext, &QAction::triggered, this, [this] { KeywordInContextClick(); });
   // Sections the user folds stay folded for the run.
-  connect(SuggestTree, &QTreeWidget::itemCollapsed, this, [](QTreeWidgetItem* i) {
+  connect(SuggestTree, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* i) {
     NoteSectionFolded(suggestionPanel().CollapsedSuggestionSections, i->text(0));
+    SuggestTreeItemPicDraw(i);
   });
-  connect(SuggestTree, &QTreeWidget::itemExpanded, this, [](QTreeWidgetItem* i) {
+  connect(SuggestTree, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* i) {
     NoteSectionUnfolded(suggestionPanel().CollapsedSuggestionSections, i->text(0));
+    SuggestTreeItemPicDraw(i);
   });
 }
 
@@ -167,9 +170,18 @@ void TSuggestionsPanel::setRows(const SuggestionRows& rows) {
     }
     item->setHidden(r.hidden);
   }
-  for (QTreeWidgetItem* h : headings)
+  for (QTreeWidgetItem* h : headings) {
     h->setExpanded(!SectionFolded(suggestionPanel().CollapsedSuggestionSections, h->text(0)));
+    SuggestTreeItemPicDraw(h);
+  }
   SuggestTree->setUpdatesEnabled(true);
+}
+
+void TSuggestionsPanel::SuggestTreeItemPicDraw(QTreeWidgetItem* item) {
+  if (!item || item->parent() || item->text(0) != tr("Wait!")) return;
+  item->setIcon(0, style()->standardIcon(item->isExpanded() ? QStyle::SP_DirOpenIcon
+                                                            : QStyle::SP_DirClosedIcon));
+  item->setData(0, Qt::UserRole + 1, item->isExpanded() ? 1 : 0);
 }
 
 void TSuggestionsPanel::clearTree() { SuggestTree->clear(); }

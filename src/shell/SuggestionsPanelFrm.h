@@ -50,6 +50,8 @@ class TSuggestionsPanel : public QWidget {
   void ToExclusionClick();
   void ToCategorizationClick();
   void KeywordInContextClick();
+  // A top-level "Wait!" item shows the open picture while expanded, the closed one otherwise.
+  void SuggestTreeItemPicDraw(QTreeWidgetItem* item);
 
   // The tree as rows (headings and suggestions in order) and back.
   SuggestionRows rows() const;

@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QTabWidget>
 #include <QTextStream>
+#include <QToolButton>
+#include <QTreeWidget>
 
 #include "classification/WordEmbedding.h"
 #include "data/ProjectPackage.h"
@@ -29,6 +31,7 @@
 #include "services/ProgramState.h"
 #include "services/Progress.h"
 #include "services/TextUtilities.h"
+#include "shell/AIWiring.h"
 #include "shell/FormRegistry.h"
 #include "shell/FrequencyResults.h"
 #include "shell/ListEditingFrm.h"
@@ -247,8 +250,10 @@ void ThesaurusListChange() {
   if (!second) return;
   QStringList entries;
   for (int i = 0; i < list->count(); ++i) entries << list->itemText(i);
-  const SecondaryThesaurusChoice c =
-      SecondaryThesaurusFor(entries, list->currentIndex(), second->currentText());
+  // The stored choice counts until the list shows one of its own.
+  const QString previous = currentModel().ThesaurusList2.isEmpty() ? second->currentText()
+                                                                   : currentModel().ThesaurusList2;
+  const SecondaryThesaurusChoice c = SecondaryThesaurusFor(entries, list->currentIndex(), previous);
   TForm1* main = Form1();
   QLabel* label = main ? main->findChild<QLabel*>(QStringLiteral("Label11")) : nullptr;
   second->setVisible(c.visible);
@@ -264,6 +269,7 @@ void ThesaurusListChange() {
     second->addItems(c.entries);
     second->setCurrentIndex(c.index);
   }
+  currentModel().ThesaurusList2 = second->currentText();
   ThesaurusList2Change();
 }
 
@@ -333,6 +339,33 @@ void WireSuggestions() {
       dlg->KwicUserWord->setText(words.join(u';'));
       dlg->GetKwicClick();
     };
+
+  // The AI menu's suggestion commands read and check the tree (Tag 2).
+  panel->AiBtn2->setVisible(true);
+  QToolButton* ai = panel->AiBtn2;
+  QObject::connect(ai, &QToolButton::clicked, ai, [ai] { AiBtn2Click(2, ai); });
+  MainAIMenu& menu = mainAIMenu();
+  menu.suggestions = [] {
+    std::vector<SuggestionItem> items;
+    if (TSuggestionsPanel* p = panelRef())
+      for (const SuggestionRow& r : p->rows())
+        items.push_back({r.text, r.level, r.hidden, r.checked});
+    return items;
+  };
+  menu.selectedWord = [main] {
+    if (!main->WordGrid || !main->WordGrid->currentIndex().isValid()) return QString();
+    const int r = main->WordGrid->currentIndex().row();
+    return r < wordGridModel().rowCount() ? wordGridModel().cellText(r, 0) : QString();
+  };
+  menu.applyChecks = [](const std::vector<SuggestionItem>& items) {
+    TSuggestionsPanel* p = panelRef();
+    if (!p) return;
+    SuggestionRows now = p->rows();
+    if (now.size() != items.size()) return;
+    for (std::size_t i = 0; i < now.size(); ++i)
+      if (now[i].level == 1) now[i].checked = items[i].checked;
+    p->setRows(now);
+  };
 
   frequencyHooks().showSuggestions = [](const QString& words) {
     TSuggestionsPanel* p = panelRef();

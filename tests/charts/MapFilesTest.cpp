@@ -2,10 +2,15 @@
 // byte for byte, world files and the import of rasters, and the coordinates read back.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTimer>
 
 #include "ScriptedInteraction.h"
 #include "TestEnv.h"
@@ -16,7 +21,10 @@
 #include "data/ProjectState.h"
 #include "data/Variables.h"
 #include "data/Varorder.h"
+#include "dictionaries/ModelMarkers.h"
+#include "dictionaries/ProcessFile.h"
 #include "services/Folders.h"
+#include "services/ProgramState.h"
 #include "services/Settings.h"
 
 inline void PrintTo(const QString& text, std::ostream* os) {
@@ -424,6 +432,90 @@ TEST_F(MappingWindow, StartsAnInstalledViewerOnceAndRefusesASecond) {
   EXPECT_FALSE(d.OkBtnClick());
   EXPECT_EQ(ui->texts("message"), QStringList{"Mapvista already running!"});
   EXPECT_EQ(started.size(), 1);
+}
+
+// Markers placed by hand are kept in the model file's [MARKERS] section, before "[END]";
+// assigning again replaces the section.
+TEST(MapFiles, MarkersStoredWithTheModel) {
+  const QStringList file = {"[CATEGORIZATION]", "A",     "[EXPANDED]", "0",
+                            "[DESCRIPTION]",    "TEXT=", "[END]"};
+  const QMap<QString, QString> markers = {{"paris", "0\t255\t6\t0\t0"},
+                                          {"new york", "1\t65280\t20\t0\t1"}};
+  const QStringList with = WithModelMarkers(file, markers);
+  EXPECT_EQ(with, (QStringList{"[CATEGORIZATION]", "A", "[EXPANDED]", "0", "[DESCRIPTION]",
+                               "TEXT=", "[MARKERS]", "new york=1\t65280\t20\t0\t1",
+                               "paris=0\t255\t6\t0\t0", "[END]"}));
+  EXPECT_EQ(ModelMarkers(with), markers);
+  EXPECT_EQ(WithModelMarkers(with, {{"lyon", "2\t0\t8\t0\t0"}}).mid(6, 3),
+            (QStringList{"[MARKERS]", "lyon=2\t0\t8\t0\t0", "[END]"}));
+  EXPECT_EQ(WithModelMarkers(with, {}), file);
+  EXPECT_EQ(WithModelMarkers({"[OPTIONS]"}, {{"x", "1"}}),
+            (QStringList{"[OPTIONS]", "[MARKERS]", "x=1"}));
+  // A stored marker wins over the generated one, by topic; letter case ignored otherwise.
+  EXPECT_EQ(MarkersForTopics({"Paris", "lyon", "rome"}, {"g0", "g1", "g2"},
+                             {{"PARIS", "s0"}, {"rome", "s2"}}),
+            (QStringList{"s0", "g1", "s2"}));
+}
+
+TEST_F(MappingWindow, MarkersAssignedByHandGoToTheModelAndTheMap) {
+  const QString model = folder + "/Speeches.vmodel";
+  test::writeAll(model,
+                 "\xEF\xBB\xBF[EXCLUSION]\r\n\r\n[CATEGORIZATION]\r\nPLACES\r\n[EXPANDED]\r\n"
+                 "0\r\n[OPTIONS]\r\n[PROTECTION]\r\n[DESCRIPTION]\r\nTEXT=\r\n[END]\r\n");
+  programState().CurrentModelFile = model;
+  TGISMappingDlg d;
+  MappingSource source;
+  source.topics = {"paris", "lyon"};
+  source.checked = {true, true};
+  d.SetSource(source);
+  d.show();
+  ASSERT_TRUE(d.AssignBtn->isEnabled());
+  QStringList rows;
+  QTimer::singleShot(0, &d, [&] {
+    auto* p = qobject_cast<TGISPlaceMarkDlg*>(QApplication::activeModalWidget());
+    ASSERT_NE(p, nullptr);
+    for (int r = 0; r < p->CatList->rowCount(); ++r) rows << p->CatList->item(r, 0)->text();
+    p->CatList->selectRow(1);
+    p->SymbolList->setCurrentIndex(0);
+    p->ColorListBox->setCurrentIndex(p->ColorListBox->findData(16711680));
+    p->SizeSpin->setValue(20);
+    p->isOutline->setChecked(true);
+    p->OkBtn->click();
+  });
+  d.AssignBtnClick();
+  EXPECT_EQ(rows, (QStringList{"paris", "lyon"}));
+  const QMap<QString, QString> stored = ReadModelMarkers(model);
+  ASSERT_EQ(stored.size(), 1);
+  EXPECT_EQ(stored.value("lyon"), "0\t16711680\t20\t8421504\t1");
+  EXPECT_TRUE(QString::fromUtf8(test::readAll(model))
+                  .endsWith("[MARKERS]\r\nlyon=0\t16711680\t20\t8421504\t1\r\n[END]\r\n"));
+
+  // The next visit shows the stored marker; Cancel keeps the file as it is.
+  QString shown;
+  QTimer::singleShot(0, &d, [&] {
+    auto* p = qobject_cast<TGISPlaceMarkDlg*>(QApplication::activeModalWidget());
+    ASSERT_NE(p, nullptr);
+    shown = p->CatList->item(1, 1)->text();
+    p->CatList->selectRow(1);
+    p->SizeSpin->setValue(9);
+    p->CancelBtn->click();
+  });
+  d.AssignBtnClick();
+  EXPECT_EQ(shown, "0\t16711680\t20\t8421504\t1");
+  EXPECT_EQ(ReadModelMarkers(model), stored);
+
+  test::ScopedEnv path("PATH", (folder + "/none").toUtf8().constData());
+  ASSERT_TRUE(d.OkBtnClick());
+  const QString ini = QString::fromUtf8(test::readAll(d.IniFile));
+  const QStringList generated = GenerateMarkers(2, d.Generator->Options());
+  EXPECT_TRUE(
+      ini.contains("[MARKERS]\r\nparis=" + generated[0] + "\r\nlyon=0\t16711680\t20\t8421504\t1"))
+      << ini.toStdString();
+
+  // Saving the model keeps the markers placed by hand.
+  ASSERT_TRUE(SaveCategorizationProcess(model, false));
+  EXPECT_EQ(ReadModelMarkers(model), stored);
+  programState().CurrentModelFile.clear();
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QImage>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFragment>
+#include <QUrl>
 
 #include "QStringPrinter.h"
 #include "ScriptedInteraction.h"
@@ -121,4 +123,54 @@ TEST(DocumentLoader, DeclaredCharacterSets) {
       {"content=text/html; charset=windows-1251; x", 4},
   };
   for (const auto& [text, number] : rows) EXPECT_EQ(DetectCharset(text), number) << text;
+}
+
+// Pictures of a saved web page come from the page's folder or the "<page>_files" folder a
+// browser writes beside it; names that leave those folders read nothing, even when the file
+// exists.
+TEST(DocumentLoader, WebPagePicturesStayBesideThePage) {
+  const QString dir = test::freshFolder("pagepictures");
+  QDir(dir).mkpath("site/news_files");
+  QDir(dir).mkpath("site/pics");
+  QImage red(3, 2, QImage::Format_RGB32);
+  red.fill(Qt::red);
+  QImage blue(5, 4, QImage::Format_RGB32);
+  blue.fill(Qt::blue);
+  ASSERT_TRUE(red.save(dir + "/site/pics/red.png"));
+  ASSERT_TRUE(blue.save(dir + "/site/news_files/blue.png"));
+  ASSERT_TRUE(red.save(dir + "/secret.png"));
+  const QString page = dir + "/site/news.html";
+  struct Case {
+    QString name;
+    QString file;  // empty: refused or not found
+  };
+  const Case cases[] = {
+      {"pics/red.png", dir + "/site/pics/red.png"},
+      {"http://example.org/x/blue.png", ""},
+      {"https://example.org/x/blue.png", ""},
+      {"somewhere/else/blue.png", dir + "/site/news_files/blue.png"},
+      {"news_files/blue.png", dir + "/site/news_files/blue.png"},
+      {"../secret.png", ""},
+      {"pics/../../secret.png", ""},
+      {dir + "/secret.png", ""},
+      {"file://" + dir + "/secret.png", ""},
+      {"C:\\secret.png", ""},
+      {"missing.png", ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ResolvePageImage(page, c.name), c.file) << c.name.toStdString();
+
+  test::writeAll(page, ("<html><body><p>News <img src=\"pics/red.png\"> <img src=\"old/blue.png\">"
+                        " <img src=\"../secret.png\"> <img src=\"" +
+                        dir + "/secret.png\"></p></body></html>")
+                           .toUtf8());
+  QTextDocument buffer;
+  ASSERT_TRUE(LoadDocumentFile(buffer, page, false));
+  const auto picture = [&](const QString& name) {
+    return buffer.resource(QTextDocument::ImageResource, QUrl(name)).value<QImage>();
+  };
+  EXPECT_EQ(picture("pics/red.png").size(), QSize(3, 2));
+  EXPECT_EQ(picture("old/blue.png").size(), QSize(5, 4));
+  EXPECT_TRUE(picture("../secret.png").isNull());
+  EXPECT_TRUE(picture(dir + "/secret.png").isNull());
 }

@@ -6,14 +6,17 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QUrl>
 #include <QUuid>
 
 #include "MainTestSupport.h"
@@ -243,8 +246,7 @@ TEST_F(MainAICommands, StartScreenOffersOnlyWhatItCan) {
     screen.OpenBtn->click();
     EXPECT_TRUE(screen.isVisible()) << "a cancelled Open leaves the screen open";
     const auto displayStartup = [] {
-      return TIniFile(programFolders().ProgramIniFile)
-          .ReadBool("OPTIONS", "Display startup", true);
+      return TIniFile(programFolders().ProgramIniFile).ReadBool("OPTIONS", "Display startup", true);
     };
     screen.Show->click();
     EXPECT_FALSE(displayStartup());
@@ -263,6 +265,66 @@ TEST_F(MainAICommands, StartScreenOffersOnlyWhatItCan) {
   });
   again.exec();
   packageState().RecentProjects.clear();
+}
+
+// A click on the splash window shows it for three seconds; its popup opens the program's
+// folders on the desktop.
+TEST_F(MainAICommands, SplashWindowClickAndFolderPopup) {
+  auto* intro = FormAs<TIntro>("Intro");
+  ASSERT_NE(intro, nullptr);
+  QList<int> pauses;
+  bool shownWhilePaused = false;
+  intro->pause = [&](int ms) {
+    pauses << ms;
+    shownWhilePaused = intro->isVisible();
+  };
+  intro->show();
+  QTest::mouseClick(intro, Qt::LeftButton, {}, QPoint(5, 5));
+  EXPECT_EQ(pauses, QList<int>{3000});
+  EXPECT_TRUE(shownWhilePaused);
+  EXPECT_FALSE(intro->isVisible());
+
+  ProgramFolders& f = programFolders();
+  intro->Programpath1->trigger();
+  intro->Configurationpath1->trigger();
+  intro->CommonApplicationFolder1->trigger();
+  EXPECT_EQ(opened_, (QStringList{QUrl::fromLocalFile(f.ProgramFolder).toString(),
+                                  QUrl::fromLocalFile(f.UserFolder).toString(),
+                                  QUrl::fromLocalFile(f.PublicMakerFolder).toString()}));
+  intro->show();
+  QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5), intro->mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(intro, &menu);
+  EXPECT_TRUE(intro->PopupMenu1->isVisible());
+  intro->PopupMenu1->hide();
+  intro->hide();
+}
+
+// Ctrl+1 and Ctrl+2 on the start screen: both windows to the first or second monitor.
+TEST_F(MainAICommands, StartScreenMovesToTheChosenMonitor) {
+  const QRect first(0, 0, 1920, 1080), second(1920, 100, 1280, 1024);
+  const MonitorMove none = StartScreenMonitorMove(2, {first}, QSize(200, 100));
+  EXPECT_FALSE(none.valid);
+  const MonitorMove two = StartScreenMonitorMove(2, {first, second}, QSize(200, 100));
+  ASSERT_TRUE(two.valid);
+  EXPECT_EQ(two.mainWindowAt, QPoint(1930, 100));
+  EXPECT_EQ(two.screenAt, QPoint(1920 + 639 - 100, 100 + 511 - 50));
+  const MonitorMove one = StartScreenMonitorMove(1, {first, second}, QSize(200, 100));
+  EXPECT_EQ(one.mainWindowAt, QPoint(1, 0));
+  EXPECT_EQ(one.screenAt, QPoint(959 - 100, 539 - 50));
+
+  TIntroScreen screen(w_);
+  screen.monitors = [] { return QList<QRect>{QRect(0, 0, 1920, 1080)}; };
+  screen.show();
+  const QPoint before = screen.pos();
+  QTest::keyClick(&screen, Qt::Key_2, Qt::ControlModifier);
+  EXPECT_EQ(screen.pos(), before) << "one monitor: nothing moves";
+  screen.monitors = [&] { return QList<QRect>{first, second}; };
+  QTest::keyClick(&screen, Qt::Key_2, Qt::ControlModifier);
+  EXPECT_EQ(screen.pos(), StartScreenMonitorMove(2, {first, second}, screen.size()).screenAt);
+  EXPECT_TRUE(w_->windowState() & Qt::WindowMaximized);
+  QTest::keyClick(&screen, Qt::Key_1, Qt::ControlModifier);
+  EXPECT_EQ(screen.pos(), StartScreenMonitorMove(1, {first, second}, screen.size()).screenAt);
+  screen.reject();
 }
 
 TEST_F(MainAICommands, NamedEntitiesAreCategorizedByRowNumber) {

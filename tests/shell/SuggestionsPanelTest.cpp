@@ -11,23 +11,36 @@
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
+#include <QUrl>
 #include <QUuid>
+#include <utility>
 
+#include "FakeServer.h"
 #include "MainTestSupport.h"
 #include "TestEnv.h"
+#include "ai/AIEngines.h"
+#include "ai/AIHub.h"
+#include "ai/AISettings.h"
 #include "data/ProjectPackage.h"
 #include "data/ProjectState.h"
 #include "dictionaries/CategorizationModel.h"
 #include "dictionaries/ChangeJournal.h"
+#include "dictionaries/ProcessFile.h"
 #include "run/RunState.h"
 #include "services/F_StrLst.h"
 #include "services/ProgramState.h"
+#include "services/Settings.h"
+#include "shell/AIWiring.h"
 #include "shell/FrequencyPageFrm.h"
 #include "shell/FrequencyResults.h"
+#include "shell/InterfaceLanguage.h"
 #include "shell/MainLifecycle.h"
 #include "shell/MainPages.h"
 #include "shell/ProgramMain.h"
+#include "shell/ProgramSettings.h"
 #include "shell/Suggestions.h"
 #include "shell/SuggestionsPanelFrm.h"
 #include "shell/SuggestionsWiring.h"
@@ -81,6 +94,43 @@ class SuggestionsPanelTest : public ::testing::Test {
       out << r.text + (r.checked ? QStringLiteral("*") : QString());
     return out;
   }
+  // The Frequencies page with the leftover words beside the Suggestions page; HANDSOMELY and
+  // HANDSOMER join the run's words. Returns the grid row of HANDSOME.
+  int showSuggestionsPage() {
+    if (!w->setActivePage(PageFrequency)) return -1;
+    if (!waitFor([] { return !runState().PipelineBusy && wordGridModel().rowCount() > 0; }))
+      return -1;
+    w->Notebook->setCurrentIndex(1);
+    if (!waitFor([] { return frequencyPage().shownList == ShowLeftover; })) return -1;
+    // No thesaurus: the sections come from the text alone.
+    if (auto* list = w->findChild<QComboBox*>("ThesaurusList")) list->setCurrentIndex(0);
+    w->show();
+    w->RightNotebook->setCurrentWidget(w->PageSuggestions);
+    if (!waitFor([this] { return w->RightNotebook->isVisible(); })) return -1;
+    // The grid moved onto the Leftover tab shows at the next turn of the event loop.
+    QApplication::processEvents();
+    FastStringList& leftover = runState().LeftoverWords;
+    leftover.SetValue(leftover.Add("HANDSOMELY"), 1, 3);
+    leftover.SetValue(leftover.Add("HANDSOMER"), 1, 5);
+    InvalidateSuggestions();
+    panel->clearTree();
+    for (int r = 0; r < w->WordGrid->model()->rowCount(); ++r)
+      if (w->WordGrid->model()->index(r, 0).data().toString() == "HANDSOME") return r;
+    return -1;
+  }
+  // A click on the word's cell, as the user selects it.
+  void clickRow(int row) {
+    const QModelIndex cell = w->WordGrid->model()->index(row, 0);
+    w->WordGrid->scrollTo(cell);
+    QTest::mouseClick(w->WordGrid->viewport(), Qt::LeftButton, {},
+                      w->WordGrid->visualRect(cell).center());
+  }
+  int rowOf(const QString& text) {
+    const SuggestionRows rows = panel->rows();
+    for (int p = 0; p < int(rows.size()); ++p)
+      if (rows[p].text == text) return p;
+    return -1;
+  }
   QString package_;
   std::unique_ptr<VerbolexProgram> program_;
   TForm1* w = nullptr;
@@ -88,37 +138,12 @@ class SuggestionsPanelTest : public ::testing::Test {
 };
 
 TEST_F(SuggestionsPanelTest, SelectedWordsBringSuggestionsThatGoOnToTheExclusionList) {
-  ASSERT_TRUE(w->setActivePage(PageFrequency));
-  ASSERT_TRUE(waitFor([] { return !runState().PipelineBusy && wordGridModel().rowCount() > 0; }));
-  w->Notebook->setCurrentIndex(1);
-  ASSERT_TRUE(waitFor([] { return frequencyPage().shownList == ShowLeftover; }));
-  // No thesaurus: the sections come from the text alone.
-  if (auto* list = w->findChild<QComboBox*>("ThesaurusList")) list->setCurrentIndex(0);
-  w->show();
-  w->RightNotebook->setCurrentWidget(w->PageSuggestions);
-  ASSERT_TRUE(waitFor([this] { return w->RightNotebook->isVisible(); }));
-
-  // Two words of the run that share the start of a shown word.
-  const int row = wordGridModel().findRow("HANDSOME");
-  ASSERT_GE(row, 0);
-  FastStringList& leftover = runState().LeftoverWords;
-  leftover.SetValue(leftover.Add("HANDSOMELY"), 1, 3);
-  leftover.SetValue(leftover.Add("HANDSOMER"), 1, 5);
-  InvalidateSuggestions();
-  const QString word = wordGridModel().rowAt(row).text;
-  panel->clearTree();
-  int viewRow = -1;
-  for (int r = 0; r < w->WordGrid->model()->rowCount(); ++r)
-    if (w->WordGrid->model()->index(r, 0).data().toString() == "HANDSOME") viewRow = r;
+  const int viewRow = showSuggestionsPage();
   ASSERT_GE(viewRow, 0);
-  w->WordGrid->selectRow(viewRow);
-  QApplication::processEvents();
-  // The grid's handler hands the selected words over (as it does after every selection).
-  if (SuggestionItems() != "HANDSOME") {
-    // The handler's hand-over, as the grid makes it for the selected row.
-    SuggestionItems() = "HANDSOME";
-    frequencyHooks().showSuggestions(SuggestionItems());
-  }
+  const QString word = "HANDSOME";
+  // The user's click on the word in the grid brings its suggestions.
+  clickRow(viewRow);
+  EXPECT_EQ(SuggestionItems(), word);
   ASSERT_TRUE(waitFor([this] { return sameStart() != nullptr; }))
       << SuggestionItems().toStdString() << "|" << treeTexts().join(",").toStdString();
   QStringList texts = treeTexts();
@@ -173,6 +198,77 @@ TEST_F(SuggestionsPanelTest, SelectedWordsBringSuggestionsThatGoOnToTheExclusion
   for (const QString& t : treeTexts()) EXPECT_FALSE(t.startsWith(sent + " (")) << t.toStdString();
 }
 
+// The panel's AI button asks a service (a fake one on this machine) which suggestions
+// relate to the selected word and checks those it names; "Wait!" headings show their picture.
+TEST_F(SuggestionsPanelTest, AIChecksRelatedSuggestions) {
+  const int viewRow = showSuggestionsPage();
+  ASSERT_GE(viewRow, 0);
+  clickRow(viewRow);
+  ASSERT_TRUE(waitFor([this] { return rowOf("HANDSOMER (5)") > 0; }));
+  const int related = rowOf("HANDSOMER (5)"), unrelated = rowOf("HANDSOMELY (3)");
+  ASSERT_GT(unrelated, 0);
+
+  test::FakeServer server;
+  std::vector<QByteArray> prompts;
+  server.answer = [&](const test::RecordedRequest& r) {
+    prompts.push_back(r.body);
+    const QByteArray lines = QByteArray::number(related) + ") Related\\n" +
+                             QByteArray::number(unrelated) + ") unrelated\\n" + "99) related";
+    return test::CannedAnswer{
+        200, R"({"model":"svc","choices":[{"message":{"content":")" + lines +
+                 R"("}}],"usage":{"prompt_tokens":5,"completion_tokens":2,"total_tokens":7}})"};
+  };
+  ASSERT_TRUE(SetAIBaseAddressForTest("OpenAI", QUrl(QString::fromLatin1(server.base()))));
+  AIEngineSettings& engines = aiEngineSettings();
+  engines.ConfiguredEngines = {{"OpenAI", 0}};
+  engines.EngineKeys = {{"OpenAI", "sk-suggest"}};
+  engines.HardwareCheckDone = true;
+  aiHub().setTransport(MakeHttpAiTransport());
+  aiHub().LastModel = "OpenAI\tgpt-4o";
+  const auto setIfEmpty = std::exchange(aiHub().hooks.setIfEmpty, nullptr);
+  const auto connected = std::exchange(aiHub().hooks.internetConnected, [] { return true; });
+  const auto window = std::exchange(aiHub().hooks.showWindow, nullptr);
+  struct Restore {
+    std::function<void()> undo;
+    ~Restore() { undo(); }
+  } restore{[&] {
+    aiHub().hooks.setIfEmpty = setIfEmpty;
+    aiHub().hooks.internetConnected = connected;
+    aiHub().hooks.showWindow = window;
+    aiEngineSettings() = AIEngineSettings{};
+    ResetAIBaseAddresses();
+  }};
+
+  ASSERT_TRUE(panel->AiBtn2->isVisible());
+  MainAIMenu& m = mainAIMenu();
+  panel->AiBtn2->click();
+  ASSERT_TRUE(waitFor([&] { return m.menu->isVisible(); }));
+  EXPECT_TRUE(m.Selectrelateditems1->isVisible());
+  EXPECT_TRUE(m.SelectItemsMnu->isVisible());
+  EXPECT_FALSE(m.Explainrelationship1->isEnabled()) << "nothing checked yet";
+  m.menu->hide();
+
+  m.Selectrelateditems1->trigger();
+  ASSERT_EQ(prompts.size(), 1u);
+  const QString body = QString::fromUtf8(prompts[0]);
+  EXPECT_TRUE(body.contains("related to the word \\\"HANDSOME\\\"")) << body.toStdString();
+  EXPECT_TRUE(body.contains(QString::number(related) + ") HANDSOMER")) << body.toStdString();
+  const SuggestionRows rows = panel->rows();
+  EXPECT_TRUE(rows[related].checked);
+  EXPECT_FALSE(rows[unrelated].checked);
+  for (const SuggestionRow& r : rows)
+    if (r.text != "HANDSOMER (5)") EXPECT_FALSE(r.checked) << r.text.toStdString();
+
+  // A "Wait!" heading shows the open picture while expanded, the closed one when folded.
+  panel->setRows({{"Wait!", 0}, {"HANDSOMER (5)", 1}});
+  QTreeWidgetItem* wait = panel->SuggestTree->topLevelItem(0);
+  EXPECT_EQ(wait->data(0, Qt::UserRole + 1).toInt(), 1);
+  EXPECT_FALSE(wait->icon(0).isNull());
+  wait->setExpanded(false);
+  EXPECT_EQ(wait->data(0, Qt::UserRole + 1).toInt(), 0);
+  suggestionPanel().CollapsedSuggestionSections.clear();
+}
+
 TEST_F(SuggestionsPanelTest, TheSecondaryThesaurusListFollowsThePrimaryChoice) {
   auto* list = w->findChild<QComboBox*>("ThesaurusList");
   auto* second = w->findChild<QComboBox*>("ThesaurusList2");
@@ -189,6 +285,40 @@ TEST_F(SuggestionsPanelTest, TheSecondaryThesaurusListFollowsThePrimaryChoice) {
   EXPECT_EQ(suggestionPanel().PrimaryThesaurusIndex, 1);
   list->setCurrentIndex(0);
   EXPECT_TRUE(second->isHidden());
+
+  // Both choices are kept in the model file and come back with it.
+  ASSERT_FALSE(programState().CurrentModelFile.isEmpty());
+  TCategorizationModel& model = currentModel();
+  {
+    const QSignalBlocker block(list);
+    list->clear();
+    list->addItems({"<none>", "English", "Alpha", "Beta"});
+  }
+  model.entries.ThesaurusList =
+      model.entries.ThesaurusList2 = {"<none>", "English", "Alpha", "Beta"};
+  list->setCurrentIndex(2);
+  second->setCurrentIndex(second->findText("Beta"));
+  EXPECT_EQ(model.ThesaurusList, "Alpha");
+  EXPECT_EQ(model.ThesaurusList2, "Beta");
+  const QString modelFile = programState().CurrentModelFile;
+  ASSERT_TRUE(SaveCategorizationProcess(modelFile, false));
+  list->setCurrentIndex(1);
+  second->setCurrentIndex(0);
+  LoadCategorizationProcess(modelFile);
+  EXPECT_EQ(list->currentText(), "Alpha");
+  EXPECT_FALSE(second->isHidden());
+  EXPECT_EQ(second->currentText(), "Beta");
+  EXPECT_EQ(suggestionPanel().SecondaryThesaurusIndex, second->currentIndex());
+}
+
+// Without the legacy English file the list starts on the WordNet package.
+TEST(ThesaurusListDefault, WordNetWhenTheLegacyFileIsMissing) {
+  const QStringList entries = {"<none>", "English", "Medical", "WordNet"};
+  EXPECT_EQ(DefaultThesaurusIndex(entries, "", false), 3);
+  EXPECT_EQ(DefaultThesaurusIndex(entries, "", true), 1);
+  EXPECT_EQ(DefaultThesaurusIndex(entries, "Medical", false), 2);
+  EXPECT_EQ(DefaultThesaurusIndex(entries, "Gone", false), 3);
+  EXPECT_EQ(DefaultThesaurusIndex({"<none>", "English"}, "", false), 1);
 }
 
 }  // namespace
