@@ -23,6 +23,10 @@ QT_END_NAMESPACE
 
 namespace vx {
 
+// The modal result of the chart option dialogs' "Advanced chart editing": the caller
+// then opens the chart editor on the chart.
+constexpr int kAdvancedChartEditing = 12;
+
 struct ChartSeriesLook {
   QString name;
   bool visible = true;
@@ -74,6 +78,7 @@ class TChartEditor : public QDialog {
 
   // Binds the chart without showing the dialog (the controls follow its look).
   void SetChart(QChart* chart);
+  QChart* Chart() const { return chart_; }
   ChartLook Look() const { return look_; }
   ChartLook Original() const { return original_; }
 

@@ -30,6 +30,7 @@
 #include <QVBoxLayout>
 #include <QValueAxis>
 
+#include "charts/ChartEditorFrm.h"
 #include "charts/OpGraphFrm.h"
 #include "charts/PaletteFrm.h"
 #include "charts/Palettes.h"
@@ -614,7 +615,7 @@ void TChartFreqDlg::ChartOptionsBtnClick() {
   TChartOptions dialog(this);
   options_ = &dialog;
   dialog.SetChartConfig(this);
-  showModal(dialog);
+  const int result = showModal(dialog);
   options_ = nullptr;
   if (kind_ == kVariableHistogram) {
     const ChartOptionsState s = dialog.State();
@@ -627,6 +628,7 @@ void TChartFreqDlg::ChartOptionsBtnClick() {
       isHistogramClick(false);
     }
   }
+  if (result == kAdvancedChartEditing) TChartEditor::Edit(tr("Edit descriptive chart"), BarChart);
 }
 
 void TChartFreqDlg::AppendChartBtnClick() {

@@ -573,6 +573,7 @@ TBatchAnalysisDlg* TClassificationDlg::BatchAnalysisDlg() {
       Notebook->setCurrentWidget(HistoryPage);
       HistoryPage->HistoryNotebook->setCurrentIndex(page);
     };
+    batch_->EditHistoryChart = [this] { HistoryPage->EditChartClick(); };
   }
   return batch_;
 }

@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 #include <QValueAxis>
 
+#include "charts/ChartEditorFrm.h"
 #include "classification/SelectFeaturesFrm.h"
 
 namespace vx {
@@ -96,6 +97,11 @@ TFeaturesPage::TFeaturesPage(FeatureSelection& selection, QWidget* parent)
   Chart1 = new QChartView(chart, splitter_);
   Chart1->setObjectName(QStringLiteral("Chart1"));
   Chart1->setRenderHint(QPainter::Antialiasing);
+  Chart1->setContextMenuPolicy(Qt::ActionsContextMenu);
+  auto* editChart = new QAction(tr("Edit..."), Chart1);
+  editChart->setObjectName(QStringLiteral("Edit1"));
+  connect(editChart, &QAction::triggered, this, [this] { TChartEditor::Edit(QString(), Chart1); });
+  Chart1->addAction(editChart);
   splitter_->addWidget(FeatureGrid);
   splitter_->addWidget(Chart1);
   splitter_->setSizes({65, 35});

@@ -1,5 +1,6 @@
 #include "classification/HistoryPageFrm.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QChart>
 #include <QChartView>
@@ -17,6 +18,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QValueAxis>
+
+#include "charts/ChartEditorFrm.h"
 
 namespace vx {
 
@@ -46,6 +49,9 @@ THistoryPage::THistoryPage(QWidget* parent) : QWidget(parent) {
   auto* copyMenu = new QMenu(CopyChart2);
   copyMenu->addAction(tr("Copy as bitmap"), this, [this] { CopyChartAsBitmap(); });
   CopyChart2->setMenu(copyMenu);
+  EditChartBtn = new QPushButton(tr("Edit"), this);
+  EditChartBtn->setObjectName(QStringLiteral("EditChartBtn"));
+  connect(EditChartBtn, &QPushButton::clicked, this, [this] { EditChartClick(); });
   ExperimentBtn = new QPushButton(tr("Experiment"), this);
   ExperimentBtn->setObjectName(QStringLiteral("GetKwic"));
   DeleteHistoryBtn = new QPushButton(tr("Delete"), this);
@@ -60,6 +66,7 @@ THistoryPage::THistoryPage(QWidget* parent) : QWidget(parent) {
   bar->addWidget(SaveHistoryBtn);
   bar->addWidget(PrintHistoryBtn);
   bar->addWidget(CopyChart2);
+  bar->addWidget(EditChartBtn);
   bar->addWidget(ExperimentBtn);
   bar->addWidget(DeleteHistoryBtn);
   layout->addLayout(bar);
@@ -80,6 +87,11 @@ THistoryPage::THistoryPage(QWidget* parent) : QWidget(parent) {
   HChart->setObjectName(QStringLiteral("HChart"));
   HChart->setRenderHint(QPainter::Antialiasing);
   HistoryNotebook->addTab(HChart, tr("Graph"));
+  HChart->setContextMenuPolicy(Qt::ActionsContextMenu);
+  auto* editGraph = new QAction(tr("Edit..."), HChart);
+  editGraph->setObjectName(QStringLiteral("Edit2"));
+  connect(editGraph, &QAction::triggered, this, [this] { EditChartClick(); });
+  HChart->addAction(editGraph);
   layout->addWidget(HistoryNotebook, 1);
 
   connect(ClassList, &QComboBox::activated, this, [this](int i) { ClassListChange(i); });
@@ -237,6 +249,8 @@ void THistoryPage::DeleteHistoryBtnClick() {
   UpdateChart();
 }
 
+void THistoryPage::EditChartClick() { TChartEditor::Edit(QString(), HChart); }
+
 void THistoryPage::HistoryNotebookChange() {
   const bool graph = HistoryNotebook->currentIndex() == 1;
   PlotWhat->setVisible(graph);
@@ -244,6 +258,7 @@ void THistoryPage::HistoryNotebookChange() {
   PlotLabel->setVisible(graph);
   PlotLabel2->setVisible(graph);
   CopyChart2->setVisible(graph);
+  EditChartBtn->setVisible(graph);
   DeleteHistoryBtn->setVisible(!graph);
   UpdateCommands();
   UpdateChart();

@@ -35,6 +35,8 @@ class THistoryPage : public QWidget {
   void HistoryNotebookChange();
   // Copies the chart to the clipboard as a picture.
   void CopyChartAsBitmap();
+  // The chart editor on the history chart (also the graph menu and Ctrl+E).
+  void EditChartClick();
 
   // Set by the window: a row double-clicked, the "Experiment" button.
   std::function<void(int row)> RowDoubleClicked;
@@ -56,6 +58,7 @@ class THistoryPage : public QWidget {
   QPushButton* DeleteHistoryBtn;
   QPushButton* ExperimentBtn;
   QToolButton* CopyChart2;
+  QPushButton* EditChartBtn;
   QPushButton* SaveHistoryBtn;
   QPushButton* PrintHistoryBtn;
 

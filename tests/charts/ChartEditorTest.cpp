@@ -10,6 +10,7 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QLegend>
 #include <QLineEdit>
@@ -18,9 +19,14 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
 #include <QValueAxis>
 
+#include "ChartEditorProbe.h"
 #include "charts/ChartEditorFrm.h"
+#include "charts/ChartFreqFrm.h"
+#include "charts/OpGraphFrm.h"
+#include "services/Folders.h"
 
 namespace vx {
 namespace {
@@ -147,6 +153,68 @@ TEST(ChartEditor, RefusedRangeLeavesTheAxis) {
   EXPECT_DOUBLE_EQ(f.left->min(), 0);
   EXPECT_DOUBLE_EQ(f.left->max(), 5);
   EXPECT_EQ(f.left->titleText(), QStringLiteral("Cases"));
+}
+
+// --- From the chart windows ---------------------------------------------------------------
+
+// The options dialog answers through the button given, as a click would.
+int closeWith(QDialog& d, bool advanced) {
+  if (advanced) {
+    d.findChild<QPushButton*>(QStringLiteral("SpeedButton1"))->click();
+    return d.result();
+  }
+  return int(QDialog::Accepted);
+}
+
+TEST(ChartEditorWiring, ChartWindowsOpenItAfterAdvancedChartEditing) {
+  programFolders().ProgramIniFile = QDir::home().filePath("verbolex.ini");
+  TGraphDlg graph;
+  TableChartData data;
+  data.title = "Counts";
+  data.labels = {"x", "y"};
+  data.series = {{"LOVE", {1, 2}}};
+  data.maximum = 3;
+  data.increment = 1;
+  graph.SetChart(data);
+  graph.show();
+  TChartFreqDlg freq;
+  VariableChartInput in;
+  in.variable = "AGE";
+  in.rows = {{"1", "1", 2}, {"2", "2", 3}};
+  in.valid = 5;
+  freq.SetInput(in);
+  freq.OfferKinds(OfferedVariableCharts(true, false, false, 2));
+  freq.ShowBarChart();
+
+  struct Case {
+    const char* name;
+    std::function<void(bool advanced)> command;
+    std::function<QChart*()> chart;
+  };
+  const Case cases[] = {
+      {"table chart window",
+       [&](bool advanced) {
+         graph.showModal = [advanced](QDialog& d) { return closeWith(d, advanced); };
+         graph.SpeedButton1->click();
+       },
+       [&] { return graph.chart(); }},
+      {"variable chart window",
+       [&](bool advanced) {
+         freq.showModal = [advanced](QDialog& d) { return closeWith(d, advanced); };
+         freq.ChartOptionsBtn->click();
+       },
+       [&] { return freq.chart(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Closed otherwise, the options dialog does not lead on to the editor.
+    EXPECT_FALSE(test::OpenChartEditor([&] { c.command(false); }).shown);
+    const test::ChartEditorSeen seen = test::OpenChartEditor([&] { c.command(true); });
+    ASSERT_TRUE(seen.shown);
+    EXPECT_EQ(seen.caption, QStringLiteral("Edit descriptive chart"));
+    EXPECT_EQ(seen.chart, c.chart());
+    EXPECT_EQ(c.chart()->title(), QStringLiteral("Edited"));
+  }
 }
 
 }  // namespace
