@@ -11,6 +11,7 @@
 #include <QButtonGroup>
 #include <QChart>
 #include <QChartView>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QFileInfo>
@@ -18,18 +19,22 @@
 #include <QHorizontalBarSeries>
 #include <QHorizontalStackedBarSeries>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QScatterSeries>
+#include <QSlider>
 #include <QStackedBarSeries>
 #include <QSvgGenerator>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QValueAxis>
 
+#include "charts/ChartColors.h"
 #include "charts/ChartEditorFrm.h"
 #include "charts/OpGraphFrm.h"
 #include "charts/PaletteFrm.h"
@@ -612,19 +617,36 @@ void TChartFreqDlg::ApplyChartOptions(const ChartOptionsState& s) {
 
 void TChartFreqDlg::ChartOptionsBtnClick() {
   // A dialog of this window for this edit only.
-  TChartOptions dialog(this);
+  TChartOptions3 dialog(this);
   options_ = &dialog;
-  dialog.SetChartConfig(this);
+  const bool histogram = kind_ == kVariableHistogram;
+  if (histogram) {
+    dialog.Notebook->setTabVisible(1, true);
+    dialog.MinY->setText(QString::number(classes_.lower, 'g', 10));
+    dialog.MaxY->setText(QString::number(classes_.upper, 'g', 10));
+    dialog.IncY->setText(QString::number(classes_.width, 'g', 10));
+  }
+  dialog.SetOutline(outline_, ColorOf(outlineColor_));
+  SetChartTag(chart(), kind_);
+  dialog.SetChartConfig(this, chart());
   const int result = showModal(dialog);
   options_ = nullptr;
-  if (kind_ == kVariableHistogram) {
-    const ChartOptionsState s = dialog.State();
-    if (ValidClassLimits(s.classLower, s.classUpper, s.classWidth) &&
-        (s.classLower != classes_.lower || s.classUpper != classes_.upper ||
-         s.classWidth != classes_.width)) {
-      classes_.lower = s.classLower;
-      classes_.upper = s.classUpper;
-      classes_.width = s.classWidth;
+  barWidth_ = dialog.BarWidth->value();
+  barDepth_ = dialog.BarDepth->value();
+  dark3D_ = dialog.Dark3D->isChecked();
+  outline_ = dialog.isOutline->isChecked();
+  outlineColor_ = ColorValue(dialog.OutlineColorValue());
+  if (kind_ == kVariableVerticalBars || kind_ == kVariableHorizontalBars)
+    barStyle_ = KitBarStyle(dialog.StyleList->currentIndex());
+  if (histogram) {
+    const HistogramClasses typed{dialog.MinY->text().toDouble(), dialog.MaxY->text().toDouble(),
+                                 dialog.IncY->text().toDouble()};
+    if (ValidClassLimits(typed.lower, typed.upper, typed.width) &&
+        (typed.lower != classes_.lower || typed.upper != classes_.upper ||
+         typed.width != classes_.width)) {
+      classes_.lower = typed.lower;
+      classes_.upper = typed.upper;
+      classes_.width = typed.width;
       isHistogramClick(false);
     }
   }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "charts/ChartOpt3Frm.h"
 #include "charts/ChartOptFrm.h"
 #include "charts/TableChart.h"
 #include "charts/VariableChart.h"
@@ -86,7 +87,7 @@ class TChartFreqDlg : public QDialog, private ChartOptionsTarget {
               *SaveChartBtn = nullptr, *PrintBtn = nullptr;
   QChartView* BarChart = nullptr;
   QMenu *PopupMenu1 = nullptr, *PopupMenu3 = nullptr;
-  TChartOptions* Options() const { return options_; }  // while an edit is open
+  TChartOptions3* Options() const { return options_; }  // while an edit is open
 
  protected:
   void done(int result) override;
@@ -123,7 +124,7 @@ class TChartFreqDlg : public QDialog, private ChartOptionsTarget {
   int paletteIndex_ = 3;
   bool colorEach_ = true;
   QButtonGroup* kinds_ = nullptr;
-  TChartOptions* options_ = nullptr;
+  TChartOptions3* options_ = nullptr;
   std::unique_ptr<ChartPaletteTarget> palette_;
 };
 

@@ -32,6 +32,8 @@
 
 #include "charts/ChartColors.h"
 #include "charts/ChartEditorFrm.h"
+#include "charts/ChartOptFrm.h"
+#include "services/Messages.h"
 
 namespace vx {
 namespace {
@@ -467,6 +469,19 @@ void TChartOptions3::refreshEnabled() {
   isArrow->setEnabled(isValues->isChecked());
 }
 
+void TChartOptions3::done(int result) {
+  if (Notebook->isTabVisible(1)) {
+    bool ok1 = false, ok2 = false, ok3 = false;
+    const double lower = MinY->text().toDouble(&ok1), upper = MaxY->text().toDouble(&ok2),
+                 width = IncY->text().toDouble(&ok3);
+    if (!ok1 || !ok2 || !ok3 || !ValidClassLimits(lower, upper, width)) {
+      ShowMessageText(tr("The class width must be above 0 and the maximum above the minimum."));
+      return;
+    }
+  }
+  QDialog::done(result);
+}
+
 void TChartOptions3::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (!activated_) {
@@ -546,6 +561,13 @@ void TChartOptions3::LoadOptions(const QString& iniFile) {
 
 void TChartOptions3::SaveOptions(const QString& iniFile) const {
   SaveBarChartOptions(iniFile, Options());
+}
+
+void TChartOptions3::SetOutline(bool shown, const QColor& color) {
+  const QSignalBlocker block(isOutline);
+  isOutline->setChecked(shown);
+  outlineColor_ = color;
+  showOutlineColor();
 }
 
 void TChartOptions3::showOutlineColor() {

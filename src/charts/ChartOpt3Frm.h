@@ -52,6 +52,9 @@ class TChartOptions3 : public QDialog {
   QChart* Chart() const { return chart_; }
   bool Horizontal() const { return horizontal_; }
   bool Round() const { return round_; }
+  QColor OutlineColorValue() const { return outlineColor_; }
+  // The calling window's outline settings, before SetChartConfig.
+  void SetOutline(bool shown, const QColor& color);
 
   std::function<bool(QFont&)> chooseFont;
   std::function<bool(QColor&)> chooseColor;
@@ -77,6 +80,8 @@ class TChartOptions3 : public QDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  // With the histogram's classes shown, limits that make no classes keep it open.
+  void done(int result) override;
 
  private:
   void firstActivation();
