@@ -581,40 +581,6 @@ void TChartFreqDlg::ChangeAngle(int orientation) {
   if (kind_ == kVariableVerticalBars) drawBars(kind_);
 }
 
-ChartOptionsState TChartFreqDlg::ReadChartOptions() const {
-  ChartOptionsState s;
-  s.titles = {chartTitle_, bottomTitle_, leftTitle_, QString()};
-  s.minimum = valueAxis_.minimum;
-  s.maximum = valueAxis_.maximum;
-  s.increment = valueAxis_.increment;
-  s.grid = grid_;
-  s.gridStyle = gridStyle_;
-  s.marks = marks_;
-  s.legendOffered = false;
-  s.barWidth = barWidth_;
-  s.bars = kind_ == kVariableVerticalBars || kind_ == kVariableHorizontalBars;
-  s.horizontal = kind_ == kVariableHorizontalBars;
-  s.labelOrientation = labelOrientation();
-  s.classesShown = kind_ == kVariableHistogram;
-  s.classLower = classes_.lower;
-  s.classUpper = classes_.upper;
-  s.classWidth = classes_.width;
-  return s;
-}
-
-void TChartFreqDlg::ApplyChartOptions(const ChartOptionsState& s) {
-  chartTitle_ = s.titles[ChartOptionsState::kTop];
-  bottomTitle_ = s.titles[ChartOptionsState::kBottom];
-  leftTitle_ = s.titles[ChartOptionsState::kLeft];
-  grid_ = s.grid;
-  gridStyle_ = s.gridStyle;
-  marks_ = s.marks;
-  barWidth_ = s.barWidth;
-  if (kind_ != kVariableHistogram && kind_ != kVariableBoxPlot && s.maximum > s.minimum)
-    valueAxis_ = {s.minimum, s.maximum, s.increment, false};
-  palette_->Repaint();
-}
-
 void TChartFreqDlg::ChartOptionsBtnClick() {
   // A dialog of this window for this edit only.
   TChartOptions3 dialog(this);
@@ -631,6 +597,10 @@ void TChartFreqDlg::ChartOptionsBtnClick() {
   dialog.SetChartConfig(this, chart());
   const int result = showModal(dialog);
   options_ = nullptr;
+  // What later drawings of this window keep.
+  marks_ = dialog.ValuesAboveBars();
+  grid_ = dialog.VertGrid->isChecked();
+  gridStyle_ = dialog.GridStyleX->currentIndex();
   barWidth_ = dialog.BarWidth->value();
   barDepth_ = dialog.BarDepth->value();
   dark3D_ = dialog.Dark3D->isChecked();

@@ -41,7 +41,7 @@ struct VariableChartInput {
   std::function<QString(double)> writeValue;  // class limits as texts
 };
 
-class TChartFreqDlg : public QDialog, private ChartOptionsTarget {
+class TChartFreqDlg : public QDialog {
   Q_OBJECT
  public:
   explicit TChartFreqDlg(QWidget* parent = nullptr);
@@ -94,8 +94,6 @@ class TChartFreqDlg : public QDialog, private ChartOptionsTarget {
 
  private:
   class Palette;
-  ChartOptionsState ReadChartOptions() const override;
-  void ApplyChartOptions(const ChartOptionsState& state) override;
   void drawBars(int kind);
   void drawPie(bool donut);
   void drawHistogram();
