@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLogValueAxis>
+#include <QMenu>
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QPointer>
@@ -145,6 +146,15 @@ void ApplyChartLook(QChart& chart, const ChartLook& wanted, const ChartLook& cur
   const QList<QAbstractAxis*> axes = chart.axes();
   const size_t na = std::min({size_t(axes.size()), wanted.axes.size(), current.axes.size()});
   for (size_t i = 0; i < na; ++i) applyAxis(axes[qsizetype(i)], wanted.axes[i], current.axes[i]);
+}
+
+void AddChartMenuCommand(QChartView* view, QAction* action) {
+  if (auto* menu = view->findChild<QMenu*>(QString(), Qt::FindDirectChildrenOnly)) {
+    menu->addAction(action);
+    return;
+  }
+  view->setContextMenuPolicy(Qt::ActionsContextMenu);
+  view->addAction(action);
 }
 
 QString AxisCaption(Qt::Alignment alignment, int index) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
@@ -63,6 +64,9 @@ ChartLook ReadChartLook(const QChart& chart);
 // (per-bar colours, fonts, label formats). A range with the maximum not above the
 // minimum is left as it is.
 void ApplyChartLook(QChart& chart, const ChartLook& wanted, const ChartLook& current);
+// Puts a command of a chart into the chart's own popup menu (a menu owned by the view),
+// or, for a chart without one, into a context menu of the view's actions.
+void AddChartMenuCommand(QChartView* view, QAction* action);
 // "Left axis", "Bottom axis", ... after the axis' place.
 QString AxisCaption(Qt::Alignment alignment, int index);
 

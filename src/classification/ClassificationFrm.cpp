@@ -562,6 +562,7 @@ TBatchAnalysisDlg* TClassificationDlg::BatchAnalysisDlg() {
   if (!batch_) {
     batch_ = new TBatchAnalysisDlg(this);
     batch_->setWindowFlags(Qt::Dialog);
+    batch_->EditHistoryChart = [this] { HistoryPage->EditChartClick(); };
     batch_->ApplySettings = [this](const ExperimentSettings& s) { ApplyExperimentSettings(s); };
     batch_->RunCount = [this](int count) { RunExperimentCount(count); };
     batch_->ChooseTestDatabase = [this] {
@@ -573,7 +574,6 @@ TBatchAnalysisDlg* TClassificationDlg::BatchAnalysisDlg() {
       Notebook->setCurrentWidget(HistoryPage);
       HistoryPage->HistoryNotebook->setCurrentIndex(page);
     };
-    batch_->EditHistoryChart = [this] { HistoryPage->EditChartClick(); };
   }
   return batch_;
 }

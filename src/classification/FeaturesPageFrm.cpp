@@ -97,11 +97,6 @@ TFeaturesPage::TFeaturesPage(FeatureSelection& selection, QWidget* parent)
   Chart1 = new QChartView(chart, splitter_);
   Chart1->setObjectName(QStringLiteral("Chart1"));
   Chart1->setRenderHint(QPainter::Antialiasing);
-  Chart1->setContextMenuPolicy(Qt::ActionsContextMenu);
-  auto* editChart = new QAction(tr("Edit..."), Chart1);
-  editChart->setObjectName(QStringLiteral("Edit1"));
-  connect(editChart, &QAction::triggered, this, [this] { TChartEditor::Edit(QString(), Chart1); });
-  Chart1->addAction(editChart);
   splitter_->addWidget(FeatureGrid);
   splitter_->addWidget(Chart1);
   splitter_->setSizes({65, 35});
@@ -110,6 +105,10 @@ TFeaturesPage::TFeaturesPage(FeatureSelection& selection, QWidget* parent)
 
   ExecDialog = [](TSelectFeaturesDlg& dlg) { return dlg.exec() == QDialog::Accepted; };
   connect(SelectBtn, &QPushButton::clicked, this, [this] { SelectBtnClick(); });
+  auto* editChart = new QAction(tr("Edit..."), Chart1);
+  editChart->setObjectName(QStringLiteral("Edit1"));
+  connect(editChart, &QAction::triggered, this, [this] { TChartEditor::Edit(QString(), Chart1); });
+  AddChartMenuCommand(Chart1, editChart);
   connect(BaseStat, &QComboBox::activated, this, [this](int i) { BaseStatChange(i); });
   connect(isPosOnly, &QCheckBox::clicked, this, [this](bool on) { isPosOnlyClick(on); });
   connect(ClassList, &QComboBox::activated, this, [this](int i) { ClassListChange(i); });

@@ -49,9 +49,6 @@ THistoryPage::THistoryPage(QWidget* parent) : QWidget(parent) {
   auto* copyMenu = new QMenu(CopyChart2);
   copyMenu->addAction(tr("Copy as bitmap"), this, [this] { CopyChartAsBitmap(); });
   CopyChart2->setMenu(copyMenu);
-  EditChartBtn = new QPushButton(tr("Edit"), this);
-  EditChartBtn->setObjectName(QStringLiteral("EditChartBtn"));
-  connect(EditChartBtn, &QPushButton::clicked, this, [this] { EditChartClick(); });
   ExperimentBtn = new QPushButton(tr("Experiment"), this);
   ExperimentBtn->setObjectName(QStringLiteral("GetKwic"));
   DeleteHistoryBtn = new QPushButton(tr("Delete"), this);
@@ -66,7 +63,6 @@ THistoryPage::THistoryPage(QWidget* parent) : QWidget(parent) {
   bar->addWidget(SaveHistoryBtn);
   bar->addWidget(PrintHistoryBtn);
   bar->addWidget(CopyChart2);
-  bar->addWidget(EditChartBtn);
   bar->addWidget(ExperimentBtn);
   bar->addWidget(DeleteHistoryBtn);
   layout->addLayout(bar);
@@ -87,11 +83,6 @@ THistoryPage::THistoryPage(QWidget* parent) : QWidget(parent) {
   HChart->setObjectName(QStringLiteral("HChart"));
   HChart->setRenderHint(QPainter::Antialiasing);
   HistoryNotebook->addTab(HChart, tr("Graph"));
-  HChart->setContextMenuPolicy(Qt::ActionsContextMenu);
-  auto* editGraph = new QAction(tr("Edit..."), HChart);
-  editGraph->setObjectName(QStringLiteral("Edit2"));
-  connect(editGraph, &QAction::triggered, this, [this] { EditChartClick(); });
-  HChart->addAction(editGraph);
   layout->addWidget(HistoryNotebook, 1);
 
   connect(ClassList, &QComboBox::activated, this, [this](int i) { ClassListChange(i); });
@@ -102,6 +93,7 @@ THistoryPage::THistoryPage(QWidget* parent) : QWidget(parent) {
   connect(ExperimentBtn, &QPushButton::clicked, this, [this] {
     if (ExperimentClicked) ExperimentClicked();
   });
+  addEditCommands(bar);
   connect(HGrid, &QTableWidget::cellDoubleClicked, this, [this](int row) {
     if (RowDoubleClicked) RowDoubleClicked(row);
   });
@@ -247,6 +239,17 @@ void THistoryPage::DeleteHistoryBtnClick() {
   DeleteHistoryRows(all, selected);
   setRows(all);
   UpdateChart();
+}
+
+void THistoryPage::addEditCommands(QHBoxLayout* bar) {
+  EditChartBtn = new QPushButton(tr("Edit"), this);
+  EditChartBtn->setObjectName(QStringLiteral("EditChartBtn"));
+  bar->insertWidget(bar->indexOf(CopyChart2) + 1, EditChartBtn);
+  connect(EditChartBtn, &QPushButton::clicked, this, [this] { EditChartClick(); });
+  auto* edit = new QAction(tr("Edit..."), HChart);
+  edit->setObjectName(QStringLiteral("Edit2"));
+  connect(edit, &QAction::triggered, this, [this] { EditChartClick(); });
+  AddChartMenuCommand(HChart, edit);
 }
 
 void THistoryPage::EditChartClick() { TChartEditor::Edit(QString(), HChart); }

@@ -14,6 +14,7 @@ class QTabWidget;
 class QTableWidget;
 class QToolButton;
 QT_FORWARD_DECLARE_CLASS(QChartView)
+QT_FORWARD_DECLARE_CLASS(QHBoxLayout)
 
 namespace vx {
 
@@ -58,12 +59,13 @@ class THistoryPage : public QWidget {
   QPushButton* DeleteHistoryBtn;
   QPushButton* ExperimentBtn;
   QToolButton* CopyChart2;
-  QPushButton* EditChartBtn;
+  QPushButton* EditChartBtn = nullptr;
   QPushButton* SaveHistoryBtn;
   QPushButton* PrintHistoryBtn;
 
  private:
   void writeRow(int r, const HistoryRow& row);
+  void addEditCommands(QHBoxLayout* bar);
 };
 
 }  // namespace vx

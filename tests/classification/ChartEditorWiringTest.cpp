@@ -42,6 +42,9 @@ TEST(ClassificationChartEditor, EveryCommandOpensTheEditorOnItsChart) {
     QAction* graphEdit = hp->HChart->findChild<QAction*>(QStringLiteral("Edit2"));
     QAction* featuresEdit = w.FeaturesPage->Chart1->findChild<QAction*>(QStringLiteral("Edit1"));
     ASSERT_TRUE(graphEdit && featuresEdit);
+    // Each sits in its chart's menu.
+    EXPECT_FALSE(graphEdit->associatedObjects().isEmpty());
+    EXPECT_FALSE(featuresEdit->associatedObjects().isEmpty());
     TBatchAnalysisDlg* batch = w.BatchAnalysisDlg();
 
     struct Case {
