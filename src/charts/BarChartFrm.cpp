@@ -21,11 +21,15 @@
 #include <QValueAxis>
 #include <exception>
 
+#include "charts/ChartEditorFrm.h"
+#include "charts/ChartOpt3Frm.h"
 #include "charts/PaletteFrm.h"
 #include "charts/TagOptionsFrm.h"
 #include "charts/twWordCloudFrm.h"
 #include "data/ReportStore.h"
+#include "services/Folders.h"
 #include "services/Messages.h"
+#include "services/Settings.h"
 
 namespace vx {
 
@@ -139,10 +143,8 @@ TBarChartDlg::TBarChartDlg(QWidget* parent) : QDialog(parent) {
   connect(TheLeftAxis2, &QComboBox::activated, this, redraw);
   connect(TheLeftAxis3, &QComboBox::activated, this, redraw);
   connect(isOthers, &QCheckBox::toggled, this, redraw);
-  connect(SpeedButton1, &QToolButton::clicked, this, [this] {
-    if (data_.kind == kWordCloudChart)
-      if (TTagOptionsDlg* options = TagOptionsDlg()) options->Execute(twWordCloud1);
-  });
+  connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
+  options_ = new TChartOptions3(this);
   connect(PaletteBtn, &QToolButton::clicked, this, [this] {
     TColorPaletteDlg* dialog = ColorPaletteDlg();
     if (!dialog) return;
@@ -299,6 +301,28 @@ void TBarChartDlg::buildCloud() {
 QImage TBarChartDlg::Picture() const {
   if (data_.kind == kWordCloudChart) return twWordCloud1->cloud().Image();
   return BarChart->grab().toImage();
+}
+
+void TBarChartDlg::SpeedButton1Click() {
+  if (data_.kind == kWordCloudChart) {
+    if (TTagOptionsDlg* options = TagOptionsDlg()) options->Execute(twWordCloud1);
+    return;
+  }
+  QChart* chart = static_cast<QChartView*>(BarChart)->chart();
+  if (!optionsLoaded_) {
+    // Once per run: the program's choices, then the project's.
+    optionsLoaded_ = true;
+    options_->LoadOptions(programFolders().ProgramIniFile);
+    if (!OptionsFileName().isEmpty()) options_->LoadOptions(OptionsFileName());
+  }
+  SetChartTag(chart, data_.kind);
+  options_->SetChartConfig(this, chart);
+  options_->Notebook->setCurrentIndex(0);
+  const int result = options_->exec();
+  options_->SaveOptions(programFolders().ProgramIniFile);
+  if (!OptionsFileName().isEmpty()) options_->SaveOptions(OptionsFileName());
+  if (result == kAdvancedChartEditing)
+    TChartEditor::Edit(tr("Edit descriptive chart"), static_cast<QChartView*>(BarChart));
 }
 
 void TBarChartDlg::Keep1Click() {

@@ -14,6 +14,7 @@ class QToolButton;
 
 namespace vx {
 
+class TChartOptions3;
 class TtwWordCloudView;
 class ChartPaletteTarget;
 
@@ -44,6 +45,10 @@ class TBarChartDlg : public QDialog {
   int PaletteIndex() const { return paletteIndex_; }
   QImage Picture() const;
   void Keep1Click();
+  // "Edit chart": the tag cloud options for the cloud, else the chart options (and the
+  // chart editor when they close through "Advanced chart editing").
+  void SpeedButton1Click();
+  TChartOptions3* Options() const { return options_; }
 
   QToolButton* isWordCloud2 = nullptr;
   QToolButton* isVbar = nullptr;
@@ -77,6 +82,8 @@ class TBarChartDlg : public QDialog {
   int paletteIndex_ = 2;
   bool colorEach_ = true;
   std::unique_ptr<ChartPaletteTarget> palette_;
+  TChartOptions3* options_ = nullptr;
+  bool optionsLoaded_ = false;
 };
 
 }  // namespace vx

@@ -11,6 +11,7 @@
 #include <QButtonGroup>
 #include <QChart>
 #include <QChartView>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QFileInfo>
@@ -18,18 +19,23 @@
 #include <QHorizontalBarSeries>
 #include <QHorizontalStackedBarSeries>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QScatterSeries>
+#include <QSlider>
 #include <QStackedBarSeries>
 #include <QSvgGenerator>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QValueAxis>
 
+#include "charts/ChartColors.h"
+#include "charts/ChartEditorFrm.h"
 #include "charts/OpGraphFrm.h"
 #include "charts/PaletteFrm.h"
 #include "charts/Palettes.h"
@@ -575,58 +581,46 @@ void TChartFreqDlg::ChangeAngle(int orientation) {
   if (kind_ == kVariableVerticalBars) drawBars(kind_);
 }
 
-ChartOptionsState TChartFreqDlg::ReadChartOptions() const {
-  ChartOptionsState s;
-  s.titles = {chartTitle_, bottomTitle_, leftTitle_, QString()};
-  s.minimum = valueAxis_.minimum;
-  s.maximum = valueAxis_.maximum;
-  s.increment = valueAxis_.increment;
-  s.grid = grid_;
-  s.gridStyle = gridStyle_;
-  s.marks = marks_;
-  s.legendOffered = false;
-  s.barWidth = barWidth_;
-  s.bars = kind_ == kVariableVerticalBars || kind_ == kVariableHorizontalBars;
-  s.horizontal = kind_ == kVariableHorizontalBars;
-  s.labelOrientation = labelOrientation();
-  s.classesShown = kind_ == kVariableHistogram;
-  s.classLower = classes_.lower;
-  s.classUpper = classes_.upper;
-  s.classWidth = classes_.width;
-  return s;
-}
-
-void TChartFreqDlg::ApplyChartOptions(const ChartOptionsState& s) {
-  chartTitle_ = s.titles[ChartOptionsState::kTop];
-  bottomTitle_ = s.titles[ChartOptionsState::kBottom];
-  leftTitle_ = s.titles[ChartOptionsState::kLeft];
-  grid_ = s.grid;
-  gridStyle_ = s.gridStyle;
-  marks_ = s.marks;
-  barWidth_ = s.barWidth;
-  if (kind_ != kVariableHistogram && kind_ != kVariableBoxPlot && s.maximum > s.minimum)
-    valueAxis_ = {s.minimum, s.maximum, s.increment, false};
-  palette_->Repaint();
-}
-
 void TChartFreqDlg::ChartOptionsBtnClick() {
   // A dialog of this window for this edit only.
-  TChartOptions dialog(this);
+  TChartOptions3 dialog(this);
   options_ = &dialog;
-  dialog.SetChartConfig(this);
-  showModal(dialog);
+  const bool histogram = kind_ == kVariableHistogram;
+  if (histogram) {
+    dialog.Notebook->setTabVisible(1, true);
+    dialog.MinY->setText(QString::number(classes_.lower, 'g', 10));
+    dialog.MaxY->setText(QString::number(classes_.upper, 'g', 10));
+    dialog.IncY->setText(QString::number(classes_.width, 'g', 10));
+  }
+  dialog.SetOutline(outline_, ColorOf(outlineColor_));
+  SetChartTag(chart(), kind_);
+  dialog.SetChartConfig(this, chart());
+  const int result = showModal(dialog);
   options_ = nullptr;
-  if (kind_ == kVariableHistogram) {
-    const ChartOptionsState s = dialog.State();
-    if (ValidClassLimits(s.classLower, s.classUpper, s.classWidth) &&
-        (s.classLower != classes_.lower || s.classUpper != classes_.upper ||
-         s.classWidth != classes_.width)) {
-      classes_.lower = s.classLower;
-      classes_.upper = s.classUpper;
-      classes_.width = s.classWidth;
+  // What later drawings of this window keep.
+  marks_ = dialog.ValuesAboveBars();
+  grid_ = dialog.VertGrid->isChecked();
+  gridStyle_ = dialog.GridStyleX->currentIndex();
+  barWidth_ = dialog.BarWidth->value();
+  barDepth_ = dialog.BarDepth->value();
+  dark3D_ = dialog.Dark3D->isChecked();
+  outline_ = dialog.isOutline->isChecked();
+  outlineColor_ = ColorValue(dialog.OutlineColorValue());
+  if (kind_ == kVariableVerticalBars || kind_ == kVariableHorizontalBars)
+    barStyle_ = KitBarStyle(dialog.StyleList->currentIndex());
+  if (histogram) {
+    const HistogramClasses typed{dialog.MinY->text().toDouble(), dialog.MaxY->text().toDouble(),
+                                 dialog.IncY->text().toDouble()};
+    if (ValidClassLimits(typed.lower, typed.upper, typed.width) &&
+        (typed.lower != classes_.lower || typed.upper != classes_.upper ||
+         typed.width != classes_.width)) {
+      classes_.lower = typed.lower;
+      classes_.upper = typed.upper;
+      classes_.width = typed.width;
       isHistogramClick(false);
     }
   }
+  if (result == kAdvancedChartEditing) TChartEditor::Edit(tr("Edit descriptive chart"), BarChart);
 }
 
 void TChartFreqDlg::AppendChartBtnClick() {

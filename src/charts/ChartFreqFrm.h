@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "charts/ChartOpt3Frm.h"
 #include "charts/ChartOptFrm.h"
 #include "charts/TableChart.h"
 #include "charts/VariableChart.h"
@@ -40,7 +41,7 @@ struct VariableChartInput {
   std::function<QString(double)> writeValue;  // class limits as texts
 };
 
-class TChartFreqDlg : public QDialog, private ChartOptionsTarget {
+class TChartFreqDlg : public QDialog {
   Q_OBJECT
  public:
   explicit TChartFreqDlg(QWidget* parent = nullptr);
@@ -86,15 +87,13 @@ class TChartFreqDlg : public QDialog, private ChartOptionsTarget {
               *SaveChartBtn = nullptr, *PrintBtn = nullptr;
   QChartView* BarChart = nullptr;
   QMenu *PopupMenu1 = nullptr, *PopupMenu3 = nullptr;
-  TChartOptions* Options() const { return options_; }  // while an edit is open
+  TChartOptions3* Options() const { return options_; }  // while an edit is open
 
  protected:
   void done(int result) override;
 
  private:
   class Palette;
-  ChartOptionsState ReadChartOptions() const override;
-  void ApplyChartOptions(const ChartOptionsState& state) override;
   void drawBars(int kind);
   void drawPie(bool donut);
   void drawHistogram();
@@ -123,7 +122,7 @@ class TChartFreqDlg : public QDialog, private ChartOptionsTarget {
   int paletteIndex_ = 3;
   bool colorEach_ = true;
   QButtonGroup* kinds_ = nullptr;
-  TChartOptions* options_ = nullptr;
+  TChartOptions3* options_ = nullptr;
   std::unique_ptr<ChartPaletteTarget> palette_;
 };
 

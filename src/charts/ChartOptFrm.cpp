@@ -18,6 +18,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "charts/ChartEditorFrm.h"
 #include "services/Messages.h"
 
 namespace vx {
@@ -59,6 +60,13 @@ TChartOptions::TChartOptions(QWidget* parent) : QDialog(parent) {
   Notebook = new QTabWidget(this);
   Notebook->setObjectName(QStringLiteral("Notebook"));
   layout->addWidget(Notebook, 1);
+  auto* side = new QVBoxLayout;
+  SpeedButton1 = new QPushButton(tr("Advanced chart editing"), this);
+  SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+  side->addWidget(SpeedButton1);
+  side->addStretch(1);
+  layout->addLayout(side);
+  connect(SpeedButton1, &QPushButton::clicked, this, [this] { done(kAdvancedChartEditing); });
 
   // Left axis: limits, grid, value marks.
   PageLeftAxis = new QWidget;

@@ -101,6 +101,7 @@ class TChartOptions : public QDialog {
   QSlider* BarWidth = nullptr;
   QCheckBox* IsAreafill = nullptr;
   QSpinBox* AreaTransparency = nullptr;
+  QPushButton* SpeedButton1 = nullptr;  // "Advanced chart editing"
   QSpinBox *LeftAxisFontSize = nullptr, *LeftAxisSeparation = nullptr, *LeftAxisSize = nullptr,
            *BottomAxisFontSize = nullptr, *BottomAxisSeparation = nullptr,
            *BottomAxisSize = nullptr, *MarksFontSize = nullptr, *MarksDistance = nullptr;

@@ -30,6 +30,7 @@
 #include <QVBoxLayout>
 #include <QValueAxis>
 
+#include "charts/ChartEditorFrm.h"
 #include "charts/PaletteFrm.h"
 #include "charts/Palettes.h"
 
@@ -475,7 +476,8 @@ void TGraphDlg::Remove2Click() {
 
 void TGraphDlg::ChartOptionsClick() {
   options_->SetChartConfig(this);
-  modal(*options_);
+  if (modal(*options_) == kAdvancedChartEditing)
+    TChartEditor::Edit(tr("Edit descriptive chart"), BarChart);
 }
 
 void TGraphDlg::ReorderClick() {

@@ -5,6 +5,7 @@
 find_package(Qt6 REQUIRED COMPONENTS Svg)
 vx_core_library(vx_charts SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/BarChartData.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/BarChartOptions.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BubblePlot.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ChartColors.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FontText.cpp

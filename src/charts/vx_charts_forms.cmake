@@ -11,7 +11,8 @@ vx_forms_library(vx_charts_forms SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/twWordCloudFrm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TagOptionsFrm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ChartOptFrm.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ChartOpt3Frm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/OpGraphFrm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ChartFreqFrm.cpp
-  DEPS vx_charts vx_package vx_progress Qt6::Charts
+  DEPS vx_charts vx_charteditor_forms vx_package vx_progress Qt6::Charts
 )

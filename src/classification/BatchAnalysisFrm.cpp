@@ -468,6 +468,9 @@ void TBatchAnalysisDlg::keyPressEvent(QKeyEvent* event) {
       case Qt::Key_D:
         if (!running_) DeleteBtnClick(false);
         return;
+      case Qt::Key_E:
+        if (EditHistoryChart) EditHistoryChart();
+        return;
       case Qt::Key_R:
         ClearExecuted(HGrid->currentRow());
         return;

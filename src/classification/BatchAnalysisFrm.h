@@ -73,6 +73,8 @@ class TBatchAnalysisDlg : public QDialog {
   void CrossvalidationMethodChange(int index);
   // Ctrl+1 / Ctrl+2: the history table or graph page of the window.
   std::function<void(int page)> ShowHistoryPage;
+  // Ctrl+E: the chart editor on the history chart.
+  std::function<void()> EditHistoryChart;
 
   QWidget* Panel20;
   QPushButton* AddBtn;

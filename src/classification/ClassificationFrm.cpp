@@ -675,6 +675,7 @@ TBatchAnalysisDlg* TClassificationDlg::BatchAnalysisDlg() {
   if (!batch_) {
     batch_ = new TBatchAnalysisDlg(this);
     batch_->setWindowFlags(Qt::Dialog);
+    batch_->EditHistoryChart = [this] { HistoryPage->EditChartClick(); };
     batch_->ApplySettings = [this](const ExperimentSettings& s) { ApplyExperimentSettings(s); };
     batch_->RunCount = [this](int count) { RunExperimentCount(count); };
     batch_->StopLearning = [this] { state_.LearningStopped = true; };

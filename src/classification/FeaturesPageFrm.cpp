@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 #include <QValueAxis>
 
+#include "charts/ChartEditorFrm.h"
 #include "classification/SelectFeaturesFrm.h"
 
 namespace vx {
@@ -136,6 +137,10 @@ TFeaturesPage::TFeaturesPage(FeatureSelection& selection, QWidget* parent)
 
   ExecDialog = [](TSelectFeaturesDlg& dlg) { return dlg.exec() == QDialog::Accepted; };
   connect(SelectBtn, &QPushButton::clicked, this, [this] { SelectBtnClick(); });
+  auto* editChart = new QAction(tr("Edit..."), Chart1);
+  editChart->setObjectName(QStringLiteral("Edit1"));
+  connect(editChart, &QAction::triggered, this, [this] { TChartEditor::Edit(QString(), Chart1); });
+  AddChartMenuCommand(Chart1, editChart);
   connect(BaseStat, &QComboBox::activated, this, [this](int i) { BaseStatChange(i); });
   connect(isPosOnly, &QCheckBox::clicked, this, [this](bool on) { isPosOnlyClick(on); });
   connect(ClassList, &QComboBox::activated, this, [this](int i) { ClassListChange(i); });

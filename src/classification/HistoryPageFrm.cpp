@@ -1,5 +1,6 @@
 #include "classification/HistoryPageFrm.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QChart>
 #include <QChartView>
@@ -17,6 +18,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QValueAxis>
+
+#include "charts/ChartEditorFrm.h"
 
 namespace vx {
 
@@ -114,6 +117,7 @@ THistoryPage::THistoryPage(QWidget* parent) : QWidget(parent) {
   connect(ExperimentBtn, &QPushButton::clicked, this, [this] {
     if (ExperimentClicked) ExperimentClicked();
   });
+  addEditCommands(bar);
   connect(HGrid, &QTableWidget::cellDoubleClicked, this, [this](int row) {
     if (RowDoubleClicked) RowDoubleClicked(row);
   });
@@ -266,6 +270,19 @@ void THistoryPage::DeleteHistoryBtnClick() {
   UpdateChart();
 }
 
+void THistoryPage::addEditCommands(QHBoxLayout* bar) {
+  EditChartBtn = new QPushButton(tr("Edit"), this);
+  EditChartBtn->setObjectName(QStringLiteral("EditChartBtn"));
+  bar->insertWidget(bar->indexOf(CopyChart2) + 1, EditChartBtn);
+  connect(EditChartBtn, &QPushButton::clicked, this, [this] { EditChartClick(); });
+  auto* edit = new QAction(tr("Edit..."), HChart);
+  edit->setObjectName(QStringLiteral("Edit2"));
+  connect(edit, &QAction::triggered, this, [this] { EditChartClick(); });
+  AddChartMenuCommand(HChart, edit);
+}
+
+void THistoryPage::EditChartClick() { TChartEditor::Edit(QString(), HChart); }
+
 void THistoryPage::HistoryNotebookChange() {
   const bool graph = HistoryNotebook->currentIndex() == 1;
   PlotWhat->setVisible(graph);
@@ -273,6 +290,7 @@ void THistoryPage::HistoryNotebookChange() {
   PlotLabel->setVisible(graph);
   PlotLabel2->setVisible(graph);
   CopyChart2->setVisible(graph);
+  EditChartBtn->setVisible(graph);
   DeleteHistoryBtn->setVisible(!graph);
   UpdateCommands();
   UpdateChart();

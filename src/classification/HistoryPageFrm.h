@@ -16,6 +16,7 @@ class QTabWidget;
 class QTableWidget;
 class QToolButton;
 QT_FORWARD_DECLARE_CLASS(QChartView)
+QT_FORWARD_DECLARE_CLASS(QHBoxLayout)
 
 namespace vx {
 
@@ -37,6 +38,8 @@ class THistoryPage : public QWidget {
   void HistoryNotebookChange();
   // Copies the chart to the clipboard as a picture.
   void CopyChartAsBitmap();
+  // The chart editor on the history chart (also the graph menu and Ctrl+E).
+  void EditChartClick();
 
   // Set by the window: a row double-clicked, the "Experiment" button.
   std::function<void(int row)> RowDoubleClicked;
@@ -65,6 +68,7 @@ class THistoryPage : public QWidget {
   QPushButton* DeleteHistoryBtn;
   QPushButton* ExperimentBtn;
   QToolButton* CopyChart2;
+  QPushButton* EditChartBtn = nullptr;
   QPushButton* SaveHistoryBtn;
   QPushButton* PrintHistoryBtn;
   QToolButton* Keep2;
@@ -77,6 +81,7 @@ class THistoryPage : public QWidget {
 
  private:
   void writeRow(int r, const HistoryRow& row);
+  void addEditCommands(QHBoxLayout* bar);
 };
 
 }  // namespace vx

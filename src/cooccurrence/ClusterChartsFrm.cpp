@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 #include <QValueAxis>
 
+#include "charts/ChartEditorFrm.h"
 #include "cooccurrence/DendrogramFrm.h"
 #include "cooccurrence/DendrogramWindow.h"
 #include "data/DataModule.h"
@@ -105,6 +106,10 @@ QWidget* TClusterCharts::buildPanel(int k) {
     QApplication::clipboard()->setImage(panels[k].view->grab().toImage());
   });
   p.Asbitmap->setObjectName(QStringLiteral("Asbitmap1"));
+  p.Menu
+      ->addAction(tr("Edit Chart..."), this,
+                  [this, k] { TChartEditor::Edit(tr("Edit chart"), panels[k].view); })
+      ->setObjectName(QStringLiteral("Edit1"));
   connect(p.MenuBtn, &QToolButton::clicked, this, [this, k] {
     Panel& q = panels[k];
     q.Menu->popup(q.MenuBtn->mapToGlobal(QPoint(0, q.MenuBtn->height())));

@@ -32,6 +32,7 @@
 #include <QValueAxis>
 #include <algorithm>
 
+#include "charts/ChartEditorFrm.h"
 #include "charts/PaletteFrm.h"
 #include "charts/Palettes.h"
 #include "cooccurrence/DendrogramFrm.h"
@@ -401,6 +402,10 @@ QMenu* TCoocMatrixDlg::ChartMenu(int chart) {
   QAction* palette =
       menu->addAction(tr("Palette..."), this, [this, chart] { ChoosePalette(chart); });
   palette->setObjectName(QStringLiteral("Palette1"));
+  QAction* edit = menu->addAction(tr("Edit Chart..."), this, [this, viewOf] {
+    TChartEditor::Edit(tr("Edit descriptive chart"), viewOf());
+  });
+  edit->setObjectName(QStringLiteral("EditChart1"));
   return menu;
 }
 

@@ -30,6 +30,7 @@
 #include <QValueAxis>
 #include <cmath>
 
+#include "charts/ChartEditorFrm.h"
 #include "charts/PaletteFrm.h"
 #include "charts/Palettes.h"
 #include "cooccurrence/ClusterDialogsFrm.h"
@@ -128,8 +129,9 @@ THDProximityDlg::THDProximityDlg(QWidget* parent) : QWidget(parent) {
   SaveChartBtn = button("SaveChartBtn", tr("Save to disk"), this, false);
   PrintChartBtn = button("PrintChartBtn", tr("Print"), this, false);
   PaletteBtn = button("PaletteBtn", tr("Palette"), this, false);
+  EditBtn = button("EditBtn", tr("Edit chart"), this, false);
   for (QToolButton* b : {SelectBtn, isVbar, isStacked, isStacked100, isDual, IsAlpha, CreatePlot,
-                         CopyChartBtn, Keep2Btn, SaveChartBtn, PrintChartBtn, PaletteBtn})
+                         CopyChartBtn, Keep2Btn, SaveChartBtn, PrintChartBtn, PaletteBtn, EditBtn})
     bar->addWidget(b);
   bar->addStretch(1);
   layout->addLayout(bar);
@@ -220,7 +222,7 @@ THDProximityDlg::THDProximityDlg(QWidget* parent) : QWidget(parent) {
   connect(CoocGrid, &QTableWidget::currentCellChanged, this,
           [this](int row) { TableRowChanged(row); });
   connect(PageControl, &QTabWidget::currentChanged, this, [this](int page) {
-    for (QToolButton* b : {isVbar, isStacked, isStacked100, isDual, IsAlpha, CopyChartBtn})
+    for (QToolButton* b : {isVbar, isStacked, isStacked100, isDual, IsAlpha, CopyChartBtn, EditBtn})
       b->setVisible(page == 0);
     InfoPanel->clear();
     if (Dendrogram()) Dendrogram()->SetStatusText(QString());
@@ -236,6 +238,8 @@ THDProximityDlg::THDProximityDlg(QWidget* parent) : QWidget(parent) {
                       [this] { QApplication::clipboard()->setText(tableText()); });
   connect(CopyChartBtn, &QToolButton::clicked, this,
           [this, copyMenu] { copyMenu->popup(CopyChartBtn->mapToGlobal(QPoint(0, 20))); });
+  connect(EditBtn, &QToolButton::clicked, this,
+          [this] { TChartEditor::Edit(tr("Proximity plot"), Chart1); });
   connect(PaletteBtn, &QToolButton::clicked, this, [this] {
     TColorPaletteDlg* dialog = ColorPaletteDlg();
     if (!dialog) return;

@@ -71,6 +71,7 @@ class THDProximityDlg : public QWidget {
   QToolButton* SaveChartBtn;
   QToolButton* PrintChartBtn;
   QToolButton* PaletteBtn;  // the chart palette dialog on the plot
+  QToolButton* EditBtn;     // the chart editor on the plot
   int paletteIndex() const { return palette_; }
   QMenu* BarMenu;
   QAction* Remove1;

@@ -331,8 +331,8 @@ TEST_F(VariableChartWindowTest, EditingTheClassesRecountsAndRefusesBadLimits) {
   w.SetInput(ages());
   w.isHistogramClick(true);
   w.showModal = [&](QDialog& d) {
-    auto& o = dynamic_cast<TChartOptions&>(d);
-    EXPECT_GE(o.Notebook->indexOf(o.Page2), 0);
+    auto& o = dynamic_cast<TChartOptions3&>(d);
+    EXPECT_TRUE(o.Notebook->isTabVisible(o.Notebook->indexOf(o.Page2)));
     EXPECT_EQ(o.IncY->text(), "5");
     o.IncY->setText("0");
     o.accept();  // refused: the dialog stays

@@ -17,6 +17,8 @@ vx_test(test_charts SOURCES
   ${PROJECT_SOURCE_DIR}/tests/ai/FakeServer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TableChartTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TableChartFormTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ChartEditorTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ChartOptions3Test.cpp
   LIBS vx_charts_forms vx_geo_forms vx_geo vx_http Qt6::Network
   GUI
 )

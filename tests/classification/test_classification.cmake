@@ -11,6 +11,7 @@ vx_test(test_classification SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ClassificationModelTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ClassificationOutputTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WordEmbeddingTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ChartEditorWiringTest.cpp
   LIBS vx_classification_forms vx_embedding
   GUI
 )

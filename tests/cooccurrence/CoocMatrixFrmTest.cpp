@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QBarSet>
+#include <QChart>
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,6 +25,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "ChartEditorProbe.h"
 #include "ScriptedInteraction.h"
 #include "TestEnv.h"
 #include "charts/PaletteFrm.h"
@@ -365,6 +367,49 @@ TEST_F(CoocMatrixFrm, MatrixPageOfTheCooccurrencesWindow) {
 }
 
 // Jaccard in paragraphs: AB 0.5, AC 0.75, AD 0.75; own counts A 4, B 2, C 3, D 3.
+// The chart editor from the comparison chart menu and from the proximity plot's button.
+TEST_F(CoocMatrixFrm, ChartEditorOnTheWindowsCharts) {
+  TCoocMatrixDlg w;
+  w.resize(1000, 600);
+  w.show();
+  w.Execute(QString("A"));
+  w.Notebook->setCurrentIndex(0);
+  w.SelectCell(1, rowOf(w, "B"));
+  QMenu* menu = w.findChild<QMenu*>("Chartmenu1");
+  ASSERT_NE(menu, nullptr);
+  QAction* edit = menu->findChild<QAction*>("EditChart1");
+  ASSERT_NE(edit, nullptr);
+  TDendrogram d;
+  d.resize(1000, 700);
+  d.show();
+  d.FormActivate();
+  d.DendroNotebook->setCurrentWidget(d.DendroNotebook->findChild<QWidget*>("ProximityPage"));
+  THDProximityDlg* p = HDProximityDlg();
+  ASSERT_TRUE(p);
+  EXPECT_FALSE(p->EditBtn->isHidden());
+
+  struct Case {
+    const char* name;
+    std::function<void()> command;
+    QChartView* view;
+    QString caption;
+  };
+  const Case cases[] = {
+      {"comparison chart menu", [&] { edit->trigger(); }, w.Chart1, "Edit descriptive chart"},
+      {"proximity plot", [&] { p->EditBtn->click(); }, p->Chart1, "Proximity plot"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const test::ChartEditorSeen seen = test::OpenChartEditor(c.command);
+    ASSERT_TRUE(seen.shown);
+    EXPECT_EQ(seen.caption, c.caption);
+    EXPECT_EQ(seen.chart, c.view->chart());
+    EXPECT_EQ(c.view->chart()->title(), "Edited");
+  }
+  p->PageControl->setCurrentIndex(1);  // the table has no chart to edit
+  EXPECT_TRUE(p->EditBtn->isHidden());
+}
+
 TEST_F(CoocMatrixFrm, ProximityPageOfTheCooccurrencesWindow) {
   QString retrieved;
   int retrievalUnit = -1;

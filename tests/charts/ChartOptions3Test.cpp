@@ -1,0 +1,176 @@
+// The bar and pie chart options: the stored choices, and the dialog on the frequency
+// chart window's chart, live, up to the chart editor.
+#include <gtest/gtest.h>
+
+#include <QAbstractBarSeries>
+#include <QApplication>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QValueAxis>
+
+#include "ScriptedInteraction.h"
+#include "charts/BarChartFrm.h"
+#include "charts/BarChartOptions.h"
+#include "charts/ChartEditorFrm.h"
+#include "charts/ChartOpt3Frm.h"
+#include "services/Folders.h"
+
+namespace vx {
+namespace {
+
+TEST(BarChartOptions, StoredUnderTheirOwnKeys) {
+  const QString file = QDir::home().filePath("options3.ini");
+  QFile::remove(file);
+  BarChartOptions o;
+  o.barWidth = 55;
+  o.barDepth = 40;
+  o.marks = true;
+  o.grid = false;
+  o.gradientStyle = 3;
+  o.outlineColor = 0x0000FF;
+  SaveBarChartOptions(file, o);
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray text = f.readAll();
+  for (const char* line : {"[BARCHART]", "BarWidth=55", "BarDepth=40", "Marks=1", "Grid=0",
+                           "Gradient style=3", "Outline color=255"})
+    EXPECT_TRUE(text.contains(line)) << line;
+  BarChartOptions back;
+  LoadBarChartOptions(file, back);
+  EXPECT_EQ(back, o);
+  // A missing file keeps what was there.
+  BarChartOptions kept = o;
+  LoadBarChartOptions(QDir::home().filePath("none.ini"), kept);
+  EXPECT_EQ(kept, o);
+}
+
+TEST(BarChartOptions, StyleAndGradientLists) {
+  const std::pair<int, int> styles[] = {{-1, 0}, {0, 0}, {5, 5}, {12, 12}, {13, 14}};
+  for (const auto& [entry, style] : styles) EXPECT_EQ(KitBarStyle(entry), style) << entry;
+  const std::pair<int, int> gradients[] = {{0, -1}, {1, 0}, {5, 4}, {10, 9}};
+  for (const auto& [entry, direction] : gradients)
+    EXPECT_EQ(GradientDirection(entry), direction) << entry;
+}
+
+QStringList wordRows(int n) {
+  QStringList rows;
+  for (int i = 0; i < n; ++i)
+    rows << QString("w%1\t%2\t1%\t1.0%\t0.5%\t%3\t1%").arg(i).arg(100 - i).arg(20 + i);
+  return rows;
+}
+
+// Answers the modal dialogs as they come: the options dialog by `options`, the chart
+// editor with OK.
+struct ModalAnswers {
+  std::function<void(TChartOptions3&)> options;
+  int optionsSeen = 0, editorsSeen = 0;
+  QString editorCaption;
+  QTimer poll;
+  ModalAnswers() {
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [this] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (auto* o = qobject_cast<TChartOptions3*>(modal); o && o->isVisible()) {
+        ++optionsSeen;
+        options(*o);
+      } else if (auto* e = qobject_cast<TChartEditor*>(modal); e && e->isVisible()) {
+        ++editorsSeen;
+        editorCaption = e->windowTitle();
+        e->OkBtn->click();
+      }
+    });
+    poll.start();
+  }
+};
+
+TEST(ChartOptions3, EditsTheFrequencyChartLiveAndLeadsToTheEditor) {
+  test::ScopedInteraction script;
+  programFolders().ProgramIniFile = QDir::home().filePath("verbolex.ini");
+  QFile::remove(programFolders().ProgramIniFile);
+  TBarChartDlg window;
+  window.show();
+  const QStringList all = wordRows(10);
+  window.GetDataAndChart(kSourceWords, all, all, 7);
+  window.isVbar->click();
+  QChart* chart = static_cast<QChartView*>(window.BarChart)->chart();
+  auto* left = qobject_cast<QValueAxis*>(chart->axes(Qt::Vertical).value(0));
+  auto* bars = qobject_cast<QAbstractBarSeries*>(chart->series().value(0));
+  ASSERT_TRUE(left && bars);
+
+  ModalAnswers answers;
+  answers.options = [&](TChartOptions3& o) {
+    EXPECT_EQ(o.Notebook->tabText(0), "Left Axis");
+    EXPECT_EQ(o.MaxX->text(), "110");
+    EXPECT_FALSE(o.Notebook->isTabVisible(1));
+    o.MaxX->setText("200");
+    Q_EMIT o.MaxX->editingFinished();
+    EXPECT_DOUBLE_EQ(left->max(), 200);
+    EXPECT_FALSE(o.isArrow->isEnabled());
+    o.isValues->setChecked(true);
+    EXPECT_TRUE(bars->isLabelsVisible());
+    EXPECT_TRUE(o.isArrow->isEnabled());
+    o.TitleMemo[0]->setPlainText("Top words");
+    EXPECT_EQ(chart->title(), "Top words");
+    o.BarWidth->setValue(40);
+    EXPECT_DOUBLE_EQ(bars->barWidth(), 0.4);
+    o.GradientList->setCurrentIndex(1);
+    EXPECT_NE(bars->barSets()[0]->brush().gradient(), nullptr);
+    o.StyleList->setCurrentIndex(13);  // any style clears the gradient
+    EXPECT_EQ(bars->barSets()[0]->brush().gradient(), nullptr);
+    o.isOutline->setChecked(true);
+    EXPECT_NE(bars->barSets()[0]->pen().style(), Qt::NoPen);
+    o.SpeedButton1->click();
+  };
+  window.SpeedButton1->click();
+  EXPECT_EQ(answers.optionsSeen, 1);
+  EXPECT_EQ(answers.editorsSeen, 1);
+  EXPECT_EQ(answers.editorCaption, "Edit descriptive chart");
+  BarChartOptions stored;
+  LoadBarChartOptions(programFolders().ProgramIniFile, stored);
+  EXPECT_EQ(stored.barWidth, 40);
+  EXPECT_TRUE(stored.marks);
+  EXPECT_EQ(stored.barStyle, 13);
+
+  // Closed with its close box, the options lead nowhere further.
+  answers.options = [](TChartOptions3& o) { o.reject(); };
+  window.SpeedButton1->click();
+  EXPECT_EQ(answers.optionsSeen, 2);
+  EXPECT_EQ(answers.editorsSeen, 1);
+}
+
+TEST(ChartOptions3, HorizontalBarsBindTheBottomAxis) {
+  test::ScopedInteraction script;
+  TBarChartDlg window;
+  window.show();
+  const QStringList all = wordRows(16);  // fewer than 15 rows are always vertical bars
+  window.GetDataAndChart(kSourceWords, all, all, 7);
+  window.isHBar->click();
+  QChart* chart = static_cast<QChartView*>(window.BarChart)->chart();
+  auto* bottom = qobject_cast<QValueAxis*>(chart->axes(Qt::Horizontal).value(0));
+  ASSERT_TRUE(bottom);
+  ModalAnswers answers;
+  answers.options = [&](TChartOptions3& o) {
+    EXPECT_EQ(o.Notebook->tabText(0), "Bottom axis");
+    EXPECT_EQ(o.MaxX->text(), "110");
+    o.VertGrid->setChecked(false);
+    EXPECT_FALSE(bottom->isGridLineVisible());
+    o.reject();
+  };
+  window.SpeedButton1->click();
+  EXPECT_EQ(answers.optionsSeen, 1);
+}
+
+}  // namespace
+}  // namespace vx
