@@ -504,6 +504,12 @@ void TNamedEntityDlg::showRelatedItems(const QString& text) {
   QStringList entities;
   for (int r = 0; r < NEGrid->rowCount(); ++r)
     entities << (NEGrid->item(r, 0) ? NEGrid->item(r, 0)->text().toUpper() : QString());
+  if (host.vectorsToLoad && host.vectorsToLoad()) {
+    // Loading the vectors takes a while: the tree says so meanwhile.
+    RelatedItems->clear();
+    new QTreeWidgetItem(RelatedItems, {QStringLiteral("  *** WAIT ***")});
+    QCoreApplication::processEvents();
+  }
   const QStringList similar = host.similarEntities(cleaned.toUpper(), entities);
   QStringList chosen;
   for (const QModelIndex& i : NEGrid->selectionModel()->selectedRows(0))

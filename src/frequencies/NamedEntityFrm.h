@@ -29,6 +29,9 @@ struct NamedEntityWindowHost {
   // Entities like the selected ones by word vectors: entity -> grid row; empty
   // while no word-vector file exists.
   std::function<QStringList(const QString& text, const QStringList& entities)> similarEntities;
+  // True when a word-vector file is there but not loaded yet and no training runs: the next
+  // look-up loads it.
+  std::function<bool()> vectorsToLoad;
   // The AI menu; empty while no AI service is reachable.
   std::function<void(QWidget* anchor)> showAIMenu;
   std::function<bool()> mayModifyModel;  // right "Modify categorization model items"

@@ -1,5 +1,6 @@
 #include "shell/WordEmbeddingWiring.h"
 
+#include <QFileInfo>
 #include <QHash>
 #include <exception>
 #include <optional>
@@ -110,6 +111,11 @@ void WireWordEmbedding() {
   };
 
   namedEntityWindowHost().similarEntities = similarEntities;
+  namedEntityWindowHost().vectorsToLoad = [] {
+    const TWordEmbedding* t = table();
+    return t && !t->Loaded && !t->EmbFilename.isEmpty() && QFileInfo::exists(t->EmbFilename) &&
+           !t->EmbeddingStillRunning();
+  };
   phraseWindowHost().relatedByWordVectors = relatedByWordVectors;
 }
 

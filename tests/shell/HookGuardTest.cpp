@@ -291,7 +291,8 @@ void walkTables(HookWalk& walk, TForm1* window) {
     const NamedEntityWindowHost& t = namedEntityWindowHost();
     walk.table("NamedEntityWindowHost", t);
     HOOK(dockPage), HOOK(showInContext), HOOK(copyGrid), HOOK(saveGrid), HOOK(printGrid);
-    HOOK(appendToReport), HOOK(showFind), HOOK(similarEntities), HOOK(showAIMenu);
+    HOOK(appendToReport), HOOK(showFind), HOOK(similarEntities), HOOK(vectorsToLoad);
+    HOOK(showAIMenu);
     HOOK(mayModifyModel);
     walk.end();
   }

@@ -1359,8 +1359,18 @@ TEST_F(MainWindowTest, NamedEntityRelatedItemsComeFromWordVectors) {
   for (int r = 0; r < dlg->NEGrid->rowCount(); ++r)
     if (dlg->NEGrid->item(r, 0)->text() == "Anna Berg") anna = r;
   ASSERT_GE(anna, 0);
+  // While the vectors load, the tree shows that it waits.
+  const auto similar = namedEntityWindowHost().similarEntities;
+  QString waiting;
+  namedEntityWindowHost().similarEntities = [&](const QString& text, const QStringList& all) {
+    if (dlg->RelatedItems->topLevelItemCount() == 1)
+      waiting = dlg->RelatedItems->topLevelItem(0)->text(0);
+    return similar(text, all);
+  };
   const QRect cell = dlg->NEGrid->visualItemRect(dlg->NEGrid->item(anna, 0));
   QTest::mouseClick(dlg->NEGrid->viewport(), Qt::LeftButton, {}, cell.center());
+  namedEntityWindowHost().similarEntities = similar;
+  EXPECT_EQ(waiting, "  *** WAIT ***");
   EXPECT_TRUE(MainEmbedding()->Loaded);
   ASSERT_EQ(dlg->RelatedItems->topLevelItemCount(), 1);
   QTreeWidgetItem* root = dlg->RelatedItems->topLevelItem(0);
