@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPdfWriter>
@@ -248,11 +249,26 @@ QWidget* THeatMapDlg::buildHeatPage() {
   KeepBtn->setObjectName(QStringLiteral("KeepBtn"));
   // Only while the project's report store is open.
   KeepBtn->setVisible(reportStores().DB1.isOpen());
-  for (QPushButton* b : {ZoomOutBtn, ZoomInBtn, SaveBtn, PrintBtn, KeepBtn, CloseBtn})
+  ViewHitsBtn = new QPushButton(tr("View hits for selected cells"), page);
+  ViewHitsBtn->setObjectName(QStringLiteral("ViewHitsBtn"));
+  ViewHitsBtn->setEnabled(false);
+  RetrieveMenu = new QMenu(tr("Retrieve "), this);
+  RetrieveMenu->setObjectName(QStringLiteral("RetrieveMenu"));
+  const QString units[] = {tr("Documents..."), tr("Paragraphs..."), tr("Sentences...")};
+  for (int unit = 0; unit < 3; ++unit)
+    connect(RetrieveMenu->addAction(units[unit]), &QAction::triggered, this, [this, unit] {
+      const auto cells = SelectedCells();
+      if (!cells.empty() && input_.retrieveCells) input_.retrieveCells(cells, unit);
+    });
+  connect(ViewHitsBtn, &QPushButton::clicked, this, [this] {
+    RetrieveMenu->popup(ViewHitsBtn->mapToGlobal(QPoint(0, ViewHitsBtn->height())));
+  });
+  for (QPushButton* b : {ZoomOutBtn, ZoomInBtn, ViewHitsBtn, SaveBtn, PrintBtn, KeepBtn, CloseBtn})
     side->addWidget(b);
   side->addStretch();
   layout->addLayout(side);
   HeatGrid = imageLabel(QStringLiteral("HeatGrid"), page);
+  HeatGrid->installEventFilter(this);
   layout->addWidget(scrolled(HeatGrid, page), 1);
 
   const auto redraw = [this] {
@@ -480,6 +496,7 @@ void THeatMapDlg::ApplyOrder() {
   }
   NbW->setEnabled(ClusterRow->isChecked());
   SortOrder->setEnabled(!ClusterRow->isChecked());
+  anchorRow_ = anchorColumn_ = -1;  // the chosen cells stay, the rectangle starts anew
   drawTree(true);
   drawTree(false);
   Redraw();
@@ -501,8 +518,77 @@ void THeatMapDlg::Redraw() {
   pictureInput_.scheme = ColorScheme->currentIndex();
   pictureInput_.fontSize = fontSize_;
   picture_ = RenderHeatPicture(pictureInput_);
-  HeatGrid->setPixmap(QPixmap::fromImage(picture_));
-  HeatGrid->resize(picture_.size());
+  geometry_ = MeasureHeatPicture(pictureInput_);
+  showHeatPicture();
+}
+
+// The chosen cells are framed on screen only; saved, printed and reported pictures
+// stay plain.
+void THeatMapDlg::showHeatPicture() {
+  QImage shown = picture_;
+  if (!selected_.empty() && !shown.isNull()) {
+    std::vector<int> rowAt(input_.rowLabels.size(), -1), columnAt(input_.columnLabels.size(), -1);
+    for (int p = 0; p < int(rowOrder_.size()); ++p) rowAt[rowOrder_[p]] = p;
+    for (int p = 0; p < int(columnOrder_.size()); ++p) columnAt[columnOrder_[p]] = p;
+    QPainter painter(&shown);
+    painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+    painter.setBrush(Qt::NoBrush);
+    const int left = geometry_.treeWidth + geometry_.nameWidth;
+    const int top = geometry_.headingHeight + geometry_.topTree;
+    for (const auto& [r, c] : selected_) {
+      if (rowAt[r] < 0 || columnAt[c] < 0) continue;
+      painter.drawRect(left + columnAt[c] * geometry_.cell + 1, top + rowAt[r] * geometry_.rowHeight + 1,
+                       geometry_.cell - 2, geometry_.rowHeight - 2);
+    }
+  }
+  HeatGrid->setPixmap(QPixmap::fromImage(shown));
+  HeatGrid->resize(shown.size());
+  ViewHitsBtn->setEnabled(!selected_.empty() && bool(input_.retrieveCells));
+}
+
+void THeatMapDlg::spanSelection(int shownRow, int shownColumn) {
+  selected_.clear();
+  for (int r = std::min(anchorRow_, shownRow); r <= std::max(anchorRow_, shownRow); ++r)
+    for (int c = std::min(anchorColumn_, shownColumn); c <= std::max(anchorColumn_, shownColumn);
+         ++c)
+      selected_.insert({rowOrder_[r], columnOrder_[c]});
+  showHeatPicture();
+}
+
+void THeatMapDlg::HeatGridPress(const QPoint& at, bool extend) {
+  const int r = geometry_.rowAt(at.y()), c = geometry_.columnAt(at.x());
+  if (r < 0 || c < 0 || r >= int(rowOrder_.size()) || c >= int(columnOrder_.size())) {
+    selected_.clear();
+    anchorRow_ = anchorColumn_ = -1;
+    showHeatPicture();
+    return;
+  }
+  if (!extend || anchorRow_ < 0) {
+    anchorRow_ = r;
+    anchorColumn_ = c;
+  }
+  spanSelection(r, c);
+}
+
+void THeatMapDlg::HeatGridDrag(const QPoint& at) {
+  if (anchorRow_ < 0) return;
+  const int r = geometry_.rowAt(at.y()), c = geometry_.columnAt(at.x());
+  if (r < 0 || c < 0 || r >= int(rowOrder_.size()) || c >= int(columnOrder_.size())) return;
+  spanSelection(r, c);
+}
+
+std::vector<std::pair<QString, QString>> THeatMapDlg::SelectedCells() const {
+  std::vector<std::pair<int, int>> shown;
+  std::vector<int> rowAt(input_.rowLabels.size(), -1), columnAt(input_.columnLabels.size(), -1);
+  for (int p = 0; p < int(rowOrder_.size()); ++p) rowAt[rowOrder_[p]] = p;
+  for (int p = 0; p < int(columnOrder_.size()); ++p) columnAt[columnOrder_[p]] = p;
+  for (const auto& [r, c] : selected_)
+    if (rowAt[r] >= 0 && columnAt[c] >= 0) shown.push_back({rowAt[r], columnAt[c]});
+  std::sort(shown.begin(), shown.end());
+  std::vector<std::pair<QString, QString>> cells;
+  for (const auto& [r, c] : shown)
+    cells.push_back({input_.rowLabels[rowOrder_[r]], input_.columnLabels[columnOrder_[c]].trimmed()});
+  return cells;
 }
 
 void THeatMapDlg::drawTree(bool rows) {
@@ -532,6 +618,15 @@ void THeatMapDlg::drawTree(bool rows) {
 }
 
 bool THeatMapDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == HeatGrid && (event->type() == QEvent::MouseButtonPress ||
+                             event->type() == QEvent::MouseMove)) {
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton)
+      HeatGridPress(mouse->position().toPoint(), mouse->modifiers() & Qt::ShiftModifier);
+    else if (event->type() == QEvent::MouseMove && (mouse->buttons() & Qt::LeftButton))
+      HeatGridDrag(mouse->position().toPoint());
+    return true;
+  }
   if (watched == WTree && event->type() == QEvent::MouseButtonPress) {
     WTreeClick(int(static_cast<QMouseEvent*>(event)->position().y()));
     return true;

@@ -6,6 +6,9 @@
 #include <QDialog>
 #include <QImage>
 #include <array>
+#include <functional>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "cooccurrence/DendrogramLayout.h"
@@ -15,6 +18,7 @@ class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
+class QMenu;
 class QPushButton;
 class QSlider;
 class QSpinBox;
@@ -32,6 +36,10 @@ struct HeatMapInput {
   double largest = 0;
   // Per row, for "Sort by:": frequency, cases and dictionary position (may be empty).
   std::vector<double> frequency, cases, dictionaryOrder;
+  // Keyword retrieval of (row label, column heading) cells at a unit (0 documents,
+  // 1 paragraphs, 2 sentences); empty when the caller offers none.
+  std::function<void(const std::vector<std::pair<QString, QString>>& cells, int unit)>
+      retrieveCells;
 };
 
 class THeatmapScaleDlg : public QDialog {
@@ -71,6 +79,12 @@ class THeatMapDlg : public QDialog {
   // becomes the selected cluster (cleared outside the leaves or with one cluster).
   void WTreeClick(int pictureY);
   const QString& selectedCluster() const { return selectedCluster_; }
+  // Heat cells chosen with the mouse: a press picks a cell, a drag or Shift+press
+  // spans the rectangle from the anchor. Points are picture coordinates.
+  void HeatGridPress(const QPoint& at, bool extend);
+  void HeatGridDrag(const QPoint& at);
+  // (row label, column heading) of the chosen cells, rows then columns in shown order.
+  std::vector<std::pair<QString, QString>> SelectedCells() const;
   const DendrogramDrawing& rowDrawing() const { return rowDrawing_; }
   QImage picture() const { return picture_; }
   const HeatPictureInput& pictureInput() const { return pictureInput_; }
@@ -96,6 +110,8 @@ class THeatMapDlg : public QDialog {
   QPushButton* PrintBtn;  // "Print heatmap"
   QPushButton* KeepBtn;   // append to report
   QPushButton* CloseBtn;
+  QPushButton* ViewHitsBtn;  // "View hits for selected cells": the "Retrieve " popup
+  QMenu* RetrieveMenu;
   QLabel* HeatGrid;
   // Dendrogram pages.
   QSpinBox* WNbCluster;
@@ -118,6 +134,8 @@ class THeatMapDlg : public QDialog {
   QWidget* buildTreePage(bool rows);
   QWidget* buildStatisticsPage();
   void drawTree(bool rows);
+  void showHeatPicture();
+  void spanSelection(int shownRow, int shownColumn);
   void fillStatistics();
   HeatMapInput input_;
   HeatScale scale_;
@@ -128,6 +146,10 @@ class THeatMapDlg : public QDialog {
   DendrogramDrawing rowDrawing_;
   QString selectedCluster_;  // character 31 in front of and after every name
   QImage picture_;
+  HeatPictureGeometry geometry_;
+  // Chosen cells as (input row, input column); the anchor in shown positions.
+  std::set<std::pair<int, int>> selected_;
+  int anchorRow_ = -1, anchorColumn_ = -1;
   int fontSize_ = 9;
   bool ready_ = false;
 };

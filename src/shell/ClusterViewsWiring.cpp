@@ -24,6 +24,17 @@ void WireClusterViews() {
       in.cases.push_back(k >= 0 ? items.GetValue(k, 2) : 0);
       in.dictionaryOrder.push_back(k >= 0 ? items.GetValue(k, 5) : 0);
     }
+    if (TCrosstabDlg* x = CrosstabDlg(); x && crosstabWindowHooks().retrieve) {
+      const CrosstabChoices choices = x->choices();
+      in.retrieveCells = [choices](const std::vector<std::pair<QString, QString>>& cells,
+                                   int unit) {
+        std::vector<CrosstabSelectedCell> chosen;
+        for (const auto& [item, heading] : cells) chosen.push_back({item, heading});
+        if (crosstabWindowHooks().retrieve)
+          crosstabWindowHooks().retrieve(RetrievalPresetFromSelection(
+              chosen, choices.withText, choices.combineFirst, choices.combineSecond, unit));
+      };
+    }
     ShowHeatMap(in, Form1());
   };
 }

@@ -8,6 +8,8 @@
 #include <QDoubleSpinBox>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
@@ -104,6 +106,56 @@ TEST_F(HeatMapFrm, ClusteredGridCutsScaleAndPictures) {
   dlg.WTreeClick(100000);
   EXPECT_TRUE(dlg.selectedCluster().isEmpty());
   cooccurrenceLinks() = CooccurrenceLinks{};
+
+  // Heat cells by the mouse: a press and a drag span a rectangle of shown cells,
+  // handed to retrieval at the unit of the popup's item; the saved picture stays plain.
+  std::vector<std::pair<QString, QString>> handed;
+  int handedUnit = -1;
+  EXPECT_FALSE(dlg.ViewHitsBtn->isEnabled());
+  {
+    HeatMapInput withRetrieval = fixture();
+    withRetrieval.retrieveCells = [&](const std::vector<std::pair<QString, QString>>& cells,
+                                      int unit) {
+      handed = cells;
+      handedUnit = unit;
+    };
+    THeatMapDlg cells(withRetrieval);
+    cells.show();
+    const QImage plain = cells.picture();
+    const HeatPictureGeometry g = MeasureHeatPicture(cells.pictureInput());
+    const auto at = [&](int row, int column) {
+      return QPoint(g.treeWidth + g.nameWidth + column * g.cell + g.cell / 2,
+                    g.headingHeight + g.topTree + row * g.rowHeight + g.rowHeight / 2);
+    };
+    const auto mouse = [&](QEvent::Type type, QPoint p, Qt::KeyboardModifiers keys) {
+      QMouseEvent e(type, p, cells.HeatGrid->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton, keys);
+      QApplication::sendEvent(cells.HeatGrid, &e);
+    };
+    mouse(QEvent::MouseButtonPress, at(1, 2), Qt::NoModifier);
+    mouse(QEvent::MouseMove, at(2, 3), Qt::NoModifier);
+    const std::vector<int>& rows = cells.pictureInput().rowOrder;
+    const std::vector<int>& cols = cells.pictureInput().columnOrder;
+    const QStringList names = {"a", "b", "c", "d", "e", "z"};
+    const QStringList groups = {"G1", "G2", "G3", "G4"};
+    const std::vector<std::pair<QString, QString>> rectangle = {
+        {names[rows[1]], groups[cols[2]]},
+        {names[rows[1]], groups[cols[3]]},
+        {names[rows[2]], groups[cols[2]]},
+        {names[rows[2]], groups[cols[3]]}};
+    EXPECT_EQ(cells.SelectedCells(), rectangle);
+    ASSERT_TRUE(cells.ViewHitsBtn->isEnabled());
+    EXPECT_EQ(cells.RetrieveMenu->title(), "Retrieve ");
+    cells.RetrieveMenu->actions().at(2)->trigger();  // "Sentences..."
+    EXPECT_EQ(handed, rectangle);
+    EXPECT_EQ(handedUnit, 2);
+    EXPECT_EQ(cells.picture(), plain);
+    // Shift+press spans from the same anchor; a press outside the cells clears.
+    mouse(QEvent::MouseButtonPress, at(0, 2), Qt::ShiftModifier);
+    EXPECT_EQ(cells.SelectedCells().size(), 2u);  // rows 0..1 of column 2
+    mouse(QEvent::MouseButtonPress, QPoint(1, 1), Qt::NoModifier);
+    EXPECT_TRUE(cells.SelectedCells().empty());
+    EXPECT_FALSE(cells.ViewHitsBtn->isEnabled());
+  }
 
   // "Set limits...": a maximum below the minimum is refused and the dialog stays.
   bool checked = false;

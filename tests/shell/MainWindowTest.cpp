@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPrinter>
@@ -624,6 +625,30 @@ TEST_F(MainWindowTest, CrosstabCommandsReachTheirWindows) {
     EXPECT_EQ(heat->pictureInput().rowOrder.size(), 4u);
     EXPECT_EQ(heat->pictureInput().columnNames, QStringList({"x", "y"}));
     EXPECT_EQ(heat->WordGrid->rowCount(), 4);
+    // A heat cell chosen with the mouse opens keyword retrieval for its word.
+    const HeatPictureGeometry g = MeasureHeatPicture(heat->pictureInput());
+    const QPoint cell(g.treeWidth + g.nameWidth + g.cell / 2,
+                      g.headingHeight + g.topTree + g.rowHeight / 2);
+    QMouseEvent press(QEvent::MouseButtonPress, cell, heat->HeatGrid->mapToGlobal(cell),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(heat->HeatGrid, &press);
+    ASSERT_TRUE(heat->ViewHitsBtn->isEnabled());
+    const auto chosen = heat->SelectedCells();
+    ASSERT_EQ(chosen.size(), 1u);
+    QStringList checked;
+    auto* poll = new QTimer(heat);
+    QObject::connect(poll, &QTimer::timeout, [&checked, poll] {
+      auto* r = qobject_cast<TKeywordRetrieveDlg*>(QApplication::activeModalWidget());
+      if (!r) return;
+      poll->stop();
+      for (int i = 0; i < r->KeywordList->count(); ++i)
+        if (r->KeywordList->item(i)->checkState() == Qt::Checked)
+          checked << r->KeywordList->item(i)->text();
+      r->reject();
+    });
+    poll->start(20);
+    heat->RetrieveMenu->actions().at(1)->trigger();  // "Paragraphs..."
+    EXPECT_EQ(checked, QStringList{chosen[0].first});
     heat->CloseBtn->click();
   });
   x->HeatBtn->click();
