@@ -22,6 +22,7 @@
 #include "ai/AISettings.h"
 #include "cooccurrence/DendrogramFrm.h"
 #include "crosstab/CrosstabFrm.h"
+#include "dictionaries/DropPanelFrm.h"
 #include "dictionaries/ModelFiles.h"
 #include "frequencies/ClusterPhraseFrm.h"
 #include "frequencies/ExtractionSettings.h"
@@ -451,6 +452,10 @@ void RegisterPhraseForms() {
   };
 
   PhraseWindowHost& host = phraseWindowHost();
+  // Phrases sent to a list leave the drop panel's word list out of date.
+  host.refreshDropPanel = [] {
+    if (TDropDlg* panel = DropDlg()) panel->ShowWordList();
+  };
   host.dockPage = []() -> QWidget* {
     TForm1* main = Form1();
     if (!main) return nullptr;
@@ -494,6 +499,16 @@ void RegisterPhraseForms() {
   };
   host.cooccurrence = handOff(&cooccurrenceOnPhrases);
   host.crosstab = handOff(&crosstabOnPhrases);
+  // Tableau and Power BI over the phrases as categories; the scope restores the run.
+  host.tableau = [](bool powerBi) {
+    try {
+      const std::unique_ptr<PhraseAnalysisScope> scope = BuildPhraseCategoryModel();
+      if (scope) CallHook(mainWindowHooks().ShowTableauExport, powerBi);
+    } catch (const std::exception& e) {
+      ShowErrorMessage(QString::fromUtf8(e.what()));
+    }
+    interaction().showProgress(QString(), false, 0);
+  };
   phraseHandOffHost().allowPageChange = [](bool allowed) {
     if (phraseWindowHost().allowPageChange) phraseWindowHost().allowPageChange(allowed);
   };

@@ -67,6 +67,7 @@
 #include "shell/WordGridActionsWiring.h"
 #include "shell/TableChartWiring.h"
 #include "shell/SuggestionsWiring.h"
+#include "shell/PageStateWiring.h"
 
 namespace vx {
 
@@ -124,6 +125,7 @@ void RegisterProgramForms() {
   WireSuggestions();
   WireClusterViews();
   WireGeocoding();
+  WirePageState();
   wordColourHooks().load = [](FastStringList& items) { LoadWordColors(items); };
   wordColourHooks().save = [](const FastStringList& items) { SaveWordColors(items); };
   mainWindowHooks().EditDocument = [] {
