@@ -378,6 +378,7 @@ TCategoryTreeView* InstallCategoryTree(TForm1* main, QWidget* categorizationTab,
     setEnabled(main, "EditButton", b->EditButton && editors);
     setEnabled(main, "SuggestBtn", b->SuggestBtn);
     setEnabled(main, "CommentBtn", b->CommentBtn && b->editingButtons);
+    setEnabled(main, "SortBtn", b->SortBtn && b->editingButtons);
     setEnabled(main, "MergeBtn", b->MergeBtn && b->editingButtons);
     setEnabled(main, "ImportCatBtn", b->editingButtons);
     setEnabled(main, "ExportCatBtn", in.treeCount > 0);

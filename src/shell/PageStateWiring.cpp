@@ -173,7 +173,6 @@ void ApplyModelLocks(TForm1* main) {
                                                   {"RemoveSubBtn", s.RemoveSubBtn},
                                                   {"EditSubBtn", s.EditSubBtn},
                                                   {"ImportSubBtn", s.ImportSubBtn},
-                                                  {"ExportModelBtn", s.ExportModelBtn},
                                                   {"PrintDictBtn", s.PrintDictBtn},
                                                   {"ExportCatBtn", s.ExportCatBtn}};
   for (const auto& [name, on] : buttons)
