@@ -1,5 +1,6 @@
 #include "cooccurrence/SilhouetteFrm.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -9,6 +10,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
@@ -157,7 +159,9 @@ TSilhouetteDlg::TSilhouetteDlg(int clusterCount, int maximum,
   CopyChart = button(QStringLiteral("CopyChart"), tr("Copy"), this);
   BatchBtn = button(QStringLiteral("BatchBtn"), tr("Batch"), this);
   BatchBtn->setVisible(DebugModeActive());
-  for (QToolButton* b : {SaveBtn, KeepBtn, CopyChart, BatchBtn}) bar->addWidget(b);
+  PaletteBtn = button(QStringLiteral("PaletteBtn"), tr("Cluster palette"), this);
+  PaletteBtn->setVisible(false);
+  for (QToolButton* b : {SaveBtn, KeepBtn, CopyChart, PaletteBtn, BatchBtn}) bar->addWidget(b);
   layout->addLayout(bar);
   Title = new QLabel(this);
   Title->setObjectName(QStringLiteral("Title"));
@@ -354,6 +358,15 @@ QString TSilhouetteDlg::tableText() const {
   return out;
 }
 
+namespace {
+QPointer<TSilhouetteDlg>& shownDialog() {
+  static QPointer<TSilhouetteDlg> dialog;
+  return dialog;
+}
+}  // namespace
+
+TSilhouetteDlg* ShownSilhouetteDialog() { return shownDialog().data(); }
+
 void ShowSilhouetteWindow(TDendrogram& window) {
   const DendrogramWindowState& w = dendrogramWindow();
   if (!cooccurrenceResults().MatrixComputed || !w.matrixRead) return;
@@ -361,8 +374,15 @@ void ShowSilhouetteWindow(TDendrogram& window) {
       window.NbCluster->value(), window.NbCluster->maximum(),
       [&window](int k) { window.NbCluster->setValue(k); }, window.Coefficient->currentIndex() == 2,
       &window);
+  // The tree's own palette command, where the program has given it one.
+  if (auto* palette = window.findChild<QAction*>(QStringLiteral("Changeclusterpalette1"))) {
+    dialog.PaletteBtn->setVisible(true);
+    QObject::connect(dialog.PaletteBtn, &QToolButton::clicked, palette, &QAction::trigger);
+  }
   dialog.ComputeSilhouette();
+  shownDialog() = &dialog;
   dialog.exec();
+  shownDialog() = nullptr;
 }
 
 }  // namespace vx

@@ -44,6 +44,7 @@ class TSilhouetteDlg : public QDialog {
   QToolButton* KeepBtn;
   QToolButton* CopyChart;
   QToolButton* BatchBtn;
+  QToolButton* PaletteBtn;
 
  private:
   void display();
@@ -62,5 +63,7 @@ class TSilhouetteDlg : public QDialog {
 // Cooccurrences window's current cut.
 class TDendrogram;
 void ShowSilhouetteWindow(TDendrogram& window);
+// The silhouette window while it is open, else null.
+TSilhouetteDlg* ShownSilhouetteDialog();
 
 }  // namespace vx

@@ -19,6 +19,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -184,6 +185,7 @@ TDataDlg::~TDataDlg() {
   h.FixAllColumnGrid = nullptr;
   h.RefreshButtons = nullptr;
   h.SaveOpenDocument = nullptr;
+  h.FillMRU = nullptr;
   DM().ReopenDatafile = nullptr;
 }
 
@@ -194,7 +196,24 @@ void TDataDlg::installHooks() {
   h.FixAllColumnGrid = [this] { FixAllColumnGrid(false); };
   h.RefreshButtons = [this] { RefreshButtons(); };
   h.SaveOpenDocument = [this] { StoreEditedDocument(); };
+  h.FillMRU = [this] { FillMRU(); };
   DM().ReopenDatafile = [this] { ReopenDatafile(); };
+  FillMRU();
+}
+
+void TDataDlg::FillMRU() {
+  MRU1->clear();
+  for (const QString& path : RecentProjectEntries()) {
+    QAction* item = MRU1->addAction(path);
+    connect(item, &QAction::triggered, this, [path] {
+      try {
+        ReopenFile(path);
+      } catch (const std::exception& e) {
+        ShowErrorMessage(QString::fromUtf8(e.what()));
+      }
+    });
+  }
+  ReopenBtn->setEnabled(!MRU1->isEmpty());
 }
 
 void TDataDlg::buildTopPanel() {
@@ -208,8 +227,17 @@ void TDataDlg::buildTopPanel() {
   ExportBtn = button("ExportBtn", tr("Export"), Panel1);
   RunBtn = button("RunBtn", tr("Analyze"), Panel1);
   ProjectPropBtn = button("ProjectPropBtn", tr("Properties"), Panel1);
-  for (QPushButton* b :
-       {OpenFileBtn, SaveFileBtn, SaveAsBtn, NewFile, ExportBtn, RunBtn, ProjectPropBtn})
+  ReopenBtn = new QToolButton(Panel1);
+  ReopenBtn->setObjectName(QStringLiteral("ReopenBtn"));
+  ReopenBtn->setToolTip(tr("Reopen"));
+  ReopenBtn->setArrowType(Qt::DownArrow);
+  ReopenBtn->setPopupMode(QToolButton::InstantPopup);
+  MRU1 = new QMenu(ReopenBtn);
+  MRU1->setObjectName(QStringLiteral("MRU1"));
+  ReopenBtn->setMenu(MRU1);
+  row->addWidget(OpenFileBtn);
+  row->addWidget(ReopenBtn);
+  for (QPushButton* b : {SaveFileBtn, SaveAsBtn, NewFile, ExportBtn, RunBtn, ProjectPropBtn})
     row->addWidget(b);
   row->addStretch(1);
   auto guarded = [](auto work) {

@@ -20,6 +20,7 @@ class QSplitter;
 class QTableView;
 class QTableWidget;
 class QTabWidget;
+class QToolButton;
 class QTextEdit;
 class QTimer;
 class QToolBar;
@@ -105,6 +106,10 @@ class TDataDlg : public QWidget {
   QPushButton *OpenFileBtn = nullptr, *SaveFileBtn = nullptr, *SaveAsBtn = nullptr,
               *NewFile = nullptr, *RunBtn = nullptr, *ExportBtn = nullptr,
               *ProjectPropBtn = nullptr;
+  // The recent projects, under the small button beside "Open".
+  QToolButton* ReopenBtn = nullptr;
+  QMenu* MRU1 = nullptr;
+  void FillMRU();
   QTabWidget* DataNotebook = nullptr;
   QWidget* PageData = nullptr;
   QWidget* PageStructure = nullptr;

@@ -44,6 +44,43 @@ LevelControls AsShownChange(TextProcessingSettings& s, bool treeEmpty) {
   return c;
 }
 
+CommentText SplitStoredComment(const QString& stored) {
+  CommentText c;
+  const qsizetype mark = stored.indexOf(QChar(8));
+  if (mark < 0) {
+    c.memo = stored;
+    return c;
+  }
+  c.memo = stored.left(mark);
+  bool ok = false;
+  const int digit = stored.mid(mark + 1, 1).toInt(&ok);
+  if (ok) c.label = digit;
+  return c;
+}
+
+QString JoinComment(const QString& memo, int label) {
+  if (memo.trimmed().isEmpty()) return {};
+  return memo + QChar(8) + QString::number(std::clamp(label, 0, 5));
+}
+
+CategorizationControls LevelControlsOf(const TextProcessingSettings& s) {
+  CategorizationControls c;
+  c.asShownVisible = s.CategorizationActive;
+  c.includeLevelVisible = s.CategorizationActive && s.AsShown == 0;
+  c.collapseVisible = c.includeLevelVisible && s.IncludeLevel > 1;
+  c.catOnlyVisible = c.collapseVisible;
+  return c;
+}
+
+CategorizationControls CategorizationActiveClick(TextProcessingSettings& s, bool treeEmpty) {
+  if (!s.CategorizationActive)
+    s.ForceInclude = 2;
+  else if (s.ForceInclude == 2)
+    s.ForceInclude = 0;
+  if (treeEmpty) s.AsShown = 0;
+  return LevelControlsOf(s);
+}
+
 namespace {
 
 void sortChildren(CategoryTree& tree, CategoryItem* parent,

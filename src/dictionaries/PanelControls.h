@@ -31,6 +31,33 @@ struct LevelControls {
 // AsShownChange: an empty tree falls back to "Up to level".
 LevelControls AsShownChange(TextProcessingSettings& s, bool treeEmpty);
 
+// The controls that follow the categorization switch and the level: "Include"
+// shows while categorization is on, the level while it counts up to a level,
+// "Use full path" and "Categories only" only above level 1. Switching off
+// grays "Add words with"; switching on shows it unchecked (a grayed box reads
+// as unchecked), and an empty tree falls back to "Up to level".
+struct CategorizationControls {
+  bool asShownVisible = false;
+  bool includeLevelVisible = false;
+  bool collapseVisible = false;
+  bool catOnlyVisible = false;
+};
+CategorizationControls CategorizationActiveClick(TextProcessingSettings& s, bool treeEmpty);
+// The same visibility without touching the settings (a level typed or loaded).
+CategorizationControls LevelControlsOf(const TextProcessingSettings& s);
+
+// A stored item comment as the comment dialog shows it: the text before
+// character 8, and the colour label digit after it (0 when there is none or it
+// is not a digit).
+struct CommentText {
+  QString memo;
+  int label = 0;
+};
+CommentText SplitStoredComment(const QString& stored);
+// What the dialog leaves to store: the memo, character 8 and the label digit;
+// empty when the memo holds only blanks.
+QString JoinComment(const QString& memo, int label);
+
 // Sorts every level of the tree by the items' comparison; with
 // `categoriesToo` the categories are ordered as well (else they keep their
 // order after the words).

@@ -24,6 +24,7 @@
 #include "services/Progress.h"
 #include "shell/MainLifecycle.h"
 #include "shell/MainPages.h"
+#include "shell/PageStateWiring.h"
 #include "shell/Verbole2.h"
 
 namespace vx {
@@ -376,6 +377,8 @@ TCategoryTreeView* InstallCategoryTree(TForm1* main, QWidget* categorizationTab,
                          });
     setEnabled(main, "EditButton", b->EditButton && editors);
     setEnabled(main, "SuggestBtn", b->SuggestBtn);
+    setEnabled(main, "CommentBtn", b->CommentBtn && b->editingButtons);
+    setEnabled(main, "SortBtn", b->SortBtn && b->editingButtons);
     setEnabled(main, "MergeBtn", b->MergeBtn && b->editingButtons);
     setEnabled(main, "ImportCatBtn", b->editingButtons);
     setEnabled(main, "ExportCatBtn", in.treeCount > 0);
@@ -392,6 +395,7 @@ TCategoryTreeView* InstallCategoryTree(TForm1* main, QWidget* categorizationTab,
       setEnabled(main, "IsAddToSubstitution", false);
       textSettings().IsAddToSubstitution = false;
     }
+    ApplyModelLocks(main);
     if (main->activePage() == PageDictionaries)
       SetProgressText(DictionaryCountText(main->DictNotebook->currentIndex(), currentModel()));
   };

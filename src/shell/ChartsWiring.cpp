@@ -17,6 +17,7 @@
 #include "charts/twWordCloudFrm.h"
 #include "cooccurrence/DendrogramFrm.h"
 #include "cooccurrence/MapPageFrm.h"
+#include "cooccurrence/SilhouetteFrm.h"
 #include "crosstab/Crosstab.h"
 #include "crosstab/CrosstabFrm.h"
 #include "kwic/KeywordRetrieveFrm.h"
@@ -174,6 +175,13 @@ void WireChartWindows() {
   };
   cluster.recolourMaps = [] {
     if (TMapPage* m = MapPage()) m->RecolorMDS();
+  };
+  cluster.silhouetteVisible = [] {
+    const TSilhouetteDlg* d = ShownSilhouetteDialog();
+    return d && d->isVisible();
+  };
+  cluster.recomputeSilhouette = [] {
+    if (TSilhouetteDlg* d = ShownSilhouetteDialog()) d->ComputeSilhouette();
   };
   // The co-occurrence maps take their look from "Chart Options".
   MapChartHooks& maps = mapChartHooks();

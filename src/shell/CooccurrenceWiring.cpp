@@ -181,6 +181,14 @@ void WireCooccurrenceWindow() {
       w->FormActivate();
     }
   };
+  // A floating co-occurrence window comes back over the main window when that is activated.
+  mainWindowHooks().LaterActivation = [] {
+    TDendrogram* d = Dendrogram();
+    if (d && !d->isDocked() && d->isVisible()) {
+      d->show();
+      d->raise();
+    }
+  };
   CooccurrenceLinks& links = cooccurrenceLinks();
   links.dockHost = []() -> QWidget* { return Form1() ? Form1()->page(PageDendro) : nullptr; };
   links.mainWindow = []() -> QWidget* { return Form1(); };

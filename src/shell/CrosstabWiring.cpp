@@ -184,6 +184,11 @@ void RegisterCrosstabWindow() {
     TCrosstabDlg* d = CrosstabDlg();
     if (d && Form1()) d->Attach(Form1()->page(PageCrosstab));
   };
+  // A variable handed over on the command line is offered at once (a test's hook is kept).
+  if (!h.IndependentVariableAdded)
+    h.IndependentVariableAdded = [](const QString&) {
+      if (TCrosstabDlg* d = CrosstabDlg()) d->ResetIndepLists();
+    };
   h.PageShown[PageCrosstab] = [] {
     TCrosstabDlg* d = CrosstabDlg();
     if (!d) return;

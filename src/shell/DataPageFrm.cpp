@@ -1,8 +1,13 @@
 #include "shell/DataPageFrm.h"
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <QTabWidget>
+#include <QTableView>
 
 #include "data/DataDlgFrm.h"
+#include "data/ProjectPackage.h"
+#include "data/ReportStore.h"
 #include "shell/FormRegistry.h"
 #include "shell/GridOutputFrm.h"
 #include "shell/MainLifecycle.h"
@@ -18,6 +23,32 @@ void InstallDataPage() {
     TForm1* main = Form1();
     TDataDlg* window = DataDlg();
     if (main && window) window->Attach(main->MainNotebook->widget(PageData));
+  };
+  // The main window's calls into the project window.
+  MainWindowHooks& main = mainWindowHooks();
+  main.RefreshProjectButtons = [] {
+    if (TDataDlg* window = DataDlg()) window->RefreshButtons();
+  };
+  main.FixAllColumnGrid = [] {
+    if (TDataDlg* window = DataDlg()) window->FixAllColumnGrid(false);
+  };
+  // A result table merged into the case table: the grids follow the new structure.
+  ReportStoreHooks& reports = reportStores().hooks;
+  reports.DataReloaded = [] {
+    if (TDataDlg* window = DataDlg()) {
+      window->BindDataGrid();
+      window->FillStructureGrid();
+      window->FixAllColumnGrid(false);
+    }
+  };
+  reports.TextWidth = [](const QString& text) {
+    const TDataDlg* window = DataDlg();
+    const QFont font = window ? window->Datagrid->font() : QApplication::font();
+    return QFontMetrics(font).horizontalAdvance(text);
+  };
+  // While a project is saved, nothing else may start.
+  projectPackageHooks().SetMainWindowEnabled = [](bool enabled) {
+    if (TForm1* window = Form1()) window->setEnabled(enabled);
   };
   DataWindowCommands& commands = dataWindowCommands();
   commands.Filter = [] {

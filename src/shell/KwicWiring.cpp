@@ -5,13 +5,19 @@
 #include <QSplitter>
 #include <QTableView>
 
+#include "data/ProjectState.h"
+#include "dictionaries/CategoryPickersFrm.h"
 #include "kwic/ApplyAllCodesFrm.h"
+#include "kwic/Codebook.h"
+#include "kwic/EditCodeFrm.h"
 #include "kwic/KeywordRetrieveFrm.h"
 #include "kwic/KwicFrm.h"
 #include "kwic/KwicSearch.h"
 #include "kwic/KwicWin.h"
 #include "services/Messages.h"
+#include "services/Settings.h"
 #include "services/UserInteraction.h"
+#include "shell/EntryDialogsFrm.h"
 #include "shell/FormRegistry.h"
 #include "shell/FrequencyResults.h"
 #include "shell/GridOutput.h"
@@ -160,6 +166,22 @@ void RegisterKwicForms() {
   ProgramSettingsHooks& settings = programSettingsHooks();
   chain(settings.settingsLoaded, settingsToWindow);
   chain(settings.beforeSave, windowToSettings);
+
+  // "Create Subcategory": the parent of a new code among the codebook's categories.
+  codingHooks().chooseCategory = [](QPoint below, QString& path) {
+    TSubCatDlg dialog(Form1());
+    dialog.codeTree = [] {
+      std::vector<CodeTreeItem> items;
+      const Codebook book = ReadCodebook(OptionsFileName(), projectState().LegacyProject);
+      for (const CodebookItem& i : book.items) items.push_back({i.name, i.level, i.isCode ? 1 : 0});
+      return items;
+    };
+    dialog.move(below);
+    if (dialogRunner()(dialog) != QDialog::Accepted) return false;
+    path = dialog.Result;
+    if (path.endsWith(u'\\')) path.chop(1);
+    return true;
+  };
 }
 
 }  // namespace vx

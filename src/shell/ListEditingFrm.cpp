@@ -41,6 +41,7 @@
 #include "shell/GridOutputFrm.h"
 #include "shell/MainHelpers.h"
 #include "shell/MainLifecycle.h"
+#include "shell/PageStateWiring.h"
 #include "shell/ProgramSettings.h"
 #include "shell/SpellingWiring.h"
 #include "shell/TextProcessingOptions.h"
@@ -144,6 +145,7 @@ void TListEditing::ShowExclusionClick() {
   setEnabled(main_, "ImportExclusionBtn", m);
   setEnabled(main_, "MergeExclusionBtn", m);
   setEnabled(main_, "UndoExclusionBtn", m);
+  ApplyModelLocks(main_);
 }
 
 void TListEditing::RefreshExclusionButtons() {
@@ -241,6 +243,7 @@ void TListEditing::CheckSubButtons() {
   setEnabled(main_, "EditSubBtn", m && (selected.size() == 1 || (selected.empty() && cur)));
   setEnabled(main_, "ExportSubstitutionBtn", m && !substitutionEditor().isEmpty());
   setEnabled(main_, "UndoSubstitution", m);
+  ApplyModelLocks(main_);
 }
 
 void TListEditing::AddSubBtnClick() {

@@ -20,6 +20,7 @@
 #include "ai/AISettings.h"
 #include "cooccurrence/DendrogramFrm.h"
 #include "crosstab/CrosstabFrm.h"
+#include "dictionaries/DropPanelFrm.h"
 #include "dictionaries/ModelFiles.h"
 #include "frequencies/ClusterPhraseFrm.h"
 #include "frequencies/ExtractionSettings.h"
@@ -412,6 +413,10 @@ void RegisterPhraseForms() {
   };
 
   PhraseWindowHost& host = phraseWindowHost();
+  // Phrases sent to a list leave the drop panel's word list out of date.
+  host.refreshDropPanel = [] {
+    if (TDropDlg* panel = DropDlg()) panel->ShowWordList();
+  };
   host.dockPage = []() -> QWidget* {
     TForm1* main = Form1();
     if (!main) return nullptr;

@@ -71,6 +71,7 @@
 #include "shell/WordGridActionsWiring.h"
 #include "shell/TableChartWiring.h"
 #include "shell/SuggestionsWiring.h"
+#include "shell/PageStateWiring.h"
 
 namespace vx {
 
@@ -129,6 +130,7 @@ void RegisterProgramForms() {
   WireClusterViews();
   WireGeocoding();
   WireTopicAnalyses();
+  WirePageState();
   wordColourHooks().load = [](FastStringList& items) { LoadWordColors(items); };
   wordColourHooks().save = [](const FastStringList& items) { SaveWordColors(items); };
   documentViewerHooks().mayEditDocuments = [] { return currentUser().flags.CanEditDocuments; };

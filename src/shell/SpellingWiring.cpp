@@ -180,9 +180,8 @@ void WireSpelling() {
       form->addRow(button);
     }
   }
-  if (main->DictionaryList)
-    QObject::connect(main->DictionaryList, &QListWidget::itemChanged, main->DictionaryList,
-                     [] { dictionaryChoiceChanged(); });
+  // A dictionary checked or unchecked on the Language tab.
+  textOptionHooks().dictionaryListClickCheck = [] { dictionaryChoiceChanged(); };
   if (main->DictNotebook)
     QObject::connect(main->DictNotebook, &QTabWidget::currentChanged, main->DictNotebook,
                      [] { ShowSpellingLanguages(); });

@@ -230,9 +230,9 @@ void TextOptionChanged(const QString& control) {
     for (const char* name : {"ConfirmAdd", "IgnoreNumbers", "IgnoreUppercase"})
       h.insert(QLatin1String(name), &SpellerOptionClick);
     h.insert(QStringLiteral("LemmatizationActive"),
-             [] { viaHook(textOptionHooks().lemmatizationChanged); });
+             [] { viaHook(textOptionHooks().lemmatizationActiveClick); });
     h.insert(QStringLiteral("LemmatizationList"),
-             [] { viaHook(textOptionHooks().lemmatizationChanged); });
+             [] { viaHook(textOptionHooks().lemmatizationListChange); });
     h.insert(QStringLiteral("CategorizationActive"),
              [] { viaHook(textOptionHooks().categorizationActiveClick); });
     h.insert(QStringLiteral("MaxItemCriteria"),

@@ -42,7 +42,8 @@ struct TextOptionHooks {
   // Every category tree item gets a check box; the tree shows them when `on`.
   std::function<void(bool on)> showTreeCheckBoxes;
   // Handlers of other windows that end with SimplyReActivate.
-  std::function<void()> lemmatizationChanged;  // LemmatizationActiveClick / ListChange
+  std::function<void()> lemmatizationActiveClick;
+  std::function<void()> lemmatizationListChange;
   std::function<void()> categorizationActiveClick;
   std::function<void()> maxItemCriteriaChange;
   std::function<void()> asShownChange;

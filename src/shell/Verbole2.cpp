@@ -701,6 +701,8 @@ void TForm1::buildTextProcessingPage(QWidget* page) {
   ListBox = InstallCategoryTree(this, categorization, treeSide);
   catLayout->addLayout(treeSide, 1);
   auto* catOptions = new QVBoxLayout;
+  catOptions->addWidget(
+      boundCheck(categorization, "CategorizationActive", tr("Active"), &t.CategorizationActive));
   CanSelect = boundCheck(categorization, "CanSelect", tr("Select items"), &t.CanSelect);
   catOptions->addWidget(CanSelect);
   catOptions->addWidget(

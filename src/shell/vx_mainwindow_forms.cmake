@@ -12,6 +12,8 @@ vx_forms_library(vx_mainwindow_forms SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/MainCommandsFrm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ModelBarFrm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CategoryTreeFrm.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PageStateWiring.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/OverlapFrm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ListEditingFrm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EntryDialogsFrm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UndoFrm.cpp

@@ -238,7 +238,7 @@ TEST_F(CodingWindowTest, DefiningACodeWritesTheCodebookAndSelectsIt) {
   code.Initialize();
   EXPECT_EQ(code.CatList2, QStringList({"Style", "Empty"}));
   EXPECT_FALSE(code.OKBtn->isEnabled());
-  EXPECT_FALSE(code.TreeBtn->isEnabled());  // no category picker in this program yet
+  EXPECT_FALSE(code.TreeBtn->isEnabled());  // no category picker without the program
   code.CodeName->setText("Tone");
   code.CategoryName->setText("\\Empty");
   EXPECT_EQ(code.CategoryName->text(), "Empty");  // a leading "\" goes

@@ -196,7 +196,8 @@ void walkTables(HookWalk& walk, TForm1* window) {
     HOOK(enableRecount), HOOK(showModelFile), HOOK(notifyDictionaryChanged), HOOK(adjustKwicMemo);
     HOOK(adjustMinFreq), HOOK(refreshStatusText), HOOK(setPreprocessingHint);
     HOOK(refreshEnabledStates), HOOK(showTextFilterDialog), HOOK(textFilterDescription);
-    HOOK(showTreeCheckBoxes), HOOK(lemmatizationChanged), HOOK(categorizationActiveClick);
+    HOOK(showTreeCheckBoxes), HOOK(lemmatizationActiveClick), HOOK(lemmatizationListChange);
+    HOOK(categorizationActiveClick);
     HOOK(maxItemCriteriaChange), HOOK(asShownChange), HOOK(includeLevelChange);
     HOOK(dictionaryListClickCheck), HOOK(dragDropClick), HOOK(viewDefinitionClick);
     walk.end();

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -161,6 +162,12 @@ TEST_F(ListEditingFormTest, SubstitutionTab) {
 
 TEST_F(ListEditingFormTest, ControlsAroundTheTree) {
   currentModel().tree.fromTabLines({"B", "\tday (1)", "\tgood_day (1)", "A"});
+  {
+    // A model chosen in the list (Sort needs one), none loaded.
+    const QSignalBlocker block(w->CategorizationList);
+    w->CategorizationList->addItem("model.vmodel");
+    w->CategorizationList->setCurrentIndex(w->CategorizationList->count() - 1);
+  }
   ShowDictionaryLists(w);
   textSettings().isShowWarnings = true;
   notifyStateObservers();

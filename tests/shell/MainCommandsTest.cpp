@@ -51,6 +51,7 @@
 #include "cooccurrence/DendrogramWindow.h"
 #include "cooccurrence/MapPageFrm.h"
 #include "cooccurrence/MatrixComparisonRun.h"
+#include "cooccurrence/SilhouetteFrm.h"
 #include "crosstab/CrosstabFrm.h"
 #include "data/DataDlgFrm.h"
 #include "data/DataEdDlg.h"
@@ -94,6 +95,7 @@
 #include "services/Settings.h"
 #include "services/TextUtilities.h"
 #include "services/WorkFolder.h"
+#include "shell/EntryDialogsFrm.h"
 #include "shell/FormControls.h"
 #include "shell/FormRegistry.h"
 #include "shell/FrequencyPageFrm.h"
@@ -101,6 +103,7 @@
 #include "shell/MainCommands.h"
 #include "shell/MainCommandsFrm.h"
 #include "shell/MainLifecycle.h"
+#include "shell/OverlapFrm.h"
 #include "shell/PreprocessingRoutinesFrm.h"
 #include "shell/ProgramMain.h"
 #include "shell/ProgramSettings.h"
@@ -800,6 +803,86 @@ TEST_F(MainCommandsTest, CooccurrenceMapsOfTheSampleProject) {
   const DendrogramWindowState& state = dendrogramWindow();
   for (const MapPoint& p : m.Chart2->scene.points)
     EXPECT_EQ(p.colour, cooccurrenceLinks().clusterColor(state.ItemCluster[p.item]));
+
+  // The silhouette window's palette button: a new palette recomputes the shown
+  // silhouette before the palette dialog closes.
+  qsizetype before = -1, during = -1;
+  bool paletteButton = false;
+  QTimer::singleShot(0, [&] {
+    auto* silhouette = qobject_cast<TSilhouetteDlg*>(QApplication::activeModalWidget());
+    if (!silhouette) return;
+    paletteButton = !silhouette->PaletteBtn->isHidden();
+    QTimer::singleShot(0, [&, silhouette] {
+      auto* dialog = qobject_cast<TClusterPaletteDlg*>(QApplication::activeModalWidget());
+      if (dialog) {
+        before = silhouette->summary().size();
+        dialog->ColorPalette->setCurrentIndex(3);
+        dialog->ApplyChoice();
+        during = silhouette->summary().size();
+        dialog->close();
+      }
+    });
+    silhouette->PaletteBtn->click();
+    silhouette->close();
+  });
+  d->SilhouetteBtn->click();
+  EXPECT_TRUE(paletteButton);
+  ASSERT_GE(before, 1);
+  EXPECT_EQ(during, before + 1);
+  EXPECT_EQ(ShownSilhouetteDialog(), nullptr);
+}
+
+// A run on a model that files one word in two categories while overlaps are not
+// allowed: the warning window, then the list of overlaps, where the second entry
+// is deleted from the tree; the run stops on the frequencies page.
+TEST_F(MainCommandsTest, OverlapWarningAndListFromARun) {
+  TForm1* w = startOnSample();
+  ASSERT_NE(w, nullptr);
+  CategoryTree& tree = currentModel().tree;
+  tree.clear();
+  tree.add(tree.add(nullptr, "POS"), "HAPPY (1)");
+  tree.add(tree.add(nullptr, "MOOD"), "HAPPY (1)");
+  TextProcessingSettings& t = textSettings();
+  t.CategorizationActive = true;
+  t.Overlap = false;
+  w->RefreshOptionControls();
+  currentModel().NotifyDictionaryChanged();
+
+  QString message;
+  std::vector<std::pair<QString, QString>> listed;
+  dialogRunner() = [&](QDialog& d) {
+    if (auto* warning = qobject_cast<TOverlapwarning*>(&d)) {
+      message = warning->MessageStr->text();
+      warning->ReviewBtn->click();
+      return warning->result();
+    }
+    if (auto* list = qobject_cast<TOverlapDlg*>(&d)) {
+      for (const OverlapRow& r : list->rows()) listed.emplace_back(r.item, r.category);
+      list->Grid1->selectRow(1);
+      EXPECT_TRUE(list->DeleteBtn->isEnabled());
+      list->DeleteBtn->click();
+      EXPECT_TRUE(list->rows().empty());  // HAPPY has no partner left
+      return int(QDialog::Accepted);
+    }
+    return int(QDialog::Rejected);
+  };
+  programState().ResultsOutOfDate = true;
+  w->setActivePage(PageFrequency);
+  ASSERT_TRUE(waitFor([] { return !runState().PipelineBusy; }));
+  dialogRunner() = [](QDialog& d) { return d.exec(); };
+  EXPECT_EQ(message, "1 overlap(s) in dictionary.");
+  ASSERT_EQ(listed.size(), 2u);
+  EXPECT_EQ(listed[0].first, listed[1].first);
+  // The second row's entry went, the first row's stayed.
+  QStringList left;
+  tree.forEach([&left](CategoryItem& i) {
+    if (i.text == "HAPPY (1)") left << i.parent()->text;
+  });
+  ASSERT_EQ(left.size(), 1);
+  EXPECT_TRUE(listed[0].second.endsWith(left[0]));
+  EXPECT_FALSE(listed[1].second.endsWith(left[0]));
+  EXPECT_FALSE(t.Overlap);
+  EXPECT_EQ(w->activePage(), PageFrequency);
 }
 
 // "Cooccur with..." of the frequency grid: the matrix window floats modally over the

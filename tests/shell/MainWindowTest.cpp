@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -37,6 +38,7 @@
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QUuid>
+#include <optional>
 
 #include "MainTestSupport.h"
 #include "ScriptedInteraction.h"
@@ -386,6 +388,43 @@ TEST_F(MainWindowTest, DataPageHoldsTheProjectWindow) {
   EXPECT_EQ(script_->texts("question").value(0), "Do you want to delete the case second?");
   EXPECT_EQ(model->rowCount(), 1);
   EXPECT_TRUE(programState().ProjectModified);
+
+  // Saving holds the main window disabled until the package is written.
+  ProjectPackageHooks& p = projectPackageHooks();
+  const std::function<void()> store = p.SaveOpenDocument;
+  std::optional<bool> enabledWhileSaving;
+  p.SaveOpenDocument = [&] {
+    enabledWhileSaving = w->isEnabled();
+    if (store) store();
+  };
+  data->SaveFileBtn->click();
+  p.SaveOpenDocument = store;
+  ASSERT_TRUE(enabledWhileSaving.has_value());
+  EXPECT_FALSE(*enabledWhileSaving);
+  EXPECT_TRUE(w->isEnabled());
+  EXPECT_FALSE(programState().ProjectModified);
+
+  // The recent projects beside "Open": existing packages only, each once.
+  AddToRecentProjects(QFileInfo(package).absolutePath() + "/Gone.tprj");
+  AddToRecentProjects(package);
+  QStringList recent;
+  for (QAction* a : data->MRU1->actions()) recent << a->text();
+  ASSERT_FALSE(recent.isEmpty());
+  EXPECT_EQ(recent.first(), package);
+  EXPECT_EQ(recent.count(package), 1);
+  EXPECT_FALSE(recent.contains(QFileInfo(package).absolutePath() + "/Gone.tprj"));
+  EXPECT_TRUE(data->ReopenBtn->isEnabled());
+
+  // A merged result table: the structure grid is filled again; texts are measured in
+  // the grid's font.
+  data->StructureGrid->setRowCount(0);
+  reportStores().hooks.DataReloaded();
+  EXPECT_EQ(data->StructureGrid->rowCount(), 2);
+  QFont wide = data->Datagrid->font();
+  wide.setPointSize(30);
+  data->Datagrid->setFont(wide);
+  EXPECT_EQ(reportStores().hooks.TextWidth("Answer"),
+            QFontMetrics(wide).horizontalAdvance("Answer"));
 }
 
 TEST_F(MainWindowTest, DataFileWithTextAndIndependentVariables) {
@@ -416,6 +455,22 @@ TEST_F(MainWindowTest, DataFileWithTextAndIndependentVariables) {
   EXPECT_EQ(visibleTabs(w),
             (QStringList{"Text Processing", "Frequencies", "Extraction", "Cooccurrences",
                          "Crosstab", "Keyword-In-Context", "Classification"}));
+}
+
+// Independent variables handed over are offered by the crosstab window before
+// its page is ever shown.
+TEST_F(MainWindowTest, HandedOverIndependentVariablesReachTheCrosstabWindow) {
+  const QString data = writeSurvey(test::freshFolder("handed-crosstab"));
+  TForm1* w = start({data, "TEXT1", "/", "AGE", "GROUP"});
+  ASSERT_NE(w, nullptr);
+  ASSERT_NE(w->activePage(), PageCrosstab);
+  TCrosstabDlg* crosstab = CrosstabDlg();
+  ASSERT_NE(crosstab, nullptr);
+  QStringList entries;
+  for (int i = 0; i < crosstab->CrossWith->count(); ++i)
+    entries << crosstab->CrossWith->itemText(i);
+  EXPECT_TRUE(entries.contains("AGE")) << entries.join('|').toStdString();
+  EXPECT_TRUE(entries.contains("GROUP"));
 }
 
 TEST_F(MainWindowTest, DataFileThatCannotBeOpenedLeavesTheWindowWithoutData) {
@@ -1136,6 +1191,28 @@ TEST_F(MainWindowTest, PhraseSuggestionsListRelatedPhrasesFromWordVectors) {
   ASSERT_GE(words, 0) << tree.join("|").toStdString();
   EXPECT_TRUE(tree.mid(words).filter(QRegularExpression("^RIVER \\(-1\\)$")).size() == 1)
       << tree.join("|").toStdString();
+
+  // "Send to Tableau": the program's export, over a run whose categories are the phrases;
+  // the results are out of date again afterwards.
+  ASSERT_TRUE(phrases->TableauBtn->isEnabled());
+  phrases->PhraseGrid->selectAll();
+  QString shown;
+  QTimer answer;  // the phrase options first (OK), then the export window
+  QObject::connect(&answer, &QTimer::timeout, [&shown, &answer] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* options = qobject_cast<TClusterPhraseDlg*>(modal)) {
+      options->accept();
+    } else if (modal) {
+      shown = QString::fromLatin1(modal->metaObject()->className());
+      modal->close();
+      answer.stop();
+    }
+  });
+  answer.start(10);
+  phrases->TableauBtn->click();
+  answer.stop();
+  EXPECT_EQ(shown, "vx::TTableauExportDlg");
+  EXPECT_TRUE(programState().ResultsOutOfDate);
 }
 
 TEST_F(MainWindowTest, TopicWindowDocksOnTheTopicsTabAndRunsAModel) {
