@@ -147,7 +147,14 @@ std::vector<UnitHit> ListUnitHits(const std::vector<LocationKey>& units,
     }
     if (split && (newCase || key.document != previous.document)) {
       const QString text = source.documentText(int(key.document));
-      parts = sentences ? source.sentences(text) : documentLines(text);
+      if (sentences) {
+        // Two placeholder lines after the last sentence: the engine may number one
+        // sentence more than its list holds (a closing fragment).
+        parts = source.sentences(text);
+        parts << QStringLiteral("(empty)") << QStringLiteral("(empty)");
+      } else {
+        parts = documentLines(text);
+      }
     }
     first = false;
     previous = key;

@@ -206,21 +206,23 @@ TEST(UnitHits, ListByUnitWithPlaceholdersAndNotFound) {
   UnitHitOptions o;
   o.columnExpressions = {"APPLE"};
   o.rowExpressions = {"BANANA"};
-  const std::vector<LocationKey> units = {
-      {1, 1, 1, 1}, {1, 1, 1, 2}, {1, 1, 2, 3}, {1, 1, 7, 9}, {2, 1, 1, 2}};
+  const std::vector<LocationKey> units = {{1, 1, 1, 1}, {1, 1, 1, 2}, {1, 1, 2, 3},
+                                          {1, 1, 7, 9}, {2, 1, 1, 2}, {2, 1, 1, 3}};
   o.unit = "S";
   std::vector<UnitHit> hits = ListUnitHits(units, o, texts);
-  ASSERT_EQ(hits.size(), 5u);
+  ASSERT_EQ(hits.size(), 6u);
   const QString red = "<B><FONT color=\"clRed\">", green = "<B><FONT color=\"clGreen\">",
                 close = "</FONT></B>";
   EXPECT_EQ(hits[0].caseText, "Case #1");
   EXPECT_EQ(hits[0].text, red + "APPLE" + close + " pie.");
   EXPECT_EQ(hits[1].text, green + "BANANA" + close + " split!");
   EXPECT_EQ(hits[2].text, "Apple; " + green + "BANANA" + close + ".");  // no mark before ";"
-  EXPECT_EQ(hits[3].text, "**** NOT FOUND **** 3 9");
+  // The sentences are followed by two "(empty)" lines, counted in NOT FOUND.
+  EXPECT_EQ(hits[3].text, "**** NOT FOUND **** 5 9");
   EXPECT_EQ(hits[4].caseText, "Case #2");
   EXPECT_EQ(hits[4].text, red + "APPLE" + close + " (" + green + "BANANA" + close + ")");
-  EXPECT_EQ(texts.visits, 2);  // one visit per case, one split per document
+  EXPECT_EQ(hits[5].text, "(empty)");  // one past the two sentences of case 2
+  EXPECT_EQ(texts.visits, 2);          // one visit per case, one split per document
   EXPECT_EQ(texts.reads, 2);
 
   o.unit = "P";
