@@ -77,6 +77,9 @@
 #include "platform/IniFile.h"
 #include "platform/KeywordMemo.h"
 #include "platform/Spreadsheet.h"
+#include "reports/ItemStatistics.h"
+#include "reports/SaveInfoFrm.h"
+#include "run/ResultLists.h"
 #include "run/RunState.h"
 #include "services/ControlLayoutFrm.h"
 #include "services/F_StrLst.h"
@@ -659,6 +662,50 @@ TEST_F(MainCommandsTest, WordGridExportsTheDataMatrixOfTheLastRun) {
   EXPECT_EQ(modalOpenedBy([grid] { grid->Exportdata1->trigger(); }), "vx::TSaveInfoFrm");
   run.IncludedItems.Clear();
   run.ProcessedRecords.Clear();
+}
+
+TEST_F(MainCommandsTest, DataMatrixFileCarriesChosenProjectVariablesAndEmptyCategories) {
+  TForm1* w = startOnSample();
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(w->setActivePage(PageFrequency));
+  ASSERT_TRUE(waitFor([] { return !runState().PipelineBusy && wordGridModel().rowCount() > 0; }));
+  RunState& run = runState();
+  const int items = run.IncludedItems.Count();
+  const int cases = run.ProcessedRecords.Count();
+  ASSERT_GT(items, 0);
+  const QStringList variables = ItemAddableVariables();
+  ASSERT_FALSE(variables.isEmpty());
+  EmptyCategoryList() = {"NO SUCH CATEGORY"};
+  DM().GoToRecord(2);
+  const QString file = test::freshFolder("datamatrix") + "/matrix.tab";
+  script_->files = {file};
+  script_->entries = {1};
+  bool listReady = false;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<TSaveInfoFrm*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    dialog->CreateNew->setChecked(true);
+    listReady = dialog->AddVarList->isEnabled() && dialog->AddVarList->count() == variables.size();
+    dialog->AddVarList->item(0)->setCheckState(Qt::Checked);
+    dialog->isEmpty->setChecked(true);
+    dialog->VarPrefix->setText("K");
+    dialog->OKBtn->click();
+  });
+  w->WordGrid->Exportdata1->trigger();
+  EmptyCategoryList().clear();
+  EXPECT_TRUE(listReady);
+  EXPECT_EQ(DM().GetRecordNum(), 2);
+  QFile written(file);
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  const QStringList lines =
+      QString::fromUtf8(written.readAll()).remove(QChar(0xFEFF)).split("\r\n", Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), cases + 1);
+  const QStringList heading = lines.front().split(u'\t');
+  ASSERT_EQ(heading.size(), items + 3);
+  EXPECT_EQ(heading[1], variables.front());
+  EXPECT_EQ(heading[2], "K1");
+  EXPECT_EQ(heading.back(), QStringLiteral("K%1").arg(items + 1));
+  EXPECT_TRUE(lines[1].endsWith("\t0"));  // the empty category
 }
 
 TEST_F(MainCommandsTest, ProjectExportWritesTheCasesAsAWorkbook) {
