@@ -26,6 +26,7 @@ namespace vx {
 class ClassifyDataFile;
 class TBatchAnalysisDlg;
 class TSaveClassDlg;
+class TSelectTextDlg;
 class TFeaturesPage;
 class TSplitDlg;
 class THistoryPage;
@@ -49,6 +50,8 @@ struct ClassificationHooks {
   std::function<QString()> modelVersion;
   // The cases of the current data file (Apply page, predictions saved as variables).
   std::function<std::unique_ptr<ClassifyDataFile>()> caseData;
+  // True when the current data file is a Stata file (predictions go through its backend).
+  std::function<bool()> stataProject;
 };
 ClassificationHooks& classificationHooks();
 
@@ -108,6 +111,12 @@ class TClassificationDlg : public QWidget {
   void OptionsToControls();
   // Chooses the file to open; tests answer it.
   std::function<QString()> ChooseDocument;
+  // "External data file": the data file to open and the text-selection dialog (true on OK).
+  std::function<QString()> ChooseDataFile;
+  std::function<bool(TSelectTextDlg&)> ExecSelectText;
+  // Opens an external data file (a data table or a project package) and asks for its text
+  // variables; false when cancelled or unreadable.
+  bool OpenExternalDataFile(const QString& fileName);
 
   QTabWidget* Notebook;
   QComboBox* Criteria;
@@ -138,6 +147,7 @@ class TClassificationDlg : public QWidget {
   QPushButton* DataExportBtn;
   QLineEdit* MethodName;
   QTableWidget* ClassificationGrid;
+  QLabel* FilePanel;  // the external data file and its text variables
   THistoryPage* HistoryPage;
 
  private:
@@ -148,6 +158,8 @@ class TClassificationDlg : public QWidget {
   void showResults();
   void showPredictionErrors();
   void classifyDataFile(ClassificationSource& source, const QStringList& classes);
+  void classifyExternalFile(ClassificationSource& source, const QStringList& classes);
+  void closeExternalFile();
   ClassificationState state_;
   bool docked_ = false;
   bool preparing_ = false;
@@ -157,6 +169,12 @@ class TClassificationDlg : public QWidget {
   TSplitDlg* split_ = nullptr;
   TSaveClassDlg* saveClass_ = nullptr;
   int gridTag_ = -1;  // the ClassifyWhat index of the grid's results
+  TSelectTextDlg* selectText_ = nullptr;
+  // The external data file: the table read, its chosen text variables, and whether it is the
+  // unpacked copy of a package (predictions are not stored into a copy).
+  QString externalTable_;
+  QStringList externalTexts_;
+  bool externalIsCopy_ = false;
 };
 
 }  // namespace vx

@@ -12,6 +12,7 @@
 #include "crosstab/ChooseIndepFrm.h"
 #include "crosstab/CrosstabFrm.h"
 #include "data/DataDlgFrm.h"
+#include "data/DataModule.h"
 #include "data/ProjectState.h"
 #include "dictionaries/ActiveModel.h"
 #include "dictionaries/CategorizationModel.h"
@@ -74,6 +75,7 @@ void WireClassificationWindow() {
   c.documentVariables = [] { return programState().ChosenTextVariables; };
   c.modelVersion = [] { return currentModel().info.version; };
   c.caseData = [] { return ProjectClassifyDataFile(); };
+  c.stataProject = [] { return DM().DataBackend == 2; };
 
   // The project window's "Classify": a saved model applied to every case.
   dataWindowCommands().Classify = [] {

@@ -433,6 +433,7 @@ void walkTables(HookWalk& walk, TForm1* window) {
     HOOK(resultsOutOfDate), HOOK(processDocuments), HOOK(optionsFile), HOOK(clockSeed);
     HOOK(categorizationInfo), HOOK(dataFile), HOOK(documentVariables), HOOK(modelVersion);
     HOOK(caseData);
+    HOOK(stataProject);
     walk.end();
   }
   {
