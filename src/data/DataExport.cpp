@@ -450,7 +450,8 @@ bool SaveExplorerFile(const QString& packageName) {
   reportStores().CloseSupStore();
   for (const QString& name : from.entryList(QDir::Files)) {
     const QFileInfo info(name);
-    if (info.completeBaseName().compare(QLatin1String("vxproj"), Qt::CaseInsensitive) != 0) continue;
+    if (info.completeBaseName().compare(QLatin1String("vxproj"), Qt::CaseInsensitive) != 0)
+      continue;
     const QString target = QStringLiteral("HLDProj.") + info.suffix().toLower();
     // A member of an earlier project gives way.
     for (const QString& old : work.entryList(QDir::Files))

@@ -371,7 +371,7 @@ std::function<QString(const QString& fileName)>& MergeFileImporter() {
   return importer;
 }
 
-QString MergeFileFilter() {
+QString DataMergeFileFilter() {
   return QStringLiteral(
       "Projects (*.tprj;*.tpj)|*.tprj;*.tpj|xBase tables (*.dbf)|*.dbf|Excel (*.xls;*.xlsx)|"
       "*.xls;*.xlsx|Tab delimited (*.tab;*.tsv)|*.tab;*.tsv|Comma delimited (*.csv)|*.csv|"
@@ -616,7 +616,7 @@ void AppendVariablesFromFile(const QString& fileName) {
   if (file.isEmpty())
     file = interaction().chooseOpenFile(QStringLiteral("Append variables"),
                                         QFileInfo(projectState().ProjectFileName).absolutePath(),
-                                        MergeFileFilter());
+                                        DataMergeFileFilter());
   if (file.isEmpty()) return;
   VariableAppendChoice choice;
   try {
@@ -644,7 +644,7 @@ void AppendFromDataFile(const QString& fileName) {
   if (file.isEmpty())
     file = interaction().chooseOpenFile(QStringLiteral("Table"),
                                         QFileInfo(projectState().ProjectFileName).absolutePath(),
-                                        MergeFileFilter());
+                                        DataMergeFileFilter());
   if (file.isEmpty()) return;
   CaseAppendChoice choice;
   try {

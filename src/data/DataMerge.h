@@ -59,6 +59,6 @@ void AppendVariablesFromFile(const QString& fileName = QString());
 std::function<QString(const QString& fileName)>& MergeFileImporter();
 // The files a merge reads: project packages, xBase tables, and through the import of new
 // projects spreadsheets, delimited text and Stata files.
-QString MergeFileFilter();
+QString DataMergeFileFilter();
 
 }  // namespace vx
