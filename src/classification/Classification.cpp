@@ -324,7 +324,7 @@ TestTableFields ListTestTableFields(const QString& tablePath) {
   return out;
 }
 
-QString PrepareTestDatabase(const QString& chosen, const QString& folder) {
+QString PrepareTestDatabase(const QString& chosen, const QString& folder, const QString& baseName) {
   if (!IsProjectPackage(chosen)) return chosen;
   // The package layer unpacks into the secondary folder and refuses members that
   // would land outside it; it reports its own failures.
@@ -332,14 +332,14 @@ QString PrepareTestDatabase(const QString& chosen, const QString& folder) {
     throw std::runtime_error(QStringLiteral("Cannot unpack %1").arg(chosen).toStdString());
   QDir dir(folder);
   for (const QString& ext : {"dbf", "fpt", "str", "vlb", "vpj", "sup"}) {
-    const QString target = QStringLiteral("HLDSplit.") + ext;
+    const QString target = baseName + u'.' + ext;
     for (const QString& name : dir.entryList(QDir::Files))
       if (name.compare(QStringLiteral("HLDProj.") + ext, Qt::CaseInsensitive) == 0) {
         dir.remove(target);
         dir.rename(name, target);
       }
   }
-  const QString table = dir.filePath(QStringLiteral("HLDSplit.dbf"));
+  const QString table = dir.filePath(baseName + QStringLiteral(".dbf"));
   if (!QFileInfo::exists(table))
     throw std::runtime_error(QStringLiteral("%1 holds no case table").arg(chosen).toStdString());
   return table;

@@ -140,7 +140,9 @@ TestTableFields ListTestTableFields(const QString& tablePath);
 // secondary folder `folder` (UnpackProject; members checked by the package layer)
 // and its members renamed "HLDSplit.*";
 // any other file is the table itself. Throws std::runtime_error naming the file.
-QString PrepareTestDatabase(const QString& chosen, const QString& folder);
+// `baseName` names the renamed members.
+QString PrepareTestDatabase(const QString& chosen, const QString& folder,
+                            const QString& baseName = QStringLiteral("HLDSplit"));
 // The document text of one record of the test file, for the error preview.
 QString ExternalCaseText(const ExternalTestData& data, int record);
 

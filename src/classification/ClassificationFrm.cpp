@@ -38,6 +38,7 @@
 #include "classification/FeaturesPageFrm.h"
 #include "classification/HistoryPageFrm.h"
 #include "classification/SplitFrm.h"
+#include "data/ProjectPackage.h"
 #include "platform/IniFile.h"
 #include "platform/RtfReader.h"
 #include "services/DocumentText.h"
@@ -255,8 +256,6 @@ TClassificationDlg::TClassificationDlg(QWidget* parent) : QWidget(parent) {
   ClassifyWhat = combo(apply, "ClassifyWhat",
                        {tr("Single document"), tr("List of documents"), tr("Current data file"),
                         tr("External data file")});
-  // External data files are not classified here yet.
-  disableItem(ClassifyWhat, 3);
   OpenBtn = new QPushButton(tr("Open file"), apply);
   OpenBtn->setObjectName(QStringLiteral("OpenBtn"));
   ClassifyBtn = new QPushButton(tr("Classify"), apply);
@@ -290,6 +289,10 @@ TClassificationDlg::TClassificationDlg(QWidget* parent) : QWidget(parent) {
   ListofFiles->setObjectName(QStringLiteral("ListofFiles"));
   ListofFiles->setSelectionMode(QAbstractItemView::ExtendedSelection);
   ListofFiles->installEventFilter(this);
+  FilePanel = new QLabel(apply);
+  FilePanel->setObjectName(QStringLiteral("FilePanel"));
+  FilePanel->setWordWrap(true);
+  applyLayout->addWidget(FilePanel);
   applyLayout->addWidget(RichMemo, 1);
   applyLayout->addWidget(ListofFiles, 1);
   applyLayout->addWidget(ClassificationGrid, 1);
@@ -326,9 +329,17 @@ TClassificationDlg::TClassificationDlg(QWidget* parent) : QWidget(parent) {
   };
   wireOutputCommands();
   connect(RichMemo, &QTextEdit::textChanged, this, [this] { CheckButtons(); });
+  ChooseDataFile = [] {
+    return interaction().chooseOpenFile(
+        tr("Open data file"), QString(),
+        QStringLiteral("Haldemir or Kolpand file (*.vpj *.tpj *.tprj);;Kolpand 1.0 to 2.5 data "
+                       "file (*.dbf)"));
+  };
+  ExecSelectText = [](TSelectTextDlg& d) { return d.exec() == QDialog::Accepted; };
   connect(ClassifyWhat, &QComboBox::activated, this, [this] {
     // Results of another choice cannot be stored.
     gridTag_ = -1;
+    if (ClassifyWhat->currentIndex() != 3) closeExternalFile();
     ClassificationGrid->clear();
     ClassificationGrid->setRowCount(0);
     CheckButtons();
@@ -979,6 +990,12 @@ void TClassificationDlg::ClassifyBtnClick() {
       CheckButtons();
       return;
     }
+    if (ClassifyWhat->currentIndex() == 3) {
+      classifyExternalFile(*source, classes);
+      gridTag_ = 3;
+      CheckButtons();
+      return;
+    }
     ClassificationGrid->clear();
     ClassificationGrid->setColumnCount(k + 2);
     ClassificationGrid->setRowCount(1);
@@ -1080,10 +1097,98 @@ void TClassificationDlg::classifyDataFile(ClassificationSource& source,
   ClassificationGrid->resizeColumnsToContents();
 }
 
+void TClassificationDlg::closeExternalFile() {
+  externalTable_.clear();
+  externalTexts_.clear();
+  externalIsCopy_ = false;
+  FilePanel->clear();
+}
+
+bool TClassificationDlg::OpenExternalDataFile(const QString& fileName) {
+  closeExternalFile();
+  ClassificationGrid->clear();
+  ClassificationGrid->setRowCount(0);
+  gridTag_ = -1;
+  if (!QFileInfo::exists(fileName)) {
+    ShowMessageText(tr("File not found!"));
+    CheckButtons();
+    return false;
+  }
+  try {
+    const bool package = IsProjectPackage(fileName);
+    const QString table =
+        package ? PrepareTestDatabase(fileName, programFolders().WorkHLDTempFolder, "HLDApply")
+                : fileName;
+    const TestTableFields fields = ListTestTableFields(table);
+    if (!selectText_) selectText_ = new TSelectTextDlg(this);
+    const ClassificationHooks& h = classificationHooks();
+    selectText_->SetVariables(fields.Text,
+                              h.documentVariables ? h.documentVariables() : QStringList());
+    if (fields.Text.isEmpty() || !ExecSelectText || !ExecSelectText(*selectText_) ||
+        selectText_->checkedVariables().isEmpty()) {
+      CheckButtons();
+      return false;
+    }
+    externalTable_ = table;
+    externalTexts_ = selectText_->checkedVariables();
+    externalIsCopy_ = package;
+    FilePanel->setText(
+        tr("Data file: %1 (%2)")
+            .arg(QFileInfo(fileName).fileName(), externalTexts_.join(QStringLiteral(", "))));
+  } catch (const std::exception& e) {
+    ShowErrorMessage(QString::fromUtf8(e.what()));
+  }
+  CheckButtons();
+  return !externalTable_.isEmpty();
+}
+
+void TClassificationDlg::classifyExternalFile(ClassificationSource& source,
+                                              const QStringList& classes) {
+  if (externalTable_.isEmpty()) throw std::runtime_error("No external data file is open.");
+  const std::unique_ptr<ClassifyDataFile> data = TableClassifyDataFile(externalTable_);
+  const int k = static_cast<int>(classes.size());
+  ClassificationGrid->clear();
+  ClassificationGrid->setColumnCount(k + 2);
+  ClassificationGrid->setRowCount(0);
+  QStringList headers{tr("Case"), QString()};
+  for (const QString& c : classes) headers << state_.LabelOf(c);
+  ClassificationGrid->setHorizontalHeaderLabels(headers);
+  const int total = std::max(1, data->recordCount());
+  interaction().setBusyCursor(true);
+  int row = 0;
+  try {
+    for (data->first(); !data->eof(); data->next(), ++row) {
+      QString text;
+      for (const QString& v : externalTexts_) text += data->text(v) + QStringLiteral("\r\n");
+      const ClassificationState::TextPrediction p = state_.ClassifyTheText(source, text);
+      ClassificationGrid->setRowCount(row + 1);
+      ClassificationGrid->setItem(row, 0,
+                                  new QTableWidgetItem(QString::number(data->currentRecord())));
+      ClassificationGrid->setItem(row, 1, new QTableWidgetItem(state_.LabelOf(p.Class)));
+      for (int i = 0; i < k && static_cast<std::size_t>(i) < p.Values.size(); ++i)
+        ClassificationGrid->setItem(
+            row, i + 2,
+            new QTableWidgetItem(QString::number(p.Values[static_cast<std::size_t>(i)], 'f', 4)));
+      ShowProgress(tr("Classification"), false, 100.0 * (row + 1) / total);
+    }
+  } catch (...) {
+    ShowProgress(QString(), false, 0);
+    interaction().setBusyCursor(false);
+    throw;
+  }
+  ShowProgress(QString(), false, 0);
+  interaction().setBusyCursor(false);
+  ClassificationGrid->resizeColumnsToContents();
+}
+
 bool TClassificationDlg::DataExportBtnClick() {
   ClassificationHooks& h = classificationHooks();
   ClassificationSource* source = h.source ? h.source() : nullptr;
-  if (!source || gridTag_ != 2 || ClassifyWhat->currentIndex() != 2 || !h.caseData) return false;
+  const int what = ClassifyWhat->currentIndex();
+  if (!source || gridTag_ != what) return false;
+  if (what == 2 && !h.caseData) return false;
+  if (what == 3 && (externalTable_.isEmpty() || externalIsCopy_)) return false;
+  if (what != 2 && what != 3) return false;
   if (!saveClass_) saveClass_ = new TSaveClassDlg(this);
   saveClass_->VariableToPredict = state_.Variable;
   saveClass_->CheckButtons();
@@ -1094,7 +1199,8 @@ bool TClassificationDlg::DataExportBtnClick() {
   o.SaveScores = saveClass_->isSaveScores->isChecked();
   o.VarPrefix = saveClass_->VarPrefix->text();
   o.VariableToPredict = state_.Variable;
-  const int k = ClassificationGrid->columnCount() - 3;
+  // The current data file's grid ends with the actual class.
+  const int k = ClassificationGrid->columnCount() - (what == 2 ? 3 : 2);
   for (int i = 0; i < k; ++i) {
     const QTableWidgetItem* header = ClassificationGrid->horizontalHeaderItem(i + 2);
     o.ClassHeaders << (header ? header->text() : QString());
@@ -1121,8 +1227,15 @@ bool TClassificationDlg::DataExportBtnClick() {
   ClassificationGrid->setUpdatesEnabled(false);
   interaction().setBusyCursor(true);
   try {
-    const std::unique_ptr<ClassifyDataFile> data = h.caseData();
-    ok = SavePredictionsInTable(*data, rows, o);
+    if (what == 3) {
+      const std::unique_ptr<ClassifyDataFile> data = TableClassifyDataFile(externalTable_);
+      ok = SavePredictionsInTable(*data, rows, o);
+    } else if (h.stataProject && h.stataProject()) {
+      ok = SavePredictionsInStata(rows, o);
+    } else {
+      const std::unique_ptr<ClassifyDataFile> data = h.caseData();
+      ok = SavePredictionsInTable(*data, rows, o);
+    }
   } catch (const std::exception& e) {
     ShowProgress(QString(), false, 0);
     ShowErrorMessage(QString::fromUtf8(e.what()));
@@ -1133,6 +1246,11 @@ bool TClassificationDlg::DataExportBtnClick() {
 }
 
 void TClassificationDlg::OpenBtnClick() {
+  if (ClassifyWhat->currentIndex() == 3) {
+    const QString file = ChooseDataFile ? ChooseDataFile() : QString();
+    if (!file.isEmpty()) OpenExternalDataFile(file);
+    return;
+  }
   const QString file = ChooseDocument ? ChooseDocument() : QString();
   if (file.isEmpty()) return;
   try {
@@ -1148,15 +1266,17 @@ void TClassificationDlg::CheckButtons() {
   const bool single = what == 0;
   const bool list = what == 1;
   RichMemo->setVisible(single);
-  OpenBtn->setVisible(single);
+  OpenBtn->setVisible(single || what == 3);
   EditBtn->setVisible(list);
   ListofFiles->setVisible(list);
+  FilePanel->setVisible(what == 3);
   ClassifyBtn->setEnabled(((single && !RichMemo->toPlainText().trimmed().isEmpty()) ||
                            (list && ListofFiles->count() > 0) ||
-                           (what == 2 && static_cast<bool>(classificationHooks().caseData))) &&
+                           (what == 2 && static_cast<bool>(classificationHooks().caseData)) ||
+                           (what == 3 && !externalTable_.isEmpty())) &&
                           state_.DataPrepared && state_.LearnCount > 0);
   DataExportBtn->setVisible(what == 2 || what == 3);
-  DataExportBtn->setEnabled(what == gridTag_);
+  DataExportBtn->setEnabled(what == gridTag_ && !(what == 3 && externalIsCopy_));
   LearnBtn->setEnabled(state_.DataPrepared);
   ExportBtn->setVisible(static_cast<bool>(classificationHooks().categorizationInfo));
   ExportBtn->setEnabled(state_.DataPrepared && state_.LearnCount > 0);

@@ -31,6 +31,7 @@ namespace vx {
 class ClassifyDataFile;
 class TBatchAnalysisDlg;
 class TSaveClassDlg;
+class TSelectTextDlg;
 class TFeaturesPage;
 class TSplitDlg;
 class THistoryPage;
@@ -68,6 +69,8 @@ struct ClassificationHooks {
   // The data editing dialog on a case's value of `variable`; true when the value was
   // changed, `value` then holds the text to show.
   std::function<bool(int record, const QString& variable, QString& value)> editCaseValue;
+  // True when the current data file is a Stata file (predictions go through its backend).
+  std::function<bool()> stataProject;
 };
 ClassificationHooks& classificationHooks();
 
@@ -140,6 +143,12 @@ class TClassificationDlg : public QWidget {
   void OptionsToControls();
   // Chooses the file to open; tests answer it.
   std::function<QString()> ChooseDocument;
+  // "External data file": the data file to open and the text-selection dialog (true on OK).
+  std::function<QString()> ChooseDataFile;
+  std::function<bool(TSelectTextDlg&)> ExecSelectText;
+  // Opens an external data file (a data table or a project package) and asks for its text
+  // variables; false when cancelled or unreadable.
+  bool OpenExternalDataFile(const QString& fileName);
 
   QTabWidget* Notebook;
   QComboBox* Criteria;
@@ -170,6 +179,7 @@ class TClassificationDlg : public QWidget {
   QPushButton* DataExportBtn;
   QLineEdit* MethodName;
   QTableWidget* ClassificationGrid;
+  QLabel* FilePanel;  // the external data file and its text variables
   THistoryPage* HistoryPage;
   // Output commands of the Learn & Test and Apply pages.
   QToolButton* SpeedButton5;  // print the current result grid
@@ -200,6 +210,8 @@ class TClassificationDlg : public QWidget {
   void batchOptionsToDialog();
   void updateOutputCommands();
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void classifyExternalFile(ClassificationSource& source, const QStringList& classes);
+  void closeExternalFile();
   ClassificationState state_;
   bool docked_ = false;
   bool preparing_ = false;
@@ -211,6 +223,12 @@ class TClassificationDlg : public QWidget {
   TSaveClassDlg* saveClass_ = nullptr;
   int gridTag_ = -1;             // the ClassifyWhat index of the grid's results
   bool externalErrors_ = false;  // the errors shown are cases of the test file
+  TSelectTextDlg* selectText_ = nullptr;
+  // The external data file: the table read, its chosen text variables, and whether it is the
+  // unpacked copy of a package (predictions are not stored into a copy).
+  QString externalTable_;
+  QStringList externalTexts_;
+  bool externalIsCopy_ = false;
 };
 
 }  // namespace vx

@@ -18,9 +18,14 @@
 #include <stdexcept>
 
 #include "data/DataModule.h"
+#include "data/ProjectState.h"
+#include "data/StataCases.h"
+#include "data/StataObj2.h"
+#include "data/VariableListFiles.h"
 #include "data/Variables.h"
 #include "data/Varorder.h"
 #include "platform/Dbf.h"
+#include "platform/XbaseTable.h"
 #include "services/DocumentText.h"
 #include "services/Folders.h"
 #include "services/Messages.h"
@@ -100,6 +105,125 @@ class ProjectDataFile : public ClassifyDataFile {
   void post() override { DM().PostRecord(); }
 };
 
+class TableDocumentFields final : public DocumentFieldSource {
+ public:
+  explicit TableDocumentFields(XbaseTable& table) : table_(table) {}
+  int fieldType(const QString& variable) override {
+    const int i = table_.fieldIndex(variable);
+    return i < 0 ? 0 : static_cast<int>(table_.field(i).typeCode());
+  }
+  QString fieldAsString(const QString& variable) override {
+    const int i = table_.fieldIndex(variable);
+    return i < 0 ? QString() : table_.asString(i);
+  }
+
+ private:
+  XbaseTable& table_;
+};
+
+// An external data table: restructured in place, its own variable list and value labels.
+class ExternalDataFile : public ClassifyDataFile {
+ public:
+  explicit ExternalDataFile(const QString& path) : path_(QFileInfo(path).absoluteFilePath()) {
+    open();
+    loadVariables();
+  }
+  QStringList textVariables() override {
+    QStringList out;
+    for (int i = 0; i < table_.fieldCount(); ++i) {
+      const DbfField& f = table_.field(i);
+      if (f.name.compare(QLatin1String("R3C_N0"), Qt::CaseInsensitive) == 0) continue;
+      const int type = static_cast<int>(f.typeCode());
+      if (type == ftString || type == ftMemo || type == ftWideString || type == ftBlob)
+        out << f.name;
+    }
+    return out;
+  }
+  bool fieldExists(const QString& name) override { return table_.fieldIndex(name) >= 0; }
+  void restructure(const QString& fieldList, const QStringList& replace) override {
+    table_.close();
+    RestructurePlan plan;
+    plan.add = parseFieldList(fieldList, false);
+    plan.remove = replace;
+    try {
+      restructureTable(path_, plan);
+    } catch (...) {
+      open();
+      throw;
+    }
+    open();
+    loadVariables();
+  }
+  void setValueLabel(const QString& name, int code, const QString& label) override {
+    if (VariableInfo* v = find(name)) v->ValueLabels.set(code, label);
+  }
+  void setVariableLabel(const QString& name, const QString& label) override {
+    if (VariableInfo* v = find(name)) v->ShortDesc = label;
+  }
+  void setDecimals(const QString& name, int decimals) override {
+    if (VariableInfo* v = find(name)) v->NbDec = std::uint8_t(decimals);
+  }
+  void saveVariables() override {
+    WriteVariableListFile(list_, ChangeFileExt(path_, QStringLiteral(".STR")), false);
+    WriteValueLabelFile(list_, ChangeFileExt(path_, QStringLiteral(".VLB")), false);
+  }
+  int currentRecord() override { return int(table_.recNo()); }
+  void goToRecord(int record) override {
+    if (record > 0) table_.goTo(std::uint32_t(record));
+  }
+  void setControlsEnabled(bool) override {}
+  int recordCount() override { return table_.recordCount(); }
+  void first() override { table_.first(); }
+  void next() override { table_.next(); }
+  bool eof() override { return table_.eof(); }
+  QString text(const QString& variable) override {
+    TableDocumentFields documents(table_);
+    return GetTableDocumentText(documents, variable);
+  }
+  void edit() override { table_.edit(); }
+  void setInteger(const QString& name, int value) override {
+    table_.setInteger(table_.fieldIndexOrThrow(name), value);
+  }
+  void setFloat(const QString& name, double value) override {
+    table_.setFloat(table_.fieldIndexOrThrow(name), value);
+  }
+  void post() override { table_.post(); }
+
+ private:
+  void open() {
+    const QFileInfo info(path_);
+    table_.databaseName = info.absolutePath();
+    table_.tableName = info.fileName();
+    table_.exclusive = true;
+    try {
+      table_.open();
+    } catch (const std::exception& e) {
+      throw std::runtime_error(QStringLiteral("Cannot open %1: %2")
+                                   .arg(path_, QString::fromUtf8(e.what()))
+                                   .toStdString());
+    }
+  }
+  void loadVariables() {
+    QStringList names;
+    for (int i = 0; i < table_.fieldCount(); ++i) names << table_.field(i).name;
+    VariableSource source;
+    source.fieldType = [this](const QString& name) {
+      const int i = table_.fieldIndex(name);
+      return i < 0 ? 0 : static_cast<int>(table_.field(i).typeCode());
+    };
+    BuildVariableListInto(list_, path_, names, source);
+  }
+  VariableInfo* find(const QString& name) {
+    for (int i = 0; i < list_.size(); ++i)
+      if (list_[i].Name.compare(name, Qt::CaseInsensitive) == 0) return &list_[i];
+    return nullptr;
+  }
+
+  QString path_;
+  XbaseTable table_;
+  VariableList list_;
+};
+
 QLineEdit* nameEdit(QWidget* parent, const char* name, int length) {
   auto* e = new QLineEdit(parent);
   e->setObjectName(QLatin1String(name));
@@ -116,6 +240,54 @@ QLineEdit* nameEdit(QWidget* parent, const char* name, int length) {
 
 std::unique_ptr<ClassifyDataFile> ProjectClassifyDataFile() {
   return std::make_unique<ProjectDataFile>();
+}
+
+std::unique_ptr<ClassifyDataFile> TableClassifyDataFile(const QString& tablePath) {
+  return std::make_unique<ExternalDataFile>(tablePath);
+}
+
+TSelectTextDlg::TSelectTextDlg(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("SelectTextDlg"));
+  setWindowTitle(tr("Text Selection"));
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(new QLabel(tr("Text variables:"), this));
+  VarList = new QListWidget(this);
+  VarList->setObjectName(QStringLiteral("VarList"));
+  layout->addWidget(VarList, 1);
+  auto* buttons = new QHBoxLayout;
+  OKBtn = new QPushButton(tr("OK"), this);
+  OKBtn->setObjectName(QStringLiteral("OKBtn"));
+  OKBtn->setDefault(true);
+  auto* cancel = new QPushButton(tr("Cancel"), this);
+  buttons->addStretch();
+  buttons->addWidget(OKBtn);
+  buttons->addWidget(cancel);
+  layout->addLayout(buttons);
+  connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(VarList, &QListWidget::itemChanged, this,
+          [this] { OKBtn->setEnabled(!checkedVariables().isEmpty()); });
+}
+
+void TSelectTextDlg::SetVariables(const QStringList& variables, const QStringList& preferred) {
+  const QSignalBlocker block(VarList);
+  VarList->clear();
+  bool any = false;
+  for (const QString& v : variables) any = any || preferred.contains(v, Qt::CaseInsensitive);
+  for (const QString& v : variables) {
+    auto* item = new QListWidgetItem(v, VarList);
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    const bool checked = !any || preferred.contains(v, Qt::CaseInsensitive);
+    item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+  }
+  OKBtn->setEnabled(!checkedVariables().isEmpty());
+}
+
+QStringList TSelectTextDlg::checkedVariables() const {
+  QStringList out;
+  for (int i = 0; i < VarList->count(); ++i)
+    if (VarList->item(i)->checkState() == Qt::Checked) out << VarList->item(i)->text();
+  return out;
 }
 
 TSaveClassDlg::TSaveClassDlg(QWidget* parent) : QDialog(parent) {
@@ -258,6 +430,76 @@ bool SavePredictionsInTable(ClassifyDataFile& data, const std::map<int, Predicti
   ShowProgress(QString(), false, 0);
   data.goToRecord(current);
   data.setControlsEnabled(true);
+  return true;
+}
+
+bool SavePredictionsInStata(const std::map<int, PredictionRow>& rows,
+                            const SavePredictionOptions& o) {
+  TDM& dm = DM();
+  if (dm.DataBackend != 2 || !dm.StataData) throw std::runtime_error("No Stata data file is open.");
+  const QStringList names = PredictionVariableNames(o);
+  if (names.isEmpty()) return false;
+  int existing = 0;
+  for (const QString& name : names)
+    if (dm.FieldExists(name)) ++existing;
+  if (!AskYesNo(CreateOverwriteQuestion(static_cast<int>(names.size()) - existing, existing)))
+    return false;
+  QString list;
+  for (const QString& name : names) {
+    if (o.SavePredicted && name == o.VarName) {
+      list += name + QStringLiteral("\tI\t4\tPrediction of %1\r\n").arg(o.VariableToPredict);
+    } else {
+      const int i = name.mid(o.VarPrefix.size()).toInt();
+      list += name + QStringLiteral("\tB\t8\tScore for %1\r\n").arg(o.ClassHeaders.value(i - 1));
+    }
+  }
+  QString labelList;
+  if (TStataObj* file = OpenStataData())
+    for (const TVarInfo& v : file->varList)
+      if (v.vname.compare(o.VariableToPredict, Qt::CaseInsensitive) == 0)
+        labelList = v.valueLabelName;
+  const int current = dm.GetRecordNum();
+  ShowProgress(QStringLiteral("Creating new variables"), false, 0);
+  PendingFieldList() = list;
+  try {
+    dm.AddStataVariables(*dm.StataData, o.SavePredicted && !labelList.isEmpty(), labelList,
+                         nullptr);
+  } catch (...) {
+    PendingFieldList().clear();
+    ShowProgress(QString(), false, 0);
+    throw;
+  }
+  PendingFieldList().clear();
+  std::map<QString, int> values;
+  for (const auto& [value, label] : o.Labels) values.emplace(label, value);
+  const int total = std::max(1, dm.GetRecordCount());
+  int done = 0;
+  for (dm.FirstRecord(); !dm.IsEof(); dm.NextRecord()) {
+    const auto row = rows.find(dm.GetRecordNum());
+    if (row != rows.end()) {
+      dm.EditRecord();
+      try {
+        if (o.SavePredicted) {
+          const auto v = values.find(row->second.Label);
+          if (v != values.end()) dm.SetFieldAsInteger(o.VarName, v->second);
+        }
+        if (o.SaveScores)
+          for (int i = 0; i < row->second.Scores.size() && i < o.ClassHeaders.size(); ++i) {
+            bool ok = false;
+            const double score = row->second.Scores[i].toDouble(&ok);
+            if (ok) dm.SetFieldAsFloat(o.VarPrefix + QString::number(i + 1), score);
+          }
+      } catch (const std::exception&) {
+        // A value that cannot be written is skipped; the record is still posted.
+      }
+      dm.PostRecord();
+    }
+    ShowProgress(QStringLiteral("Saving data"), false, 100.0 * ++done / total);
+  }
+  ShowProgress(QString(), false, 0);
+  dm.StataModified = true;
+  ReloadVariableListFromDM();
+  if (current > 0) dm.GoToRecord(current);
   return true;
 }
 

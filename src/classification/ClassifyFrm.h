@@ -43,6 +43,21 @@ class ClassifyDataFile : public ClassifyCaseTarget {
 };
 // The case table of the open project through the data module.
 std::unique_ptr<ClassifyDataFile> ProjectClassifyDataFile();
+// A data table other than the project's (the Apply page's external data file): its variable
+// list and value labels are the ".STR" and ".VLB" files beside it. Throws std::runtime_error
+// naming the file when it cannot be opened.
+std::unique_ptr<ClassifyDataFile> TableClassifyDataFile(const QString& tablePath);
+
+// "Text Selection": the text variables of an external data file whose texts are classified.
+class TSelectTextDlg : public QDialog {
+ public:
+  explicit TSelectTextDlg(QWidget* parent = nullptr);
+  // Lists `variables`, checking those of `preferred` (all when none of them is listed).
+  void SetVariables(const QStringList& variables, const QStringList& preferred);
+  QStringList checkedVariables() const;
+  QListWidget* VarList;
+  QPushButton* OKBtn;
+};
 
 // "Save classification data": the predicted class and the class scores of the
 // Apply page's grid as variables of the data file.
@@ -82,6 +97,11 @@ QStringList PredictionVariableNames(const SavePredictionOptions& o);
 // Writes the rows (by record number) into the data file after the question; new
 // variables are added first with their labels. False when declined.
 bool SavePredictionsInTable(ClassifyDataFile& data, const std::map<int, PredictionRow>& rows,
+                            const SavePredictionOptions& o);
+// SaveDataInStata: the same into the project's Stata data file (DataBackend 2) through the
+// Stata backend. Same-named variables are replaced; only the Stata file is rewritten. The
+// predicted class shares the variable to predict's label list. False when declined.
+bool SavePredictionsInStata(const std::map<int, PredictionRow>& rows,
                             const SavePredictionOptions& o);
 
 class TClassifyDlg : public QDialog {

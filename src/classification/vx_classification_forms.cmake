@@ -8,7 +8,7 @@ vx_forms_library(vx_classification_forms SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ClassificationFrm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ClassifyFrm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SplitFrm.cpp
-  DEPS vx_classification Qt6::Charts
+  DEPS vx_classification vx_stata Qt6::Charts
 )
 # The chart editor on the features and history charts.
 target_link_libraries(vx_classification_forms PUBLIC vx_charteditor_forms)

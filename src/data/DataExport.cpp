@@ -1,5 +1,6 @@
 #include "data/DataExport.h"
 
+#include <QDate>
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
@@ -13,6 +14,7 @@
 #include "data/DataModule.h"
 #include "data/ProjectPackage.h"
 #include "data/ProjectState.h"
+#include "data/ReportStore.h"
 #include "data/StataObj2.h"
 #include "data/Variables.h"
 #include "data/Varorder.h"
@@ -430,6 +432,40 @@ std::function<void(const QString&)>& OpenExportedFile() {
     QDesktopServices::openUrl(QUrl::fromLocalFile(fileName));
   };
   return open;
+}
+
+bool SaveExplorerFile(const QString& packageName) {
+  QString package = packageName;
+  if (package.isEmpty())
+    package = interaction().chooseSaveFile(QStringLiteral("Save project"),
+                                           QFileInfo(projectState().DataFileName).absolutePath(),
+                                           QStringLiteral("Project (*.tprj)|*.tprj"));
+  if (package.isEmpty()) return false;
+  if (QFileInfo(package).suffix().isEmpty()) package += QStringLiteral(".tprj");
+  TDM& dm = DM();
+  const QDir from = QFileInfo(projectState().DataFileName).absoluteDir();
+  // The package is made from the work folder's member files.
+  const QDir work(programFolders().WorkFolder);
+  dm.CloseDataTable();
+  reportStores().CloseSupStore();
+  for (const QString& name : from.entryList(QDir::Files)) {
+    const QFileInfo info(name);
+    if (info.completeBaseName().compare(QLatin1String("vxproj"), Qt::CaseInsensitive) != 0)
+      continue;
+    const QString target = QStringLiteral("HLDProj.") + info.suffix().toLower();
+    // A member of an earlier project gives way.
+    for (const QString& old : work.entryList(QDir::Files))
+      if (old.compare(target, Qt::CaseInsensitive) == 0) QFile::remove(work.filePath(old));
+    if (!QFile::rename(from.filePath(name), work.filePath(target)))
+      throw std::runtime_error(
+          QStringLiteral("%1 cannot be moved").arg(from.filePath(name)).toStdString());
+  }
+  projectState().DataFileName = work.filePath(QStringLiteral("HLDProj.dbf"));
+  dm.OpenDataFile(projectState().DataFileName);
+  projectState().ProjectFileName = QFileInfo(package).absoluteFilePath();
+  packageState().LastBackup = QDate::currentDate();
+  packageState().RunningTime = 0;
+  return SaveDataFile(projectState().ProjectFileName, true);
 }
 
 void ExportBtnClick() {

@@ -45,6 +45,10 @@ std::function<void(const QString& fileName)>& OpenExportedFile();
 void ExportBtnClick();
 // The "Statistics" command: the case table handed to the statistics program, when installed.
 void RunKolpandBtnClick();
+// Exploration mode: the sibling program's exchange copy ("vxproj.dbf") and its companion files
+// become the project's members in their folder and are saved as a project package, asked for
+// when `packageName` is empty. False when cancelled or not saved.
+bool SaveExplorerFile(const QString& packageName = QString());
 // The statistics program of the program folder; empty when it is not installed.
 QString StatisticsProgram();
 

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -13,7 +14,9 @@
 #include "data/DataModule.h"
 #include "data/ProjectPackage.h"
 #include "data/ProjectState.h"
+#include "data/VariableListFiles.h"
 #include "data/Variables.h"
+#include "data/Varorder.h"
 #include "platform/Dbf.h"
 #include "platform/IniFile.h"
 #include "platform/XbaseTable.h"
@@ -229,8 +232,20 @@ QString ReadableTableFor(const QString& fileName) {
       throw std::runtime_error(QStringLiteral("%1 does not exist").arg(fileName).toStdString());
     return fileName;
   }
+  static const QStringList imported{"xls", "xlsx", "ods", "csv", "tab", "tsv", "dta"};
+  if (imported.contains(ext)) {
+    if (!QFile::exists(fileName))
+      throw std::runtime_error(QStringLiteral("%1 does not exist").arg(fileName).toStdString());
+    // The import of new projects builds the table in its own folder; the open project stays.
+    const QString table = MergeFileImporter() ? MergeFileImporter()(fileName) : QString();
+    if (table.isEmpty())
+      throw std::runtime_error(
+          QStringLiteral("%1 cannot be read as a data file").arg(fileName).toStdString());
+    return table;
+  }
   throw std::runtime_error(
-      QStringLiteral("%1: cases can be appended from projects and xBase tables only")
+      QStringLiteral("%1: data can be merged from projects, xBase tables, spreadsheets, "
+                     "delimited text and Stata files only")
           .arg(fileName)
           .toStdString());
 }
@@ -328,11 +343,9 @@ int AppendCases(const QString& sourceFile, const CaseAppendChoice& choice) {
   const QDateTime written = info.lastModified();
   const double moment = double(QDate(1899, 12, 30).daysTo(written.date())) +
                         double(written.time().msecsSinceStartOfDay()) / 86400000.0;
-  options.WriteString(QStringLiteral("MONITOR"), QStringLiteral("Source"),
-                      QStringLiteral("File\t%1\t%2\t%3")
-                          .arg(sourceFile)
-                          .arg(moment, 0, 'f', 8)
-                          .arg(info.size()));
+  options.WriteString(
+      QStringLiteral("MONITOR"), QStringLiteral("Source"),
+      QStringLiteral("File\t%1\t%2\t%3").arg(sourceFile).arg(moment, 0, 'f', 8).arg(info.size()));
   options.WriteString(QStringLiteral("MONITOR"), QStringLiteral("Monitor file"), sourceFile);
   options.WriteString(QStringLiteral("MONITOR"), QStringLiteral("Match"), choice.keys.join(u'\t'));
   options.UpdateFile();
@@ -353,13 +366,285 @@ std::function<bool(CaseAppendChoice&)>& CaseAppendDialog() {
   return dialog;
 }
 
+std::function<QString(const QString& fileName)>& MergeFileImporter() {
+  static std::function<QString(const QString&)> importer;
+  return importer;
+}
+
+QString DataMergeFileFilter() {
+  return QStringLiteral(
+      "Projects (*.tprj;*.tpj)|*.tprj;*.tpj|xBase tables (*.dbf)|*.dbf|Excel (*.xls;*.xlsx)|"
+      "*.xls;*.xlsx|Tab delimited (*.tab;*.tsv)|*.tab;*.tsv|Comma delimited (*.csv)|*.csv|"
+      "Stata file (*.dta)|*.dta");
+}
+
+namespace {
+
+bool isRecordIdName(const QString& name) {
+  return name.compare(QLatin1String("R3C_N0"), Qt::CaseInsensitive) == 0;
+}
+
+// The definition of a new field like the other file's.
+QString fieldDefinitionLike(const DbfField& f) {
+  const QString name = f.name;
+  switch (f.kind) {
+    case DbfKind::Numeric:
+    case DbfKind::Float:
+      return QStringLiteral("%1,N,%2,%3,NULL").arg(name).arg(f.length()).arg(f.decimals);
+    case DbfKind::Integer:
+    case DbfKind::AutoInc:
+      return name + QStringLiteral(",I,4,0,NULL");
+    case DbfKind::Double:
+    case DbfKind::Currency:
+      return QStringLiteral("%1,B,8,%2,NULL").arg(name).arg(f.decimals);
+    case DbfKind::Logical:
+      return name + QStringLiteral(",L,1,0,NULL");
+    case DbfKind::Date:
+      return name + QStringLiteral(",D,8,0,NULL");
+    case DbfKind::DateTime:
+      return name + QStringLiteral(",Z,8,0,NULL");
+    case DbfKind::Memo:
+    case DbfKind::WideMemo:
+      return name + QStringLiteral(",M,NULL");
+    case DbfKind::BinaryMemo:
+    case DbfKind::Picture:
+    case DbfKind::General:
+    case DbfKind::Blob:
+      return name + QStringLiteral(",T,NULL");
+    default:
+      return QStringLiteral("%1,%2,%3,0,NULL")
+          .arg(name, projectState().StringFieldType)
+          .arg(std::max(1, f.length()));
+  }
+}
+
+// Leaves no imported or unpacked table behind in the extraction folder.
+void removeExtractedTable(const QString& table, const QString& chosen) {
+  if (sameFile(table, chosen)) return;
+  const QString folder = programFolders().WorkHLDTempFolder.isEmpty()
+                             ? programFolders().WorkFolder + QStringLiteral("HLD_Temp/")
+                             : programFolders().WorkHLDTempFolder;
+  if (QDir(QFileInfo(table).absolutePath()).canonicalPath() != QDir(folder).canonicalPath()) return;
+  DeleteCompanionFiles(table, false);
+}
+
+}  // namespace
+
+VariableAppendChoice PrepareVariableAppend(const QString& fileName) {
+  VariableAppendChoice choice;
+  choice.otherTable = ReadableTableFor(fileName);
+  XbaseTable other;
+  openOther(other, choice.otherTable);
+  TDM& dm = DM();
+  for (int i = 0; i < other.fieldCount(); ++i) {
+    const QString& name = other.field(i).name;
+    if (isRecordIdName(name)) continue;
+    if (dm.Table1.fieldIndex(name) < 0) choice.toAdd << name;
+  }
+  for (const Pair& c : commonVariables(other))
+    if (c.type != ftBlob && c.type != ftMemo && c.otherType != ftBlob && c.otherType != ftMemo)
+      choice.common << c.name;
+  other.close();
+  choice.common.sort();
+  if (choice.toAdd.isEmpty()) throw std::runtime_error("No variable to add");
+  if (choice.common.isEmpty()) throw std::runtime_error("No variable with identical names");
+  return choice;
+}
+
+int AppendVariables(const VariableAppendChoice& choice) {
+  TDM& dm = DM();
+  QStringList adding;
+  for (const QString& name : choice.toAdd)
+    if (!choice.notAdded.contains(name)) adding << name;
+  if (adding.isEmpty()) throw std::runtime_error("No variable to add");
+  if (variableList().size() + adding.size() > kMaxTableFields)
+    throw std::runtime_error("Too many variables");
+  if (!AskYesNo(
+          QStringLiteral("Are you sure you want to create %1 new variables?").arg(adding.size())))
+    return -1;
+
+  XbaseTable other;
+  openOther(other, choice.otherTable);
+  QString fields;
+  for (const QString& name : adding) {
+    const int i = other.fieldIndex(name);
+    if (i >= 0) fields += fieldDefinitionLike(other.field(i)) + u';';
+  }
+  // The other file's labels of the new variables, through the variable-list routines.
+  VariableList otherList;
+  {
+    QStringList names;
+    for (int i = 0; i < other.fieldCount(); ++i) names << other.field(i).name;
+    VariableSource source;
+    source.fieldType = [&other](const QString& name) {
+      const int i = other.fieldIndex(name);
+      return i < 0 ? 0 : int(other.field(i).typeCode());
+    };
+    BuildVariableListInto(otherList, choice.otherTable, names, source);
+  }
+  interaction().showProgress(QStringLiteral("Importing"), false, 0);
+  // The list is read again after the restructure; labels edited since the last save stay.
+  SaveVariableList();
+  SaveValueLabelFile();
+  const QString path = dm.Table1.filePath();
+  dm.CloseDataTable();
+  try {
+    dm.RestructureTable(fields, QString(), QString());
+  } catch (...) {
+    dm.OpenDataFile(path);
+    interaction().showProgress(QString(), false, 0);
+    throw;
+  }
+  if (dm.ReopenDatafile)
+    dm.ReopenDatafile();
+  else
+    dm.OpenDataFile(path);
+  ReloadVariableListFromDM();
+  for (const QString& name : adding) {
+    VariableInfo* target = FindVariableInfo(name);
+    if (!target) continue;
+    for (int i = 0; i < otherList.size(); ++i) {
+      const VariableInfo& source = otherList[i];
+      if (source.Name != name) continue;
+      target->ShortDesc = source.ShortDesc;
+      target->NbDec = source.NbDec;
+      target->ValueLabels = otherList[otherList.labelOwner(i)].ValueLabels;
+    }
+  }
+  SaveVariableList();
+  SaveValueLabelFile();
+
+  XbaseTable& t = dm.Table1;
+  CaseCopier copier(t, other, commonVariables(other), choice.otherTable);
+  std::vector<Pair> keys;
+  for (const QString& k : choice.keys)
+    for (const Pair& c : copier.pairs())
+      if (c.name == k) keys.push_back(c);
+  // The other file's keys, read once: the first case of each key wins.
+  QHash<QString, std::uint32_t> firstOf;
+  for (other.first(); !other.eof(); other.next()) {
+    QString key;
+    for (const Pair& c : keys) key += copier.otherKey(c) + u'\x1f';
+    if (!firstOf.contains(key)) firstOf.insert(key, other.recNo());
+  }
+  struct Added {
+    int project;
+    int other;
+    bool text;
+    bool memo;
+  };
+  std::vector<Added> added;
+  for (const QString& name : adding) {
+    const int p = t.fieldIndex(name), o = other.fieldIndex(name);
+    if (p < 0 || o < 0) continue;
+    const int type = t.field(p).typeCode();
+    added.push_back({p, o, isTextType(type), t.field(p).isMemo()});
+  }
+  const auto previousBeforePost = t.beforePost;
+  t.beforePost = [](XbaseTable& table) { DM().AssignRecordId(table); };
+  dm.DisableDataControls();
+  int matched = 0;
+  try {
+    const int total = std::max(1, t.recordCount());
+    int done = 0;
+    QElapsedTimer shown;
+    shown.start();
+    for (t.first(); !t.eof(); t.next()) {
+      if (shown.elapsed() >= 500) {
+        shown.restart();
+        interaction().showProgress(QStringLiteral("Importing"), false, 100.0 * done / total);
+        interaction().processEvents();
+      }
+      ++done;
+      QString key;
+      for (const Pair& c : keys) key += copier.projectKey(c) + u'\x1f';
+      const auto hit = firstOf.constFind(key);
+      t.edit();
+      if (hit != firstOf.constEnd()) {
+        other.goTo(*hit);
+        for (const Added& a : added) {
+          try {
+            if (other.isNull(a.other)) continue;
+            if (a.memo)
+              t.setBytes(a.project, other.asBytes(a.other));
+            else
+              t.setValue(a.project, other.value(a.other));
+          } catch (const std::exception&) {
+            // A value that cannot be stored leaves the variable as it was for this case.
+          }
+        }
+        ++matched;
+      } else {
+        for (const Added& a : added) {
+          if (a.text)
+            t.setString(a.project, QString());
+          else
+            t.clear(a.project);
+        }
+      }
+      t.post();
+    }
+  } catch (...) {
+    t.beforePost = previousBeforePost;
+    dm.EnableDataControls();
+    interaction().showProgress(QString(), false, 0);
+    throw;
+  }
+  t.beforePost = previousBeforePost;
+  dm.EnableDataControls();
+  interaction().showProgress(QString(), false, 0);
+  programState().ProjectModified = true;
+  try {
+    t.last();
+  } catch (...) {
+  }
+  return matched;
+}
+
+std::function<bool(VariableAppendChoice&)>& VariableAppendDialog() {
+  static std::function<bool(VariableAppendChoice&)> dialog;
+  return dialog;
+}
+
+void AppendVariablesFromFile(const QString& fileName) {
+  if (!ProjectIsOpen()) return;
+  if (DM().DataBackend != 1) {
+    ShowErrorMessage(QStringLiteral("Variables can be appended to a project's case table only."));
+    return;
+  }
+  QString file = fileName;
+  if (file.isEmpty())
+    file = interaction().chooseOpenFile(QStringLiteral("Append variables"),
+                                        QFileInfo(projectState().ProjectFileName).absolutePath(),
+                                        DataMergeFileFilter());
+  if (file.isEmpty()) return;
+  VariableAppendChoice choice;
+  try {
+    choice = PrepareVariableAppend(file);
+  } catch (const std::exception& e) {
+    ShowErrorMessage(QString::fromUtf8(e.what()));
+    return;
+  }
+  if (VariableAppendDialog() && VariableAppendDialog()(choice)) {
+    interaction().setBusyCursor(true);
+    try {
+      AppendVariables(choice);
+    } catch (const std::exception& e) {
+      interaction().setBusyCursor(false);
+      ShowErrorMessage(QString::fromUtf8(e.what()));
+    }
+    interaction().setBusyCursor(false);
+  }
+  removeExtractedTable(choice.otherTable, file);
+}
+
 void AppendFromDataFile(const QString& fileName) {
   if (!ProjectIsOpen() || DM().DataBackend != 1) return;
   QString file = fileName;
   if (file.isEmpty())
-    file = interaction().chooseOpenFile(
-        QStringLiteral("Table"), QFileInfo(projectState().ProjectFileName).absolutePath(),
-        QStringLiteral("Projects (*.tprj;*.tpj)|*.tprj;*.tpj|xBase tables (*.dbf)|*.dbf"));
+    file = interaction().chooseOpenFile(QStringLiteral("Table"),
+                                        QFileInfo(projectState().ProjectFileName).absolutePath(),
+                                        DataMergeFileFilter());
   if (file.isEmpty()) return;
   CaseAppendChoice choice;
   try {

@@ -33,4 +33,32 @@ std::function<bool(CaseAppendChoice& choice)>& CaseAppendDialog();
 // The whole command: file, dialog, append, report. `fileName` empty: the user chooses it.
 void AppendFromDataFile(const QString& fileName = QString());
 
+// "Append from a file...": variables of another file that the project lacks, each case taking
+// the values of the first case of the other file with the same key values.
+struct VariableAppendChoice {
+  QString otherTable;
+  QStringList common;  // shared variables that can be keys (sorted)
+  QStringList keys;
+  QStringList toAdd;     // the other file's variables to add, in field order
+  QStringList notAdded;  // left out through the chooser
+};
+// Throws "No variable to add", "No variable with identical names", "Identical file name" or a
+// message naming an unreadable file.
+VariableAppendChoice PrepareVariableAppend(const QString& fileName);
+// Adds the variables (after "Are you sure you want to create %d new variables?") and fills them
+// case by case; returns the number of project cases that found a match, -1 when declined.
+// "Too many variables" (thrown) above 2030 variables in all.
+int AppendVariables(const VariableAppendChoice& choice);
+// The dialog with the key list and the chooser; false on Cancel.
+std::function<bool(VariableAppendChoice& choice)>& VariableAppendDialog();
+// The whole command; `fileName` empty: the user chooses it.
+void AppendVariablesFromFile(const QString& fileName = QString());
+
+// Builds a table from a spreadsheet, delimited text or Stata file (the import of new projects
+// installs it); returns the table's path, empty when the file could not be read.
+std::function<QString(const QString& fileName)>& MergeFileImporter();
+// The files a merge reads: project packages, xBase tables, and through the import of new
+// projects spreadsheets, delimited text and Stata files.
+QString DataMergeFileFilter();
+
 }  // namespace vx

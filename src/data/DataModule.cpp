@@ -600,7 +600,9 @@ int TDM::AddStataVariables(CaseDataSource& stataFile, bool withValueLabels,
       listName = model.isEmpty() ? QStringLiteral("VarLabel_lbl") : model + QStringLiteral("_lbl");
       newLabels = *labels;
     }
-    if (!listName.isEmpty() && stataFile.hasValueLabelList(listName)) {
+    // A list named by the caller without labels of its own is an existing list to attach;
+    // only a list made here must not take the name of one the file holds.
+    if (!newLabels.isEmpty() && stataFile.hasValueLabelList(listName)) {
       int n = 1;
       while (stataFile.hasValueLabelList(listName + QString::number(n))) ++n;
       listName += QString::number(n);

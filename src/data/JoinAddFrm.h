@@ -2,6 +2,7 @@
 // TJoinAdd ("Table"): all cases of another file, or only those with new key values, and the
 // key variables moved between the common list and the key list.
 #include <QDialog>
+#include <functional>
 
 #include "data/DataMerge.h"
 
@@ -34,6 +35,30 @@ class TJoinAdd : public QDialog {
 
  private:
   CaseAppendChoice choice_;
+};
+
+// TJoinMatch ("Append variables"): the key variables and, through "&Select", the variables of
+// the other file to add.
+class TJoinMatch : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TJoinMatch(const VariableAppendChoice& choice, QWidget* parent = nullptr);
+  VariableAppendChoice result() const;
+
+  QListWidget* ListBox1 = nullptr;  // common variables
+  QListWidget* ListBox2 = nullptr;  // key variables
+  QPushButton* IncludeBtn = nullptr;
+  QPushButton* BitBtn1 = nullptr;  // "&Select"
+  QPushButton* OKBtn = nullptr;
+
+  void IncludeBtnClick();
+  void OKBtnClick();
+  void BitBtn1Click();
+  // Runs the chooser; tests answer it.
+  std::function<int(QDialog&)> ExecChooser;
+
+ private:
+  VariableAppendChoice choice_;
 };
 
 struct DataWindowCommands;

@@ -16,6 +16,7 @@
 #include "data/DataModule.h"
 #include "data/ProjectOptions.h"
 #include "data/ProjectState.h"
+#include "data/VariableListFiles.h"
 #include "platform/XbaseTable.h"
 #include "services/Messages.h"
 #include "services/ProgramState.h"
@@ -248,7 +249,11 @@ bool isMissingCode(double value) {
 
 void BuildVariableList(const QString& dataFileName, const QStringList& fieldNames,
                        const VariableSource& source) {
-  VariableList& list = variableList();
+  BuildVariableListInto(variableList(), dataFileName, fieldNames, source);
+}
+
+void BuildVariableListInto(VariableList& list, const QString& dataFileName,
+                           const QStringList& fieldNames, const VariableSource& source) {
   list.clear();
 
   // Variable list file: one record per line, in the list order of the last save.

@@ -29,6 +29,7 @@ namespace vx {
 
 void InstallImportWindows(QWidget* mainWindow, QMenu* fileMenu) {
   InstallDocumentChooser(mainWindow);
+  InstallMergeImport();
   // The options dialog lives for the run and keeps its ticks between uses.
   QPointer<TImportOptionsDlg> options = new TImportOptionsDlg(mainWindow);
   DocumentProjectHooks& d = documentProjectHooks();

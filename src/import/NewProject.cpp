@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "data/DataMerge.h"
 #include "data/DataModule.h"
 #include "data/ProjectOptions.h"
 #include "data/ProjectPackage.h"
@@ -106,6 +107,13 @@ int DetectXmlImportKind(const QString& fileName, int lastKind) {
   if (text.contains("Haldemir")) return 4;
   if (QString::fromUtf8(text).contains(QStringLiteral("S\u00e9mato")) || lastKind == 27) return 4;
   return 0;
+}
+
+void InstallMergeImport() {
+  MergeFileImporter() = [](const QString& fileName) {
+    if (!ImportDataFile(fileName, false)) return QString();
+    return newProjectState().DataFileBase + QStringLiteral(".DBF");
+  };
 }
 
 bool ImportDataFile(const QString& givenName, bool closeCurrent) {

@@ -68,6 +68,9 @@ int DetectXmlImportKind(const QString& fileName, int lastKind);
 // given name, the project) was made.
 bool ImportDataFile(const QString& fileName, bool closeCurrent);
 
+// Lets merges read spreadsheets, delimited text and Stata files through ImportDataFile.
+void InstallMergeImport();
+
 // Asks for the new project's file (".tprj" or the legacy ".tpj"), which sets the package
 // extension, the string field type and ProjectBaseName. False when cancelled.
 bool AskNewProjectFile(const QString& suggestedFile);

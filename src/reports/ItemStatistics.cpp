@@ -1,8 +1,10 @@
 #include "reports/ItemStatistics.h"
 
+#include <QElapsedTimer>
 #include <QLocale>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <stdexcept>
 
 #include "data/DataModule.h"
@@ -14,6 +16,7 @@
 #include "reports/SaveInfo.h"
 #include "reports/TableWriters.h"
 #include "services/Messages.h"
+#include "services/MissingValues.h"
 #include "services/UserInteraction.h"
 
 namespace vx {
@@ -209,7 +212,130 @@ int textWidth(const ItemStatisticsPerCase& stats) {
   return std::min(1000, longest * stats.options().nbVar);
 }
 
+bool isRecordIdName(const QString& name) {
+  return name.compare(QLatin1String("R3C_N0"), Qt::CaseInsensitive) == 0;
+}
+
+// A case the table no longer holds gives missing values.
+bool goToCase(int caseNo) {
+  if (caseNo < 1) return false;
+  try {
+    DM().GoToRecord(caseNo);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
 }  // namespace
+
+QStringList ItemAddableVariables() {
+  TDM& dm = DM();
+  QStringList names;
+  const VariableList& list = variableList();
+  for (int i = 0; i < list.size(); ++i) {
+    const QString& name = list[i].Name;
+    if (isRecordIdName(name)) continue;
+    const int type = dm.GetFieldType(name);
+    if (type == ftUnknown || type == ftMemo || type == ftBlob || type == ftGraphic) continue;
+    names << name;
+  }
+  return names;
+}
+
+AddedVariableSource AddedVariablesOf(const QStringList& names) {
+  TDM& dm = DM();
+  struct Column {
+    int field;
+    int list;
+    char code;
+    bool labelled;
+  };
+  auto columns = std::make_shared<std::vector<Column>>();
+  AddedVariableSource source;
+  const VariableList& list = variableList();
+  for (const QString& name : names) {
+    const int field = dm.GetFieldIndex(name);
+    const VariableInfo* info = FindVariableInfo(name);
+    if (field < 0 || !info) continue;
+    const int type = dm.GetFieldTypeByIndex(field);
+    AddedVariable v;
+    v.name = name;
+    v.label = info->ShortDesc;
+    if (isTextType(type)) {
+      v.typeCode = 'S';
+      v.size = std::max(1, dm.GetFieldLength(name));
+    } else if (isIntegerType(type) || type == ftBoolean || type == ftWord || type == ftAutoInc) {
+      v.typeCode = '0';
+    } else if (isFloatType(type)) {
+      v.typeCode = '2';
+      v.size = info->NbDec;
+    } else if (type == ftDate) {
+      v.typeCode = 'D';
+    } else if (type == ftDateTime || type == ftTime) {
+      v.typeCode = 'T';
+    } else {
+      continue;
+    }
+    int index = -1;
+    for (int i = 0; i < list.size(); ++i)
+      if (list[i].Name.compare(name, Qt::CaseInsensitive) == 0) index = i;
+    const bool labelled = v.typeCode != 'S' && index >= 0 && VarHasLabels(index);
+    if (labelled && (v.typeCode == '0' || v.typeCode == '2')) {
+      QStringList lines;
+      GetValueLabelList(name, lines, false);
+      for (const QString& line : lines) {
+        const auto tab = line.indexOf(u'\t');
+        const auto value = ParseValueText(line.left(tab));
+        if (tab > 0 && value)
+          v.valueLabels.emplace_back(qint32(std::llround(*value)), line.mid(tab + 1));
+      }
+    }
+    columns->push_back({field, index, v.typeCode, labelled});
+    source.variables.push_back(std::move(v));
+  }
+  source.values = [columns](int caseNo) {
+    TDM& dm = DM();
+    std::vector<QVariant> values;
+    if (!goToCase(caseNo)) return std::vector<QVariant>(columns->size());
+    for (const Column& c : *columns) {
+      if (dm.IsFieldNull(c.field)) {
+        values.emplace_back();
+      } else if (c.code == 'S') {
+        values.emplace_back(dm.GetFieldAsStringByIndex(c.field));
+      } else {
+        const double x = dm.GetFieldAsFloatByIndex(c.field);
+        const bool missing =
+            std::isnan(x) || x == SystemMissingValue || (c.code == '0' && x == IntegerMissingCode);
+        values.emplace_back(missing ? QVariant() : QVariant(x));
+      }
+    }
+    return values;
+  };
+  source.texts = [columns](int caseNo) {
+    TDM& dm = DM();
+    QStringList texts;
+    if (!goToCase(caseNo)) return QStringList(qsizetype(columns->size()), QString());
+    for (const Column& c : *columns) {
+      if (dm.IsFieldNull(c.field)) {
+        texts << QString();
+      } else if (c.code == '0' || c.code == '2') {
+        const double x = dm.GetFieldAsFloatByIndex(c.field);
+        if (std::isnan(x) || x == SystemMissingValue || (c.code == '0' && x == IntegerMissingCode))
+          texts << QString();
+        else if (c.list >= 0)
+          texts << FormatVariableValue(c.list, x);
+        else
+          texts << FormatValueText(x);
+      } else {
+        // Texts as stored; dates and date-times keep their time.
+        texts << dm.GetFieldAsStringByIndex(c.field);
+      }
+    }
+    return texts;
+  };
+  return source;
+}
 
 ItemAppendPlan PlanItemAppend(const ItemStatisticsPerCase& stats) {
   TDM& dm = DM();
@@ -440,28 +566,73 @@ QString ItemFileFilter() {
          saver.mid(14, 16).join(u'|');
 }
 
-GridTable ItemStatisticsTable(const ItemStatisticsPerCase& stats, QChar decimal, int maxCases) {
-  GridTable t;
-  QStringList heading{QStringLiteral("CASENO")};
-  const std::vector<ItemVariable> vars = stats.Variables(false);
-  for (const ItemVariable& v : vars) heading << v.name;
-  if (stats.options().saveTotal) heading << kTotalWords;
-  t.cells.push_back(heading);
-  const AnalysisRun& run = stats.run();
+namespace {
+
+// Ascending case order of the run's cases.
+std::vector<int> caseOrder(const AnalysisRun& run) {
   std::vector<int> order(run.cases.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = int(i);
   std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
     return run.cases[std::size_t(a)].caseNo < run.cases[std::size_t(b)].caseNo;
   });
+  return order;
+}
+
+// "Saving data file     Percent: " and "Exporting", at most every 200 ms.
+class WriterProgress {
+ public:
+  explicit WriterProgress(bool on) : on_(on) {}
+  ~WriterProgress() {
+    if (!on_) return;
+    interaction().showProgress(QString(), false, 0);
+    interaction().setStatusPanelText(0, QString());
+  }
+  void step(int done, int total) {
+    if (!on_ || (timer_.isValid() && timer_.elapsed() < 200)) return;
+    timer_.start();
+    const int percent = int(100.0 * done / std::max(1, total));
+    interaction().setStatusPanelText(
+        0, QStringLiteral("Saving data file     Percent: ") + QString::number(percent));
+    interaction().showProgress(QStringLiteral("Exporting"), false, percent);
+  }
+
+ private:
+  bool on_;
+  QElapsedTimer timer_;
+};
+
+}  // namespace
+
+GridTable ItemStatisticsTable(const ItemStatisticsPerCase& stats, QChar decimal, int maxCases,
+                              bool progress) {
+  GridTable t;
+  QStringList heading{QStringLiteral("CASENO")};
+  const AddedVariableSource& added = stats.addedVariables();
+  for (const AddedVariable& v : added.variables) heading << v.name;
+  const std::vector<ItemVariable> vars = stats.Variables(false);
+  for (const ItemVariable& v : vars) heading << v.name;
+  if (stats.options().saveTotal) heading << kTotalWords;
+  t.cells.push_back(heading);
+  const AnalysisRun& run = stats.run();
+  std::vector<int> order = caseOrder(run);
   if (maxCases >= 0 && int(order.size()) > maxCases) order.resize(std::size_t(maxCases));
   auto number = [decimal](const QVariant& v) {
     QString s = ItemValueText(v);
     if (decimal != u'.' && v.typeId() == QMetaType::Double) s.replace(u'.', decimal);
     return s;
   };
-  for (int i : order) {
+  WriterProgress meter(progress);
+  const bool withAdded = !added.variables.empty() && added.texts;
+  for (std::size_t n = 0; n < order.size(); ++n) {
+    meter.step(int(n), int(order.size()));
+    const int i = order[n];
     const RunCase& c = run.cases[std::size_t(i)];
     QStringList row{QString::number(c.caseNo)};
+    if (withAdded) {
+      QStringList texts = added.texts(c.caseNo);
+      texts.resize(qsizetype(added.variables.size()));
+      row << texts;
+    }
     for (const QVariant& v : stats.ValuesOf(i)) row << number(v);
     if (stats.options().saveTotal) row << QString::number(std::lround(c.totalWords));
     t.cells.push_back(row);
@@ -473,12 +644,16 @@ GridTable ItemStatisticsTable(const ItemStatisticsPerCase& stats, QChar decimal,
 void WriteItemStataFile(const ItemStatisticsPerCase& stats, const QString& fileName, int version) {
   const ItemStatisticsOptions& o = stats.options();
   const std::vector<ItemVariable> vars = stats.Variables(false);
+  const AddedVariableSource& added = stats.addedVariables();
+  const int nAdded = added.values ? int(added.variables.size()) : 0;
   const bool polynomial = o.effectiveLayout() == OccurrenceLayout::Polynomial;
-  const int textSize = std::min(version < 13 ? 244 : 2045, textWidth(stats));
+  const int maxText = version < 13 ? 244 : 2045;
+  const int textSize = std::min(maxText, textWidth(stats));
   TStataObj w;
   w.StataVersion = version;
   // Keywords become names here; the names are settled together so that they stay unique.
   QStringList wanted{QStringLiteral("CASENO")};
+  for (int k = 0; k < nAdded; ++k) wanted << added.variables[std::size_t(k)].name;
   for (const ItemVariable& v : vars) wanted << v.name;
   if (o.saveTotal) wanted << kTotalWords;
   for (const QString& name : wanted) {
@@ -497,8 +672,34 @@ void WriteItemStataFile(const ItemStatisticsPerCase& stats, const QString& fileN
     w.varList.back().vname = names[at];
   };
   add(0, QStringLiteral("Case number"), vtLongInt, 0);
+  for (int k = 0; k < nAdded; ++k) {
+    const AddedVariable& a = added.variables[std::size_t(k)];
+    switch (a.typeCode) {
+      case 'S':
+        add(k + 1, a.label, vtString, std::clamp(a.size, 1, maxText));
+        break;
+      case '0':
+        add(k + 1, a.label, vtLongInt, 0);
+        break;
+      case '2':
+        add(k + 1, a.label, vtDouble, a.size);
+        break;
+      case 'D':
+        add(k + 1, a.label, vtDate, 0);
+        break;
+      default:
+        add(k + 1, a.label, vtDateTime, 0);
+        break;
+    }
+    // Each labelled variable gets a label list of its own name.
+    if (!a.valueLabels.empty()) {
+      for (const auto& [value, text] : a.valueLabels) w.AddLabel(names[k + 1], value, text);
+      w.AssociateLabelList(names[k + 1], names[k + 1]);
+    }
+  }
+  const int first = nAdded + 1;
   for (std::size_t k = 0; k < vars.size(); ++k)
-    add(int(k) + 1, vars[k].label, vars[k].isText() ? vtString : vtDouble,
+    add(first + int(k), vars[k].label, vars[k].isText() ? vtString : vtDouble,
         vars[k].isText() ? textSize : 2);
   if (o.saveTotal)
     add(int(names.size()) - 1, QStringLiteral("Total number of words"), vtLongInt, 0);
@@ -507,29 +708,49 @@ void WriteItemStataFile(const ItemStatisticsPerCase& stats, const QString& fileN
     for (std::size_t k = 0; k < run.items.size(); ++k)
       w.AddLabel(QStringLiteral("Content"), qint32(k + 1), run.items[k].text);
     for (std::size_t k = 0; k < vars.size(); ++k)
-      w.AssociateLabelList(names[int(k) + 1], QStringLiteral("Content"));
+      w.AssociateLabelList(names[first + int(k)], QStringLiteral("Content"));
   }
   w.ReindexVarAndPositions();
   w.StoreHeader(0);
 
   const AnalysisRun& run = stats.run();
-  std::vector<int> order(run.cases.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = int(i);
-  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-    return run.cases[std::size_t(a)].caseNo < run.cases[std::size_t(b)].caseNo;
-  });
-  for (int i : order) {
+  const std::vector<int> order = caseOrder(run);
+  WriterProgress meter(true);
+  for (std::size_t n = 0; n < order.size(); ++n) {
+    meter.step(int(n), int(order.size()));
+    const int i = order[n];
     const RunCase& c = run.cases[std::size_t(i)];
     w.Append();
     w.SaveAsInteger(0, c.caseNo);
+    if (nAdded > 0) {
+      const std::vector<QVariant> own = added.values(c.caseNo);
+      for (int k = 0; k < nAdded && k < int(own.size()); ++k) {
+        const QVariant& v = own[std::size_t(k)];
+        if (v.isNull()) continue;
+        switch (added.variables[std::size_t(k)].typeCode) {
+          case 'S':
+            w.SaveAsString(k + 1, v.toString().left(maxText));
+            break;
+          case '0':
+            if (std::fabs(v.toDouble()) < 2.1e9) w.SaveAsInteger(k + 1, std::llround(v.toDouble()));
+            break;
+          case '2':
+            w.SaveAsDouble(k + 1, v.toDouble());
+            break;
+          default:
+            w.SaveAsDate(k + 1, v.toDouble());
+            break;
+        }
+      }
+    }
     const std::vector<QVariant> values = stats.ValuesOf(i);
     for (std::size_t k = 0; k < values.size() && k < vars.size(); ++k) {
       const QVariant& v = values[k];
       if (v.isNull()) continue;  // a code slot without an item stays missing
       if (vars[k].isText())
-        w.SaveAsString(int(k) + 1, v.toString().left(textSize));
+        w.SaveAsString(first + int(k), v.toString().left(textSize));
       else
-        w.SaveAsDouble(int(k) + 1, v.toDouble());
+        w.SaveAsDouble(first + int(k), v.toDouble());
     }
     if (o.saveTotal) w.SaveAsInteger(int(names.size()) - 1, std::lround(c.totalWords));
     w.Post(true);
@@ -541,21 +762,23 @@ void WriteItemStataFile(const ItemStatisticsPerCase& stats, const QString& fileN
 bool WriteItemStatisticsFile(const ItemStatisticsPerCase& stats, const QString& fileName,
                              int entry) {
   const int tableEntry = ItemFileTableEntry(entry);
-  const int columns = int(stats.Variables(false).size()) + 2;
+  const int columns =
+      int(stats.Variables(false).size()) + int(stats.addedVariables().variables.size()) + 2;
   if (TableTooBigFor(tableEntry, int(stats.run().cases.size()) + 1, columns)) {
     ShowErrorMessage(QStringLiteral("Table too big for the selected file format!"));
     return false;
   }
   if (tableEntry == 3) {
     const QChar decimal = QLocale().decimalPoint().front();
-    WriteGridDelimited(ItemStatisticsTable(stats, decimal), fileName, DelimiterFor(u',', decimal));
+    WriteGridDelimited(ItemStatisticsTable(stats, decimal, -1, true), fileName,
+                       DelimiterFor(u',', decimal));
     return true;
   }
   if (entry >= 11 && entry <= 13) {
     WriteItemStataFile(stats, fileName, entry == 11 ? 8 : entry == 12 ? 13 : 14);
     return true;
   }
-  WriteTableFile(ItemStatisticsTable(stats), fileName, tableEntry, {});
+  WriteTableFile(ItemStatisticsTable(stats, u'.', -1, true), fileName, tableEntry, {});
   return true;
 }
 

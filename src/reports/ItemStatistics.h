@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
+#include <utility>
 #include <vector>
 
 namespace vx {
@@ -68,6 +70,23 @@ struct ItemVariable {
   bool isText() const { return typeCode == 'S'; }
 };
 
+// An existing variable of the data file written beside the new ones in a new file.
+struct AddedVariable {
+  QString name;
+  QString label;
+  // 'S' text, '0' whole numbers, '2' decimals, 'D' date, 'T' date-time.
+  char typeCode = 'S';
+  int size = 0;  // text width, or the decimals of a number
+  std::vector<std::pair<qint32, QString>> valueLabels;
+};
+struct AddedVariableSource {
+  std::vector<AddedVariable> variables;
+  // Per case (the case table's record): the shown values (value labels where they exist,
+  // empty when missing) and the stored ones (null when missing; dates as day numbers).
+  std::function<QStringList(int caseNo)> texts;
+  std::function<std::vector<QVariant>(int caseNo)> values;
+};
+
 class ItemStatisticsPerCase {
  public:
   ItemStatisticsPerCase(const AnalysisRun& run, const ItemStatisticsOptions& options,
@@ -87,6 +106,9 @@ class ItemStatisticsPerCase {
 
   const AnalysisRun& run() const { return run_; }
   const ItemStatisticsOptions& options() const { return options_; }
+  // Variables of the data file that a new file carries after "CASENO".
+  void setAddedVariables(AddedVariableSource added) { added_ = std::move(added); }
+  const AddedVariableSource& addedVariables() const { return added_; }
 
  private:
   QString itemName(int position, const QString& text, bool appending, QStringList& taken) const;
@@ -96,6 +118,7 @@ class ItemStatisticsPerCase {
   ItemStatisticsOptions options_;
   EngineQueries& engine_;
   QStringList itemTexts_;
+  AddedVariableSource added_;
 };
 
 // The text of a category path that becomes a name: the part after its last backslash.
@@ -118,6 +141,12 @@ struct ItemAppendPlan {
 // "TOTWORDS" comes last when the total is saved.
 ItemAppendPlan PlanItemAppend(const ItemStatisticsPerCase& stats);
 
+// ResetVar: the open data file's variables that a new file may carry (not documents, pictures
+// or the record identifier).
+QStringList ItemAddableVariables();
+// The chosen variables of the open data file with their types, labels and values.
+AddedVariableSource AddedVariablesOf(const QStringList& names);
+
 // Adds the variables to the open case table after asking "Add %d and replace %d variables?":
 // cases outside the run stay missing. More than 2,020 variables shows "Too many variables".
 // Returns false when nothing was changed. Throws std::runtime_error.
@@ -139,8 +168,10 @@ QString ItemFileFilter();
 
 // "CASENO", the variables and "TOTWORDS" (when saved), one row per case in ascending case
 // order; numbers with `decimal` as their decimal separator.
+// `progress`: "Saving data file     Percent: " in the status bar and "Exporting" at most every
+// 200 ms.
 GridTable ItemStatisticsTable(const ItemStatisticsPerCase& stats, QChar decimal = u'.',
-                              int maxCases = -1);
+                              int maxCases = -1, bool progress = false);
 // Writes a new data file in the dialog's entry format. False (after "Table too big for the
 // selected file format!") when the table exceeds the format's limits. Throws
 // std::runtime_error.

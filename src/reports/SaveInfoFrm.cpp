@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
@@ -18,17 +19,28 @@
 #include <QVBoxLayout>
 
 #include "data/DataExport.h"
+#include "data/DataModule.h"
 #include "data/ProjectState.h"
 #include "reports/GridTable.h"
 #include "reports/SaveInfo.h"
 #include "services/Messages.h"
+#include "services/ProgramState.h"
 #include "services/UserInteraction.h"
 
 namespace vx {
 
 namespace {
 constexpr int kPreviewCases = 50;
+// The variables checked in "Add variables:" the last time the dialog was closed.
+QStringList& checkedBefore() {
+  static QStringList names;
+  return names;
 }
+bool dataFileOpen() {
+  TDM& dm = DM();
+  return dm.DataBackend == 2 ? dm.StataData != nullptr : dm.Table1.active();
+}
+}  // namespace
 
 TSaveInfoFrm::TSaveInfoFrm(const AnalysisRun& run, EngineQueries& engine, QWidget* parent)
     : QDialog(parent), run_(run), engine_(engine) {
@@ -98,6 +110,11 @@ TSaveInfoFrm::TSaveInfoFrm(const AnalysisRun& run, EngineQueries& engine, QWidge
   occ->addWidget(OrderByFreq, 5, 0, 1, 2);
   occ->addWidget(IncludeFreq, 6, 0, 1, 2);
   form->addWidget(OccurrenceGroup, 6, 0, 1, 2);
+  AddVarLabel = named(new QLabel(tr("Add variables:")), "AddVarLabel");
+  AddVarList = named(new QListWidget, "AddVarList");
+  AddVarLabel->setBuddy(AddVarList);
+  form->addWidget(AddVarLabel, 0, 2);
+  form->addWidget(AddVarList, 1, 2, 7, 1);
   SaveTotal = named(new QCheckBox(tr("Save total number of words")), "SaveTotal");
   form->addWidget(SaveTotal, 7, 0, 1, 2);
   Preview = named(new QTableWidget(5, 5), "Preview");
@@ -122,7 +139,29 @@ TSaveInfoFrm::TSaveInfoFrm(const AnalysisRun& run, EngineQueries& engine, QWidge
   for (QComboBox* c : {TypeOfData, RoundingMethod})
     connect(c, &QComboBox::currentIndexChanged, this, [this] { RefreshButtons(); });
   connect(NbVar, &QSpinBox::valueChanged, this, [this] { RefreshButtons(); });
+  connect(AddVarList, &QListWidget::itemChanged, this, [this] {
+    if (Preview->isVisible()) fillPreview();
+  });
   RefreshButtons();
+}
+
+void TSaveInfoFrm::ResetVar(const QStringList& variables, const QStringList& preferred) {
+  const QSignalBlocker block(AddVarList);
+  QStringList wanted = checkedBefore();
+  wanted << preferred;
+  AddVarList->clear();
+  for (const QString& name : variables) {
+    auto* item = new QListWidgetItem(name, AddVarList);
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setCheckState(wanted.contains(name, Qt::CaseInsensitive) ? Qt::Checked : Qt::Unchecked);
+  }
+}
+
+QStringList TSaveInfoFrm::AddedVariableNames() const {
+  QStringList names;
+  for (int i = 0; i < AddVarList->count(); ++i)
+    if (AddVarList->item(i)->checkState() == Qt::Checked) names << AddVarList->item(i)->text();
+  return names;
 }
 
 ItemStatisticsOptions TSaveInfoFrm::Choices() const {
@@ -151,6 +190,8 @@ void TSaveInfoFrm::ForceNewFile() {
 }
 
 void TSaveInfoFrm::RefreshButtons() {
+  AddVarList->setEnabled(!appendChosen());
+  AddVarLabel->setEnabled(!appendChosen());
   const bool occurrence = TypeOfData->currentIndex() == 1;
   OccurrenceGroup->setEnabled(occurrence);
   CriteriaLabel->setEnabled(occurrence);
@@ -172,8 +213,19 @@ void TSaveInfoFrm::RefreshButtons() {
 void TSaveInfoFrm::fillPreview() {
   const ItemStatisticsOptions o = Choices();
   if (!o.useWord && o.prefix.isEmpty()) return;
-  const ItemStatisticsPerCase stats(run_, o, engine_);
-  const GridTable table = ItemStatisticsTable(stats, u'.', kPreviewCases);
+  ItemStatisticsPerCase stats(run_, o, engine_);
+  if (!appendChosen() && !AddedVariableNames().isEmpty() && dataFileOpen()) {
+    const int current = DM().GetRecordNum();
+    stats.setAddedVariables(AddedVariablesOf(AddedVariableNames()));
+    const GridTable table = ItemStatisticsTable(stats, u'.', kPreviewCases);
+    if (current > 0) DM().GoToRecord(current);
+    showPreview(table);
+    return;
+  }
+  showPreview(ItemStatisticsTable(stats, u'.', kPreviewCases));
+}
+
+void TSaveInfoFrm::showPreview(const GridTable& table) {
   Preview->clear();
   Preview->setColumnCount(table.columnCount());
   Preview->setRowCount(std::max(0, table.rowCount() - 1));
@@ -202,8 +254,11 @@ void TSaveInfoFrm::PreviewBtnClick() {
 void SaveItemStatistics(const AnalysisRun& run, EngineQueries& engine, QWidget* parent,
                         const std::function<int(TSaveInfoFrm&)>& exec) {
   TSaveInfoFrm dialog(run, engine, parent);
+  if (dataFileOpen())
+    dialog.ResetVar(ItemAddableVariables(), programState().ChosenIndependentVariables);
   if ((exec ? exec(dialog) : dialog.exec()) != QDialog::Accepted) return;
-  const ItemStatisticsPerCase stats(run, dialog.Choices(), engine);
+  checkedBefore() = dialog.AddedVariableNames();
+  ItemStatisticsPerCase stats(run, dialog.Choices(), engine);
   if (dialog.appendChosen()) {
     AppendItemStatistics(stats);
     return;
@@ -220,7 +275,18 @@ void SaveItemStatistics(const AnalysisRun& run, EngineQueries& engine, QWidget* 
   for (int e = 1; e <= 13; ++e)
     if (ItemFileTableEntry(e) == tableEntry) entry = e;
   const QString fileName = TableFileNameFor(chosen, ItemFileTableEntry(entry));
-  if (!WriteItemStatisticsFile(stats, fileName, entry)) return;
+  const QStringList added = dialog.AddedVariableNames();
+  const int current = added.isEmpty() ? 0 : DM().GetRecordNum();
+  if (!added.isEmpty()) stats.setAddedVariables(AddedVariablesOf(added));
+  bool written = false;
+  try {
+    written = WriteItemStatisticsFile(stats, fileName, entry);
+  } catch (...) {
+    if (current > 0) DM().GoToRecord(current);
+    throw;
+  }
+  if (current > 0) DM().GoToRecord(current);
+  if (!written) return;
   // Spreadsheets, dBase, SPSS and Stata files: the user may look at the result at once.
   if (entry >= 6 && AskYesNo(QStringLiteral("Do you want to open the file?")) && OpenExportedFile())
     OpenExportedFile()(fileName);

@@ -11,12 +11,14 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
 class QTableWidget;
 
 namespace vx {
+struct GridTable;
 
 class TSaveInfoFrm : public QDialog {
   Q_OBJECT
@@ -41,6 +43,8 @@ class TSaveInfoFrm : public QDialog {
   QSpinBox* NbVar = nullptr;
   QCheckBox* OrderByFreq = nullptr;
   QCheckBox* IncludeFreq = nullptr;
+  QLabel* AddVarLabel = nullptr;
+  QListWidget* AddVarList = nullptr;  // "Add variables:" (new file only)
   QCheckBox* SaveTotal = nullptr;
   QPushButton* PreviewBtn = nullptr;
   QPushButton* OKBtn = nullptr;
@@ -53,11 +57,16 @@ class TSaveInfoFrm : public QDialog {
   void RefreshButtons();
   // Shows the first 50 cases, or hides the preview.
   void PreviewBtnClick();
+  // Fills "Add variables:" with `variables`, checking those checked before and `preferred`.
+  void ResetVar(const QStringList& variables, const QStringList& preferred);
+  // The checked variables of "Add variables:" in list order.
+  QStringList AddedVariableNames() const;
   // "Append to current file" disabled (the program runs on another program's exchange file).
   void ForceNewFile();
 
  private:
   void fillPreview();
+  void showPreview(const GridTable& table);
   const AnalysisRun& run_;
   EngineQueries& engine_;
 };

@@ -10,8 +10,8 @@
 
 #include "dictionaries/ActiveModel.h"
 #include "dictionaries/CategorizationModel.h"
-#include "run/RunState.h"
 #include "engine/TW_Common_Interface.h"
+#include "run/RunState.h"
 #include "services/Messages.h"
 #include "services/ProgramState.h"
 #include "services/UserInteraction.h"
@@ -261,6 +261,15 @@ void FillResultLists(const QString& categories, const QString& leftovers, int mo
 
   const QStringList categoryNames = itemLines(categories);
   const QSet<QString> categorySet(categoryNames.begin(), categoryNames.end());
+  if (mode == 0) {
+    QStringList& empty = EmptyCategoryList();
+    empty.clear();
+    if (textSettings().CategorizationActive)
+      for (const CategoryOrderEntry& e : activeModel().CategoryOrderList)
+        if (!e.name.contains(QLatin1String(" /R/")) && !categorySet.contains(e.name))
+          empty << e.name;
+    empty.sort();
+  }
   run.PendingLeftoverWords.clear();
 
   if (inclusion) {
@@ -307,6 +316,11 @@ void FillResultLists(const QString& categories, const QString& leftovers, int mo
   run.LeftoverWords.SetSorted(true);
   closeProgress();
   interaction().setBusyCursor(false);
+}
+
+QStringList& EmptyCategoryList() {
+  static QStringList list;
+  return list;
 }
 
 void ConvertPendingLeftovers() {

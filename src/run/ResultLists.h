@@ -23,10 +23,13 @@
 // TF*IDF = frequency x log10(processed cases / cases with the item); 0 for an
 // item found in no case, and 0 for one found in every case.
 #include <QString>
+#include <QStringList>
 
 namespace vx {
 
 void FillResultLists(const QString& categories, const QString& leftovers, int mode);
+// The categories of the dictionary without a hit in the last main run (mode 0), sorted.
+QStringList& EmptyCategoryList();
 void ConvertPendingLeftovers();
 void ReadEngineCounters();
 void BuildCollectionStatistics();

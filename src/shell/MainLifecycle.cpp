@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "data/CaseCountStatus.h"
+#include "data/DataExport.h"
 #include "data/DataModule.h"
 #include "data/ProjectPackage.h"
 #include "data/ProjectState.h"
@@ -109,6 +110,13 @@ MainWindowHooks DefaultMainWindowHooks() {
     vx::OpenTheFile(package, allowLogon);
   };
   h.CloseThefile = [] { vx::CloseThefile(); };
+  h.SaveExplorerFile = [] {
+    try {
+      vx::SaveExplorerFile();
+    } catch (const std::exception& e) {
+      ShowErrorMessage(QString::fromUtf8(e.what()));
+    }
+  };
   h.AskSaveCategorizationProcess = [] { AskSaveCurrentModel(); };
   h.OpenSupStore = [] { reportStores().OpenSupStore(); };
   h.CloseSupStore = [] { reportStores().CloseSupStore(); };

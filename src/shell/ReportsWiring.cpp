@@ -20,6 +20,7 @@
 #include "reports/ReportOptionsFrm.h"
 #include "reports/SaveInfoFrm.h"
 #include "reports/TableauExportFrm.h"
+#include "run/ResultLists.h"
 #include "run/RunState.h"
 #include "services/Messages.h"
 #include "shell/FormRegistry.h"
@@ -52,6 +53,7 @@ AnalysisRun LastAnalysisRun() {
         {record, DM().TempRecordToCaseNo(record), double(state.ProcessedRecords.IntObject(k))});
   }
   run.caseCount = int(run.cases.size());
+  run.emptyCategories = EmptyCategoryList();
   return run;
 }
 

@@ -23,13 +23,20 @@
 
 #include "FakeClassificationSource.h"
 #include "ScriptedInteraction.h"
+#include "TestEnv.h"
 #include "classification/ClassificationFrm.h"
 #include "classification/ClassificationModel.h"
 #include "classification/ClassifierText.h"
 #include "classification/ClassifyFrm.h"
 #include "classification/ModelApplication.h"
+#include "data/DataModule.h"
+#include "data/StataCases.h"
+#include "data/StataObj2.h"
+#include "data/Varorder.h"
 #include "dictionaries/ModelArchive.h"
+#include "platform/XbaseTable.h"
 #include "platform/Zip.h"
+#include "services/Folders.h"
 #include "services/UserInteraction.h"
 
 namespace vx {
@@ -788,6 +795,216 @@ TEST(ClassificationWindow, CurrentDataFileClassifiedAndStoredOffscreen) {
     EXPECT_TRUE(w.DataExportBtn->isHidden());
     EXPECT_FALSE(w.DataExportBtnClick());
   }
+  h = saved;
+}
+
+// The private engine instance of a saved model, through the real engine.
+TEST(ModelEngine, CategorizesWithTheModelsListsOnly) {
+  TVXModel m;
+  m.CexclusionList = {"THE"};
+  m.CategorizationList = {"FRUIT\tAPPLE\t1", "FRUIT\tPEAR*\t1", "NUT\tWALNUT\t1"};
+  m.SubstitutionList = {"POMME\tAPPLE"};
+  ModelEngineInstance engine(m);
+  double tokens = 0;
+  // apple, pears (PEAR*) and pomme (made APPLE): three hits of FRUIT, none of NUT.
+  const auto found = engine.categorize("The apple and two pears, and a pomme", tokens);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].first, "FRUIT");
+  EXPECT_EQ(found[0].second, 3);
+  EXPECT_GT(tokens, 0);
+  double none = 0;
+  EXPECT_TRUE(engine.categorize("nothing here", none).empty());
+}
+
+// A data table of the fake run's twelve texts, chosen as the Apply page's external data file.
+TEST(ClassificationWindow, ExternalDataFileClassifiedAndStoredBesideItOffscreen) {
+  FakeClassificationSource source;
+  const QString folder = test::freshFolder("externalapply");
+  const QString path = folder + "/other.dbf";
+  ClearFieldList();
+  PendingFieldList() = "TEXT,NVARCHAR,200,0,NULL;GROUP,I,4,0,NULL;";
+  {
+    XbaseTable scratch;
+    ASSERT_TRUE(CreateDataTable(scratch, path, false));
+    XbaseTable t;
+    t.tableName = path;
+    t.open();
+    for (int i = 0; i < 12; ++i) {
+      t.append();
+      t.setString(0, source.textOfCase(i));
+      t.post();
+    }
+    t.close();
+  }
+  ClassificationHooks& h = classificationHooks();
+  const ClassificationHooks saved = h;
+  h = ClassificationHooks{};
+  h.source = [&source]() -> ClassificationSource* { return &source; };
+  h.chosenVariables = [] { return QStringList{"GROUP"}; };
+  h.clockSeed = [] { return 17u; };
+  h.documentVariables = [] { return QStringList{"TEXT"}; };
+  test::ScopedInteraction ui;
+  {
+    QWidget page;
+    TClassificationDlg w;
+    w.Attach(&page);
+    w.RunBtn->click();
+    w.LearnBtn->click();
+    w.Notebook->setCurrentIndex(4);
+    w.ClassifyWhat->setCurrentIndex(3);
+    w.ClassifyWhat->activated(3);
+    EXPECT_FALSE(w.OpenBtn->isHidden());
+    EXPECT_FALSE(w.ClassifyBtn->isEnabled());  // no file yet
+    QStringList offered;
+    w.ChooseDataFile = [&path] { return path; };
+    w.ExecSelectText = [&offered](TSelectTextDlg& d) {
+      for (int i = 0; i < d.VarList->count(); ++i) offered << d.VarList->item(i)->text();
+      return d.checkedVariables() == QStringList{"TEXT"};
+    };
+    w.OpenBtn->click();
+    EXPECT_EQ(offered, QStringList{"TEXT"});
+    ASSERT_TRUE(w.ClassifyBtn->isEnabled());
+    w.ClassifyBtn->click();
+    QTableWidget* g = w.ClassificationGrid;
+    ASSERT_EQ(g->rowCount(), 12);
+    ASSERT_EQ(g->columnCount(), 5);  // case, prediction, three scores
+    for (int r = 0; r < 12; ++r) {
+      EXPECT_EQ(g->item(r, 0)->text(), QString::number(r + 1));
+      const auto p = w.state().ClassifyTheText(source, source.textOfCase(r) + "\r\n");
+      EXPECT_EQ(g->item(r, 1)->text(), w.state().LabelOf(p.Class));
+    }
+    ASSERT_TRUE(w.DataExportBtn->isEnabled());
+    w.ExecSaveClass = [](TSaveClassDlg& d) {
+      d.VarName->setText(QStringLiteral("PRED"));
+      d.isSaveScores->setChecked(true);
+      d.VarPrefix->setText(QStringLiteral("SC"));
+      return true;
+    };
+    ui->answers.push_back(mrYes);
+    ASSERT_TRUE(w.DataExportBtnClick());
+    EXPECT_EQ(ui->texts("question"), QStringList{"Do you want to create 4 new variables?"});
+    const std::map<QString, int> value{{"Low", 1}, {"Mid", 2}, {"High", 3}};
+    XbaseTable t;
+    t.tableName = path;
+    t.open();
+    ASSERT_GE(t.fieldIndex(u"SC3"), 0);
+    for (int r = 0; r < 12; ++r) {
+      t.goTo(std::uint32_t(r + 1));
+      EXPECT_EQ(t.asInteger(t.fieldIndex(u"PRED")), value.at(g->item(r, 1)->text()));
+      EXPECT_DOUBLE_EQ(t.asFloat(t.fieldIndex(u"SC2")), g->item(r, 3)->text().toDouble());
+    }
+    t.close();
+  }
+  // The labels went into the table's own companion files.
+  QFile str(folder + "/other.STR");
+  ASSERT_TRUE(str.open(QIODevice::ReadOnly));
+  const QString lines = QString::fromUtf8(str.readAll());
+  EXPECT_TRUE(lines.contains("Prediction of GROUP"));
+  EXPECT_TRUE(lines.contains("Score for Mid"));
+  QFile vlb(folder + "/other.VLB");
+  ASSERT_TRUE(vlb.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(QString::fromUtf8(vlb.readAll()).contains("High"));
+  h = saved;
+}
+
+// Predictions of the current data file when it is a Stata file: through the Stata backend, the
+// file keeps its other variables and nothing is written beside it.
+TEST(ClassificationWindow, CurrentStataFileGetsThePredictionsOffscreen) {
+  FakeClassificationSource source;
+  const QString folder = test::freshFolder("stataapply");
+  const QString path = folder + "/cases.dta";
+  ASSERT_TRUE(QFile::copy(test::fixture("stata/ref118.dta"), path));
+  QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+  programFolders().WorkFolder = test::freshFolder("stataapplywork") + '/';
+  InstallStataBackend();
+  TDM& dm = DM();
+  dm.Table1.close();
+  dm.StataData.reset();
+  dm.DataBackend = 2;
+  dm.OpenDataFile(path);
+  dm.GoToRecord(3);
+
+  ClassificationHooks& h = classificationHooks();
+  const ClassificationHooks saved = h;
+  h = ClassificationHooks{};
+  h.source = [&source]() -> ClassificationSource* { return &source; };
+  h.chosenVariables = [] { return QStringList{"GROUP"}; };
+  h.clockSeed = [] { return 17u; };
+  h.documentVariables = [] { return QStringList{"TEXT"}; };
+  FakeCaseTable::Store store;
+  h.caseData = [&store, &source]() -> std::unique_ptr<ClassifyDataFile> {
+    return std::make_unique<FakeCaseTable>(store, source);
+  };
+  h.stataProject = [] { return true; };
+  test::ScopedInteraction ui;
+  QStringList predicted;
+  {
+    QWidget page;
+    TClassificationDlg w;
+    w.Attach(&page);
+    w.RunBtn->click();
+    w.LearnBtn->click();
+    w.Notebook->setCurrentIndex(4);
+    w.ClassifyWhat->setCurrentIndex(2);
+    w.ClassifyWhat->activated(2);
+    w.ClassifyBtn->click();
+    for (int r = 0; r < 4; ++r) predicted << w.ClassificationGrid->item(r, 1)->text();
+    w.ExecSaveClass = [](TSaveClassDlg& d) {
+      d.VarName->setText(QStringLiteral("PRED"));
+      d.isSaveScores->setChecked(true);
+      d.VarPrefix->setText(QStringLiteral("SC"));
+      return true;
+    };
+    ui->answers = {mrYes, mrYes};
+    ASSERT_TRUE(w.DataExportBtnClick());
+    // Again: the same names are replaced.
+    ASSERT_TRUE(w.DataExportBtnClick());
+  }
+  EXPECT_EQ(ui->texts("question"), (QStringList{"Do you want to create 4 new variables?",
+                                                "Do you want to overwrite 4 existing variables?"}));
+  EXPECT_TRUE(store.added.isEmpty());  // the case table was never restructured
+  EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"cases.dta"});
+  EXPECT_EQ(dm.GetRecordNum(), 3);
+  TStataObj* file = OpenStataData();
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->NbVar, 9 + 4);
+  const std::map<QString, int> value{{"Low", 1}, {"Mid", 2}, {"High", 3}};
+  for (int r = 0; r < 4; ++r) {
+    dm.GoToRecord(r + 1);
+    EXPECT_EQ(dm.GetFieldAsString("PRED").toInt(), value.at(predicted[r])) << r;
+  }
+  dm.GoToRecord(1);
+  EXPECT_EQ(dm.GetFieldAsString("name"), "alpha");
+  EXPECT_TRUE(dm.GetFieldAsString("doc").startsWith("xxx"));
+  int pred = -1;
+  for (int i = 0; i < file->NbVar; ++i)
+    if (file->varList[std::size_t(i)].vname == "PRED") pred = i;
+  ASSERT_GE(pred, 0);
+  EXPECT_EQ(file->varList[std::size_t(pred)].vdesc, "Prediction of GROUP");
+
+  // The predicted class shares the label list of a labelled variable to predict.
+  SavePredictionOptions o;
+  o.VarName = "GUESS";
+  o.VariableToPredict = "grp";
+  o.Labels = {{1, "one"}, {2, "two"}};
+  std::map<int, PredictionRow> rows{{1, {"two", {}}}, {2, {"nothing", {}}}};
+  ui->answers = {mrYes};
+  ASSERT_TRUE(SavePredictionsInStata(rows, o));
+  file = OpenStataData();
+  int guess = -1;
+  for (int i = 0; i < file->NbVar; ++i)
+    if (file->varList[std::size_t(i)].vname == "GUESS") guess = i;
+  ASSERT_GE(guess, 0);
+  EXPECT_EQ(file->varList[std::size_t(guess)].valueLabelName, "grp");
+  file->GoToRecord(1);
+  EXPECT_EQ(file->ReadVarAsString(guess, true), "two");
+  file->GoToRecord(2);
+  EXPECT_TRUE(file->IsMissing(guess));  // a label without a value is skipped
+
+  dm.StataData.reset();
+  dm.DataBackend = 1;
+  dm.StataModified = false;
+  setStataDataFactory(nullptr);
   h = saved;
 }
 

@@ -2,6 +2,8 @@
 // choice of the writer by the dialog's entry) and the append of another file's cases.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 
 #include "PackageTestSupport.h"
@@ -9,6 +11,7 @@
 #include "data/DataMerge.h"
 #include "data/StataObj2.h"
 #include "data/Variables.h"
+#include "import/NewProject.h"
 #include "platform/IniFile.h"
 #include "platform/XbaseTable.h"
 #include "services/MissingValues.h"
@@ -321,7 +324,145 @@ TEST_F(CaseAppend, ForeignOwnAndDamagedFilesChangeNothing) {
   ui->shown.clear();
   AppendFromDataFile(root + "/data.sav");
   ASSERT_EQ(ui->texts("error").size(), 1);
-  EXPECT_TRUE(ui->texts("error")[0].contains("projects and xBase tables only"));
+  EXPECT_TRUE(ui->texts("error")[0].contains("Stata files only"));
+  EXPECT_EQ(DM().Table1.physicalRecordCount(), 2);
+}
+
+// Variables of another file matched by key: typed keys, the first match wins, quotes in keys.
+TEST_F(CaseAppend, VariablesMatchedByKeyFirstMatchWins) {
+  const QString path = root + "/vars.dbf";
+  DbfTable::create(path, {{"ID", DbfKind::Char, 10, 0, true},
+                          {"SCORE", DbfKind::Double, 8, 1, true},
+                          {"EXTRA", DbfKind::Char, 5, 0, true}});
+  {
+    XbaseTable t;
+    t.tableName = path;
+    t.open();
+    const struct {
+      const char* id;
+      double score;
+      const char* extra;
+    } rows[] = {{"O\"Brien'", 1.5, "q1"}, {"O\"Brien'", 2.5, "q2"}, {"Z", 9, "z"}};
+    for (const auto& r : rows) {
+      t.append();
+      t.setString(0, QString::fromUtf8(r.id));
+      t.setFloat(1, r.score);
+      t.setString(2, r.extra);
+      t.post();
+    }
+  }
+  test::writeAll(root + "/vars.VLB", "SCORE\t1\r\n1.5 = 'one and a half'\r\n");
+  VariableAppendChoice choice = PrepareVariableAppend(path);
+  EXPECT_EQ(choice.toAdd, (QStringList{"SCORE", "EXTRA"}));
+  EXPECT_EQ(choice.common, QStringList{"ID"});
+  choice.keys = {"ID"};
+  ui->answers = {mrNo};
+  EXPECT_EQ(AppendVariables(choice), -1);
+  EXPECT_EQ(DM().GetFieldIndex("SCORE"), -1);
+  ui->answers = {mrYes};
+  EXPECT_EQ(AppendVariables(choice), 1);
+  EXPECT_EQ(ui->texts("question").back(), "Are you sure you want to create 2 new variables?");
+  XbaseTable& t = DM().Table1;
+  const int score = t.fieldIndexOrThrow(u"SCORE"), extra = t.fieldIndexOrThrow(u"EXTRA");
+  t.goTo(1);  // "A": no match
+  EXPECT_TRUE(t.isNull(score));
+  EXPECT_EQ(t.asString(extra).trimmed(), "");
+  t.goTo(2);  // the first "O\"Brien'" of the other file
+  EXPECT_EQ(t.asFloat(score), 1.5);
+  EXPECT_EQ(t.asString(extra).trimmed(), "q1");
+  EXPECT_EQ(FormatVariableValue(FindVariableIndex("SCORE"), 1.5), "one and a half");
+
+  // Nothing left to add.
+  EXPECT_THROW(PrepareVariableAppend(path), std::runtime_error);
+}
+
+TEST_F(CaseAppend, LabelledKeyMatchesATextFieldAndTheVariableLimitHolds) {
+  // AGE is labelled in the project (31 "thirties"); the other file holds the label text.
+  const QString path = root + "/bylabel.dbf";
+  DbfTable::create(path, {{"AGE", DbfKind::Char, 10, 0, true}, {"TAG", DbfKind::Char, 5, 0, true}});
+  {
+    XbaseTable t;
+    t.tableName = path;
+    t.open();
+    t.append();
+    t.setString(0, "thirties");
+    t.setString(1, "t");
+    t.post();
+  }
+  VariableAppendChoice choice = PrepareVariableAppend(path);
+  choice.keys = {"AGE"};
+  ui->answers = {mrYes};
+  EXPECT_EQ(AppendVariables(choice), 1);
+  XbaseTable& t = DM().Table1;
+  t.goTo(1);
+  EXPECT_EQ(t.asString(t.fieldIndexOrThrow(u"TAG")).trimmed(), "t");
+
+  // The project has R3C_N0, ID, AGE, NOTE and TAG: 2025 more reach 2030, 2026 are too many.
+  const QString wide = root + "/wide.dbf";
+  std::vector<DbfFieldSpec> many{{"ID", DbfKind::Char, 10, 0, true}};
+  for (int i = 0; i < 2026; ++i)
+    many.push_back({QStringLiteral("V%1").arg(i), DbfKind::Integer, 4, 0, true});
+  DbfTable::create(wide, many);
+  choice = PrepareVariableAppend(wide);
+  choice.keys = {"ID"};
+  ui->shown.clear();
+  EXPECT_THROW(AppendVariables(choice), std::runtime_error);
+  EXPECT_TRUE(ui->texts("question").isEmpty());
+  choice.notAdded = {"V0"};
+  ui->answers = {mrNo};
+  EXPECT_EQ(AppendVariables(choice), -1);  // accepted up to the question
+  EXPECT_EQ(ui->texts("question"),
+            QStringList{"Are you sure you want to create 2025 new variables?"});
+}
+
+// A CSV file is read through the import of new projects, and its table is removed afterwards.
+TEST_F(CaseAppend, VariablesFromACsvFile) {
+  InstallMergeImport();
+  const QString csv = root + "/more.csv";
+  test::writeAll(csv, "ID,CITY\r\nA,Paris\r\nQ,Rome\r\n");
+  VariableAppendDialog() = [](VariableAppendChoice& choice) {
+    choice.keys = {"ID"};
+    return true;
+  };
+  ui->answers = {mrYes};
+  AppendVariablesFromFile(csv);
+  EXPECT_TRUE(ui->texts("error").isEmpty()) << ui->texts("error").join(' ').toStdString();
+  XbaseTable& t = DM().Table1;
+  t.goTo(1);
+  EXPECT_EQ(t.asString(t.fieldIndexOrThrow(u"CITY")).trimmed(), "Paris");
+  EXPECT_FALSE(QFile::exists(newProjectState().DataFileBase + ".DBF"));
+  VariableAppendDialog() = nullptr;
+  MergeFileImporter() = nullptr;
+}
+
+// Exploration mode: the exchange copy and its companions become a saved project.
+TEST_F(CaseAppend, ExchangeCopyBecomesAProject) {
+  CloseThefile();
+  const QString folder = root + "/exchange";
+  QDir().mkpath(folder);
+  DbfTable::create(folder + "/vxproj.dbf",
+                   {{"R3C_N0", DbfKind::Char, 12, 0, true}, {"NAME", DbfKind::Char, 10, 0, true}});
+  {
+    XbaseTable t;
+    t.tableName = folder + "/vxproj.dbf";
+    t.open();
+    for (const char* name : {"one", "two"}) {
+      t.append();
+      t.setString(1, name);
+      t.post();
+    }
+  }
+  test::writeAll(folder + "/vxproj.vlb", "");
+  projectState().DataFileName = folder + "/vxproj.dbf";
+  DM().OpenDataFile(projectState().DataFileName);
+  const QString package = root + "/explored.tprj";
+  ASSERT_TRUE(SaveExplorerFile(package));
+  EXPECT_TRUE(QFile::exists(package));
+  EXPECT_FALSE(QFile::exists(folder + "/vxproj.dbf"));
+  EXPECT_TRUE(QFile::exists(work() + "HLDProj.vlb"));
+  EXPECT_EQ(projectState().ProjectFileName, package);
+  CloseThefile();
+  ASSERT_TRUE(OpenTheFile(package, false));
   EXPECT_EQ(DM().Table1.physicalRecordCount(), 2);
 }
 

@@ -463,6 +463,63 @@ TEST_F(DataWindowProject, CasesAppendedThroughTheirDialog) {
   EXPECT_EQ(DM().Table1.physicalRecordCount(), 4);
 }
 
+TEST_F(DataWindowProject, VariablesAppendedThroughTheirDialog) {
+  TDataDlg window;
+  window.show();
+  ASSERT_TRUE(OpenTheFile(makeSample(), false));
+  const QString other = root + "/extra.dbf";
+  DbfTable::create(other, {{"NAME", DbfKind::Char, 20, 0, true},
+                           {"CITY", DbfKind::Char, 12, 0, true},
+                           {"ZIP", DbfKind::Integer, 4, 0, true}});
+  {
+    XbaseTable t;
+    t.tableName = other;
+    t.open();
+    t.append();
+    t.setString(0, "Ann");
+    t.setString(1, "Paris");
+    t.setInteger(2, 75);
+    t.post();
+  }
+  ui->files.push_back(other);
+  ui->answers.push_back(mrYes);
+  bool seen = false;
+  QTimer::singleShot(0, &window, [&seen] {
+    auto* dialog = qobject_cast<TJoinMatch*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    seen = true;
+    EXPECT_EQ(dialog->windowTitle(), "Append variables");
+    EXPECT_FALSE(dialog->OKBtn->isEnabled());  // a key is needed
+    // The chooser leaves ZIP out.
+    dialog->ExecChooser = [](QDialog& d) {
+      auto& chooser = static_cast<TSelectVar&>(d);
+      const auto zip = chooser.VarToAdd->findItems("ZIP", Qt::MatchExactly);
+      if (zip.size() == 1)
+        chooser.ListBox1->addItem(chooser.VarToAdd->takeItem(chooser.VarToAdd->row(zip[0])));
+      return int(QDialog::Accepted);
+    };
+    dialog->BitBtn1->click();
+    const auto found = dialog->ListBox1->findItems("NAME", Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    found[0]->setSelected(true);
+    dialog->IncludeBtnClick();
+    ASSERT_TRUE(dialog->OKBtn->isEnabled());
+    dialog->OKBtn->click();
+  });
+  QAction* command = window.AddVarPopup->findChild<QAction*>("Append1");
+  ASSERT_NE(command, nullptr);
+  EXPECT_TRUE(command->isVisible());
+  command->trigger();
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(ui->texts("question"), QStringList{"Are you sure you want to create 1 new variables?"});
+  EXPECT_EQ(DM().GetFieldIndex("ZIP"), -1);
+  XbaseTable& t = DM().Table1;
+  const int city = t.fieldIndexOrThrow(u"CITY");
+  for (t.first(); !t.eof(); t.next())
+    EXPECT_EQ(t.asString(city).trimmed(),
+              t.asString(t.fieldIndexOrThrow(u"NAME")).trimmed() == "Ann" ? "Paris" : "");
+}
+
 TEST_F(DataWindowProject, CtrlDAsksOnceAndDeletesTheCurrentCase) {
   TDataDlg window;
   window.show();

@@ -2,6 +2,7 @@
 // missing values for cases outside the run, labels and the code variables' value labels.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <map>
 
 #include "ScriptedInteraction.h"
@@ -144,6 +145,54 @@ TEST_F(ItemAppend, TooManyVariablesChangesNothing) {
   EXPECT_EQ(script->texts("error"), QStringList{"Too many variables"});
   EXPECT_TRUE(script->texts("question").isEmpty());
   EXPECT_EQ(DM().GetFieldCount(), 5);
+}
+
+// A new file carries the chosen variables of the data file after "CASENO": labels of labelled
+// integers, texts as stored, empty when missing; the Stata file keeps their types and labels.
+TEST_F(ItemAppend, NewFileCarriesChosenVariablesOfTheDataFile) {
+  EXPECT_EQ(ItemAddableVariables(), (QStringList{"NAME", "KW1", "KW2", "TOTWORDS"}));
+  FindVariableInfo("KW1")->ValueLabels.add(77, "Lucky");
+  FindVariableInfo("NAME")->ShortDesc = "Person";
+  TDM& dm = DM();
+  dm.GoToRecord(2);
+  dm.EditRecord();
+  dm.ClearField("NAME");
+  dm.PostRecord();
+  o.prefix = "F";
+  o.saveTotal = false;
+  ItemStatisticsPerCase stats(run, o, engine);
+  stats.setAddedVariables(AddedVariablesOf({"NAME", "KW1"}));
+  const QString dir = test::freshFolder("itemnew");
+  test::ScopedInteraction script;
+  ASSERT_TRUE(WriteItemStatisticsFile(stats, dir + "/out.tab", 1));
+  QFile tab(dir + "/out.tab");
+  ASSERT_TRUE(tab.open(QIODevice::ReadOnly));
+  EXPECT_EQ(QString::fromUtf8(tab.readAll()).remove(QChar(0xFEFF)),
+            "CASENO\tNAME\tKW1\tF1\tF2\tF3\tF4\r\n"
+            "1\tN1\tLucky\t1.5\t2\t0\t1\r\n"
+            "2\t\tLucky\t0\t0\t3\t0\r\n"
+            "4\tN4\tLucky\t2\t0\t0\t5\r\n");
+  ASSERT_FALSE(script->statusTexts.isEmpty());
+  EXPECT_EQ(script->statusTexts.front(), "0:Saving data file     Percent: 0");
+  ASSERT_FALSE(script->progress.empty());
+  EXPECT_EQ(script->progress.front().first, "Exporting");
+
+  ASSERT_TRUE(WriteItemStatisticsFile(stats, dir + "/out.dta", 13));
+  TStataObj s;
+  ASSERT_TRUE(s.OpenStataFile(dir + "/out.dta"));
+  ASSERT_EQ(s.NbVar, 7);
+  EXPECT_EQ(s.varList[1].vname, "NAME");
+  EXPECT_EQ(s.varList[1].vdesc, "Person");
+  EXPECT_EQ(s.varList[2].valueLabelName, "KW1");
+  EXPECT_EQ(s.varList[3].vname, "F1");
+  s.GoToRecord(1);
+  EXPECT_EQ(s.ReadVarAsString(1), "N1");
+  EXPECT_EQ(s.ReadVarAsString(2, true), "Lucky");
+  EXPECT_EQ(s.ReadVarAsFloat(3), 1.5);
+  s.GoToRecord(2);
+  EXPECT_EQ(s.ReadVarAsString(1), "");
+  EXPECT_EQ(s.ReadVarAsInteger(2), 77);
+  s.CloseStataFile();
 }
 
 // The same run appended to a Stata data file of four cases (record = case number).

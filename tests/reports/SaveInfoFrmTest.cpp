@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -77,6 +78,23 @@ TEST_F(SaveInfoForm, EnablingRules) {
   EXPECT_EQ(dlg.VarPrefix->text(), "AB_CDE");
   EXPECT_TRUE(dlg.OKBtn->isEnabled());
   EXPECT_EQ(dlg.Choices().layout, OccurrenceLayout::Compound);
+}
+
+TEST_F(SaveInfoForm, AddVariablesOnlyForANewFileWithTheChosenOnesChecked) {
+  run.emptyCategories = {"C"};
+  TSaveInfoFrm dlg(run, engine);
+  dlg.show();
+  EXPECT_TRUE(dlg.isEmpty->isEnabled());
+  dlg.ResetVar({"AGE", "SEX", "CITY"}, {"SEX"});
+  ASSERT_EQ(dlg.AddVarList->count(), 3);
+  EXPECT_FALSE(dlg.AddVarList->isEnabled());
+  dlg.CreateNew->setChecked(true);
+  EXPECT_TRUE(dlg.AddVarList->isEnabled());
+  EXPECT_EQ(dlg.AddedVariableNames(), QStringList{"SEX"});
+  dlg.AddVarList->item(2)->setCheckState(Qt::Checked);
+  EXPECT_EQ(dlg.AddedVariableNames(), (QStringList{"SEX", "CITY"}));
+  dlg.isEmpty->setChecked(true);
+  EXPECT_TRUE(dlg.Choices().saveEmpty);
 }
 
 TEST_F(SaveInfoForm, PreviewShowsFiftyCasesAndFollowsTheChoices) {

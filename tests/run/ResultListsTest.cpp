@@ -192,6 +192,22 @@ TEST_F(ResultListsTest, WordTakenInUnderACategoryNameRenamesTheCategory) {
   EXPECT_EQ(lines(twCommon_ContentAnalysis_Categories(0)), QStringList({"BANANA", "BANANA-C"}));
 }
 
+TEST_F(ResultListsTest, DictionaryCategoriesWithoutHitsAreTheEmptyCategories) {
+  textSettings().CategorizationActive = true;
+  currentModel().tree.fromTabLines(
+      {"FRUIT", "\tapple (1)", "NUTS", "\twalnut (1)", "BERRY", "\tblueberry (1)"});
+  run(kFruitCorpus);
+  EXPECT_EQ(EmptyCategoryList(), (QStringList{"BERRY", "NUTS"}));
+  // Other run modes keep the main run's list.
+  runState().EngineRunMode = 2;
+  run(kFruitCorpus);
+  EXPECT_EQ(EmptyCategoryList(), (QStringList{"BERRY", "NUTS"}));
+  runState().EngineRunMode = 0;
+  textSettings().CategorizationActive = false;
+  run(kFruitCorpus);
+  EXPECT_TRUE(EmptyCategoryList().isEmpty());
+}
+
 TEST_F(ResultListsTest, MinimumRuleRemovesItemsBelowTheThreshold) {
   struct Case {
     const char* name;

@@ -459,6 +459,7 @@ void walkTables(HookWalk& walk, TForm1* window) {
     HOOK(printGrid), HOOK(saveGrid), HOOK(copyGrid), HOOK(reportGrid), HOOK(reportOpen);
     HOOK(saveChart), HOOK(printChart), HOOK(copyChartAsMetafile), HOOK(reportChart);
     HOOK(editCaseValue);
+    HOOK(stataProject);
     walk.end();
   }
   {

@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPrinter>
 #include <QProcess>
@@ -83,6 +84,9 @@
 #include "platform/KeywordMemo.h"
 #include "platform/RichText.h"
 #include "platform/Spreadsheet.h"
+#include "reports/ItemStatistics.h"
+#include "reports/SaveInfoFrm.h"
+#include "run/ResultLists.h"
 #include "run/RunState.h"
 #include "services/ControlLayoutFrm.h"
 #include "services/F_StrLst.h"
@@ -674,6 +678,56 @@ TEST_F(MainCommandsTest, WordGridExportsTheDataMatrixOfTheLastRun) {
   EXPECT_EQ(modalOpenedBy([grid] { grid->Exportdata1->trigger(); }), "vx::TSaveInfoFrm");
   run.IncludedItems.Clear();
   run.ProcessedRecords.Clear();
+}
+
+TEST_F(MainCommandsTest, DataMatrixFileCarriesChosenProjectVariablesAndEmptyCategories) {
+  TForm1* w = startOnSample();
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(w->setActivePage(PageFrequency));
+  ASSERT_TRUE(waitFor([] { return !runState().PipelineBusy && wordGridModel().rowCount() > 0; }));
+  RunState& run = runState();
+  ASSERT_GT(run.IncludedItems.Count(), 0);
+  const QStringList variables = ItemAddableVariables();
+  ASSERT_FALSE(variables.isEmpty());
+  EmptyCategoryList() = {"NO SUCH CATEGORY"};
+  DM().GoToRecord(2);
+  const QString file = test::freshFolder("datamatrix") + "/matrix.tab";
+  script_->files = {file};
+  script_->entries = {1};
+  bool listReady = false;
+  QStringList chosen;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<TSaveInfoFrm*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    dialog->CreateNew->setChecked(true);
+    listReady = dialog->AddVarList->isEnabled() && dialog->AddVarList->count() == variables.size();
+    // The analysis's independent variables come checked.
+    for (const QString& v : programState().ChosenIndependentVariables)
+      if (variables.contains(v)) listReady = listReady && dialog->AddedVariableNames().contains(v);
+    dialog->AddVarList->item(0)->setCheckState(Qt::Checked);
+    chosen = dialog->AddedVariableNames();
+    dialog->isEmpty->setChecked(true);
+    dialog->VarPrefix->setText("K");
+    dialog->OKBtn->click();
+  });
+  w->WordGrid->Exportdata1->trigger();
+  EmptyCategoryList().clear();
+  const int items = run.IncludedItems.Count();
+  const int cases = run.ProcessedRecords.Count();
+  EXPECT_TRUE(listReady);
+  EXPECT_EQ(DM().GetRecordNum(), 2);
+  QFile written(file);
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  const QStringList lines =
+      QString::fromUtf8(written.readAll()).remove(QChar(0xFEFF)).split("\r\n", Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), cases + 1);
+  const QStringList heading = lines.front().split(u'\t');
+  ASSERT_EQ(heading.size(), 1 + chosen.size() + items + 1) << lines.front().toStdString();
+  EXPECT_EQ(heading.mid(1, chosen.size()), chosen);
+  EXPECT_EQ(heading[1], variables.front());
+  EXPECT_EQ(heading[1 + chosen.size()], "K1");
+  EXPECT_EQ(heading.back(), QStringLiteral("K%1").arg(items + 1));
+  EXPECT_TRUE(lines[1].endsWith("\t0"));  // the empty category
 }
 
 TEST_F(MainCommandsTest, ProjectExportWritesTheCasesAsAWorkbook) {
