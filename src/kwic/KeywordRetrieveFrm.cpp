@@ -37,9 +37,11 @@
 #include "data/ReportStore.h"
 #include "data/RetrievalExport.h"
 #include "data/Variables.h"
-#include "kwic/Coding.h"
-#include "kwic/EditCodeFrm.h"
 #include "frequencies/WordFrequencies.h"
+#include "kwic/Coding.h"
+#include "kwic/DocumentViewer.h"
+#include "kwic/EditCodeFrm.h"
+#include "kwic/FieldEdFrm.h"
 #include "kwic/KwicFrm.h"
 #include "platform/Dbf.h"
 #include "platform/HtmlCellDelegate.h"
@@ -261,6 +263,15 @@ void TKeywordRetrieveDlg::buildResults() {
       ->setObjectName(QStringLiteral("NaturalOrder1"));
   popup->addAction(tr("Sort by Relevance"), this, [this] { model_->sortByRelevance(); })
       ->setObjectName(QStringLiteral("Relevance1"));
+  ViewEdit1 = popup->addAction(tr("View/Edit..."), this,
+                               [this] { ViewEditHit(HitGrid->currentIndex().row()); });
+  ViewEdit1->setObjectName(QStringLiteral("ViewEdit1"));
+  connect(popup, &QMenu::aboutToShow, this, [this] {
+    const int row = HitGrid->currentIndex().row();
+    ViewEdit1->setVisible(DM().DataBackend == 1);
+    ViewEdit1->setEnabled(row >= 0 && row < model_->rowCount() &&
+                          model_->rows()[size_t(row)].caseNo > 0);
+  });
   HitGrid->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(HitGrid, &QWidget::customContextMenuRequested, this,
           [this, popup](QPoint p) { popup->popup(HitGrid->viewport()->mapToGlobal(p)); });
@@ -814,6 +825,19 @@ void TKeywordRetrieveDlg::CheckCodeButtons() {
 
 QString TKeywordRetrieveDlg::bookmarkName(const QString& code) const {
   return CodeBookmarkName(code, DaysSince1899(QDateTime::currentDateTime()), coder_, RandomId12());
+}
+
+void TKeywordRetrieveDlg::ViewEditHit(int row) {
+  if (DM().DataBackend != 1 || row < 0 || row >= model_->rowCount()) return;
+  const RetrievalRow& r = model_->rows()[size_t(row)];
+  if (r.caseNo == 0) return;
+  // Hits number the work table's rows; the viewer moves in the project's table.
+  DocumentViewerRequest request;
+  request.record = DM().TempRecordToCaseNo(int(r.caseNo));
+  if (request.record < 1) return;
+  request.variable = r.variable;
+  const DocumentViewerHooks& h = documentViewerHooks();
+  ShowDocumentViewer(this, h.mayEditDocuments && h.mayEditDocuments(), request);
 }
 
 bool TKeywordRetrieveDlg::codeRow(RetrievalCoder& coder, int row, const QString& code) {

@@ -69,6 +69,7 @@ class TKeywordRetrieveDlg : public QDialog {
   QAction* ToExclusion1 = nullptr;
   QAction* Kwic1 = nullptr;
   QCheckBox* MultiLine = nullptr;
+  QAction* ViewEdit1 = nullptr;  // grid popup "View/Edit..."
   // Coding (table backend only).
   QLabel* CodeLabel = nullptr;
   QComboBox* CodeList = nullptr;
@@ -98,6 +99,8 @@ class TKeywordRetrieveDlg : public QDialog {
   QString GetKWFilterString() const;
   void RetrieveBtnClick();
   void HitGridSelect(int row);
+  // Opens the document viewer on the data case of hit `row` (project table only).
+  void ViewEditHit(int row);
   // "Save as a Verbolex project": the hit table as a new project package.
   void SaveAsProject();
   // The word the text-pane commands take.

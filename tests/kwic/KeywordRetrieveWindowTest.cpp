@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
@@ -14,6 +16,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextCursor>
+#include <QTimer>
 
 #include "ScriptedInteraction.h"
 #include "TestEnv.h"
@@ -23,6 +26,7 @@
 #include "dictionaries/CategorizationModel.h"
 #include "engine/TW_Common_Interface.h"
 #include "frequencies/WordFrequencies.h"
+#include "kwic/FieldEdFrm.h"
 #include "kwic/KeywordRetrieveFrm.h"
 #include "kwic/KwicFrm.h"
 #include "platform/KeywordMemo.h"
@@ -180,6 +184,42 @@ TEST_F(KeywordRetrieveWindowTest, PresetSearchByParagraphsWithACondition) {
   RetrieveCodes(QString(QChar(31)) + "COLOUR" + QChar(31), UnitSentences, 1, QString(), 4);
   EXPECT_EQ(dlg_->CallerMode, 0);  // closed at once
   EXPECT_EQ(dlg_->Var[0]->currentIndex(), 0);
+}
+
+// The grid popup's "View/Edit..." opens the viewer on the hit's case, in the project table only.
+TEST_F(KeywordRetrieveWindowTest, ViewEditOpensTheHitsCase) {
+  dlg_->ApplyPreset(QString(QChar(31)) + "VEHICLE" + QChar(31), UnitParagraphs, 1, "REGION\tSouth",
+                    3);
+  dlg_->RetrieveBtnClick();
+  ASSERT_EQ(column(0), QStringList({"2", "2"}));
+  auto* popup = dlg_->findChild<QMenu*>("GridPopup");
+  ASSERT_NE(popup, nullptr);
+  ASSERT_NE(dlg_->ViewEdit1, nullptr);
+  dlg_->HitGrid->setCurrentIndex(QModelIndex());
+  popup->aboutToShow();
+  EXPECT_TRUE(dlg_->ViewEdit1->isVisible());
+  EXPECT_FALSE(dlg_->ViewEdit1->isEnabled());
+  dlg_->HitGrid->setCurrentIndex(dlg_->model()->index(1, 1));
+  popup->aboutToShow();
+  ASSERT_TRUE(dlg_->ViewEdit1->isEnabled());
+
+  DM().GoToRecord(1);
+  QString shown, position;
+  QTimer::singleShot(0, [&] {
+    auto* v = qobject_cast<TFieldEditor*>(QApplication::activeModalWidget());
+    ASSERT_NE(v, nullptr);
+    shown = v->Fmemo->toPlainText();
+    position = v->Panel10->text();
+    v->reject();
+  });
+  dlg_->ViewEdit1->trigger();
+  EXPECT_TRUE(shown.contains("Red car again."));
+  EXPECT_TRUE(position.startsWith("2 / ")) << position.toStdString();
+
+  DM().DataBackend = 2;
+  popup->aboutToShow();
+  EXPECT_FALSE(dlg_->ViewEdit1->isVisible());
+  DM().DataBackend = 1;
 }
 
 TEST_F(KeywordRetrieveWindowTest, NoKeywordByParagraphsAndTheFontZoom) {
