@@ -12,8 +12,10 @@
 #include "data/ProjectPackage.h"
 #include "data/ProjectState.h"
 #include "data/Varorder.h"
+#include "import/SpssImport.h"
 #include "import/StataImport.h"
 #include "import/TextTableImport.h"
+#include "import/TripleSImport.h"
 #include "platform/XbaseTable.h"
 #include "services/Folders.h"
 #include "services/Messages.h"
@@ -26,9 +28,11 @@ namespace vx {
 namespace {
 
 const QString kAllData = QStringLiteral(
-    "All data formats (*.xls *.xlsx *.ods *.tab *.csv *.tsv *.dat *.dta);;"
+    "All data formats (*.xls *.xlsx *.ods *.tab *.csv *.tsv *.dat *.sav *.sss *.dta);;"
     "MS Excel (*.xls *.xlsx);;OpenDocument spreadsheet (*.ods);;"
-    "Tab delimited (*.tab *.tsv);;Comma delimited (*.csv);;Stata file (*.dta)");
+    "Tab delimited (*.tab *.tsv);;Comma delimited (*.csv);;SPSS for Windows (*.sav);;"
+    "Triple-S (*.sss *.xml);;"
+    "Stata file (*.dta)");
 
 QString importFolder() {
   QString folder = programFolders().WorkHLDTempFolder;
@@ -43,21 +47,33 @@ void clearImportFolder(const QString& base) {
 }
 
 // Which importer reads the file; empty when none does.
-enum class Route { None, Delimited, Spreadsheet, Stata, Mbox, EndNote, Ris, NotAvailable };
+enum class Route {
+  None,
+  Delimited,
+  Spreadsheet,
+  Stata,
+  Spss,
+  TripleS,
+  Mbox,
+  EndNote,
+  Ris,
+  NotAvailable
+};
 
 Route routeOf(const QString& upper, const QString& ext, const NewProjectState& s) {
   if (upper.contains(QLatin1String(".MBOX"))) return Route::Mbox;
   if (upper.contains(QLatin1String(".ENL"))) return Route::EndNote;
   // The RIS entry's own filter leads any file it lets through to the RIS dialog.
   if (upper.contains(QLatin1String(".RIS")) || s.ImportKind == ImportKindRis) return Route::Ris;
+  if (upper.contains(QLatin1String(".SSS")) || s.XmlKind == 2) return Route::TripleS;
+  if (upper.contains(QLatin1String(".SAV"))) return Route::Spss;
   for (const char* e : {".TAB", ".CSV", ".TSV", ".DAT"})
     if (upper.contains(QLatin1String(e))) return Route::Delimited;
   if (upper.endsWith(QLatin1String(".TXT")) && s.TabSeparatedChosen) return Route::Delimited;
   if (ext == QLatin1String(".XLSX") || ext == QLatin1String(".XLS") || ext == QLatin1String(".ODS"))
     return Route::Spreadsheet;
   if (upper.contains(QLatin1String(".DTA"))) return Route::Stata;
-  for (const char* e :
-       {".FFD", ".HS2", ".STP", ".TRS", ".MDB", ".ACCDB", ".SSS", ".SAV", ".XML", ".DBF"})
+  for (const char* e : {".FFD", ".HS2", ".STP", ".TRS", ".MDB", ".ACCDB", ".XML", ".DBF"})
     if (ext == QLatin1String(e)) return Route::NotAvailable;
   return Route::None;
 }
@@ -82,8 +98,12 @@ QString ImportFilter(int kind) {
       return QStringLiteral("Comma Separated Value (*.csv)");
     case ImportKindTab:
       return QStringLiteral("Tab Separated Value (*.txt *.tsv *.tab)");
+    case ImportKindSpss:
+      return QStringLiteral("SPSS data file (*.sav)");
     case ImportKindStata:
       return QStringLiteral("Stata file (*.dta)");
+    case ImportKindTripleS:
+      return QStringLiteral("Triple-S XML files (*.sss)");
     case ImportKindMbox:
       return QStringLiteral("MBox (*.mbox)");
     case ImportKindRis:
@@ -158,6 +178,12 @@ bool ImportDataFile(const QString& givenName, bool closeCurrent) {
     }
     case Route::Stata:
       s.ImportResult = ImportStataFile(file, s.DataFileBase);
+      break;
+    case Route::TripleS:
+      s.ImportResult = ImportTripleS(file, s.DataFileBase);
+      break;
+    case Route::Spss:
+      s.ImportResult = ImportSPSSFile(file, s.DataFileBase);
       break;
     case Route::EndNote:
       s.ImportResult = importHooks().ImportEndNoteX && importHooks().ImportEndNoteX(file, folder);

@@ -42,6 +42,19 @@ QStringList StataImportFieldNames(const QStringList& stataNames) {
   return names;
 }
 
+QStringList ImportTableFieldNames(const QStringList& sourceNames) {
+  // The table's own field-name rule has the last word (it folds "__"), so names are taken
+  // through it and kept unique.
+  QStringList names;
+  for (const QString& n : StataImportFieldNames(sourceNames)) {
+    QString name = MakeFieldName(n);
+    for (int counter = 2; names.contains(name) || name == u"R3C_N0"; ++counter)
+      name = MakeFieldName(name.left(8) + QString::number(counter));
+    names << name;
+  }
+  return names;
+}
+
 bool ImportStataFile(const QString& fileName, const QString& dataFileBase) {
   TStataObj s;
   try {
@@ -52,15 +65,7 @@ bool ImportStataFile(const QString& fileName, const QString& dataFileBase) {
   }
   QStringList stataNames;
   s.GetVarList(stataNames);
-  // The table's own field-name rule has the last word (it folds "__"), so names are taken
-  // through it and kept unique.
-  QStringList names;
-  for (const QString& n : StataImportFieldNames(stataNames)) {
-    QString name = MakeFieldName(n);
-    for (int counter = 2; names.contains(name) || name == u"R3C_N0"; ++counter)
-      name = MakeFieldName(name.left(8) + QString::number(counter));
-    names << name;
-  }
+  const QStringList names = ImportTableFieldNames(stataNames);
   const bool legacy =
       projectState().StringFieldType.compare(QLatin1String("CHAR"), Qt::CaseInsensitive) == 0;
   VariableList list;

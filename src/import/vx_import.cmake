@@ -16,6 +16,10 @@ if(NOT TARGET PkgConfig::VX_LIBPFF)
   pkg_check_modules(VX_LIBPFF REQUIRED IMPORTED_TARGET GLOBAL libpff)
 endif()
 
+# libreadstat-dev ships no pkg-config file.
+find_library(VX_READSTAT_LIBRARY readstat REQUIRED)
+find_path(VX_READSTAT_INCLUDE readstat.h REQUIRED)
+
 vx_core_library(vx_import SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/DocumentLoader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DocumentProjects.cpp
@@ -31,11 +35,14 @@ vx_core_library(vx_import SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/RisImport.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SecFilings.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SpreadsheetImport.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SpssImport.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StataImport.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TextTableImport.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TripleSImport.cpp
   DEPS vx_http vx_package vx_project vx_data vx_dataexport vx_stata vx_tables vx_rtf vx_shellutil vx_services vx_state
        PkgConfig::VX_PUGIXML PkgConfig::VX_POPPLER_CPP PkgConfig::VX_UCHARDET PkgConfig::VX_LIBZIP
        PkgConfig::VX_ICU_UC PkgConfig::VX_LIBPFF PkgConfig::VX_SQLITE3
+       ${VX_READSTAT_LIBRARY}
 )
 # GMime's flags (GLib's large-file define among them) stay with the one source that uses it, so
 # the other sources keep their precompiled header.

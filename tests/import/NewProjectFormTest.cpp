@@ -464,5 +464,33 @@ TEST_F(NewProjectFromMenu, FromAnEndNoteLibrary) {
   EXPECT_EQ(ReadIniString("ENDNOTE", "SavedFields", QString()), "Author;Year");
 }
 
+// "SPSS data file...": the file's cases arrive in the new project.
+TEST_F(NewProjectFromMenu, FromAnSpssFile) {
+  ASSERT_TRUE(QFile::copy(test::fixture("spss/survey.sav"), root_ + "/survey.sav"));
+  script_->files = {root_ + "/survey.sav", root_ + "/survey.tprj"};
+  newProject([](TNewDlg* d) { d->PopupMenu1->findChild<QAction*>("SPSSdatafile1")->trigger(); });
+  ASSERT_EQ(projectState().ProjectFileName, root_ + "/survey.tprj")
+      << script_->texts("error").join('|').toStdString();
+  reopen(root_ + "/survey.tprj");
+  EXPECT_EQ(caseColumn("ID"), (QStringList{"1", "2", "3"}));
+  EXPECT_EQ(caseColumn("NAME"), (QStringList{"Ann", QStringLiteral("B\u00eate"), ""}));
+}
+
+// "TripleS v1.2 ...": the definition and its data file beside it give the cases.
+TEST_F(NewProjectFromMenu, FromATripleSSurvey) {
+  test::writeAll(root_ + "/poll.sss",
+                 "<?xml version=\"1.0\"?><sss version=\"1.2\"><survey><record ident=\"A\">"
+                 "<variable ident=\"1\" type=\"single\"><name>vote</name>"
+                 "<position start=\"1\" finish=\"2\"/><values><value code=\"1\">yes</value>"
+                 "<value code=\"2\">no</value></values></variable></record></survey></sss>");
+  test::writeAll(root_ + "/poll.asc", " 1\r\n 2\r\n");
+  script_->files = {root_ + "/poll.sss", root_ + "/poll.tprj"};
+  newProject([](TNewDlg* d) { d->PopupMenu1->findChild<QAction*>("TripleSv121")->trigger(); });
+  ASSERT_EQ(projectState().ProjectFileName, root_ + "/poll.tprj")
+      << (script_->texts("error") + script_->texts("message")).join('|').toStdString();
+  reopen(root_ + "/poll.tprj");
+  EXPECT_EQ(caseColumn("VOTE"), (QStringList{"1", "2"}));
+}
+
 }  // namespace
 }  // namespace vx

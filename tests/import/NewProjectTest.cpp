@@ -28,6 +28,7 @@ TEST_F(DataFileImport, DispatchByNameAndNothingLeftWhenItFails) {
   test::writeAll(root + "/data.csv", "A\tB\n1\t2\n");
   test::writeAll(root + "/notes.txt", "A\tB\n1\t2\n");
   test::writeAll(root + "/survey.sav", "not really");
+  test::writeAll(root + "/survey.stp", "not really");
   struct Row {
     const char* name;
     int kind;
@@ -43,9 +44,14 @@ TEST_F(DataFileImport, DispatchByNameAndNothingLeftWhenItFails) {
        {"Unknown file extension"}},
       {"a kind without importer",
        ImportKindNone,
+       {root + "/survey.stp", root + "/s.tprj"},
+       false,
+       {"Files of the kind .STP cannot be imported in this version."}},
+      {"a .sav file that is none",
+       ImportKindSpss,
        {root + "/survey.sav", root + "/s.tprj"},
        false,
-       {"Files of the kind .SAV cannot be imported in this version."}},
+       {root + "/survey.sav: not a valid SPSS file (no SPSS header)"}},
       {"project name cancelled", ImportKindCsv, {root + "/data.csv", QString()}, false, {}},
       {"open dialog cancelled", ImportKindCsv, {QString()}, false, {}},
       {"a .csv file read as tab-separated after the tab entry",

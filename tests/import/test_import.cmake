@@ -10,6 +10,8 @@ vx_test(test_import SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/DocumentProjectsTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NewProjectTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StataImportTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SpssImportTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TripleSImportTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NewProjectFormTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MailImportTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SecFilingsTest.cpp
