@@ -1,6 +1,7 @@
 #include "shell/ClusterViewsWiring.h"
 
 #include "cooccurrence/HeatMapFrm.h"
+#include "crosstab/Crosstab.h"
 #include "crosstab/CrosstabActions.h"
 #include "crosstab/CrosstabFrm.h"
 #include "run/RunState.h"
