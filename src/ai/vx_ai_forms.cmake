@@ -2,6 +2,8 @@
 # questions, the answer window and the usage dialog.
 vx_forms_library(vx_ai_forms SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/AICustomQfrm.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/AIDocTransformFrm.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/AIExtractFrm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AIMenuFrm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AIProjectSettingsFrm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AIPromptFrm.cpp
