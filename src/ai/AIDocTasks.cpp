@@ -1,5 +1,6 @@
 #include "ai/AIDocTasks.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -142,6 +143,64 @@ void WriteScriptFile(const QString& file, const ScriptType& s) {
   const QByteArray bytes = "\xEF\xBB\xBF" + (lines.join(kCrLf) + kCrLf).toUtf8();
   if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
     throw std::runtime_error(("Cannot write " + file + ": " + f.errorString()).toStdString());
+}
+
+QString OthersFolder(const QString& scriptsFolder) {
+  QDir folder(scriptsFolder);
+  for (const QString& d : folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+    if (d.compare(QLatin1String("others"), Qt::CaseInsensitive) == 0)
+      return folder.filePath(d) + QLatin1Char('/');
+  folder.mkpath(QStringLiteral("others"));
+  return folder.filePath(QStringLiteral("others")) + QLatin1Char('/');
+}
+
+namespace {
+QStringList scriptNames(const QString& folder) {
+  QStringList names;
+  for (const QFileInfo& f :
+       QDir(folder).entryInfoList({QStringLiteral("*") + ScriptExtension}, QDir::Files))
+    names << f.completeBaseName();
+  return names;
+}
+QByteArray contents(const QString& file) {
+  QFile f(file);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+}  // namespace
+
+QList<ScriptEntry> ListScripts(const QString& scriptsFolder,
+                               const std::function<bool(const QString& name)>& removeOther) {
+  const QString others = OthersFolder(scriptsFolder);
+  const QStringList active = scriptNames(scriptsFolder);
+  for (const QString& name : active) {
+    const QString other = others + name + ScriptExtension;
+    if (!QFile::exists(other)) continue;
+    const bool same = contents(other) == contents(scriptsFolder + name + ScriptExtension);
+    if (same || (removeOther && removeOther(name))) {
+      QFile::setPermissions(other, QFile::permissions(other) | QFileDevice::WriteOwner);
+      QFile::remove(other);
+    }
+  }
+  QList<ScriptEntry> entries;
+  for (const QString& name : active) entries.append({name, true});
+  for (const QString& name : scriptNames(others))
+    if (!active.contains(name)) entries.append({name, false});
+  std::sort(entries.begin(), entries.end(), [](const ScriptEntry& a, const ScriptEntry& b) {
+    return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
+  });
+  return entries;
+}
+
+void ApplyScriptChoice(const QString& scriptsFolder, const QList<ScriptEntry>& entries) {
+  const QString others = OthersFolder(scriptsFolder);
+  for (const ScriptEntry& e : entries) {
+    const QString file = e.name + ScriptExtension;
+    const bool inFolder = QFile::exists(scriptsFolder + file);
+    if (e.active && !inFolder)
+      QFile::rename(others + file, scriptsFolder + file);
+    else if (!e.active && inFolder)
+      QFile::rename(scriptsFolder + file, others + file);
+  }
 }
 
 QString ReplaceMacros(const QString& text) {

@@ -34,6 +34,20 @@ bool RetrieveScriptInfo(const QString& file, ScriptType& script);
 // The twelve lines of a script, UTF-8 with a byte-order mark, CR LF; throws when not written.
 void WriteScriptFile(const QString& file, const ScriptType& script);
 
+// The scripts folder's "others" subfolder (switched-off scripts), letter case ignored; created
+// when missing.
+QString OthersFolder(const QString& scriptsFolder);
+struct ScriptEntry {
+  QString name;  // file name without ".aiscrt"
+  bool active = false;
+};
+// Active scripts, then switched-off ones, sorted by name. A script in both folders loses its
+// "others" copy when the two files are byte-identical; otherwise `removeOther` decides.
+QList<ScriptEntry> ListScripts(const QString& scriptsFolder,
+                               const std::function<bool(const QString& name)>& removeOther);
+// Moves each script to where its tick says; failed moves are left as they are.
+void ApplyScriptChoice(const QString& scriptsFolder, const QList<ScriptEntry>& entries);
+
 // "$TOPIC$", "$LANG$" and "$ROLE$" from the open project's AI options, letter case ignored.
 QString ReplaceMacros(const QString& text);
 // The built-in "ASK YOUR OWN QUESTION..." task, before its question is put in.

@@ -11,12 +11,13 @@
 
 #include "ai/AICustomQfrm.h"
 #include "ai/AIDocTransformFrm.h"
-#include "ai/AIExtractFrm.h"
 #include "ai/AIEngines.h"
+#include "ai/AIExtractFrm.h"
 #include "ai/AIHub.h"
 #include "ai/AIMenuFrm.h"
 #include "ai/AIProjectSettingsFrm.h"
 #include "ai/AIPromptFrm.h"
+#include "ai/AIScriptSelectionFrm.h"
 #include "ai/AISettings.h"
 #include "ai/AIUsageFrm.h"
 #include "ai/AIWordQueries.h"
@@ -293,6 +294,10 @@ void WireAIDialogs() {
       commands.Usage = [] { ShowAIUsage(); };
       commands.Extract = [] { ShowAIExtract(); };
       commands.Transform = [] { ShowAIDocTransform(); };
+      commands.Scripts = [] {
+        TAIScriptSelectionDlg dlg(FormVariable(QStringLiteral("Form1")));
+        dlg.Execute();
+      };
       menu = CreateAIMenu(FormVariable(QStringLiteral("DataDlg")), commands);
     }
     menu->popup(QCursor::pos());

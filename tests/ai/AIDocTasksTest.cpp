@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTimer>
 
 #include "FakeServer.h"
@@ -27,6 +28,8 @@
 #include "ai/AIExtractFrm.h"
 #include "ai/AIHub.h"
 #include "ai/AIMenuFrm.h"
+#include "ai/AIScriptEditorFrm.h"
+#include "ai/AIScriptSelectionFrm.h"
 #include "ai/AISettings.h"
 #include "ai/AIUsage.h"
 #include "data/DataModule.h"
@@ -515,6 +518,100 @@ TEST_F(AiDialogs, SummaryOfTheCurrentCaseGoesThroughTheQueryHub) {
   EXPECT_TRUE(users[0].endsWith("Trade must be free.\r\n") ||
               users[0].contains("Trade must be free."));
   EXPECT_EQ(shown, "A short summary.");
+}
+
+// --- Scripts: the selection dialog and the editor ---------------------------------------
+
+class ScriptDialogs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder = test::freshFolder("aiscripts") + "/AI Scripts/";
+    saved = programFolders();
+    programFolders().AIScriptsFolder = folder;
+    QDir().mkpath(folder);
+  }
+  void TearDown() override { programFolders() = saved; }
+  void put(const QString& where, const QString& name, const QByteArray& extra = {}) {
+    test::writeAll(where + name + ".aiscrt",
+                   "Name=" + name.toUtf8() + "\r\nSingleTask=s\r\nMultipleTask=m\r\n" + extra);
+  }
+  QString folder;
+  ProgramFolders saved;
+};
+
+TEST_F(ScriptDialogs, SelectionListsTicksAndMovesScripts) {
+  test::ScopedInteraction ui;
+  put(folder, "Tone");
+  put(folder, "Topics");
+  const QString others = OthersFolder(folder);  // created when missing
+  EXPECT_TRUE(QDir(others).exists());
+  put(others, "Tone");                    // byte-identical copy: removed without a question
+  put(others, "Topics", "Role=old\r\n");  // differs: the user is asked (No keeps it)
+  put(others, "Archive");
+  ui->answers.push_back(mrNo);
+  QWidget parent;
+  AIMenuCommands commands;
+  bool opened = false;
+  commands.Scripts = [&] {
+    TAIScriptSelectionDlg dlg(&parent);
+    QTimer::singleShot(0, &dlg, [&] {
+      opened = true;
+      ASSERT_EQ(dlg.ScriptList->count(), 3);
+      EXPECT_EQ(dlg.ScriptList->item(0)->text(), "Archive");
+      EXPECT_EQ(dlg.ScriptList->item(0)->checkState(), Qt::Unchecked);
+      EXPECT_EQ(dlg.ScriptList->item(1)->checkState(), Qt::Checked);
+      dlg.ScriptList->item(0)->setCheckState(Qt::Checked);
+      dlg.ScriptList->item(1)->setCheckState(Qt::Unchecked);
+      dlg.OKBtn->click();
+    });
+    dlg.Execute();
+  };
+  QMenu* menu = CreateAIMenu(&parent, commands);
+  Q_EMIT menu->aboutToShow();
+  menu->findChild<QAction*>("Scripts1")->trigger();
+  EXPECT_TRUE(opened);
+  EXPECT_EQ(ui->texts("question").size(), 1);
+  EXPECT_TRUE(QFile::exists(folder + "Archive.aiscrt"));
+  EXPECT_TRUE(QFile::exists(others + "Tone.aiscrt"));
+  EXPECT_FALSE(QFile::exists(folder + "Tone.aiscrt"));
+  EXPECT_TRUE(QFile::exists(others + "Topics.aiscrt"));
+}
+
+TEST_F(ScriptDialogs, NewScriptFromTheEditor) {
+  test::ScopedInteraction ui;
+  TAIScriptSelectionDlg dlg;
+  dlg.onEditor = [](TAIScriptEditorDlg& e) {
+    QTimer::singleShot(0, &e, [&e] {
+      EXPECT_FALSE(e.SaveBtn->isEnabled());
+      e.PublicName->setText("Tone check");
+      e.ShortName->setText("Tone");
+      e.MultipleTask->setPlainText("For each document <n> give the tone");
+      e.SingleTask->setPlainText("Give the tone of this document");
+      EXPECT_TRUE(e.SaveBtn->isEnabled());
+      e.DocumentType->setCurrentIndex(2);  // Nominal/Ordinal needs two labels
+      EXPECT_FALSE(e.SaveBtn->isEnabled());
+      e.LabelList->setPlainText("Negative\nPositive");
+      EXPECT_TRUE(e.SaveBtn->isEnabled());
+      e.SaveBtn->click();
+      e.reject();
+    });
+  };
+  QTimer::singleShot(0, &dlg, [&] {
+    dlg.NewBtn->click();
+    EXPECT_EQ(dlg.ScriptList->count(), 1);
+    dlg.reject();
+  });
+  dlg.Execute();
+  ScriptType s;
+  ASSERT_TRUE(RetrieveScriptInfo(folder + "Tone check.aiscrt", s));
+  EXPECT_EQ(s.Variable, "Nominal/Ordinal");
+  EXPECT_EQ(s.ValueLabels, "Negative\r\nPositive");
+  EXPECT_EQ(s.Blocksize, 10000);
+
+  TAIScriptEditorDlg editor;
+  put(folder, "Broken", "Type=x\r\n");
+  EXPECT_FALSE(editor.LoadScript(folder + "Broken.aiscrt"));
+  EXPECT_EQ(ui->texts("message").value(0), "This script cannot be loaded!");
 }
 
 }  // namespace
