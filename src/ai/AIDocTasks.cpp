@@ -401,9 +401,10 @@ int CreateAnswerVariable(const QString& source, QString& name, const ScriptType&
     }
     width = LongestAnswerWidth(lines);
   }
-  const QString spec = AnswerVariableSpec(task.Variable, width, projectState().StringFieldType);
+  const QString definition =
+      AnswerVariableSpec(task.Variable, width, projectState().StringFieldType);
   TDM& dm = DM();
-  const int result = dm.AddTargetVariable(source, name, false, spec);
+  const int result = dm.AddTargetVariable(source, name, false, definition);
   if (result == 0) {
     dm.ClearFieldsInAllRecords({name});
     if (!FindVariableInfo(name)) ReloadVariableListFromDM();
