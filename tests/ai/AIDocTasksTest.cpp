@@ -466,6 +466,39 @@ TEST_F(AiDialogs, TransformationStoresEachCaseAnswer) {
   EXPECT_EQ(GetValueLabelByName("TONE", "2", false), "Positive");
 }
 
+TEST_F(AiDialogs, AFailedBlockAsksWhetherToStoreTheAnswersSoFar) {
+  test::ScopedInteraction ui;
+  ScriptType s;
+  s.Name = "Gist";
+  s.MultipleTask = "Gist of each document";
+  s.SingleTask = "Gist of this document";
+  s.Blocksize = 25;  // one case a block
+  WriteScriptFile(programFolders().AIScriptsFolder + "Gist.aiscrt", s);
+  reply_ = [](int n) { return QString("<%1> gist %1").arg(n); };
+  const auto ok = server.answer;
+  server.answer = [&](const test::RecordedRequest& r) {
+    if (users.size() == 2) return test::CannedAnswer{400, "{}"};  // the third block
+    return ok(r);
+  };
+  QWidget parent;
+  TAIDocTransformDlg dlg(&parent);
+  dlg.currentVariable = [] { return QString("SPEECH"); };
+  ui->answers = {mrOk, mrYes};  // the error message, then "process results so far?"
+  QTimer::singleShot(0, &dlg, [&] {
+    dlg.isAllCases->setChecked(true);
+    dlg.NewVarName->setText("GIST");
+    Q_EMIT dlg.NewVarName->textEdited("GIST");
+    dlg.OKBtn->click();
+    if (dlg.isVisible()) dlg.reject();
+  });
+  dlg.Execute();
+  EXPECT_TRUE(ui->texts("question").contains("Do you want to process results so far?"));
+  EXPECT_EQ(value(1, "GIST"), "gist 1");
+  EXPECT_EQ(value(2, "GIST"), "gist 2");
+  EXPECT_TRUE(value(3, "GIST").isEmpty());  // its block failed
+  EXPECT_TRUE(value(4, "GIST").isEmpty());  // never sent
+}
+
 TEST_F(AiDialogs, ExtractionSendsTheFixedPromptAndFillsADocumentVariable) {
   test::ScopedInteraction ui;
   reply_ = [](int) { return QString("<1>\nWe will cut taxes.\n<3>\nnothing"); };
