@@ -49,13 +49,13 @@ QString AnswerVariableSpec(const QString& typeText, int width, const QString& st
   const QString t = typeText.toUpper();
   if (t.contains(QLatin1String("STRING")))
     return width < 1000 ? stringFieldType + QLatin1Char(',') + QString::number(width)
-                        : QStringLiteral("B");
+                        : DocumentFieldSpec;
   if (t.contains(QLatin1String("INTEGER")) || t.contains(QLatin1String("WHOLE")) ||
       t.contains(QLatin1String("NOMINAL")))
     return QStringLiteral("Integer,4,NULL");
   if (t.contains(QLatin1String("DECIMAL")) || t.contains(QLatin1String("FLOAT")))
     return QStringLiteral("Double,10,2,NULL");
-  return QStringLiteral("B");
+  return DocumentFieldSpec;
 }
 
 int ParseWholeNumber(const QString& answer) {

@@ -12,6 +12,8 @@ namespace vx {
 bool ParseCaseLine(QString& line, int& caseNumber);
 // 2 + the most characters after the first ">" on any trimmed line (at least 1 before the 2).
 int LongestAnswerWidth(const QStringList& lines);
+// A document variable's field definition (the table's "B" letter means a double).
+inline const QString DocumentFieldSpec = QStringLiteral("BINARY,10");
 // Field definition (type and width) of the variable that receives answers of the given type text.
 QString AnswerVariableSpec(const QString& typeText, int width, const QString& stringFieldType);
 

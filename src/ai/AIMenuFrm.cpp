@@ -14,9 +14,14 @@ QMenu* CreateAIMenu(QWidget* parent, AIMenuCommands commands) {
     a->setObjectName(QString::fromLatin1(name));
     return a;
   };
-  const QList<QAction*> later{add("Extractsummarize1", QObject::tr("Extract/summarize...")),
-                              add("Analyzetransform1", QObject::tr("Analyze/transform...")),
-                              add("Scripts1", QObject::tr("Select/edit/create data scripts..."))};
+  const QList<std::pair<QAction*, std::function<void()>>> documents{
+      {add("Extractsummarize1", QObject::tr("Extract/summarize...")), commands.Extract},
+      {add("Analyzetransform1", QObject::tr("Analyze/transform...")), commands.Transform},
+      {add("Scripts1", QObject::tr("Select/edit/create data scripts...")), commands.Scripts}};
+  for (const auto& [action, command] : documents)
+    QObject::connect(action, &QAction::triggered, menu, [c = command] {
+      if (c) c();
+    });
   menu->addSeparator();
   QAction* engines = add("AIengines1", QObject::tr("AI engines..."));
   QAction* project = add("Projectsettings1", QObject::tr("Project settings..."));
@@ -31,7 +36,7 @@ QMenu* CreateAIMenu(QWidget* parent, AIMenuCommands commands) {
     if (c) c();
   });
   QObject::connect(menu, &QMenu::aboutToShow, menu, [=] {
-    for (QAction* a : later) a->setEnabled(false);
+    for (const auto& [action, command] : documents) action->setEnabled(bool(command));
     usage->setEnabled(bool(commands.Usage));
     project->setEnabled(!aiEngineSettings().ConfiguredEngines.isEmpty());
   });

@@ -11,6 +11,9 @@ struct AIMenuCommands {
   std::function<void()> Engines;          // "AI engines..."
   std::function<void()> ProjectSettings;  // "Project settings..."
   std::function<void()> Usage;            // "Usage..."
+  std::function<void()> Extract;          // "Extract/summarize..."
+  std::function<void()> Transform;        // "Analyze/transform..."
+  std::function<void()> Scripts;          // "Select/edit/create data scripts..."
 };
 
 // Items whose windows are not there yet stay disabled.

@@ -3,6 +3,8 @@ pkg_check_modules(VX_LIBSECRET REQUIRED libsecret-1)
 pkg_check_modules(VX_SODIUM REQUIRED IMPORTED_TARGET GLOBAL libsodium)
 vx_core_library(vx_ai SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/AIAnswerFile.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/AIDocRuns.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/AIDocTasks.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AIAnswers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AIEngines.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AIHub.cpp

@@ -10,11 +10,14 @@
 #include <QToolButton>
 
 #include "ai/AICustomQfrm.h"
+#include "ai/AIDocTransformFrm.h"
 #include "ai/AIEngines.h"
+#include "ai/AIExtractFrm.h"
 #include "ai/AIHub.h"
 #include "ai/AIMenuFrm.h"
 #include "ai/AIProjectSettingsFrm.h"
 #include "ai/AIPromptFrm.h"
+#include "ai/AIScriptSelectionFrm.h"
 #include "ai/AISettings.h"
 #include "ai/AIUsageFrm.h"
 #include "ai/AIWordQueries.h"
@@ -228,6 +231,36 @@ void AIAssistant1Click() {
   RunAIAssistant(hub, questions->Question());
 }
 
+void ShowAIDocTransform() {
+  if (!aiEngineSettings().CheckAIEngineConfigured()) return;
+  static QPointer<TAIDocTransformDlg> dlg;
+  if (!dlg) {
+    dlg = new TAIDocTransformDlg(FormVariable(QStringLiteral("Form1")));
+    dlg->askQuestion = [](QString& question) {
+      auto* questions = FormAs<TAIQuestionsDlg>(QStringLiteral("AIQuestionsDlg"));
+      if (!questions) return false;
+      questions->Label1->setText(QObject::tr("Question:"));
+      if (!questions->Execute(QStringLiteral("Custom transformation question"))) return false;
+      question = questions->Question();
+      return true;
+    };
+    dlg->currentVariable = [] {
+      auto* data = FormAs<TDataDlg>(QStringLiteral("DataDlg"));
+      return data ? data->currentVariable() : QString();
+    };
+  }
+  dlg->Execute();
+  if (auto* data = FormAs<TDataDlg>(QStringLiteral("DataDlg"))) data->FillStructureGrid();
+}
+
+void ShowAIExtract() {
+  if (!aiEngineSettings().CheckAIEngineConfigured()) return;
+  static QPointer<TAIExtractDlg> dlg;
+  if (!dlg) dlg = new TAIExtractDlg(FormVariable(QStringLiteral("Form1")));
+  dlg->Execute();
+  if (auto* data = FormAs<TDataDlg>(QStringLiteral("DataDlg"))) data->FillStructureGrid();
+}
+
 void ShowAIUsage() {
   TAIUsageDlg dlg(FormVariable(QStringLiteral("Form1")));
   dlg.Execute();
@@ -259,6 +292,12 @@ void WireAIDialogs() {
       commands.Engines = [] { ShowAIEngineSettings(); };
       commands.ProjectSettings = [] { ShowAIProjectSettings(); };
       commands.Usage = [] { ShowAIUsage(); };
+      commands.Extract = [] { ShowAIExtract(); };
+      commands.Transform = [] { ShowAIDocTransform(); };
+      commands.Scripts = [] {
+        TAIScriptSelectionDlg dlg(FormVariable(QStringLiteral("Form1")));
+        dlg.Execute();
+      };
       menu = CreateAIMenu(FormVariable(QStringLiteral("DataDlg")), commands);
     }
     menu->popup(QCursor::pos());

@@ -40,6 +40,9 @@ void ShowAIProjectSettings();
 void WireAIDialogs();
 // "AI Engine Usage", shown modally over the main window.
 void ShowAIUsage();
+// "Analyze/transform..." and "Extract/summarize..." of the project window.
+void ShowAIDocTransform();
+void ShowAIExtract();
 // The AI assistant (F4): a free question, answered in the text window.
 void AIAssistant1Click();
 

@@ -41,11 +41,11 @@ TEST(AIAnswerFile, WidthsAndVariableKinds) {
     QString spec;
   } rows[] = {
       {"Short string", 999, "NVARCHAR,999"},
-      {"Short string", 1000, "B"},
+      {"Short string", 1000, "BINARY,10"},
       {"Integer number", 3, "Integer,4,NULL"},
       {"Nominal/Ordinal", 3, "Integer,4,NULL"},
       {"Floating point number", 3, "Double,10,2,NULL"},
-      {"Document", 3, "B"},
+      {"Document", 3, "BINARY,10"},
   };
   for (const Row& r : rows)
     EXPECT_EQ(AnswerVariableSpec(r.type, r.width, "NVARCHAR"), r.spec) << r.type.toStdString();

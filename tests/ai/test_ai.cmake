@@ -5,6 +5,7 @@ find_package(Qt6 REQUIRED COMPONENTS Network)
 vx_test(test_ai GUI SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/FakeServer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AIAnswerFileTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/AIDocTasksTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AIEnginesTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AIHubTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AISettingsTest.cpp
