@@ -20,5 +20,5 @@ vx_core_library(vx_mainwindow SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/UpdateCheck.cpp
   DEPS Qt6::Network vx_http vx_services vx_state vx_data vx_project vx_xbase vx_lists vx_twcommon
        vx_runconfig vx_programsettings vx_progress vx_package vx_casefilter vx_shellutil vx_stata
-       vx_dictionaries vx_frequencies PkgConfig::VX_SODIUM
+       vx_dictionaries vx_frequencies vx_dataexport PkgConfig::VX_SODIUM
 )
