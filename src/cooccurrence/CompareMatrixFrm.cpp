@@ -1080,7 +1080,7 @@ void TCompareMatrixDlg::FilterBtnClick() {
 
 // ---- Exports --------------------------------------------------------------------------------
 
-void TCompareMatrixDlg::AppendGridToReport(QTableView* grid, const QString& title) {
+void AppendTableToReport(const QTableView* grid, const QString& title) {
   const QAbstractItemModel* m = grid->model();
   std::vector<int> columns;
   for (int c = 0; c < m->columnCount(); ++c)
@@ -1096,6 +1096,10 @@ void TCompareMatrixDlg::AppendGridToReport(QTableView* grid, const QString& titl
   } catch (const std::exception& e) {
     ShowErrorMessage(QString::fromUtf8(e.what()));
   }
+}
+
+void TCompareMatrixDlg::AppendGridToReport(QTableView* grid, const QString& title) {
+  AppendTableToReport(grid, title);
 }
 
 void TCompareMatrixDlg::AppendChartToReport(QChartView* chart) {

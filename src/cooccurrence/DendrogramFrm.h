@@ -66,8 +66,12 @@ struct CooccurrenceLinks {
   std::function<bool()> chooseIndependentVariables;
   // The program's picture printing (one page).
   std::function<void(const QImage& picture)> printPicture;
+  // The program's grid printing under a title.
+  std::function<void(QTableView* grid, const QString& title)> printGrid;
 };
 CooccurrenceLinks& cooccurrenceLinks();
+// A grid's visible columns with their headings as a page of the project's report.
+void AppendTableToReport(const QTableView* grid, const QString& title);
 
 class TDendrogram : public QWidget {
   Q_OBJECT

@@ -396,7 +396,49 @@ QWidget* THeatMapDlg::buildStatisticsPage() {
   StatTabs->addTab(GroupGrid, tr("Group x Group"));
   StatTabs->addTab(StatGrid, tr("Clustering"));
   layout->addWidget(StatTabs);
+  auto* bar = new QHBoxLayout;
+  PrintStatBtn = new QPushButton(tr("Print"), page);
+  PrintStatBtn->setObjectName(QStringLiteral("PrintStatBtn"));
+  PrintStatBtn->setVisible(bool(cooccurrenceLinks().printGrid));
+  SaveStatBtn = new QPushButton(tr("Save table to disk"), page);
+  SaveStatBtn->setObjectName(QStringLiteral("SaveStatBtn"));
+  SaveStatBtn->setVisible(bool(cooccurrenceLinks().saveGrid));
+  KeepStatBtn = new QPushButton(tr("Append to report"), page);
+  KeepStatBtn->setObjectName(QStringLiteral("KeepStatBtn"));
+  KeepStatBtn->setVisible(reportStores().DB1.isOpen());
+  for (QPushButton* b : {PrintStatBtn, SaveStatBtn, KeepStatBtn}) bar->addWidget(b);
+  bar->addStretch();
+  layout->addLayout(bar);
+  connect(PrintStatBtn, &QPushButton::clicked, this, [this] {
+    if (cooccurrenceLinks().printGrid)
+      cooccurrenceLinks().printGrid(currentStatGrid(), statSaveTitle());
+  });
+  connect(SaveStatBtn, &QPushButton::clicked, this, [this] {
+    if (cooccurrenceLinks().saveGrid)
+      cooccurrenceLinks().saveGrid(currentStatGrid(), statSaveTitle());
+  });
+  connect(KeepStatBtn, &QPushButton::clicked, this,
+          [this] { AppendTableToReport(currentStatGrid(), statReportTitle()); });
   return page;
+}
+
+QTableWidget* THeatMapDlg::currentStatGrid() const {
+  const int tab = StatTabs->currentIndex();
+  return tab == 0 ? WordGrid : tab == 1 ? GroupGrid : StatGrid;
+}
+
+QString THeatMapDlg::statSaveTitle() const {
+  const int tab = StatTabs->currentIndex();
+  return tab == 0   ? tr("Word by Word matrix")
+         : tab == 1 ? tr("Group by Group matrix")
+                    : tr("Clustering statistics");
+}
+
+QString THeatMapDlg::statReportTitle() const {
+  const int tab = StatTabs->currentIndex();
+  return tab == 0   ? tr("Keyword by Keyword Matrix")
+         : tab == 1 ? tr("Group by Group matrix")
+                    : tr("Clustering statistics");
 }
 
 void THeatMapDlg::RunClusterClick() {
@@ -537,8 +579,9 @@ void THeatMapDlg::showHeatPicture() {
     const int top = geometry_.headingHeight + geometry_.topTree;
     for (const auto& [r, c] : selected_) {
       if (rowAt[r] < 0 || columnAt[c] < 0) continue;
-      painter.drawRect(left + columnAt[c] * geometry_.cell + 1, top + rowAt[r] * geometry_.rowHeight + 1,
-                       geometry_.cell - 2, geometry_.rowHeight - 2);
+      painter.drawRect(left + columnAt[c] * geometry_.cell + 1,
+                       top + rowAt[r] * geometry_.rowHeight + 1, geometry_.cell - 2,
+                       geometry_.rowHeight - 2);
     }
   }
   HeatGrid->setPixmap(QPixmap::fromImage(shown));
@@ -587,7 +630,8 @@ std::vector<std::pair<QString, QString>> THeatMapDlg::SelectedCells() const {
   std::sort(shown.begin(), shown.end());
   std::vector<std::pair<QString, QString>> cells;
   for (const auto& [r, c] : shown)
-    cells.push_back({input_.rowLabels[rowOrder_[r]], input_.columnLabels[columnOrder_[c]].trimmed()});
+    cells.push_back(
+        {input_.rowLabels[rowOrder_[r]], input_.columnLabels[columnOrder_[c]].trimmed()});
   return cells;
 }
 
@@ -618,8 +662,8 @@ void THeatMapDlg::drawTree(bool rows) {
 }
 
 bool THeatMapDlg::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == HeatGrid && (event->type() == QEvent::MouseButtonPress ||
-                             event->type() == QEvent::MouseMove)) {
+  if (watched == HeatGrid &&
+      (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove)) {
     const auto* mouse = static_cast<QMouseEvent*>(event);
     if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton)
       HeatGridPress(mouse->position().toPoint(), mouse->modifiers() & Qt::ShiftModifier);

@@ -128,6 +128,13 @@ class THeatMapDlg : public QDialog {
   QTableWidget* WordGrid;
   QTableWidget* GroupGrid;
   QTableWidget* StatGrid;
+  QPushButton* PrintStatBtn;
+  QPushButton* SaveStatBtn;  // "Save table to disk"
+  QPushButton* KeepStatBtn;  // append to report
+  // The grid of the statistics page's current tab, its save title and its report title.
+  QTableWidget* currentStatGrid() const;
+  QString statSaveTitle() const;
+  QString statReportTitle() const;
 
  private:
   QWidget* buildHeatPage();

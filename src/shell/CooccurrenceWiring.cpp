@@ -45,6 +45,7 @@
 #include "shell/ChartFileFrm.h"
 #include "shell/ColorSchemesFrm.h"
 #include "shell/FormRegistry.h"
+#include "shell/GridOutput.h"
 #include "shell/GridOutputFrm.h"
 #include "shell/MainLifecycle.h"
 #include "shell/MainPages.h"
@@ -202,6 +203,9 @@ void WireCooccurrenceWindow() {
   };
   links.crosstabClusters = CrosstabOnClusters;
   links.printPicture = [](const QImage& picture) { PrintChartBitmap(picture); };
+  links.printGrid = [](QTableView* grid, const QString& title) {
+    if (ExportAllowed()) PrintGridWithTitle(title, grid);
+  };
   links.retrieveWhere = [](const QString& items, int unit, const QString& condition) {
     RetrieveCodes(items, unit, 1, condition, 3);
   };

@@ -14,6 +14,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -137,11 +138,10 @@ TEST_F(HeatMapFrm, ClusteredGridCutsScaleAndPictures) {
     const std::vector<int>& cols = cells.pictureInput().columnOrder;
     const QStringList names = {"a", "b", "c", "d", "e", "z"};
     const QStringList groups = {"G1", "G2", "G3", "G4"};
-    const std::vector<std::pair<QString, QString>> rectangle = {
-        {names[rows[1]], groups[cols[2]]},
-        {names[rows[1]], groups[cols[3]]},
-        {names[rows[2]], groups[cols[2]]},
-        {names[rows[2]], groups[cols[3]]}};
+    const std::vector<std::pair<QString, QString>> rectangle = {{names[rows[1]], groups[cols[2]]},
+                                                                {names[rows[1]], groups[cols[3]]},
+                                                                {names[rows[2]], groups[cols[2]]},
+                                                                {names[rows[2]], groups[cols[3]]}};
     EXPECT_EQ(cells.SelectedCells(), rectangle);
     ASSERT_TRUE(cells.ViewHitsBtn->isEnabled());
     EXPECT_EQ(cells.RetrieveMenu->title(), "Retrieve ");
@@ -198,6 +198,33 @@ TEST_F(HeatMapFrm, ClusteredGridCutsScaleAndPictures) {
   EXPECT_EQ(dlg.pictureInput().rowOrder, std::vector<int>({1, 0, 2, 3, 4, 5}));
   dlg.SortOrder->setCurrentIndex(0);
   EXPECT_EQ(dlg.pictureInput().rowOrder, std::vector<int>({0, 1, 2, 3, 4, 5}));
+
+  // The statistics page saves and prints the grid of its current tab under that tab's title.
+  {
+    QStringList saved, printed;
+    cooccurrenceLinks().saveGrid = [&](QTableView* grid, const QString& title) {
+      saved << title + ":" + QString::number(grid->model()->rowCount());
+    };
+    cooccurrenceLinks().printGrid = [&](QTableView* grid, const QString& title) {
+      printed << title + ":" + grid->objectName();
+    };
+    THeatMapDlg stats(fixture());
+    EXPECT_FALSE(stats.KeepStatBtn->isVisibleTo(&stats)) << "no report store is open";
+    for (int tab = 0; tab < 3; ++tab) {
+      stats.StatTabs->setCurrentIndex(tab);
+      stats.SaveStatBtn->click();
+      stats.PrintStatBtn->click();
+    }
+    EXPECT_EQ(saved, QStringList(
+                         {"Word by Word matrix:6", "Group by Group matrix:4",
+                          "Clustering statistics:" + QString::number(stats.StatGrid->rowCount())}));
+    EXPECT_EQ(printed,
+              QStringList({"Word by Word matrix:WordGrid", "Group by Group matrix:GroupGrid",
+                           "Clustering statistics:StatGrid"}));
+    stats.StatTabs->setCurrentIndex(0);
+    EXPECT_EQ(stats.statReportTitle(), "Keyword by Keyword Matrix");
+    cooccurrenceLinks() = CooccurrenceLinks{};
+  }
 
   const QString folder = test::freshFolder("heatpictures");
   for (const char* suffix : {"png", "svg", "pdf"}) {
