@@ -1,2 +1,2 @@
-# AI usage log: the usage dialog's summary and log view over 100,000 lines.
+# AI: the usage log summary and view, the blocks of a document transformation, answers stored into a variable.
 vx_bench(bench_ai SOURCES ${CMAKE_CURRENT_LIST_DIR}/AiBench.cpp LIBS vx_ai vx_data)
