@@ -80,6 +80,7 @@ void WireClassificationWindow() {
   c.documentVariables = [] { return programState().ChosenTextVariables; };
   c.modelVersion = [] { return currentModel().info.version; };
   c.caseData = [] { return ProjectClassifyDataFile(); };
+  c.stataProject = [] { return DM().DataBackend == 2; };
   c.printGrid = [](const QString& title, QTableView* grid) { PrintGridWithTitle(title, grid); };
   c.saveGrid = [](const QString& title, QTableView* grid) { SaveGridToDisk(title, grid, true); };
   c.copyGrid = [](QTableView* grid, int kind) { CopyGridByKind(grid, kind); };
