@@ -7,33 +7,38 @@
 namespace vx {
 namespace {
 const QString kSection = QStringLiteral("BARCHART");
+
+// Every key once, for reading and writing alike.
+template <class Options, class Bool, class Int>
+void visitKeys(Options& o, Bool b, Int i) {
+  b("Grid", o.grid);
+  b("Marks", o.marks);
+  b("Arrow", o.arrow);
+  b("Outline", o.outline);
+  i("Grid style", o.gridStyle);
+  i("Bar style", o.barStyle);
+  i("Gradient style", o.gradientStyle);
+  i("Outline color", o.outlineColor);
+  b("Dark3D", o.dark3D);
+  b("Orthogonal", o.orthogonal);
+  i("Zoom", o.zoom);
+  i("Pct3D", o.pct3D);
+  i("Perspective", o.perspective);
+  i("BarWidth", o.barWidth);
+  i("BarDepth", o.barDepth);
 }
+}  // namespace
 
 void LoadBarChartOptions(const QString& iniFile, BarChartOptions& o) {
   if (iniFile.isEmpty() || !QFileInfo::exists(iniFile)) return;
   try {
     const TIniFile ini(iniFile);
-    const auto b = [&](const char* key, bool& v) {
-      v = ini.ReadBool(kSection, QString::fromLatin1(key), v);
-    };
-    const auto i = [&](const char* key, int& v) {
-      v = ini.ReadInteger(kSection, QString::fromLatin1(key), v);
-    };
-    b("Grid", o.grid);
-    b("Marks", o.marks);
-    b("Arrow", o.arrow);
-    b("Outline", o.outline);
-    i("Grid style", o.gridStyle);
-    i("Bar style", o.barStyle);
-    i("Gradient style", o.gradientStyle);
-    i("Outline color", o.outlineColor);
-    b("Dark3D", o.dark3D);
-    b("Orthogonal", o.orthogonal);
-    i("Zoom", o.zoom);
-    i("Pct3D", o.pct3D);
-    i("Perspective", o.perspective);
-    i("BarWidth", o.barWidth);
-    i("BarDepth", o.barDepth);
+    visitKeys(
+        o,
+        [&](const char* key, bool& v) { v = ini.ReadBool(kSection, QString::fromLatin1(key), v); },
+        [&](const char* key, int& v) {
+          v = ini.ReadInteger(kSection, QString::fromLatin1(key), v);
+        });
   } catch (...) {
   }
 }
@@ -42,27 +47,9 @@ void SaveBarChartOptions(const QString& iniFile, const BarChartOptions& o) {
   if (iniFile.isEmpty()) return;
   try {
     TIniFile ini(iniFile);
-    const auto b = [&](const char* key, bool v) {
-      ini.WriteBool(kSection, QString::fromLatin1(key), v);
-    };
-    const auto i = [&](const char* key, int v) {
-      ini.WriteInteger(kSection, QString::fromLatin1(key), v);
-    };
-    b("Grid", o.grid);
-    b("Marks", o.marks);
-    b("Arrow", o.arrow);
-    b("Outline", o.outline);
-    i("Grid style", o.gridStyle);
-    i("Bar style", o.barStyle);
-    i("Gradient style", o.gradientStyle);
-    i("Outline color", o.outlineColor);
-    b("Dark3D", o.dark3D);
-    b("Orthogonal", o.orthogonal);
-    i("Zoom", o.zoom);
-    i("Pct3D", o.pct3D);
-    i("Perspective", o.perspective);
-    i("BarWidth", o.barWidth);
-    i("BarDepth", o.barDepth);
+    visitKeys(
+        o, [&](const char* key, bool v) { ini.WriteBool(kSection, QString::fromLatin1(key), v); },
+        [&](const char* key, int v) { ini.WriteInteger(kSection, QString::fromLatin1(key), v); });
     ini.UpdateFile();
   } catch (...) {
   }
