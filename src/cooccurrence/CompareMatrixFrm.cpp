@@ -983,21 +983,7 @@ void TCompareMatrixDlg::listHits(const QString& clicked, const QStringList& othe
                            group >= 0 && !records.isEmpty() ? &chosen : nullptr);
     std::unique_ptr<UnitTextSource> source =
         coocMatrixLinks().unitTexts ? coocMatrixLinks().unitTexts() : nullptr;
-    if (!units.empty() && source) {
-      QElapsedTimer clock;
-      clock.start();
-      UnitHitOptions o = hitOptions_;
-      o.progress = [&clock](double percent) {
-        if (clock.elapsed() >= 500) {
-          clock.restart();
-          ShowProgress(tr("Retrieving hits"), true, percent);
-        }
-        return StopRequested();
-      };
-      DM().DisableDataControls();
-      hits_ = ListUnitHits(units, o, *source);
-      DM().EnableDataControls();
-    }
+    if (!units.empty() && source) hits_ = ListUnitHitsWithProgress(units, hitOptions_, *source);
   } catch (const std::exception& e) {
     DM().EnableDataControls();
     ShowErrorMessage(QString::fromUtf8(e.what()));

@@ -113,6 +113,23 @@ TCoocMatrixDlg* CreateCoocMatrixDlg() {
   return keptWindow();
 }
 
+std::vector<UnitHit> ListUnitHitsWithProgress(const std::vector<LocationKey>& units,
+                                              UnitHitOptions options, UnitTextSource& source) {
+  QElapsedTimer clock;
+  clock.start();
+  options.progress = [&clock](double percent) {
+    if (clock.elapsed() >= 500) {
+      clock.restart();
+      ShowProgress(QCoreApplication::translate("TCoocMatrixDlg", "Retrieving hits"), true, percent);
+    }
+    return StopRequested();
+  };
+  DM().DisableDataControls();
+  std::vector<UnitHit> hits = ListUnitHits(units, options, source);
+  DM().EnableDataControls();
+  return hits;
+}
+
 TCoocMatrixDlg::TCoocMatrixDlg(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("CoocMatrixDlg"));
   setWindowTitle(tr("Item x Item Cooccurrences "));
@@ -845,21 +862,7 @@ void TCoocMatrixDlg::ShowHits(int column, int row) {
                     ItemLocations(rowItem_, hitOptions_.unit), hitOptions_.unit);
     std::unique_ptr<UnitTextSource> source =
         coocMatrixLinks().unitTexts ? coocMatrixLinks().unitTexts() : nullptr;
-    if (!units.empty() && source) {
-      QElapsedTimer clock;
-      clock.start();
-      UnitHitOptions o = hitOptions_;
-      o.progress = [&clock](double percent) {
-        if (clock.elapsed() >= 500) {
-          clock.restart();
-          ShowProgress(tr("Retrieving hits"), true, percent);
-        }
-        return StopRequested();
-      };
-      DM().DisableDataControls();
-      hits_ = ListUnitHits(units, o, *source);
-      DM().EnableDataControls();
-    }
+    if (!units.empty() && source) hits_ = ListUnitHitsWithProgress(units, hitOptions_, *source);
   } catch (const std::exception& e) {
     DM().EnableDataControls();
     ShowErrorMessage(QString::fromUtf8(e.what()));

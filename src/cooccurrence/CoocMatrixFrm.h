@@ -53,6 +53,11 @@ struct CoocMatrixLinks {
 };
 CoocMatrixLinks& coocMatrixLinks();
 
+// The hits of `units` with the "Retrieving hits" progress (at most every 0.5 s) and Stop,
+// the project window's data controls detached meanwhile.
+std::vector<UnitHit> ListUnitHitsWithProgress(const std::vector<LocationKey>& units,
+                                              UnitHitOptions options, UnitTextSource& source);
+
 class TCoocMatrixDlg : public QWidget {
   Q_OBJECT
  public:
