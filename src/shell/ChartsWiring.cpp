@@ -30,6 +30,7 @@
 #include "shell/FormRegistry.h"
 #include "shell/FrequencyResults.h"
 #include "shell/GridOutputFrm.h"
+#include "shell/MainLifecycle.h"
 #include "shell/TableChartWiring.h"
 #include "shell/Verbole2.h"
 #include "shell/WordGrid.h"
@@ -149,6 +150,12 @@ bool CrosstabFilter(const QString& variable, const QString& chosen, std::vector<
 // The chart panel: docked into the Comparisons page or the crosstab's comparison
 // panel, it charts the items each hands over.
 void WireChartPanel() {
+  // Hidden until a host docks it.
+  RegisterFormFactory("TChartPanel", [](QWidget* main) {
+    TChartPanel* panel = ChartPanel(main);
+    panel->hide();
+    return panel;
+  });
   ChartPanelHooks& p = chartPanelHooks();
   p.chooseDateGrouping = [] { return ChooseDateGrouping(QObject::tr("Date grouping")); };
   p.chooseIndependentVariables = [] {
