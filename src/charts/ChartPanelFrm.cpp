@@ -346,7 +346,8 @@ std::vector<PanelValueCounts> TChartPanel::counts(int k, const QString& variable
   isDate = dateKind != 0;
   if (isDate) {
     int& grouping = dateGroupingByHost_[host_][k];
-    if (grouping < 0 && h.chooseDateGrouping) {
+    // A panel out of sight asks nothing; it asks when drawn where the user sees it.
+    if (grouping < 0 && h.chooseDateGrouping && isVisible()) {
       grouping = h.chooseDateGrouping();
       // The other windows' charts of the same place take the choice when still asking.
       if (grouping >= 0)
