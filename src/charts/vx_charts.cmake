@@ -7,6 +7,7 @@ vx_core_library(vx_charts SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/BarChartData.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BarChartOptions.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BubblePlot.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ChartPanel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ChartColors.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FontText.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MapChartStyle.cpp

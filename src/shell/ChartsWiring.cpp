@@ -11,6 +11,7 @@
 
 #include "charts/BarChartFrm.h"
 #include "charts/BubblePlotFrm.h"
+#include "charts/ChartPanelFrm.h"
 #include "charts/OpChartFrm.h"
 #include "charts/PaletteFrm.h"
 #include "charts/TagOptionsFrm.h"
@@ -20,11 +21,19 @@
 #include "cooccurrence/SilhouetteFrm.h"
 #include "crosstab/Crosstab.h"
 #include "crosstab/CrosstabFrm.h"
+#include "data/DateTransformFrm.h"
+#include "data/Variables.h"
 #include "kwic/KeywordRetrieveFrm.h"
+#include "run/RunState.h"
+#include "services/Progress.h"
+#include "shell/ChartFileFrm.h"
 #include "shell/FormRegistry.h"
 #include "shell/FrequencyResults.h"
 #include "shell/GridOutputFrm.h"
+#include "shell/MainLifecycle.h"
+#include "shell/TableChartWiring.h"
 #include "shell/Verbole2.h"
+#include "shell/WordGrid.h"
 #include "shell/WordGridFrm.h"
 
 namespace vx {
@@ -119,9 +128,87 @@ void JoinAnalysisWindows() {
   }
 }
 
+// The records of the crosstab's chosen values (TAB-separated texts or labels) of the
+// crossed variable; false when the variable has no value list in the last run.
+bool CrosstabFilter(const QString& variable, const QString& chosen, std::vector<int>& records) {
+  const RunState& run = runState();
+  const int j = static_cast<int>(run.ValueListVariables.indexOf(variable));
+  if (j < 0 || std::size_t(j) >= run.ValueTokenLists.size() || !run.ValueTokenLists[j])
+    return false;
+  const FastStringList& list = *run.ValueTokenLists[j];
+  std::vector<LabelledValueRecords> values;
+  for (int k = 0; k < list.Count(); ++k) {
+    LabelledValueRecords v{list[k], GetValueLabelByName(variable, list[k], false), {}};
+    if (const ItemType* r = list.Item(k))
+      for (qint32 record : r->RecordNumbers) v.records.push_back(record);
+    values.push_back(std::move(v));
+  }
+  records = CrosstabFilterRecords(values, chosen.split(QLatin1Char('\t'), Qt::SkipEmptyParts));
+  return true;
+}
+
+// The chart panel: docked into the Comparisons page or the crosstab's comparison
+// panel, it charts the items each hands over.
+void WireChartPanel() {
+  // Hidden until a host docks it.
+  RegisterFormFactory("TChartPanel", [](QWidget* main) {
+    TChartPanel* panel = ChartPanel(main);
+    panel->hide();
+    return panel;
+  });
+  ChartPanelHooks& p = chartPanelHooks();
+  p.chooseDateGrouping = [] { return ChooseDateGrouping(QObject::tr("Date grouping")); };
+  p.chooseIndependentVariables = [] {
+    const CooccurrenceLinks& links = cooccurrenceLinks();
+    return links.chooseIndependentVariables && links.chooseIndependentVariables();
+  };
+  p.retrieve = [](const QString& items, const QString& criterion) {
+    RetrieveCodes(items, -1, 1, criterion, 3);
+  };
+  p.retrievalAllowed = [] {
+    return !Form1() || !Form1()->Notebook || Form1()->Notebook->currentIndex() == 0;
+  };
+  p.saveChart = [](QWidget* chart) { SaveChartToDisk(chart); };
+  p.reportChart = [](const QString& title, const QString&, QWidget* chart) {
+    AppendChartToReport(title, chart);
+  };
+  p.reportFailure = [](const QString& message) { ShowProgressText(message); };
+
+  const auto mainPage = []() -> QWidget* { return Form1() ? Form1()->PageComparisons : nullptr; };
+  mainWindowHooks().Attach["ChartPanel"] = [mainPage] {
+    if (QWidget* page = mainPage()) ChartPanel(page)->Attach(page, kPanelMainHost);
+  };
+  frequencyHooks().showComparisonCharts = [mainPage] {
+    QWidget* page = mainPage();
+    if (!page) return;
+    TChartPanel* panel = ChartPanel(page);
+    if (panel->parentWidget() != page || panel->PanelNo() != kPanelMainHost)
+      panel->Attach(page, kPanelMainHost);
+    panel->SetChartItems(ComparisonItems());
+  };
+  crosstabWindowHooks().displayCharts = [](const QStringList& items, const QString& valueFilter) {
+    TCrosstabDlg* d = CrosstabDlg();
+    if (!d || !d->CrossComparison) return;
+    TChartPanel* panel = ChartPanel(d->CrossComparison);
+    if (panel->parentWidget() != d->CrossComparison || panel->PanelNo() != kPanelCrossHost)
+      panel->Attach(d->CrossComparison, kPanelCrossHost);
+    std::vector<int> records;
+    const QString crossed = d->choices().withText;
+    if (!valueFilter.isEmpty() && CrosstabFilter(crossed, valueFilter, records))
+      panel->SetCrosstabFilter(crossed, records);
+    else
+      panel->ClearCrosstabFilter();
+    panel->SetChartItems(ChartPanelItemsText(items));
+  };
+  runHooks().clearBarChartCache = [] {
+    if (TChartPanel* panel = ChartPanel()) panel->ClearCache();
+  };
+}
+
 }  // namespace
 
 void WireChartWindows() {
+  WireChartPanel();
   RegisterFormFactory("TClusterPaletteDlg",
                       [](QWidget* main) { return new TClusterPaletteDlg(main); });
   RegisterFormFactory("TTagOptionsDlg", [](QWidget* main) { return new TTagOptionsDlg(main); });

@@ -19,6 +19,7 @@ vx_test(test_charts SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/TableChartFormTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ChartEditorTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ChartOptions3Test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ChartPanelTest.cpp
   LIBS vx_charts_forms vx_geo_forms vx_geo vx_http Qt6::Network
   GUI
 )

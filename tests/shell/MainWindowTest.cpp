@@ -217,6 +217,7 @@ TEST_F(MainWindowTest, StartsAndStopsInOrder) {
                                                  "DataDlg",
                                                  "Progress2",
                                                  "CrosstabDlg",
+                                                 "ChartPanel",
                                                  "ConfigurationWizardDlg",
                                                  "ProgressDlg",
                                                  "ExtractionSettings",

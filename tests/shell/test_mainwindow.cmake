@@ -22,6 +22,7 @@ vx_test(test_mainwindow SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/SuggestionsPanelTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CategoryAnalysesTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PageStateFormTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ChartPanelWiringTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../ai/FakeServer.cpp
   LIBS vx_mainwindow_forms ZLIB::ZLIB Qt6::Test
   GUI

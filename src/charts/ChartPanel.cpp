@@ -1,0 +1,128 @@
+#include "charts/ChartPanel.h"
+
+#include <QCoreApplication>
+#include <QSet>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace vx {
+
+int CountSortedMatches(const std::vector<int>& a, const std::vector<int>& b) {
+  int count = 0;
+  std::size_t start = 0;
+  for (int x : a) {
+    std::size_t j = start;
+    while (j < b.size() && b[j] < x) ++j;
+    if (j == b.size()) continue;  // b exhausted: the start stays
+    start = j;
+    if (b[j] == x) ++count;
+  }
+  return count;
+}
+
+int CountSortedDistinctMatches(const std::vector<int>& a, const std::vector<int>& b) {
+  int count = 0;
+  std::size_t start = 0;
+  long long last = -1;
+  for (int x : a) {
+    if (x <= last) continue;
+    std::size_t j = start;
+    while (j < b.size() && b[j] < x) ++j;
+    if (j == b.size()) continue;
+    start = j;
+    if (b[j] == x) {
+      ++count;
+      last = x;
+    }
+  }
+  return count;
+}
+
+void SortInts(std::vector<int>& a) { std::sort(a.begin(), a.end()); }
+
+QStringList ChartPanelItems(const QString& chartItems) {
+  QStringList items;
+  for (const QString& item : chartItems.split(QChar(31), Qt::SkipEmptyParts)) {
+    const QString t = item.trimmed();
+    if (!t.isEmpty()) items << t;
+  }
+  items.sort();
+  return items;
+}
+
+QString ChartPanelItemsText(const QStringList& items) {
+  QString text;
+  for (const QString& item : items) text += QChar(31) + item;
+  return text;
+}
+
+QStringList ChartPanelStatistics() {
+  const auto tr = [](const char* t) { return QCoreApplication::translate("TChartPanel", t); };
+  return {tr("Case occurrence"), tr("Category Percent"), tr("Word Frequency"),
+          tr("Rate per 10,000 words")};
+}
+
+double ChartPanelValue(const PanelValueCounts& v, int statistic, int itemFactor) {
+  switch (statistic) {
+    case 0:
+      return v.cases;
+    case 1: {
+      const double d = std::nearbyint(v.allCases) * itemFactor;
+      return d < 1 ? 0 : v.cases / d * 100;
+    }
+    case 2:
+      return v.occurrences;
+    default: {
+      const double w = std::nearbyint(v.words);
+      return w < 1 ? 0 : v.occurrences / w * 10000;
+    }
+  }
+}
+
+void OrderPanelValues(std::vector<PanelValueCounts>& values) {
+  const auto rank = [](const QString& key) {
+    bool ok = false;
+    const double n = key.trimmed().toDouble(&ok);
+    return ok ? n : double(std::numeric_limits<int>::max());
+  };
+  std::stable_sort(values.begin(), values.end(),
+                   [&](const PanelValueCounts& a, const PanelValueCounts& b) {
+                     return rank(a.key) < rank(b.key);
+                   });
+}
+
+ChartingSetting ParseChartingSetting(const QString& stored) {
+  ChartingSetting s;
+  const QString t = stored.trimmed();
+  if (t.isEmpty()) return s;
+  const QChar k = t.at(0).toUpper();
+  if (k == u'V' || k == u'H' || k == u'L') s.kind = k;
+  const QStringList parts = t.mid(2).split(u',');
+  if (parts.size() != 2) return s;
+  bool a = false, b = false;
+  const int statistic = parts[0].trimmed().toInt(&a);
+  const int palette = parts[1].trimmed().toInt(&b);
+  if (!a || !b || statistic < 0 || statistic > 3) return s;
+  s.numbersRead = true;
+  s.statistic = statistic;
+  s.palette = palette;
+  return s;
+}
+
+QString FormatChartingSetting(QChar kind, int statistic, int palette) {
+  return QString(kind) + u',' + QString::number(statistic) + u',' + QString::number(palette);
+}
+
+std::vector<int> CrosstabFilterRecords(const std::vector<LabelledValueRecords>& values,
+                                       const QStringList& chosen) {
+  const QSet<QString> wanted(chosen.begin(), chosen.end());
+  std::vector<int> records;
+  for (const LabelledValueRecords& v : values)
+    if (wanted.contains(v.label) || wanted.contains(v.text))
+      records.insert(records.end(), v.records.begin(), v.records.end());
+  SortInts(records);
+  return records;
+}
+
+}  // namespace vx

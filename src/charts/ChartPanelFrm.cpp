@@ -1,0 +1,634 @@
+#include "charts/ChartPanelFrm.h"
+
+#include <QApplication>
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QButtonGroup>
+#include <QChart>
+#include <QChartView>
+#include <QClipboard>
+#include <QComboBox>
+#include <QCursor>
+#include <QHBoxLayout>
+#include <QHorizontalBarSeries>
+#include <QLabel>
+#include <QLineSeries>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QSplitter>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QValueAxis>
+#include <cmath>
+#include <exception>
+
+#include "charts/ChartEditorFrm.h"
+#include "charts/Palettes.h"
+#include "cooccurrence/ClusterCharts.h"
+#include "data/DataModule.h"
+#include "data/DateGrouping.h"
+#include "data/Variables.h"
+#include "engine/TW_Common_Interface.h"
+#include "platform/IniFile.h"
+#include "run/RunState.h"
+#include "services/ProgramState.h"
+#include "services/Settings.h"
+
+namespace vx {
+namespace {
+
+const QString kNone = QStringLiteral("<none>");
+const QString kSelectVariables = QStringLiteral(" Select variables...");
+
+// The engine's locations (unit "R") of every item and the run's value list of the
+// variable; each case counts once per value, whatever the number of items.
+std::vector<PanelValueCounts> EngineCounts(const QStringList& items, const QString& variable,
+                                           const std::vector<int>* filter) {
+  std::vector<std::pair<int, double>> hits;
+  for (const QString& item : items) {
+    TtwArrayOfExpressionLocation l =
+        twCommon_ContentAnalysis_CategoryLocationOverall(item, QStringLiteral("R"), 0);
+    if (l.empty())
+      l = twCommon_ContentAnalysis_LeftoverLocationOverall(item, QStringLiteral("R"), 0);
+    for (const TtwExpressionLocation& x : l)
+      hits.emplace_back(int(x.RecordNo), std::nearbyint(x.Frequency));
+  }
+  const RunState& run = runState();
+  const int j = static_cast<int>(run.ValueListVariables.indexOf(variable));
+  if (j < 0 || std::size_t(j) >= run.ValueTokenLists.size() || !run.ValueTokenLists[j]) return {};
+  const FastStringList& list = *run.ValueTokenLists[j];
+  std::vector<ValueCases> values;
+  for (int k = 0; k < list.Count(); ++k) {
+    ValueCases v{list[k], list.GetValue(k, 1), list.GetValue(k, 2), {}};
+    if (const ItemType* r = list.Item(k))
+      for (qint32 record : r->RecordNumbers)
+        if (!filter || std::binary_search(filter->begin(), filter->end(), int(record)))
+          v.records.push_back(record);
+    values.push_back(std::move(v));
+  }
+  std::vector<PanelValueCounts> out;
+  for (const ItemValueFrequency& f : CountItemFrequenciesByValue(hits, values))
+    out.push_back({f.value, f.occurrences, f.cases, f.words, f.allCases});
+  return out;
+}
+
+int FieldDateKind(const QString& variable) {
+  try {
+    const int type = DM().GetFieldType(variable);
+    return type == ftDate ? 1 : type == ftDateTime ? 2 : 0;
+  } catch (...) {
+    return 0;
+  }
+}
+
+}  // namespace
+
+ChartPanelHooks& chartPanelHooks() {
+  static ChartPanelHooks hooks;
+  return hooks;
+}
+
+TChartPanel* ChartPanel(QWidget* parent) {
+  static QPointer<TChartPanel> panel;
+  if (!panel && parent) panel = new TChartPanel(parent);
+  return panel;
+}
+
+TChartPanel::TChartPanel(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("ChartPanel"));
+  for (auto& host : dateGroupingByHost_) host = {-1, -1};
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  AdvSplitter1 = new QSplitter(Qt::Vertical, this);
+  AdvSplitter1->setObjectName(QStringLiteral("AdvSplitter1"));
+  layout->addWidget(AdvSplitter1);
+  buildArea(0);
+  buildArea(1);
+  BottomPanel = new QWidget(AdvSplitter1);
+  BottomPanel->setObjectName(QStringLiteral("BottomPanel"));
+  auto* bottom = new QVBoxLayout(BottomPanel);
+  bottom->setContentsMargins(0, 0, 0, 0);
+  AdvSplitter1->addWidget(BottomPanel);
+  AdvSplitter1->setChildrenCollapsible(false);
+
+  Chartmenu = new QMenu(this);
+  Chartmenu->setObjectName(QStringLiteral("Chartmenu"));
+  QMenu* copy = Chartmenu->addMenu(tr("Copy to clipboard"));
+  copy->setObjectName(QStringLiteral("Copytoclipboard1"));
+  Asbitmap = copy->addAction(tr("As bitmap"), this, [this] {
+    QApplication::clipboard()->setImage(areas[menuChart_].view->grab().toImage());
+  });
+  Asbitmap->setObjectName(QStringLiteral("Asbitmap1"));
+  AsTexttable = copy->addAction(tr("As text table"), this, [this] {
+    QApplication::clipboard()->setText(ChartTable(menuChart_));
+  });
+  AsTexttable->setObjectName(QStringLiteral("AsTexttable1"));
+  SavetoDisk = Chartmenu->addAction(tr("Save to disk..."), this, [this] {
+    if (chartPanelHooks().saveChart) chartPanelHooks().saveChart(areas[menuChart_].view);
+  });
+  SavetoDisk->setObjectName(QStringLiteral("SavetoDisk1"));
+  SavetoReportdesk = Chartmenu->addAction(tr("Save to Reportdesk"), this, [this] {
+    const Area& a = areas[menuChart_];
+    if (chartPanelHooks().reportChart)
+      chartPanelHooks().reportChart(
+          a.TheStat->currentText() + QStringLiteral(" BY ") + a.IndepList->currentText(),
+          chartItems_, a.view);
+  });
+  SavetoReportdesk->setObjectName(QStringLiteral("SavetoReportdesk1"));
+  Chartmenu->addSeparator();
+  Palette = Chartmenu->addAction(tr("Palette..."), this, [this] {
+    const int k = menuChart_;
+    if (!chartPanelHooks().choosePalette) return;
+    const int chosen = chartPanelHooks().choosePalette(4 + k, palette_[k]);
+    if (chosen < 0) return;
+    palette_[k] = chosen;
+    applyLook(k);
+    SaveChartSettings(k);
+  });
+  Palette->setObjectName(QStringLiteral("Palette1"));
+  EditChart = Chartmenu->addAction(tr("Edit Chart..."), this, [this] {
+    TChartEditor::Edit(tr("Edit descriptive chart"), areas[menuChart_].view);
+  });
+  EditChart->setObjectName(QStringLiteral("EditChart1"));
+  Chartmenu->addSeparator();
+  Search2 = Chartmenu->addAction(tr("Keyword Retrieval..."), this, [this] { Search2Click(); });
+  Search2->setObjectName(QStringLiteral("Search2"));
+  Search2->setEnabled(false);
+  connect(Chartmenu, &QMenu::aboutToShow, this, [this] {
+    const ChartPanelHooks& h = chartPanelHooks();
+    SavetoDisk->setEnabled(bool(h.saveChart));
+    SavetoReportdesk->setEnabled(bool(h.reportChart));
+    Palette->setEnabled(bool(h.choosePalette));
+  });
+  SetIndepLists();
+}
+
+void TChartPanel::buildArea(int k) {
+  Area& a = areas[k];
+  a.panel = new QWidget(AdvSplitter1);
+  a.panel->setObjectName(k == 0 ? QStringLiteral("TopPanel") : QStringLiteral("MiddlePanel"));
+  a.panel->setMinimumHeight(33);
+  auto* layout = new QVBoxLayout(a.panel);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  a.toolbar = new QWidget(a.panel);
+  a.toolbar->setObjectName(k == 0 ? QStringLiteral("TopChartToolbar")
+                                  : QStringLiteral("MiddleChartToolbar"));
+  a.toolbar->setFixedHeight(33);
+  auto* bar = new QHBoxLayout(a.toolbar);
+  bar->setContentsMargins(2, 2, 2, 2);
+  const auto tool = [&](const char* name, const char* name2, const QString& text) {
+    auto* b = new QToolButton(a.toolbar);
+    b->setObjectName(QLatin1String(k == 0 ? name : name2));
+    b->setText(text);
+    b->setToolTip(text);
+    b->setCheckable(true);
+    bar->addWidget(b);
+    return b;
+  };
+  a.isVbar = tool("isVbar", "isVBar2", tr("Vertical barchart"));
+  a.isHBar = tool("isHBar", "isHBar2", tr("Horizontal barchart"));
+  a.isLineChart = tool("isLineChart", "isLineChart2", tr("Line chart"));
+  auto* group = new QButtonGroup(a.toolbar);
+  for (QToolButton* b : {a.isVbar, a.isHBar, a.isLineChart}) group->addButton(b);
+  a.isHBar->setChecked(true);
+  a.TheStat = new QComboBox(a.toolbar);
+  a.TheStat->setObjectName(k == 0 ? QStringLiteral("TheStat") : QStringLiteral("TheStat2"));
+  a.TheStat->addItems(ChartPanelStatistics());
+  a.TheStat->setCurrentIndex(kDefaultPanelStatistic);
+  bar->addWidget(a.TheStat);
+  a.BY = new QLabel(tr("BY"), a.toolbar);
+  a.BY->setObjectName(k == 0 ? QStringLiteral("BY") : QStringLiteral("Label1"));
+  bar->addWidget(a.BY);
+  a.IndepList = new QComboBox(a.toolbar);
+  a.IndepList->setObjectName(k == 0 ? QStringLiteral("IndepList") : QStringLiteral("IndepList2"));
+  bar->addWidget(a.IndepList, 1);
+  a.ChartM = new QToolButton(a.toolbar);
+  a.ChartM->setObjectName(k == 0 ? QStringLiteral("ChartM1") : QStringLiteral("ChartM2"));
+  a.ChartM->setText(QStringLiteral("\u2630"));
+  a.ChartM->setToolTip(tr("Chart menu"));
+  bar->addWidget(a.ChartM);
+  layout->addWidget(a.toolbar);
+
+  a.chart = new QChart;
+  a.chart->legend()->hide();
+  QLinearGradient background(0, 0, 0, 1);
+  background.setCoordinateMode(QGradient::ObjectBoundingMode);
+  background.setColorAt(0, Qt::white);
+  background.setColorAt(1, QColor(0xF0, 0xF0, 0xF0));
+  a.chart->setBackgroundBrush(background);
+  a.view = new QChartView(a.chart, a.panel);
+  a.view->setObjectName(k == 0 ? QStringLiteral("Chart1") : QStringLiteral("Chart2"));
+  a.view->setVisible(false);
+  a.view->setContextMenuPolicy(Qt::CustomContextMenu);
+  layout->addWidget(a.view, 1);
+  AdvSplitter1->addWidget(a.panel);
+
+  connect(a.ChartM, &QToolButton::clicked, this, [this, k] {
+    popupMenu(k, areas[k].ChartM->mapToGlobal(QPoint(0, areas[k].ChartM->height())));
+  });
+  connect(a.view, &QWidget::customContextMenuRequested, this,
+          [this, k](const QPoint& at) { popupMenu(k, areas[k].view->mapToGlobal(at)); });
+  connect(a.IndepList, &QComboBox::currentIndexChanged, this, [this, k] { IndepListChange(k); });
+  connect(a.TheStat, &QComboBox::currentIndexChanged, this, [this, k] { TheStatChange(k); });
+  connect(a.isVbar, &QToolButton::clicked, this, [this, k] { KindClick(k, u'V'); });
+  connect(a.isHBar, &QToolButton::clicked, this, [this, k] { KindClick(k, u'H'); });
+  connect(a.isLineChart, &QToolButton::clicked, this, [this, k] { KindClick(k, u'L'); });
+}
+
+void TChartPanel::popupMenu(int chart, const QPoint& at) {
+  menuChart_ = chart;
+  Chartmenu->popup(at);
+}
+
+void TChartPanel::Attach(QWidget* host, int hostNo) {
+  for (Area& a : areas) {
+    if (a.TheStat->currentIndex() < 0) a.TheStat->setCurrentIndex(kDefaultPanelStatistic);
+    a.view->setVisible(false);
+  }
+  if (host && parentWidget() != host) {
+    setParent(host);
+    if (!host->layout()) {
+      auto* fill = new QVBoxLayout(host);
+      fill->setContentsMargins(0, 0, 0, 0);
+    }
+    // A host with its own rows above (the crosstab's filter) leaves the panel the rest.
+    if (auto* box = qobject_cast<QBoxLayout*>(host->layout()))
+      box->addWidget(this, 10);
+    else
+      host->layout()->addWidget(this);
+  }
+  host_ = hostNo;
+  if (hostNo != kPanelCrossHost) ClearCrosstabFilter();
+  setVisible(host && host->width() > 25);
+  if (firstDocking_) {
+    firstDocking_ = false;
+    const int third = std::max(33, height() / 3);
+    AdvSplitter1->setSizes({third, third, std::max(0, height() - 2 * third)});
+  }
+  SetIndepLists();
+}
+
+void TChartPanel::SetIndepLists() {
+  const QStringList& variables = programState().ChosenIndependentVariables;
+  for (int k = 0; k < 2; ++k) {
+    QComboBox* list = areas[k].IndepList;
+    const QString remembered = list->currentText();
+    {
+      const QSignalBlocker block(list);
+      list->clear();
+      list->addItem(kNone);
+      list->addItems(variables);
+      list->addItem(kSelectVariables);
+      const int at = list->findText(remembered);
+      const int fallback = k == 0 ? 1 : 2;
+      if (list->count() < 3 + k)
+        list->setCurrentIndex(0);
+      else if (at > 0 && at < list->count() - 1)
+        list->setCurrentIndex(at);
+      else
+        list->setCurrentIndex(fallback);
+    }
+    if (list->currentText() != remembered) IndepListChange(k);
+  }
+}
+
+void TChartPanel::ReloadIndepLists() {
+  for (Area& a : areas) {
+    const QString remembered = a.IndepList->currentText();
+    const QSignalBlocker block(a.IndepList);
+    a.IndepList->clear();
+    a.IndepList->addItem(kNone);
+    a.IndepList->addItems(programState().ChosenIndependentVariables);
+    a.IndepList->addItem(kSelectVariables);
+    const int at = a.IndepList->findText(remembered);
+    a.IndepList->setCurrentIndex(at > 0 && remembered != kSelectVariables ? at : 0);
+  }
+}
+
+void TChartPanel::SetChartItems(const QString& items) {
+  chartItems_ = items;
+  ShowBarChart(0);
+  ShowBarChart(1);
+}
+
+void TChartPanel::SetCrosstabFilter(const QString& variable, const std::vector<int>& records) {
+  filterVariable_ = variable;
+  filterRecords_ = records;
+  SortInts(filterRecords_);
+  filterActive_ = true;
+}
+
+void TChartPanel::ClearCrosstabFilter() {
+  filterVariable_.clear();
+  filterRecords_.clear();
+  filterActive_ = false;
+}
+
+void TChartPanel::ClearCache() {
+  for (int k = 0; k < 2; ++k) {
+    points_[k].clear();
+    fullLabels_[k].clear();
+    highlighted_[k] = -1;
+  }
+  longLabels_.clear();
+}
+
+std::vector<PanelValueCounts> TChartPanel::counts(int k, const QString& variable, bool& isDate) {
+  const ChartPanelHooks& h = chartPanelHooks();
+  const QStringList items = ChartPanelItems(chartItems_);
+  const std::vector<int>* filter = filterActive_ ? &filterRecords_ : nullptr;
+  std::vector<PanelValueCounts> values = h.countByValue ? h.countByValue(items, variable, filter)
+                                                        : EngineCounts(items, variable, filter);
+  const int dateKind = h.dateKind ? h.dateKind(variable) : FieldDateKind(variable);
+  isDate = dateKind != 0;
+  if (isDate) {
+    int& grouping = dateGroupingByHost_[host_][k];
+    // A panel out of sight asks nothing; it asks when drawn where the user sees it.
+    if (grouping < 0 && h.chooseDateGrouping && isVisible()) {
+      grouping = h.chooseDateGrouping();
+      // The other windows' charts of the same place take the choice when still asking.
+      if (grouping >= 0)
+        for (int host = 1; host <= 5; ++host)
+          if (dateGroupingByHost_[host][k] < 0) dateGroupingByHost_[host][k] = grouping;
+    }
+    if (grouping < 0) {
+      isDate = false;
+    } else {
+      ::vx::dateGrouping().dateTimeVariable = dateKind == 2;
+      std::vector<PanelValueCounts> grouped;
+      QHash<QString, std::size_t> at;
+      for (const PanelValueCounts& v : values) {
+        QString key = v.key;
+        DateToPeriodKey(v.key, grouping, key);
+        auto it = at.constFind(key);
+        if (it == at.cend()) {
+          it = at.insert(key, grouped.size());
+          grouped.push_back({key, 0, 0, 0, 0});
+        }
+        PanelValueCounts& g = grouped[*it];
+        g.occurrences += v.occurrences;
+        g.cases += v.cases;
+        g.words += v.words;
+        g.allCases += v.allCases;
+      }
+      values = std::move(grouped);
+    }
+  }
+  OrderPanelValues(values);
+  return values;
+}
+
+void TChartPanel::ShowBarChart(int k) {
+  Area& a = areas[k];
+  if (host_ == kPanelNoHost) return;
+  drawing_ = true;
+  points_[k].clear();
+  fullLabels_[k].clear();
+  a.view->setVisible(!chartItems_.isEmpty());
+  const QString variable = a.IndepList->currentText();
+  const auto done = [&] {
+    highlighted_ = {-1, -1};
+    drawing_ = false;
+  };
+  if (a.IndepList->currentIndex() < 0 || variable == kSelectVariables) return done();
+  if (a.IndepList->currentIndex() == 0) {
+    a.view->setVisible(false);
+    return done();
+  }
+  if (chartItems_.isEmpty()) return done();
+  QList<int> sizes = AdvSplitter1->sizes();
+  if (sizes.value(k) < 40 && height() > 0) {
+    sizes[k] = std::max(40, height() / 3);
+    AdvSplitter1->setSizes(sizes);
+  }
+  try {
+    bool isDate = false;
+    const std::vector<PanelValueCounts> values = counts(k, variable, isDate);
+    const int grouping = dateGroupingByHost_[host_][k];
+    const int statistic = a.TheStat->currentIndex();
+    const int factor = host_ == kPanelPhraseHost ? int(ChartPanelItems(chartItems_).size()) : 1;
+    for (const PanelValueCounts& v : values) {
+      QString full = v.key;
+      if (isDate)
+        PeriodKeyToLabel(v.key, grouping, full);
+      else
+        full = GetValueLabelByName(variable, v.key, false);
+      if (full.isEmpty()) full = v.key;
+      points_[k].emplace_back(ShortChartLabel(full, &longLabels_),
+                              ChartPanelValue(v, statistic, factor));
+      fullLabels_[k] << full;
+    }
+    applyLook(k);
+  } catch (const std::exception& e) {
+    // The chart keeps what was drawn; the failure is told once.
+    if (chartPanelHooks().reportFailure)
+      chartPanelHooks().reportFailure(
+          tr("The chart could not be drawn: %1").arg(QString::fromUtf8(e.what())));
+  }
+  RestoreChartSettings(k);
+  done();
+}
+
+void TChartPanel::applyLook(int k) {
+  Area& a = areas[k];
+  a.chart->removeAllSeries();
+  for (QAbstractAxis* axis : a.chart->axes()) a.chart->removeAxis(axis);
+  QStringList labels;
+  for (const auto& p : points_[k]) labels << p.first;
+  auto* categories = new QBarCategoryAxis;
+  categories->append(labels);
+  QFont small = categories->labelsFont();
+  small.setPointSize(8);
+  categories->setLabelsFont(small);
+  auto* axis = new QValueAxis;
+  axis->setLabelsFont(small);
+  axis->setMin(0);
+  const QColor colour = ChartPaletteColor(palette_[k], 0);
+  const QChar kind = this->kind(k);
+  if (kind == u'L') {
+    auto* line = new QLineSeries;
+    line->setPen(QPen(colour, 2));
+    line->setPointsVisible(true);
+    double top = 0;
+    for (int i = 0; i < int(points_[k].size()); ++i) {
+      line->append(i, points_[k][i].second);
+      top = std::max(top, points_[k][i].second);
+    }
+    connect(line, &QLineSeries::clicked, this, [this, k](const QPointF& point) {
+      ChartClickSeries(k, qRound(point.x()), false, QCursor::pos());
+    });
+    a.chart->addSeries(line);
+    a.chart->addAxis(categories, Qt::AlignBottom);
+    a.chart->addAxis(axis, Qt::AlignLeft);
+    line->attachAxis(axis);
+    axis->setMax(top > 0 ? top * 1.1 : 1);
+    categories->setLabelsAngle(points_[k].size() > 14 ? 90 : 45);
+  } else {
+    auto* set = new QBarSet(a.TheStat->currentText());
+    set->setColor(colour);
+    set->setBorderColor(colour);
+    set->setSelectedColor(Qt::black);
+    for (const auto& p : points_[k]) *set << p.second;
+    const bool horizontal = kind == u'H';
+    QAbstractBarSeries* series = horizontal
+                                     ? static_cast<QAbstractBarSeries*>(new QHorizontalBarSeries)
+                                     : static_cast<QAbstractBarSeries*>(new QBarSeries);
+    series->append(set);
+    connect(set, &QBarSet::clicked, this,
+            [this, k](int index) { ChartClickSeries(k, index, false, QCursor::pos()); });
+    a.chart->addSeries(series);
+    if (horizontal)
+      categories->setReverse(true);
+    else
+      categories->setLabelsAngle(points_[k].size() > 14 ? 90 : 45);
+    a.chart->addAxis(categories, horizontal ? Qt::AlignLeft : Qt::AlignBottom);
+    a.chart->addAxis(axis, horizontal ? Qt::AlignBottom : Qt::AlignLeft);
+    series->attachAxis(categories);
+    series->attachAxis(axis);
+  }
+}
+
+QChar TChartPanel::kind(int k) const {
+  const Area& a = areas[k];
+  return a.isLineChart->isChecked() ? u'L' : a.isVbar->isChecked() ? u'V' : u'H';
+}
+
+void TChartPanel::KindClick(int k, QChar kind) {
+  Area& a = areas[k];
+  (kind == u'L' ? a.isLineChart : kind == u'V' ? a.isVbar : a.isHBar)->setChecked(true);
+  applyLook(k);
+  SaveChartSettings(k);
+}
+
+void TChartPanel::IndepListChange(int k) {
+  Area& a = areas[k];
+  const ChartPanelHooks& h = chartPanelHooks();
+  const QString variable = a.IndepList->currentText();
+  if (host_ > 0 && (h.dateKind ? h.dateKind(variable) : FieldDateKind(variable)) != 0)
+    dateGroupingByHost_[host_][k] = -1;
+  if (a.IndepList->currentIndex() < 0) return;
+  if (variable != kSelectVariables) {
+    ShowBarChart(k);
+    return;
+  }
+  const bool chosen = h.chooseIndependentVariables && h.chooseIndependentVariables();
+  ReloadIndepLists();
+  const QSignalBlocker block(a.IndepList);
+  const int n = a.IndepList->count();
+  if (chosen || k == 1)
+    a.IndepList->setCurrentIndex(k == 0 ? (n > 2 ? 1 : 0) : (n < 4 ? 0 : 2));
+  else
+    a.IndepList->setCurrentIndex(0);
+  ShowBarChart(k);
+}
+
+void TChartPanel::TheStatChange(int k) {
+  Area& a = areas[k];
+  if (a.IndepList->currentIndex() < 0) return;
+  if (a.IndepList->currentText() == kSelectVariables) return IndepListChange(k);
+  ShowBarChart(k);
+  SaveChartSettings(k);
+}
+
+void TChartPanel::SaveChartSettings(int k) {
+  if (drawing_ || OptionsFileName().isEmpty()) return;
+  const Area& a = areas[k];
+  const QString variable = a.IndepList->currentText();
+  if (a.IndepList->currentIndex() <= 0 || variable == kSelectVariables) return;
+  try {
+    TIniFile ini(OptionsFileName());
+    ini.WriteString(QString::fromLatin1(kChartingSection), variable,
+                    FormatChartingSetting(kind(k), a.TheStat->currentIndex(), palette_[k]));
+  } catch (const std::exception&) {
+    // An unwritable options file loses the look only.
+  }
+}
+
+void TChartPanel::RestoreChartSettings(int k) {
+  Area& a = areas[k];
+  const QString variable = a.IndepList->currentText();
+  if (OptionsFileName().isEmpty() || a.IndepList->currentIndex() <= 0 ||
+      variable == kSelectVariables)
+    return;
+  ChartingSetting s;
+  try {
+    const TIniFile ini(OptionsFileName());
+    s = ParseChartingSetting(ini.ReadString(QString::fromLatin1(kChartingSection), variable, {}));
+  } catch (const std::exception&) {
+    return;
+  }
+  if (s.kind.isNull()) return;
+  (s.kind == u'L' ? a.isLineChart : s.kind == u'V' ? a.isVbar : a.isHBar)->setChecked(true);
+  bool redraw = false;
+  if (s.numbersRead) {
+    palette_[k] = s.palette;
+    // The stored statistic is the chart's own choice: it is applied, not only read.
+    if (a.TheStat->currentIndex() != s.statistic) {
+      const QSignalBlocker block(a.TheStat);
+      a.TheStat->setCurrentIndex(s.statistic);
+      redraw = true;
+    }
+  }
+  if (redraw) {
+    // The points follow the restored statistic; the counts are taken again.
+    bool isDate = false;
+    const QString v = variable;
+    const std::vector<PanelValueCounts> values = counts(k, v, isDate);
+    const int factor = host_ == kPanelPhraseHost ? int(ChartPanelItems(chartItems_).size()) : 1;
+    for (std::size_t i = 0; i < values.size() && i < points_[k].size(); ++i)
+      points_[k][i].second = ChartPanelValue(values[i], s.statistic, factor);
+  }
+  applyLook(k);
+}
+
+void TChartPanel::ChartClickSeries(int k, int index, bool rightClick, const QPoint& at) {
+  if (index < 0 || index >= int(points_[k].size())) return ChartClickBackground(k);
+  const bool again = highlighted_[k] == index && clickedChart_ == k;
+  clickedLabel_ = points_[k][index].first;
+  clickedChart_ = k;
+  menuChart_ = k;
+  Search2->setText(tr("Keyword retrieval for ") + clickedLabel_ + QStringLiteral("..."));
+  const ChartPanelHooks& h = chartPanelHooks();
+  const bool allowed = host_ == kPanelPhraseHost || !h.retrievalAllowed || h.retrievalAllowed();
+  Search2->setEnabled(bool(h.retrieve) && allowed);
+  for (int c = 0; c < 2; ++c)
+    for (QAbstractSeries* series : areas[c].chart->series())
+      if (auto* bars = qobject_cast<QAbstractBarSeries*>(series))
+        for (QBarSet* set : bars->barSets()) {
+          set->deselectAllBars();
+          if (c == k) set->selectBar(index);
+        }
+  for (int& h2 : highlighted_) h2 = -1;
+  highlighted_[k] = index;
+  if (rightClick || again) Chartmenu->popup(at - QPoint(15, 15));
+}
+
+void TChartPanel::ChartClickBackground(int k) {
+  menuChart_ = k;
+  Search2->setText(tr("Keyword Retrieval..."));
+  Search2->setEnabled(false);
+}
+
+void TChartPanel::Search2Click() {
+  const int k = clickedChart_;
+  const int index = highlighted_[k];
+  const ChartPanelHooks& h = chartPanelHooks();
+  if (index < 0 || index >= fullLabels_[k].size() || !h.retrieve) return;
+  QString criterion = areas[k].IndepList->currentText() + u'\t' + fullLabels_[k][index];
+  h.retrieve(chartItems_, criterion);
+}
+
+bool TChartPanel::chartShown(int chart) const { return areas[chart].view->isVisibleTo(this); }
+
+QString TChartPanel::ChartTable(int k) const {
+  QString out = areas[k].IndepList->currentText() + u'\t' + areas[k].TheStat->currentText() +
+                QStringLiteral("\r\n");
+  for (const auto& [label, value] : points_[k])
+    out += label + u'\t' + QString::number(value) + QStringLiteral("\r\n");
+  return out;
+}
+
+}  // namespace vx

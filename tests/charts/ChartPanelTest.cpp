@@ -1,0 +1,283 @@
+// The chart panel: the sorted-array counts, the four statistics, the stored look of a
+// variable's chart and the order of values; the panel itself offscreen over a fake
+// count of the engine's hits.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QClipboard>
+#include <QComboBox>
+#include <QHorizontalBarSeries>
+#include <QLineSeries>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include "ChartEditorProbe.h"
+#include "charts/ChartPanel.h"
+#include "charts/ChartPanelFrm.h"
+#include "platform/IniFile.h"
+#include "services/ProgramState.h"
+#include "services/Settings.h"
+
+namespace vx {
+namespace {
+
+TEST(ChartPanelCounts, SortedMatches) {
+  struct Case {
+    std::vector<int> a, b;
+    int all, distinct;
+  };
+  const Case cases[] = {
+      {{3, 3, 5}, {3, 5, 7}, 3, 2},
+      {{}, {3, 5, 7}, 0, 0},
+      {{3, 5}, {}, 0, 0},
+      {{1, 2, 9}, {3, 5, 7}, 0, 0},
+      {{5, 7, 7, 8}, {1, 5, 7, 7}, 3, 2},  // a repeat of b counts once per element of a
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CountSortedMatches(c.a, c.b), c.all);
+    EXPECT_EQ(CountSortedDistinctMatches(c.a, c.b), c.distinct);
+  }
+  std::vector<int> unsorted{9, 1, 5, 1};
+  SortInts(unsorted);
+  EXPECT_EQ(unsorted, (std::vector<int>{1, 1, 5, 9}));
+}
+
+TEST(ChartPanelCounts, StatisticsWithRoundedDenominators) {
+  // occurrences 6, cases 3, words 2000, value cases 12
+  const PanelValueCounts v{"x", 6, 3, 2000, 12};
+  EXPECT_DOUBLE_EQ(ChartPanelValue(v, 0), 3);
+  EXPECT_DOUBLE_EQ(ChartPanelValue(v, 1), 25);
+  EXPECT_DOUBLE_EQ(ChartPanelValue(v, 2), 6);
+  EXPECT_DOUBLE_EQ(ChartPanelValue(v, 3), 30);
+  // Two phrases count their cases apart: the percent is over 24.
+  EXPECT_DOUBLE_EQ(ChartPanelValue(v, 1, 2), 12.5);
+  // Denominators below 1 once rounded (0.5 rounds to 0) give 0.
+  const PanelValueCounts tiny{"y", 4, 1, 0.5, 0.5};
+  EXPECT_EQ(ChartPanelValue(tiny, 1), 0);
+  EXPECT_EQ(ChartPanelValue(tiny, 3), 0);
+  const PanelValueCounts none{"z", 0, 0, 0, 0};
+  for (int s = 0; s < 4; ++s) EXPECT_EQ(ChartPanelValue(none, s), 0);
+}
+
+TEST(ChartPanelCounts, ItemsValuesAndStoredLook) {
+  const QChar us(31);
+  EXPECT_EQ(ChartPanelItems(us + QString(" war ") + us + "PEACE" + us + us),
+            (QStringList{"PEACE", "war"}));
+  EXPECT_EQ(ChartPanelItems(QString()), QStringList());
+  EXPECT_EQ(ChartPanelItemsText({"A", "B"}), us + QString("A") + us + "B");
+
+  std::vector<PanelValueCounts> values{{"10"}, {"n/a"}, {"2"}, {"-1"}, {"abc"}, {"2.5"}};
+  OrderPanelValues(values);
+  QStringList keys;
+  for (const PanelValueCounts& v : values) keys << v.key;
+  EXPECT_EQ(keys, (QStringList{"-1", "2", "2.5", "10", "n/a", "abc"}));
+
+  struct Case {
+    QString stored;
+    QChar kind;
+    bool numbers;
+    int statistic, palette;
+  };
+  const Case cases[] = {{"L,2,7", u'L', true, 2, 7},   {"H,3,13", u'H', true, 3, 13},
+                        {"V,x,7", u'V', false, 3, 13}, {"V", u'V', false, 3, 13},
+                        {"L,9,7", u'L', false, 3, 13}, {"", QChar(), false, 3, 13}};
+  for (const Case& c : cases) {
+    const ChartingSetting s = ParseChartingSetting(c.stored);
+    EXPECT_EQ(s.kind, c.kind) << c.stored.toStdString();
+    EXPECT_EQ(s.numbersRead, c.numbers) << c.stored.toStdString();
+    EXPECT_EQ(s.statistic, c.statistic);
+    EXPECT_EQ(s.palette, c.palette);
+  }
+  EXPECT_EQ(FormatChartingSetting(u'H', 3, 13), "H,3,13");
+
+  const std::vector<LabelledValueRecords> crossed{
+      {"1", "Male", {7, 3}}, {"2", "Female", {4}}, {"3", "", {1}}};
+  EXPECT_EQ(CrosstabFilterRecords(crossed, {"Male", "3"}), (std::vector<int>{1, 3, 7}));
+  EXPECT_TRUE(CrosstabFilterRecords(crossed, {"Other"}).empty());
+}
+
+// The panel docked in a fake host, its counts from a fake engine.
+class ChartPanelForm : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    OptionsFileName() = dir_.filePath("project.ini");
+    programState().ChosenIndependentVariables = {"GROUP", "REGION"};
+    ChartPanelHooks& h = chartPanelHooks();
+    h = {};
+    h.dateKind = [](const QString&) { return 0; };
+    h.countByValue = [this](const QStringList& items, const QString& variable,
+                            const std::vector<int>* filter) {
+      asked << items.join(',') + '@' + variable;
+      filtered = filter ? *filter : std::vector<int>{};
+      // Words 1000 and 2000, cases 4 and 10; the long value last by its number.
+      return std::vector<PanelValueCounts>{{"30", 3, 2, 2000, 10}, {"1", 5, 3, 1000, 4}};
+    };
+    host_.resize(600, 700);
+    host_.show();
+    panel_ = new TChartPanel;
+    panel_->Attach(&host_, kPanelMainHost);
+  }
+  void TearDown() override {
+    delete panel_;
+    chartPanelHooks() = {};
+    programState().ChosenIndependentVariables.clear();
+    OptionsFileName().clear();
+  }
+  QTemporaryDir dir_;
+  QWidget host_;
+  TChartPanel* panel_ = nullptr;
+  QStringList asked;
+  std::vector<int> filtered;
+};
+
+TEST_F(ChartPanelForm, DrawsTheItemsByEachChartsVariable) {
+  EXPECT_EQ(panel_->parentWidget(), &host_);
+  const TChartPanel::Area& top = panel_->areas[0];
+  EXPECT_EQ(top.IndepList->currentText(), "GROUP");
+  EXPECT_EQ(panel_->areas[1].IndepList->currentText(), "REGION");
+  EXPECT_EQ(top.IndepList->itemText(0), "<none>");
+  EXPECT_EQ(top.IndepList->itemText(3), " Select variables...");
+  EXPECT_EQ(top.TheStat->currentText(), "Rate per 10,000 words");
+  EXPECT_TRUE(top.isHBar->isChecked());
+
+  // No items: nothing is counted and the charts stay hidden.
+  panel_->SetChartItems(QString());
+  EXPECT_FALSE(panel_->chartShown(0));
+  EXPECT_TRUE(asked.isEmpty());
+
+  const QChar us(31);
+  panel_->SetChartItems(us + QString("WAR") + us + "ARMY");
+  EXPECT_EQ(asked, (QStringList{"ARMY,WAR@GROUP", "ARMY,WAR@REGION"}));
+  EXPECT_TRUE(panel_->chartShown(0));
+  auto points = panel_->points(0);
+  ASSERT_EQ(points.size(), 2u);
+  EXPECT_EQ(points[0], std::make_pair(QString("1"), 50.0));   // 5 / 1000 x 10000
+  EXPECT_EQ(points[1], std::make_pair(QString("30"), 15.0));  // 3 / 2000 x 10000
+  auto* bars = qobject_cast<QHorizontalBarSeries*>(top.chart->series().value(0));
+  ASSERT_NE(bars, nullptr);
+  EXPECT_EQ(bars->barSets().value(0)->at(0), 50.0);
+
+  top.TheStat->setCurrentIndex(1);  // "Category Percent": 3 / 4, 2 / 10
+  points = panel_->points(0);
+  EXPECT_DOUBLE_EQ(points[0].second, 75);
+  EXPECT_DOUBLE_EQ(points[1].second, 20);
+  top.isLineChart->click();
+  EXPECT_NE(qobject_cast<QLineSeries*>(top.chart->series().value(0)), nullptr);
+  // Both choices are kept for the variable in the project's options file.
+  EXPECT_EQ(TIniFile(OptionsFileName()).ReadString("CHARTING", "GROUP", {}), "L,1,13");
+
+  // "<none>" folds the chart to its toolbar.
+  top.IndepList->setCurrentIndex(0);
+  EXPECT_FALSE(panel_->chartShown(0));
+  // Host 0 draws nothing.
+  panel_->SetPanelNo(kPanelNoHost);
+  asked.clear();
+  panel_->ShowBarChart(1);
+  EXPECT_TRUE(asked.isEmpty());
+}
+
+TEST_F(ChartPanelForm, StoredLookIsRestoredWithItsStatistic) {
+  {
+    TIniFile ini(OptionsFileName());
+    ini.WriteString("CHARTING", "GROUP", "L,2,7");
+    ini.WriteString("CHARTING", "REGION", "V,bad");
+  }
+  const QChar us(31);
+  panel_->SetChartItems(us + QString("WAR"));
+  EXPECT_EQ(panel_->kind(0), u'L');
+  EXPECT_EQ(panel_->palette(0), 7);
+  EXPECT_EQ(panel_->areas[0].TheStat->currentIndex(), 2);
+  EXPECT_DOUBLE_EQ(panel_->points(0)[0].second, 5);  // "Word Frequency"
+  // A malformed value keeps the kind only.
+  EXPECT_EQ(panel_->kind(1), u'V');
+  EXPECT_EQ(panel_->palette(1), 13);
+  EXPECT_EQ(panel_->areas[1].TheStat->currentIndex(), 3);
+}
+
+TEST_F(ChartPanelForm, ClickedValueIsRetrievedWithItsFullLabel) {
+  // A value whose label is 31 characters long.
+  const QString longValue = "A very long value label of 31 c";
+  ASSERT_EQ(longValue.size(), 31);
+  chartPanelHooks().countByValue = [&](const QStringList&, const QString&,
+                                       const std::vector<int>*) {
+    return std::vector<PanelValueCounts>{{longValue, 1, 1, 10, 1}};
+  };
+  QString items, criterion;
+  chartPanelHooks().retrieve = [&](const QString& i, const QString& c) {
+    items = i;
+    criterion = c;
+  };
+  const QString chartItems = QChar(31) + QString("WAR");
+  panel_->SetChartItems(chartItems);
+  ASSERT_EQ(panel_->points(0).size(), 1u);
+  EXPECT_EQ(panel_->points(0)[0].first, longValue.left(27) + "...");
+  EXPECT_TRUE(panel_->longLabels().contains(longValue.left(27) + "...\t" + longValue));
+  EXPECT_FALSE(panel_->Search2->isEnabled());
+  panel_->ChartClickSeries(0, 0, false, QPoint());
+  EXPECT_EQ(panel_->Search2->text(), "Keyword retrieval for " + longValue.left(27) + "......");
+  ASSERT_TRUE(panel_->Search2->isEnabled());
+  panel_->Search2->trigger();
+  EXPECT_EQ(items, chartItems);
+  EXPECT_EQ(criterion, "GROUP\t" + longValue);
+  panel_->ChartClickBackground(0);
+  EXPECT_FALSE(panel_->Search2->isEnabled());
+  // Retrieval waits while the main word notebook shows the leftover words.
+  chartPanelHooks().retrievalAllowed = [] { return false; };
+  panel_->ChartClickSeries(0, 0, false, QPoint());
+  EXPECT_FALSE(panel_->Search2->isEnabled());
+}
+
+TEST_F(ChartPanelForm, MenuActsOnTheChartItWasOpenedFrom) {
+  const QChar us(31);
+  panel_->SetChartItems(us + QString("WAR"));
+  panel_->areas[1].ChartM->click();
+  EXPECT_EQ(panel_->menuChart(), 1);
+  panel_->Chartmenu->hide();
+  panel_->AsTexttable->trigger();
+  EXPECT_EQ(QApplication::clipboard()->text(),
+            "REGION\tRate per 10,000 words\r\n1\t50\r\n30\t15\r\n");
+  // Commands whose service is missing are disabled.
+  Q_EMIT panel_->Chartmenu->aboutToShow();
+  EXPECT_FALSE(panel_->SavetoDisk->isEnabled());
+  EXPECT_FALSE(panel_->Palette->isEnabled());
+
+  QWidget* saved = nullptr;
+  chartPanelHooks().saveChart = [&](QWidget* chart) { saved = chart; };
+  int context = -1;
+  chartPanelHooks().choosePalette = [&](int c, int) {
+    context = c;
+    return 4;
+  };
+  Q_EMIT panel_->Chartmenu->aboutToShow();
+  panel_->SavetoDisk->trigger();
+  EXPECT_EQ(saved, panel_->areas[1].view);
+  panel_->Palette->trigger();
+  EXPECT_EQ(context, 5);
+  EXPECT_EQ(panel_->palette(1), 4);
+  EXPECT_EQ(TIniFile(OptionsFileName()).ReadString("CHARTING", "REGION", {}), "H,3,4");
+
+  const test::ChartEditorSeen seen = test::OpenChartEditor([&] { panel_->EditChart->trigger(); });
+  EXPECT_TRUE(seen.shown);
+  EXPECT_EQ(seen.caption, "Edit descriptive chart");
+  EXPECT_EQ(seen.chart, panel_->areas[1].chart);
+}
+
+TEST_F(ChartPanelForm, CrosstabFilterReachesTheCounts) {
+  panel_->Attach(&host_, kPanelCrossHost);
+  panel_->SetCrosstabFilter("SEX", {9, 2, 5});
+  panel_->SetChartItems(QChar(31) + QString("WAR"));
+  EXPECT_EQ(filtered, (std::vector<int>{2, 5, 9}));
+  // Moving to the main window's page drops the filter.
+  panel_->Attach(&host_, kPanelMainHost);
+  filtered = {1};
+  panel_->SetChartItems(QChar(31) + QString("WAR"));
+  EXPECT_TRUE(filtered.empty());
+}
+
+}  // namespace
+}  // namespace vx
