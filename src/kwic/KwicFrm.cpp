@@ -226,6 +226,7 @@ void TKwicDlg::buildBar() {
   WordCloudBtn->setMenu(WordCloudPopup);
   SaveKWICBtn = button("SaveKWICBtn", tr("Save"), tr("Save KWIC list"));
   PrintKwicBtn = button("PrintKwicBtn", tr("Print"), tr("Print KWIC list"));
+  ReportBTN = button("ReportBTN", tr("Report"), tr("Create keywords out of context report "));
   Keep1 = button("Keep1", tr("Keep"), tr("Append to report"));
   AttachBtn = button("AttachBtn", tr("Dock"), tr("Dock the window"));
   DetachBtn = button("DetachBtn", tr("Float"), tr("Float the window"));
@@ -255,6 +256,7 @@ void TKwicDlg::buildBar() {
     if (kwicHost().printGrid)
       kwicHost().printGrid(KwicGrid, tr("KWIC List - ") + KWICWord->currentText());
   });
+  connect(ReportBTN, &QPushButton::clicked, this, [this] { ReportBTNClick(); });
   connect(Keep1, &QPushButton::clicked, this, [this] {
     const int columns = rows_->columnCount();
     ReportGrid page(columns, rows_->rowCount() + 1);
@@ -533,12 +535,39 @@ void TKwicDlg::CheckIfButtonsAvailable() {
   SaveKWICBtn->setVisible(bool(host.saveGrid));
   PrintKwicBtn->setVisible(bool(host.printGrid));
   CopyBtn->setVisible(bool(host.copyGrid));
+  ReportBTN->setVisible(bool(host.showReport));
+  ReportBTN->setEnabled(rows);
   SaveKWICBtn->setEnabled(rows);
   PrintKwicBtn->setEnabled(rows);
   CopyBtn->setEnabled(rows);
   WordCloudBtn->setEnabled(rows && bool(wordFrequencyHooks().show));
   Keep1->setEnabled(rows);
   Keep1->setVisible(DM().ReportStoreOpen);
+}
+
+void TKwicDlg::ReportBTNClick() {
+  if (!kwicHost().showReport || table().rows.empty()) return;
+  interaction().setBusyCursor(true);
+  std::vector<KwicReportPiece> pieces;
+  try {
+    const CharacterSets sets = currentModel().BuildValidCharSets();
+    const auto isWordChar = [&sets](QChar c) {
+      return c.unicode() < 256 &&
+             (sets.letters.test(c.unicode()) || sets.wordChars.test(c.unicode()));
+    };
+    pieces =
+        BuildKwicReport(table(), ContextDelimitor->currentIndex() == ContextNone, KwicRowDocument,
+                        isWordChar, [](int percent) { ShowStatusProgress(percent); });
+  } catch (const std::exception& e) {
+    ShowStatusProgress(0);
+    interaction().setBusyCursor(false);
+    ShowErrorMessage(QString::fromUtf8(e.what()));
+    return;
+  }
+  ShowStatusProgress(0);
+  interaction().setBusyCursor(false);
+  NormalWhileModal normal(window());
+  kwicHost().showReport(pieces);
 }
 
 void TKwicDlg::sizeColumns() {

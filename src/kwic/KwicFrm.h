@@ -19,6 +19,7 @@
 
 #include "kwic/DocumentViewer.h"
 #include "kwic/KwicModel.h"
+#include "kwic/KwicReport.h"
 #include "kwic/KwicSearch.h"
 
 class QComboBox;
@@ -56,6 +57,8 @@ struct KwicHost {
   std::function<void(const QString& word)> addToExclusion;
   // The window on a user-defined word, floating with its corner at the given point.
   std::function<void(const QString& word, QPoint topLeft)> showWordInContext;
+  // The "Report" dialog filled with the pieces, shown modally; unset: no report button.
+  std::function<void(const std::vector<KwicReportPiece>& pieces)> showReport;
 };
 KwicHost& kwicHost();
 
@@ -80,6 +83,7 @@ class TKwicDlg : public QWidget {
   QPushButton* WordCloudBtn = nullptr;  // opens WordCloudPopup
   QPushButton* SaveKWICBtn = nullptr;
   QPushButton* PrintKwicBtn = nullptr;
+  QPushButton* ReportBTN = nullptr;
   QPushButton* Keep1 = nullptr;
   QPushButton* AttachBtn = nullptr;
   QPushButton* DetachBtn = nullptr;
@@ -115,6 +119,8 @@ class TKwicDlg : public QWidget {
   void Detach();
   void CheckIfButtonsAvailable();
   void KwicGridResize();
+  // "Create keywords out of context report ": every row as a block of the report dialog.
+  void ReportBTNClick();
   // The selected row's document in the pane, its own occurrence of the keyword selected.
   void KwicGridSelectCell(int viewRow);
   // The document viewer on the case of a row, its keyword selected (double-click on a row).

@@ -4,6 +4,8 @@
 #include <QLineEdit>
 #include <QSplitter>
 #include <QTableView>
+#include <QTextCursor>
+#include <QTextEdit>
 
 #include "data/ProjectState.h"
 #include "dictionaries/CategoryPickersFrm.h"
@@ -14,6 +16,7 @@
 #include "kwic/KwicFrm.h"
 #include "kwic/KwicSearch.h"
 #include "kwic/KwicWin.h"
+#include "reports/ReportFrm.h"
 #include "services/Messages.h"
 #include "services/Settings.h"
 #include "services/UserInteraction.h"
@@ -141,6 +144,19 @@ void RegisterKwicForms() {
   host.saveGrid = [](QTableView* grid, const QString& title) { SaveGridToDisk(title, grid); };
   host.printGrid = [](QTableView* grid, const QString& title) {
     if (ExportAllowed()) PrintGridWithTitle(title, grid);
+  };
+
+  host.showReport = [](const std::vector<KwicReportPiece>& pieces) {
+    TReportDlg dialog(Form1());
+    dialog.ClearText();
+    for (const KwicReportPiece& p : pieces) {
+      if (p.style == 0)
+        dialog.AddText(p.text, p.spacing);
+      else
+        dialog.AppendText(p.text, p.style);
+    }
+    dialog.RtfMemo->moveCursor(QTextCursor::Start);
+    dialogRunner()(dialog);
   };
 
   host.showWordInContext = [](const QString& word, QPoint topLeft) {

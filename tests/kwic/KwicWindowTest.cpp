@@ -265,6 +265,28 @@ TEST_F(KwicWindowTest, OutlineTargetShareCorrectedForTheBaseRate) {
   variableList().clear();
 }
 
+TEST_F(KwicWindowTest, ReportButtonHandsEveryRowToTheReport) {
+  EXPECT_TRUE(dlg_->ReportBTN->isHidden());  // no report dialog in this program
+  std::vector<KwicReportPiece> shown;
+  kwicHost().showReport = [&shown](const std::vector<KwicReportPiece>& p) { shown = p; };
+  callerSearch(2, "car");
+  ASSERT_EQ(dlg_->rows()->rowCount(), 3);
+  EXPECT_FALSE(dlg_->ReportBTN->isHidden());
+  ASSERT_TRUE(dlg_->ReportBTN->isEnabled());
+  dlg_->ReportBTN->click();
+  QStringList headers, keywords;
+  for (const KwicReportPiece& p : shown) {
+    if (p.style == 1) headers << p.text;
+    if (p.style == 3) keywords << p.text;
+  }
+  QStringList expected;
+  for (const KwicRow& r : dlg_->table().rows)
+    expected << QString("[Case #%1  REGION = %2]").arg(r.caseText, r.values.value(0));
+  EXPECT_EQ(headers, expected);
+  EXPECT_EQ(keywords.size(), 3);
+  EXPECT_TRUE(headers.contains("[Case #2  REGION = South]"));
+}
+
 TEST_F(KwicWindowTest, BlankPatternAndNoHit) {
   dlg_->KWICList->setCurrentIndex(2);
   dlg_->KWICListChange();
