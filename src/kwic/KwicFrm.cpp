@@ -25,8 +25,10 @@
 #include <exception>
 
 #include "data/DataModule.h"
+#include "data/FieldEditor.h"
 #include "data/ReportStore.h"
 #include "dictionaries/CategorizationModel.h"
+#include "dictionaries/CategoryTree.h"
 #include "frequencies/WordFrequencies.h"
 #include "kwic/FieldEdFrm.h"
 #include "kwic/KwicFilterFrm.h"
@@ -130,6 +132,21 @@ TKwicDlg::TKwicDlg(QWidget* parent) : QWidget(parent) {
     paste->setEnabled(!KwicMemo->isReadOnly());
     KwicMemoPopup->popup(KwicMemo->mapToGlobal(p));
   });
+
+  KwicGridPopup = new QMenu(this);
+  KwicGridPopup->setObjectName(QStringLiteral("KwicGridPopup"));
+  ViewEdit1 = KwicGridPopup->addMenu(tr("View/Edit"));
+  ViewEdit1->setObjectName(QStringLiteral("ViewEdit1"));
+  RemoveMnu = KwicGridPopup->addAction(tr("Remove"), this, [this] { RemoveMnuClick(); });
+  RemoveMnu->setObjectName(QStringLiteral("RemoveMnu"));
+  EditMnu = KwicGridPopup->addAction(tr("Edit"), this, [this] { EditMnuClick(); });
+  EditMnu->setObjectName(QStringLiteral("EditMnu"));
+  KwicGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(KwicGrid, &QWidget::customContextMenuRequested, this, [this](QPoint p) {
+    KwicGridPopupPopup();
+    KwicGridPopup->popup(KwicGrid->viewport()->mapToGlobal(p));
+  });
+  baseCaption_ = windowTitle();
 
   KWICList->setCurrentIndex(0);
   ContextDelimitor->setCurrentIndex(ContextParagraph);
@@ -687,6 +704,7 @@ void TKwicDlg::buildOutline(QBoxLayout* layout) {
   ETree->setColumnCount(2);
   ETree->setHeaderLabels({tr("Word"), tr("Count")});
   ETree->setContextMenuPolicy(Qt::CustomContextMenu);
+  ETree->installEventFilter(this);
   outer->addWidget(side);
   outer->addWidget(Splitter);
   outer->setStretchFactor(1, 1);
@@ -844,7 +862,105 @@ void TKwicDlg::ETreeAfterSelectionChange() {
       table().rows[size_t(r)].hidden = true;
   rows_->refresh();
   if (rows_->rowCount() > 0) KwicGridSelectCell(0);
+  if (captionSummary && text != QLatin1String(kShowAll)) showCaptionSummary();
   selectingNode_ = false;
+}
+
+void TKwicDlg::showCaptionSummary() {
+  std::vector<int> visible;
+  for (int v = 0; v < rows_->rowCount(); ++v) visible.push_back(rows_->sourceRow(v));
+  setWindowTitle(KwicCaptionSummary(table(), visible));
+}
+
+bool TKwicDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == ETree && event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const Qt::KeyboardModifiers both = Qt::ControlModifier | Qt::AltModifier;
+    if (key->key() == Qt::Key_P && (key->modifiers() & both) == both) {
+      captionSummary = true;
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void TKwicDlg::KwicGridPopupPopup() {
+  const int viewRow = KwicGrid->currentIndex().row();
+  ViewEdit1->clear();
+  QAction* document =
+      ViewEdit1->addAction(tr("Document"), this, [this, viewRow] { EditRowDocument(viewRow); });
+  document->setObjectName(QStringLiteral("Document1"));
+  const bool rowChosen = viewRow >= 0 && viewRow < rows_->rowCount();
+  document->setEnabled(rowChosen);
+  for (const QString& variable : table().layout.variables) {
+    QAction* a = ViewEdit1->addAction(variable, this, [this, variable] { EditValue(variable); });
+    a->setEnabled(rowChosen);
+  }
+
+  const KwicHost& host = kwicHost();
+  RemoveMnu->setVisible(bool(host.removeModelEntries));
+  EditMnu->setVisible(bool(host.editModelEntries));
+  entryIds_.clear();
+  KwicModelEntries found;
+  const bool editable = KWICList->currentIndex() == 0 && !KWICWord->currentText().isEmpty() &&
+                        rowChosen && textSettings().CategorizationActive && call(host.mayEditModel);
+  if (editable) {
+    const KwicRow& row = table().rows[size_t(rows_->sourceRow(viewRow))];
+    found = FindKwicModelEntries(
+        currentModel().tree, KWICWord->currentText(), row.keyword,
+        [](const QString& w) { return currentModel().ApplyCaseSensitivity(w); });
+  }
+  if (found.entries.empty()) {
+    RemoveMnu->setText(tr("Remove "));
+    EditMnu->setText(tr("Edit"));
+  } else {
+    for (const CategoryItem* e : found.entries) entryIds_.push_back(e->id());
+    const QString entries = found.entryText();
+    RemoveMnu->setText(tr("Remove %1 from %2").arg(entries, found.category));
+    EditMnu->setText(tr("Edit %1 in %2").arg(entries, found.category));
+  }
+  RemoveMnu->setEnabled(!entryIds_.empty());
+  EditMnu->setEnabled(!entryIds_.empty());
+}
+
+void TKwicDlg::RemoveMnuClick() {
+  if (!kwicHost().removeModelEntries) return;
+  if (entryIds_.empty() || !kwicHost().removeModelEntries(entryIds_)) {
+    ShowMessageText(tr("Not found!"));
+    return;
+  }
+  entryIds_.clear();
+}
+
+void TKwicDlg::EditMnuClick() {
+  if (!kwicHost().editModelEntries || entryIds_.empty()) return;
+  kwicHost().editModelEntries(entryIds_);
+  entryIds_.clear();
+}
+
+void TKwicDlg::EditValue(const QString& variable) {
+  const int column = table().columnOfHeading(variable);
+  const int row = rows_->sourceRow(KwicGrid->currentIndex().row());
+  if (column < 4 || row < 0 || row >= int(table().rows.size())) return;
+  const QString caseText = table().rows[size_t(row)].caseText;
+  bool ok = false;
+  const int record = caseText.toInt(&ok);
+  if (!ok || record < 1 || record > DM().GetRecordCount()) return;
+  QString result;
+  try {
+    DM().GoToRecord(record);
+    NormalWhileModal normal(window());
+    if (!EditVar(variable, table().cell(row, column), result, this)) return;
+  } catch (const std::exception& e) {
+    ShowErrorMessage(QString::fromUtf8(e.what()));
+    return;
+  }
+  const int v = column - 4;
+  for (KwicRow& r : table().rows)
+    if (r.caseText == caseText && v < r.values.size()) r.values[v] = result;
+  const QModelIndex top = model_->index(0, column);
+  const QModelIndex bottom = model_->index(model_->rowCount() - 1, column);
+  Q_EMIT model_->dataChanged(top, bottom);
 }
 
 }  // namespace vx

@@ -15,6 +15,7 @@
 #include <QPoint>
 #include <QPointer>
 #include <QWidget>
+#include <cstdint>
 #include <functional>
 
 #include "kwic/DocumentViewer.h"
@@ -59,6 +60,12 @@ struct KwicHost {
   std::function<void(const QString& word, QPoint topLeft)> showWordInContext;
   // The "Report" dialog filled with the pieces, shown modally; unset: no report button.
   std::function<void(const std::vector<KwicReportPiece>& pieces)> showReport;
+  // The categorization model may be edited: the user's right and the model's locks.
+  std::function<bool()> mayEditModel;
+  // The main window's category tree commands on the listed entries (model item ids);
+  // removal answers false when none of them could be selected. Unset: the item is hidden.
+  std::function<bool(const std::vector<std::uint64_t>& ids)> removeModelEntries;
+  std::function<void(const std::vector<std::uint64_t>& ids)> editModelEntries;
 };
 KwicHost& kwicHost();
 
@@ -93,6 +100,12 @@ class TKwicDlg : public QWidget {
   QMenu* CopyPopup = nullptr;
   QMenu* WordCloudPopup = nullptr;  // words before and/or after the keywords
   QMenu* KwicMemoPopup = nullptr;
+  // Grid popup: "View/Edit" ("Document", then one item per independent variable), "Remove"
+  // and "Edit" of the model entries behind the row's keyword.
+  QMenu* KwicGridPopup = nullptr;
+  QMenu* ViewEdit1 = nullptr;
+  QAction* RemoveMnu = nullptr;
+  QAction* EditMnu = nullptr;
 
   KwicTableModel* model() const { return model_; }
   KwicRowFilter* rows() const { return rows_; }
@@ -130,6 +143,15 @@ class TKwicDlg : public QWidget {
   // The outline beside the grid, rebuilt after every sort; a node shows only its rows.
   void ShowOutline();
   void ETreeAfterSelectionChange();
+  // Fills the grid popup for the current row (captions, enabled states).
+  void KwicGridPopupPopup();
+  // The variable's cell of the current row edited; the new value goes to every row of its
+  // case.
+  void EditValue(const QString& variable);
+  void RemoveMnuClick();
+  void EditMnuClick();
+  // Ctrl+Alt+P in the tree: each node selection shows the values' shares in the caption.
+  bool captionSummary = false;
   // "+ 1" ... "+ 10" add their tag to the minimum count; tag 0 is "Reset to 1".
   void AdjustETreeMin(int tag);
   void Setasdefault1Click();
@@ -167,6 +189,10 @@ class TKwicDlg : public QWidget {
   int defaultMinimum_ = 1;
   bool selectingNode_ = false;
   void clearTarget();
+  void showCaptionSummary();
+  QString baseCaption_;
+  std::vector<std::uint64_t> entryIds_;  // the entries behind the popup's row
+  bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 }  // namespace vx

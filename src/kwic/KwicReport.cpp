@@ -1,7 +1,9 @@
 #include "kwic/KwicReport.h"
 
+#include "dictionaries/CategoryTree.h"
 #include "kwic/KwicTable.h"
 #include "kwic/KwicTrim.h"
+#include "services/Wildcards.h"
 
 namespace vx {
 
@@ -67,6 +69,65 @@ std::vector<KwicReportPiece> BuildKwicReport(const KwicTable& table, bool contex
       }
     }
     out.push_back(paragraph(300));
+  }
+  return out;
+}
+
+}  // namespace vx
+
+namespace vx {
+
+namespace {
+
+QString entryName(const QString& text) {
+  const qsizetype weight = text.indexOf(QStringLiteral(" ("));
+  return weight < 0 ? text : text.left(weight);
+}
+
+}  // namespace
+
+QString KwicModelEntries::entryText() const {
+  QStringList texts;
+  for (const CategoryItem* e : entries) texts << e->text;
+  return texts.join(u'\t');
+}
+
+KwicModelEntries FindKwicModelEntries(const CategoryTree& tree, const QString& selectedItem,
+                                      const QString& keyword,
+                                      const std::function<QString(const QString&)>& fold) {
+  KwicModelEntries out;
+  const QString name = selectedItem.mid(selectedItem.lastIndexOf(u'\\') + 1);
+  // The selected item's path, when it names one, picks among categories of the same name.
+  const QString path = QString(selectedItem).replace(u'\\', u'/');
+  const CategoryItem* category = nullptr;
+  for (const CategoryItem* item : tree.items()) {
+    if (!item->hasChildren() || item->text.compare(name, Qt::CaseInsensitive) != 0) continue;
+    if (!category) category = item;
+    if (item->fullName(u'/').mid(1).compare(path, Qt::CaseInsensitive) == 0) {
+      category = item;
+      break;
+    }
+  }
+  if (!category) return out;
+  out.categoryFound = true;
+  const QString word = fold(QString(keyword).replace(u' ', u'_'));
+  const auto matches = [&word, &fold](const CategoryItem* item) {
+    return !item->hasChildren() && MatchWildcardStr(fold(entryName(item->text)), word);
+  };
+  for (const auto& child : category->children())
+    if (matches(child.get())) out.entries.push_back(child.get());
+  if (!out.entries.empty()) {
+    out.category = category->text;
+    return out;
+  }
+  std::vector<const CategoryItem*> anywhere;
+  for (const CategoryItem* item : tree.items())
+    if (matches(item)) anywhere.push_back(item);
+  if (anywhere.size() == 1) {
+    out.entries = anywhere;
+    out.category = anywhere.front()->parent() && anywhere.front()->parent()->parent()
+                       ? anywhere.front()->parent()->text
+                       : QStringLiteral("<Root>");
   }
   return out;
 }

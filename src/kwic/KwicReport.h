@@ -37,3 +37,28 @@ std::vector<KwicReportPiece> KwicReportParagraph(const KwicRow& row, const QStri
                                                  const std::function<bool(QChar)>& isWordChar);
 
 }  // namespace vx
+
+namespace vx {
+
+class CategoryItem;
+class CategoryTree;
+
+// The model entries behind a keyword of the Included list, for the grid popup's "Remove"
+// and "Edit".
+struct KwicModelEntries {
+  bool categoryFound = false;  // the selected item is a category with children
+  std::vector<const CategoryItem*> entries;
+  QString category;  // the entries' category, "<Root>" for top-level entries
+  // "car (1)<TAB>cars* (1)": the entries' texts, TAB-separated.
+  QString entryText() const;
+};
+
+// The children of the category named by `selectedItem` (its part after the last "\") whose
+// name (before " (") matches `keyword` (blanks become "_") as a wildcard pattern, both
+// case-adjusted by `fold`; when none does but exactly one entry anywhere in the tree
+// matches, that one.
+KwicModelEntries FindKwicModelEntries(const CategoryTree& tree, const QString& selectedItem,
+                                      const QString& keyword,
+                                      const std::function<QString(const QString&)>& fold);
+
+}  // namespace vx

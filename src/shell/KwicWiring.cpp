@@ -1,14 +1,18 @@
 #include "shell/KwicWiring.h"
 
 #include <QComboBox>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QSplitter>
 #include <QTableView>
 #include <QTextCursor>
 #include <QTextEdit>
 
+#include "data/ProjectPackage.h"
 #include "data/ProjectState.h"
+#include "dictionaries/CategorizationModel.h"
 #include "dictionaries/CategoryPickersFrm.h"
+#include "dictionaries/CategoryTreeModel.h"
 #include "kwic/ApplyAllCodesFrm.h"
 #include "kwic/Codebook.h"
 #include "kwic/EditCodeFrm.h"
@@ -20,6 +24,7 @@
 #include "services/Messages.h"
 #include "services/Settings.h"
 #include "services/UserInteraction.h"
+#include "shell/CategoryTreeFrm.h"
 #include "shell/EntryDialogsFrm.h"
 #include "shell/FormRegistry.h"
 #include "shell/FrequencyResults.h"
@@ -157,6 +162,34 @@ void RegisterKwicForms() {
     }
     dialog.RtfMemo->moveCursor(QTextCursor::Start);
     dialogRunner()(dialog);
+  };
+
+  host.mayEditModel = [] {
+    DictionaryViewState view;
+    view.canModifyModel = UserHasRight(18);
+    view.treeCount = currentModel().tree.count();
+    view.treeItemSelected = true;
+    return currentModel().info.LockComponents(view).RemoveBtn;
+  };
+  host.removeModelEntries = [](const std::vector<std::uint64_t>& ids) {
+    TForm1* main = Form1();
+    auto* view = main ? qobject_cast<TCategoryTreeView*>(main->ListBox) : nullptr;
+    if (!view) return false;
+    QItemSelectionModel* selection = view->selectionModel();
+    selection->clearSelection();
+    bool any = false;
+    for (const std::uint64_t id : ids) {
+      CategoryItem* item = currentModel().tree.findById(id);
+      const QModelIndex index = item ? view->treeModel()->indexOf(item) : QModelIndex();
+      if (!index.isValid()) continue;
+      if (!any) selection->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+      selection->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+      any = true;
+    }
+    if (!any) return false;
+    view->RemoveBtnClick();
+    currentModel().NotifyDictionaryChanged();
+    return true;
   };
 
   host.showWordInContext = [](const QString& word, QPoint topLeft) {

@@ -7,6 +7,8 @@
 #include <map>
 
 #include "ScriptedInteraction.h"
+#include "dictionaries/CategoryTree.h"
+#include "kwic/KwicOutline.h"
 #include "kwic/KwicReport.h"
 #include "kwic/KwicSearch.h"
 #include "kwic/KwicTable.h"
@@ -467,6 +469,51 @@ TEST(KwicReportTest, LongContextOfModeNoneIsTheKeywordsParagraph) {
   // Other context modes keep the cells however long.
   EXPECT_EQ(rowBody(BuildKwicReport(table, false, {}, isWord), 0).front().text,
             longLeft.trimmed() + " ");
+}
+
+TEST(KwicModelEntriesTest, EntriesBehindAKeyword) {
+  CategoryTree tree;
+  tree.fromTabLines({"TRANSPORT", "\tVEHICLE", "\t\tcar* (1)", "\t\tbus (1)", "\t\tred_car (2)",
+                     "\tWHEEL", "\t\ttyre (1)", "COLOUR", "\tred (1)", "\tblue (1)", "green (1)",
+                     "PAINT", "\tblue (1)"});
+  const auto upper = [](const QString& w) { return w.toUpper(); };
+  struct Case {
+    const char* selected;
+    const char* keyword;
+    bool categoryFound;
+    const char* entries;
+    const char* category;
+  } cases[] = {
+      {"TRANSPORT\\VEHICLE", "CARS", true, "car* (1)", "VEHICLE"},
+      {"VEHICLE", "red car", true, "red_car (2)", "VEHICLE"},
+      // Not among the category's entries: the one entry of the tree that matches.
+      {"VEHICLE", "Red", true, "red (1)", "COLOUR"},
+      {"VEHICLE", "green", true, "green (1)", "<Root>"},
+      // Two entries elsewhere match: none is chosen.
+      {"VEHICLE", "blue", true, "", ""},
+      {"VEHICLE", "zebra", true, "", ""},
+      {"tyre (1)", "tyre", false, "", ""},
+      {"WHEELS", "tyre", false, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.selected) + " / " + c.keyword);
+    const KwicModelEntries found = FindKwicModelEntries(tree, c.selected, c.keyword, upper);
+    EXPECT_EQ(found.categoryFound, c.categoryFound);
+    EXPECT_EQ(found.entryText(), QString(c.entries));
+    EXPECT_EQ(found.category, QString(c.category));
+  }
+}
+
+TEST(KwicCaptionSummaryTest, SharesOfTheVisibleRows) {
+  KwicTable table;
+  table.layout.variables = QStringList{"REGION", "SEX"};
+  table.rows = {
+      reportRow("1", "", "car", "", {"North", "F"}), reportRow("2", "", "car", "", {"South", "M"}),
+      reportRow("3", "", "car", "", {"South", "M"}), reportRow("4", "", "car", "", {"East", "F"})};
+  EXPECT_EQ(KwicCaptionSummary(table, {0, 1, 2}),
+            "North = 33%   South = 67%           F = 33%   M = 67%   ");
+  EXPECT_EQ(KwicCaptionSummary(table, {3}), "East = 100%           F = 100%   ");
+  EXPECT_EQ(KwicCaptionSummary(table, {}), "");
 }
 
 }  // namespace
