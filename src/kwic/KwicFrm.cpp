@@ -143,6 +143,7 @@ TKwicDlg::TKwicDlg(QWidget* parent) : QWidget(parent) {
   EditMnu->setObjectName(QStringLiteral("EditMnu"));
   KwicGrid->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(KwicGrid, &QWidget::customContextMenuRequested, this, [this](QPoint p) {
+    if (const QModelIndex at = KwicGrid->indexAt(p); at.isValid()) KwicGrid->setCurrentIndex(at);
     KwicGridPopupPopup();
     KwicGridPopup->popup(KwicGrid->viewport()->mapToGlobal(p));
   });
@@ -915,7 +916,8 @@ void TKwicDlg::KwicGridPopupPopup() {
     EditMnu->setText(tr("Edit"));
   } else {
     for (const CategoryItem* e : found.entries) entryIds_.push_back(e->id());
-    const QString entries = found.entryText();
+    // A TAB in a menu caption starts its shortcut column: the entries are listed with commas.
+    const QString entries = found.entryText().replace(u'\t', QStringLiteral(", "));
     RemoveMnu->setText(tr("Remove %1 from %2").arg(entries, found.category));
     EditMnu->setText(tr("Edit %1 in %2").arg(entries, found.category));
   }
