@@ -60,6 +60,9 @@ struct KwicHost {
   std::function<void(const QString& word, QPoint topLeft)> showWordInContext;
   // The "Report" dialog filled with the pieces, shown modally; unset: no report button.
   std::function<void(const std::vector<KwicReportPiece>& pieces)> showReport;
+  // The retrieval report's "Report Options", and their dialog ("Setup...").
+  std::function<SegmentReportOptions()> segmentReportOptions;
+  std::function<void()> showReportOptions;
   // The categorization model may be edited: the user's right and the model's locks.
   std::function<bool()> mayEditModel;
   // The main window's category tree commands on the listed entries (model item ids);

@@ -17,7 +17,20 @@ struct KwicReportPiece {
   int style = 0;
   QString text;
   int spacing = 0;
+  bool rightAligned = false;  // a paragraph (style 0) set flush right
   bool operator==(const KwicReportPiece&) const = default;
+};
+
+// What the reference-and-segment report writes beside each segment (the "Report Options").
+struct SegmentReportOptions {
+  bool caseLabel = true;
+  bool documentVariable = false;
+  bool matching = false;
+  bool variables = false;
+  bool position = false;
+  bool manyMatches = false;    // matching only when the hits match more than one keyword set
+  bool manyDocuments = false;  // the document variable only with more than one of them
+  int layout = 0;  // 0 reference then segment (indented), 1 segment then reference (right)
 };
 
 // Contexts longer than this, in context mode None, are shown as the keyword's paragraph.

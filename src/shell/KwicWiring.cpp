@@ -21,6 +21,8 @@
 #include "kwic/KwicSearch.h"
 #include "kwic/KwicWin.h"
 #include "reports/ReportFrm.h"
+#include "reports/ReportOptions.h"
+#include "reports/ReportOptionsFrm.h"
 #include "services/Messages.h"
 #include "services/Settings.h"
 #include "services/UserInteraction.h"
@@ -155,7 +157,9 @@ void RegisterKwicForms() {
     TReportDlg dialog(Form1());
     dialog.ClearText();
     for (const KwicReportPiece& p : pieces) {
-      if (p.style == 0)
+      if (p.style == 0 && p.rightAligned)
+        dialog.AddRightText(p.text);
+      else if (p.style == 0)
         dialog.AddText(p.text, p.spacing);
       else
         dialog.AppendText(p.text, p.style);
@@ -164,6 +168,23 @@ void RegisterKwicForms() {
     dialogRunner()(dialog);
   };
 
+  host.segmentReportOptions = [] {
+    const ReportOptions r = LoadReportOptions();
+    SegmentReportOptions o;
+    o.caseLabel = r.CaseLabel;
+    o.documentVariable = r.DocumentVariable;
+    o.matching = r.Matching;
+    o.variables = r.Variables;
+    o.position = r.Position;
+    o.manyMatches = r.ManyMatches;
+    o.manyDocuments = r.ManyDocuments;
+    o.layout = r.Layout;
+    return o;
+  };
+  host.showReportOptions = [] {
+    TReportOptionsDlg dialog(Form1());
+    dialogRunner()(dialog);
+  };
   host.mayEditModel = [] {
     DictionaryViewState view;
     view.canModifyModel = UserHasRight(18);

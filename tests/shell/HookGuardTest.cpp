@@ -436,7 +436,8 @@ void walkTables(HookWalk& walk, TForm1* window) {
     HOOK(dockPage), HOOK(setPageTabVisible), HOOK(pageIsActive), HOOK(showFrequencyPage);
     HOOK(topicsPageShown), HOOK(paragraphMarks), HOOK(flatGrid), HOOK(copyGrid), HOOK(saveGrid);
     HOOK(printGrid), HOOK(mayAddToCategories), HOOK(addToCategories), HOOK(mayAddToExclusion);
-    HOOK(addToExclusion), HOOK(showWordInContext), HOOK(showReport), HOOK(mayEditModel);
+    HOOK(addToExclusion), HOOK(showWordInContext), HOOK(showReport), HOOK(segmentReportOptions);
+    HOOK(showReportOptions), HOOK(mayEditModel);
     HOOK(removeModelEntries), HOOK(editModelEntries);
     walk.end();
   }

@@ -79,6 +79,7 @@
 #include "kwic/KwicFrm.h"
 #include "platform/XbaseTable.h"
 #include "reports/ReportFrm.h"
+#include "reports/ReportOptions.h"
 #include "reports/TableauExportFrm.h"
 #include "run/RunState.h"
 #include "services/Folders.h"
@@ -1112,6 +1113,16 @@ TEST_F(MainWindowTest, KeywordInContextWindowDocksOnItsPage) {
   dialogRunner() = [](QDialog& d) { return d.exec(); };
   EXPECT_TRUE(report.contains("[Case #2  GROUP = y]")) << report.toStdString();
   EXPECT_TRUE(report.contains("second text")) << report.toStdString();
+  // The retrieval report reads the "Report Options".
+  ReportOptions stored;
+  stored.CaseLabel = false;
+  stored.Matching = true;
+  stored.Layout = 1;
+  SaveReportOptions(stored);
+  const SegmentReportOptions read = kwicHost().segmentReportOptions();
+  EXPECT_FALSE(read.caseLabel);
+  EXPECT_TRUE(read.matching);
+  EXPECT_EQ(read.layout, 1);
 }
 
 TEST_F(MainWindowTest, ClusterWordsReachTheKeywordInContextWindow) {
