@@ -198,6 +198,18 @@ void TKeywordRetrieveDlg::buildResults() {
     bar->addWidget(b);
     return b;
   };
+  ReportBtn = button("ReportBtn", tr("Create coded segments report"));
+  ReportPopup = new QMenu(this);
+  ReportPopup->setObjectName(QStringLiteral("ReportPopup"));
+  ReportPopup->addAction(tr("Create coded segments report"), this, [this] { ReportBtnClick(); })
+      ->setObjectName(QStringLiteral("Report1"));
+  ReportPopup
+      ->addAction(tr("Setup..."), this,
+                  [] {
+                    if (kwicHost().showReportOptions) kwicHost().showReportOptions();
+                  })
+      ->setObjectName(QStringLiteral("Setup1"));
+  ReportBtn->setMenu(ReportPopup);
   HilightBtn = button("HilightBtn", tr("Highlight specific words"), true);
   DeleteBtn = button("DeleteBtn", tr("Delete hit from the list"));
   PrintBtn = button("PrintBtn", tr("Print table"));
@@ -718,6 +730,32 @@ void TKeywordRetrieveDlg::showEvent(QShowEvent* event) {
   WordCloudBtn->setEnabled(bool(wordFrequencyHooks().show));
   PrintBtn->setVisible(bool(kwicHost().printGrid));
   SaveBtn->setVisible(bool(kwicHost().saveGrid));
+  ReportBtn->setVisible(kwicHost().showReport && kwicHost().segmentReportOptions);
+}
+
+void TKeywordRetrieveDlg::ReportBtnClick() {
+  const KwicHost& host = kwicHost();
+  if (!host.showReport || !host.segmentReportOptions || model_->rowCount() == 0) return;
+  const SegmentReportOptions options = host.segmentReportOptions();
+  const int current = HitGrid->currentIndex().row();
+  std::vector<KwicReportPiece> pieces;
+  interaction().showProgress(tr("Retrieving"), false, 0);
+  interaction().setBusyCursor(true);
+  try {
+    pieces = BuildSegmentReport(*model_, options, [this](int row) {
+      // The pane's own text of the hit: the whole document for the documents unit.
+      HitGridSelect(row);
+      return RecMemo->toPlainText();
+    });
+  } catch (const std::exception& e) {
+    pieces.clear();
+    ShowErrorMessage(QString::fromUtf8(e.what()));
+  }
+  interaction().setBusyCursor(false);
+  interaction().showProgress(QString(), false, 0);
+  HitGridSelect(current);
+  if (pieces.empty()) return;
+  host.showReport(pieces);
 }
 
 void TKeywordRetrieveDlg::closeEvent(QCloseEvent* event) {

@@ -59,6 +59,11 @@ class TKeywordRetrieveDlg : public QDialog {
   QPushButton* PrintBtn = nullptr;
   QPushButton* SaveBtn = nullptr;
   QPushButton* KeepBtn = nullptr;
+  // "Create coded segments report": every hit's reference and segment in the report
+  // dialog; its menu holds "Setup..." (the report options).
+  QPushButton* ReportBtn = nullptr;
+  QMenu* ReportPopup = nullptr;
+  void ReportBtnClick();
   QPushButton* WordCloudBtn = nullptr;  // "Word cloud": words of the retrieved segments
   QPushButton* ExportProjectBtn = nullptr;
   QMenu* TextPopup = nullptr;

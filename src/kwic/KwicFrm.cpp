@@ -25,8 +25,10 @@
 #include <exception>
 
 #include "data/DataModule.h"
+#include "data/FieldEditor.h"
 #include "data/ReportStore.h"
 #include "dictionaries/CategorizationModel.h"
+#include "dictionaries/CategoryTree.h"
 #include "frequencies/WordFrequencies.h"
 #include "kwic/FieldEdFrm.h"
 #include "kwic/KwicFilterFrm.h"
@@ -131,6 +133,22 @@ TKwicDlg::TKwicDlg(QWidget* parent) : QWidget(parent) {
     KwicMemoPopup->popup(KwicMemo->mapToGlobal(p));
   });
 
+  KwicGridPopup = new QMenu(this);
+  KwicGridPopup->setObjectName(QStringLiteral("KwicGridPopup"));
+  ViewEdit1 = KwicGridPopup->addMenu(tr("View/Edit"));
+  ViewEdit1->setObjectName(QStringLiteral("ViewEdit1"));
+  RemoveMnu = KwicGridPopup->addAction(tr("Remove"), this, [this] { RemoveMnuClick(); });
+  RemoveMnu->setObjectName(QStringLiteral("RemoveMnu"));
+  EditMnu = KwicGridPopup->addAction(tr("Edit"), this, [this] { EditMnuClick(); });
+  EditMnu->setObjectName(QStringLiteral("EditMnu"));
+  KwicGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(KwicGrid, &QWidget::customContextMenuRequested, this, [this](QPoint p) {
+    if (const QModelIndex at = KwicGrid->indexAt(p); at.isValid()) KwicGrid->setCurrentIndex(at);
+    KwicGridPopupPopup();
+    KwicGridPopup->popup(KwicGrid->viewport()->mapToGlobal(p));
+  });
+  baseCaption_ = windowTitle();
+
   KWICList->setCurrentIndex(0);
   ContextDelimitor->setCurrentIndex(ContextParagraph);
   AdjustKwicGridAndList();
@@ -226,6 +244,7 @@ void TKwicDlg::buildBar() {
   WordCloudBtn->setMenu(WordCloudPopup);
   SaveKWICBtn = button("SaveKWICBtn", tr("Save"), tr("Save KWIC list"));
   PrintKwicBtn = button("PrintKwicBtn", tr("Print"), tr("Print KWIC list"));
+  ReportBTN = button("ReportBTN", tr("Report"), tr("Create keywords out of context report "));
   Keep1 = button("Keep1", tr("Keep"), tr("Append to report"));
   AttachBtn = button("AttachBtn", tr("Dock"), tr("Dock the window"));
   DetachBtn = button("DetachBtn", tr("Float"), tr("Float the window"));
@@ -255,6 +274,7 @@ void TKwicDlg::buildBar() {
     if (kwicHost().printGrid)
       kwicHost().printGrid(KwicGrid, tr("KWIC List - ") + KWICWord->currentText());
   });
+  connect(ReportBTN, &QPushButton::clicked, this, [this] { ReportBTNClick(); });
   connect(Keep1, &QPushButton::clicked, this, [this] {
     const int columns = rows_->columnCount();
     ReportGrid page(columns, rows_->rowCount() + 1);
@@ -533,12 +553,39 @@ void TKwicDlg::CheckIfButtonsAvailable() {
   SaveKWICBtn->setVisible(bool(host.saveGrid));
   PrintKwicBtn->setVisible(bool(host.printGrid));
   CopyBtn->setVisible(bool(host.copyGrid));
+  ReportBTN->setVisible(bool(host.showReport));
+  ReportBTN->setEnabled(rows);
   SaveKWICBtn->setEnabled(rows);
   PrintKwicBtn->setEnabled(rows);
   CopyBtn->setEnabled(rows);
   WordCloudBtn->setEnabled(rows && bool(wordFrequencyHooks().show));
   Keep1->setEnabled(rows);
   Keep1->setVisible(DM().ReportStoreOpen);
+}
+
+void TKwicDlg::ReportBTNClick() {
+  if (!kwicHost().showReport || table().rows.empty()) return;
+  interaction().setBusyCursor(true);
+  std::vector<KwicReportPiece> pieces;
+  try {
+    const CharacterSets sets = currentModel().BuildValidCharSets();
+    const auto isWordChar = [&sets](QChar c) {
+      return c.unicode() < 256 &&
+             (sets.letters.test(c.unicode()) || sets.wordChars.test(c.unicode()));
+    };
+    pieces =
+        BuildKwicReport(table(), ContextDelimitor->currentIndex() == ContextNone, KwicRowDocument,
+                        isWordChar, [](int percent) { ShowStatusProgress(percent); });
+  } catch (const std::exception& e) {
+    ShowStatusProgress(0);
+    interaction().setBusyCursor(false);
+    ShowErrorMessage(QString::fromUtf8(e.what()));
+    return;
+  }
+  ShowStatusProgress(0);
+  interaction().setBusyCursor(false);
+  NormalWhileModal normal(window());
+  kwicHost().showReport(pieces);
 }
 
 void TKwicDlg::sizeColumns() {
@@ -658,6 +705,7 @@ void TKwicDlg::buildOutline(QBoxLayout* layout) {
   ETree->setColumnCount(2);
   ETree->setHeaderLabels({tr("Word"), tr("Count")});
   ETree->setContextMenuPolicy(Qt::CustomContextMenu);
+  ETree->installEventFilter(this);
   outer->addWidget(side);
   outer->addWidget(Splitter);
   outer->setStretchFactor(1, 1);
@@ -815,7 +863,106 @@ void TKwicDlg::ETreeAfterSelectionChange() {
       table().rows[size_t(r)].hidden = true;
   rows_->refresh();
   if (rows_->rowCount() > 0) KwicGridSelectCell(0);
+  if (captionSummary && text != QLatin1String(kShowAll)) showCaptionSummary();
   selectingNode_ = false;
+}
+
+void TKwicDlg::showCaptionSummary() {
+  std::vector<int> visible;
+  for (int v = 0; v < rows_->rowCount(); ++v) visible.push_back(rows_->sourceRow(v));
+  setWindowTitle(KwicCaptionSummary(table(), visible));
+}
+
+bool TKwicDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == ETree && event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const Qt::KeyboardModifiers both = Qt::ControlModifier | Qt::AltModifier;
+    if (key->key() == Qt::Key_P && (key->modifiers() & both) == both) {
+      captionSummary = true;
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void TKwicDlg::KwicGridPopupPopup() {
+  const int viewRow = KwicGrid->currentIndex().row();
+  ViewEdit1->clear();
+  QAction* document =
+      ViewEdit1->addAction(tr("Document"), this, [this, viewRow] { EditRowDocument(viewRow); });
+  document->setObjectName(QStringLiteral("Document1"));
+  const bool rowChosen = viewRow >= 0 && viewRow < rows_->rowCount();
+  document->setEnabled(rowChosen);
+  for (const QString& variable : table().layout.variables) {
+    QAction* a = ViewEdit1->addAction(variable, this, [this, variable] { EditValue(variable); });
+    a->setEnabled(rowChosen);
+  }
+
+  const KwicHost& host = kwicHost();
+  RemoveMnu->setVisible(bool(host.removeModelEntries));
+  EditMnu->setVisible(bool(host.editModelEntries));
+  entryIds_.clear();
+  KwicModelEntries found;
+  const bool editable = KWICList->currentIndex() == 0 && !KWICWord->currentText().isEmpty() &&
+                        rowChosen && textSettings().CategorizationActive && call(host.mayEditModel);
+  if (editable) {
+    const KwicRow& row = table().rows[size_t(rows_->sourceRow(viewRow))];
+    found = FindKwicModelEntries(
+        currentModel().tree, KWICWord->currentText(), row.keyword,
+        [](const QString& w) { return currentModel().ApplyCaseSensitivity(w); });
+  }
+  if (found.entries.empty()) {
+    RemoveMnu->setText(tr("Remove "));
+    EditMnu->setText(tr("Edit"));
+  } else {
+    for (const CategoryItem* e : found.entries) entryIds_.push_back(e->id());
+    // A TAB in a menu caption starts its shortcut column: the entries are listed with commas.
+    const QString entries = found.entryText().replace(u'\t', QStringLiteral(", "));
+    RemoveMnu->setText(tr("Remove %1 from %2").arg(entries, found.category));
+    EditMnu->setText(tr("Edit %1 in %2").arg(entries, found.category));
+  }
+  RemoveMnu->setEnabled(!entryIds_.empty());
+  EditMnu->setEnabled(!entryIds_.empty());
+}
+
+void TKwicDlg::RemoveMnuClick() {
+  if (!kwicHost().removeModelEntries) return;
+  if (entryIds_.empty() || !kwicHost().removeModelEntries(entryIds_)) {
+    ShowMessageText(tr("Not found!"));
+    return;
+  }
+  entryIds_.clear();
+}
+
+void TKwicDlg::EditMnuClick() {
+  if (!kwicHost().editModelEntries || entryIds_.empty()) return;
+  kwicHost().editModelEntries(entryIds_);
+  entryIds_.clear();
+}
+
+void TKwicDlg::EditValue(const QString& variable) {
+  const int column = table().columnOfHeading(variable);
+  const int row = rows_->sourceRow(KwicGrid->currentIndex().row());
+  if (column < 4 || row < 0 || row >= int(table().rows.size())) return;
+  const QString caseText = table().rows[size_t(row)].caseText;
+  bool ok = false;
+  const int record = caseText.toInt(&ok);
+  if (!ok || record < 1 || record > DM().GetRecordCount()) return;
+  QString result;
+  try {
+    DM().GoToRecord(record);
+    NormalWhileModal normal(window());
+    if (!EditVar(variable, table().cell(row, column), result, this)) return;
+  } catch (const std::exception& e) {
+    ShowErrorMessage(QString::fromUtf8(e.what()));
+    return;
+  }
+  const int v = column - 4;
+  for (KwicRow& r : table().rows)
+    if (r.caseText == caseText && v < r.values.size()) r.values[v] = result;
+  const QModelIndex top = model_->index(0, column);
+  const QModelIndex bottom = model_->index(model_->rowCount() - 1, column);
+  Q_EMIT model_->dataChanged(top, bottom);
 }
 
 }  // namespace vx

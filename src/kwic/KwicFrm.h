@@ -15,10 +15,12 @@
 #include <QPoint>
 #include <QPointer>
 #include <QWidget>
+#include <cstdint>
 #include <functional>
 
 #include "kwic/DocumentViewer.h"
 #include "kwic/KwicModel.h"
+#include "kwic/KwicReport.h"
 #include "kwic/KwicSearch.h"
 
 class QComboBox;
@@ -56,6 +58,17 @@ struct KwicHost {
   std::function<void(const QString& word)> addToExclusion;
   // The window on a user-defined word, floating with its corner at the given point.
   std::function<void(const QString& word, QPoint topLeft)> showWordInContext;
+  // The "Report" dialog filled with the pieces, shown modally; unset: no report button.
+  std::function<void(const std::vector<KwicReportPiece>& pieces)> showReport;
+  // The retrieval report's "Report Options", and their dialog ("Setup...").
+  std::function<SegmentReportOptions()> segmentReportOptions;
+  std::function<void()> showReportOptions;
+  // The categorization model may be edited: the user's right and the model's locks.
+  std::function<bool()> mayEditModel;
+  // The main window's category tree commands on the listed entries (model item ids);
+  // removal answers false when none of them could be selected. Unset: the item is hidden.
+  std::function<bool(const std::vector<std::uint64_t>& ids)> removeModelEntries;
+  std::function<void(const std::vector<std::uint64_t>& ids)> editModelEntries;
 };
 KwicHost& kwicHost();
 
@@ -80,6 +93,7 @@ class TKwicDlg : public QWidget {
   QPushButton* WordCloudBtn = nullptr;  // opens WordCloudPopup
   QPushButton* SaveKWICBtn = nullptr;
   QPushButton* PrintKwicBtn = nullptr;
+  QPushButton* ReportBTN = nullptr;
   QPushButton* Keep1 = nullptr;
   QPushButton* AttachBtn = nullptr;
   QPushButton* DetachBtn = nullptr;
@@ -89,6 +103,12 @@ class TKwicDlg : public QWidget {
   QMenu* CopyPopup = nullptr;
   QMenu* WordCloudPopup = nullptr;  // words before and/or after the keywords
   QMenu* KwicMemoPopup = nullptr;
+  // Grid popup: "View/Edit" ("Document", then one item per independent variable), "Remove"
+  // and "Edit" of the model entries behind the row's keyword.
+  QMenu* KwicGridPopup = nullptr;
+  QMenu* ViewEdit1 = nullptr;
+  QAction* RemoveMnu = nullptr;
+  QAction* EditMnu = nullptr;
 
   KwicTableModel* model() const { return model_; }
   KwicRowFilter* rows() const { return rows_; }
@@ -115,6 +135,8 @@ class TKwicDlg : public QWidget {
   void Detach();
   void CheckIfButtonsAvailable();
   void KwicGridResize();
+  // "Create keywords out of context report ": every row as a block of the report dialog.
+  void ReportBTNClick();
   // The selected row's document in the pane, its own occurrence of the keyword selected.
   void KwicGridSelectCell(int viewRow);
   // The document viewer on the case of a row, its keyword selected (double-click on a row).
@@ -124,6 +146,15 @@ class TKwicDlg : public QWidget {
   // The outline beside the grid, rebuilt after every sort; a node shows only its rows.
   void ShowOutline();
   void ETreeAfterSelectionChange();
+  // Fills the grid popup for the current row (captions, enabled states).
+  void KwicGridPopupPopup();
+  // The variable's cell of the current row edited; the new value goes to every row of its
+  // case.
+  void EditValue(const QString& variable);
+  void RemoveMnuClick();
+  void EditMnuClick();
+  // Ctrl+Alt+P in the tree: each node selection shows the values' shares in the caption.
+  bool captionSummary = false;
   // "+ 1" ... "+ 10" add their tag to the minimum count; tag 0 is "Reset to 1".
   void AdjustETreeMin(int tag);
   void Setasdefault1Click();
@@ -161,6 +192,10 @@ class TKwicDlg : public QWidget {
   int defaultMinimum_ = 1;
   bool selectingNode_ = false;
   void clearTarget();
+  void showCaptionSummary();
+  QString baseCaption_;
+  std::vector<std::uint64_t> entryIds_;  // the entries behind the popup's row
+  bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 }  // namespace vx

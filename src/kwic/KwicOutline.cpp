@@ -2,6 +2,7 @@
 
 #include <QMap>
 #include <algorithm>
+#include <cmath>
 
 #include "kwic/KwicTable.h"
 
@@ -148,6 +149,33 @@ std::vector<int> RowsOutsideNode(const KwicTable& table, int sortIndex, const QS
     if (!OutlineStrings(table, table.rows[size_t(r)], sortIndex).contains(nodeText))
       outside.push_back(r);
   return outside;
+}
+
+QString KwicCaptionSummary(const KwicTable& table, const std::vector<int>& visibleRows) {
+  if (visibleRows.empty()) return {};
+  const double total = double(visibleRows.size());
+  QStringList groups;
+  for (int v = 0; v < table.variableCount(); ++v) {
+    QStringList values;
+    std::vector<int> counts;
+    for (const int r : visibleRows) {
+      const QString value = table.rows[size_t(r)].values.value(v);
+      const qsizetype at = values.indexOf(value);
+      if (at >= 0) {
+        ++counts[size_t(at)];
+      } else {
+        values << value;
+        counts.push_back(1);
+      }
+    }
+    QString group;
+    for (qsizetype i = 0; i < values.size(); ++i)
+      group += values[i] + QStringLiteral(" = ") +
+               QString::number(std::lround(100.0 * counts[size_t(i)] / total)) +
+               QStringLiteral("%   ");
+    groups << group;
+  }
+  return groups.join(QStringLiteral("        "));
 }
 
 }  // namespace vx

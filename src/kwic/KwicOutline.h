@@ -40,4 +40,9 @@ KwicOutline BuildKwicOutline(const KwicTable& table, int sortIndex, int targetCo
 // The rows (indexes into table.rows) that a node of that text does not cover.
 std::vector<int> RowsOutsideNode(const KwicTable& table, int sortIndex, const QString& nodeText);
 
+// The caption summary over the visible rows (indexes into table.rows): for each
+// independent variable, each value in order of first appearance with its share of
+// the rows, as "value = 67%   "; the variables' groups separated by eight blanks.
+QString KwicCaptionSummary(const KwicTable& table, const std::vector<int>& visibleRows);
+
 }  // namespace vx

@@ -192,4 +192,73 @@ QString WordAtSelection(const QString& text, int start, int end,
   return text.mid(start, end - start);
 }
 
+namespace {
+
+bool manyDistinct(const RetrievalTableModel& model, int column) {
+  if (column < 0) return false;
+  QString first;
+  for (int r = 0; r < model.rowCount(); ++r) {
+    const QString cell = model.cellText(r, column);
+    if (cell.isEmpty()) continue;
+    if (first.isEmpty())
+      first = cell;
+    else if (cell != first)
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+QString SegmentReference(const RetrievalTableModel& model, int row, const SegmentReportOptions& o) {
+  QStringList parts;
+  const auto part = [&](int column) {
+    parts << model.headerData(column, Qt::Horizontal).toString().trimmed().toUpper() +
+                 QStringLiteral(": ") + model.cellText(row, column);
+  };
+  if (o.caseLabel)
+    parts << QStringLiteral("CASE: ") + model.cellText(row, model.descriptorColumn());
+  if (o.variables)
+    for (int c = model.descriptorColumn() + 1; c < model.variableColumn(); ++c) part(c);
+  const int matching = model.matchingColumn();
+  if (o.matching && matching >= 0 && (!o.manyMatches || manyDistinct(model, matching)))
+    part(matching);
+  if (o.documentVariable && (!o.manyDocuments || manyDistinct(model, model.variableColumn())))
+    part(model.variableColumn());
+  if (o.position) {
+    if (model.paragraphColumn() >= 0) part(model.paragraphColumn());
+    if (model.sentenceColumn() >= 0) part(model.sentenceColumn());
+  }
+  return parts.join(QStringLiteral("   "));
+}
+
+std::vector<KwicReportPiece> BuildSegmentReport(const RetrievalTableModel& model,
+                                                const SegmentReportOptions& o,
+                                                const std::function<QString(int)>& segment) {
+  std::vector<KwicReportPiece> out;
+  const auto line = [&out](const QString& text = QString(), int spacing = 0) {
+    out.push_back({0, text, spacing});
+  };
+  for (int r = 0; r < model.rowCount(); ++r) {
+    const QString reference = SegmentReference(model, r, o);
+    const QString text = segment ? segment(r) : model.cellText(r, 1);
+    if (o.layout == 0) {
+      line();
+      line();
+      out.push_back({1, reference, 0});
+      line();
+      line(QString(), 300);
+      line(text, 300);
+      line();
+    } else {
+      line(text);
+      line();
+      out.push_back({0, reference, 0, true});
+      line();
+    }
+    line();
+  }
+  return out;
+}
+
 }  // namespace vx

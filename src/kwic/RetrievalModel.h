@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "kwic/KeywordRetrieval.h"
+#include "kwic/KwicReport.h"
 
 namespace vx {
 
@@ -54,6 +55,16 @@ class RetrievalTableModel : public QAbstractTableModel {
   bool wordCount_ = true;
   QStringList highlight_;
 };
+
+// The reference of a hit row: "CASE: " and the descriptor, then "   HEADING: cell" for the
+// added variables, the matching keywords, the document variable and the paragraph and
+// sentence numbers, as the options say.
+QString SegmentReference(const RetrievalTableModel& model, int row,
+                         const SegmentReportOptions& options);
+// The report of every hit row: reference and segment (`segment(row)`) in the chosen layout.
+std::vector<KwicReportPiece> BuildSegmentReport(const RetrievalTableModel& model,
+                                                const SegmentReportOptions& options,
+                                                const std::function<QString(int row)>& segment);
 
 // The text with the words marked "<HI><B>"/"</B></HI>" as whole words, the rest escaped.
 QString MarkRetrievalText(const QString& text, const QStringList& words);

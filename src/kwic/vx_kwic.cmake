@@ -12,6 +12,7 @@ vx_core_library(vx_kwic SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/TargetValue.cpp
   ${CMAKE_CURRENT_LIST_DIR}/KwicPane.cpp
   ${CMAKE_CURRENT_LIST_DIR}/KwicOutline.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/KwicReport.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Codebook.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Coding.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AutoCoding.cpp

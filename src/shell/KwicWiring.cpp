@@ -1,12 +1,18 @@
 #include "shell/KwicWiring.h"
 
 #include <QComboBox>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QSplitter>
 #include <QTableView>
+#include <QTextCursor>
+#include <QTextEdit>
 
+#include "data/ProjectPackage.h"
 #include "data/ProjectState.h"
+#include "dictionaries/CategorizationModel.h"
 #include "dictionaries/CategoryPickersFrm.h"
+#include "dictionaries/CategoryTreeModel.h"
 #include "kwic/ApplyAllCodesFrm.h"
 #include "kwic/Codebook.h"
 #include "kwic/EditCodeFrm.h"
@@ -14,9 +20,13 @@
 #include "kwic/KwicFrm.h"
 #include "kwic/KwicSearch.h"
 #include "kwic/KwicWin.h"
+#include "reports/ReportFrm.h"
+#include "reports/ReportOptions.h"
+#include "reports/ReportOptionsFrm.h"
 #include "services/Messages.h"
 #include "services/Settings.h"
 #include "services/UserInteraction.h"
+#include "shell/CategoryTreeFrm.h"
 #include "shell/EntryDialogsFrm.h"
 #include "shell/FormRegistry.h"
 #include "shell/FrequencyResults.h"
@@ -141,6 +151,66 @@ void RegisterKwicForms() {
   host.saveGrid = [](QTableView* grid, const QString& title) { SaveGridToDisk(title, grid); };
   host.printGrid = [](QTableView* grid, const QString& title) {
     if (ExportAllowed()) PrintGridWithTitle(title, grid);
+  };
+
+  host.showReport = [](const std::vector<KwicReportPiece>& pieces) {
+    TReportDlg dialog(Form1());
+    dialog.ClearText();
+    for (const KwicReportPiece& p : pieces) {
+      if (p.style == 0 && p.rightAligned)
+        dialog.AddRightText(p.text);
+      else if (p.style == 0)
+        dialog.AddText(p.text, p.spacing);
+      else
+        dialog.AppendText(p.text, p.style);
+    }
+    dialog.RtfMemo->moveCursor(QTextCursor::Start);
+    dialogRunner()(dialog);
+  };
+
+  host.segmentReportOptions = [] {
+    const ReportOptions r = LoadReportOptions();
+    SegmentReportOptions o;
+    o.caseLabel = r.CaseLabel;
+    o.documentVariable = r.DocumentVariable;
+    o.matching = r.Matching;
+    o.variables = r.Variables;
+    o.position = r.Position;
+    o.manyMatches = r.ManyMatches;
+    o.manyDocuments = r.ManyDocuments;
+    o.layout = r.Layout;
+    return o;
+  };
+  host.showReportOptions = [] {
+    TReportOptionsDlg dialog(Form1());
+    dialogRunner()(dialog);
+  };
+  host.mayEditModel = [] {
+    DictionaryViewState view;
+    view.canModifyModel = UserHasRight(18);
+    view.treeCount = currentModel().tree.count();
+    view.treeItemSelected = true;
+    return currentModel().info.LockComponents(view).RemoveBtn;
+  };
+  host.removeModelEntries = [](const std::vector<std::uint64_t>& ids) {
+    TForm1* main = Form1();
+    auto* view = main ? qobject_cast<TCategoryTreeView*>(main->ListBox) : nullptr;
+    if (!view) return false;
+    QItemSelectionModel* selection = view->selectionModel();
+    selection->clearSelection();
+    bool any = false;
+    for (const std::uint64_t id : ids) {
+      CategoryItem* item = currentModel().tree.findById(id);
+      const QModelIndex index = item ? view->treeModel()->indexOf(item) : QModelIndex();
+      if (!index.isValid()) continue;
+      if (!any) selection->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+      selection->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+      any = true;
+    }
+    if (!any) return false;
+    view->RemoveBtnClick();
+    currentModel().NotifyDictionaryChanged();
+    return true;
   };
 
   host.showWordInContext = [](const QString& word, QPoint topLeft) {

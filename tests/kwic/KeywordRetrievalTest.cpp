@@ -266,6 +266,74 @@ TEST(RetrievalSortTest, NaturalAndRelevance) {
   EXPECT_DOUBLE_EQ(RelevanceValue(r), 2 + 3.0 / 1010);
 }
 
+TEST(RetrievalReportTest, ReferencesAndLayouts) {
+  const auto row = [](quint32 c, const QString& text, const QString& matching,
+                      const QString& variable, const QString& paragraph) {
+    RetrievalRow r;
+    r.caseNo = c;
+    r.text = text;
+    r.matching = matching;
+    r.descriptor = QString("Case %1").arg(c);
+    r.values = QStringList{c == 1 ? "North" : "South"};
+    r.variable = variable;
+    r.paragraph = paragraph;
+    return r;
+  };
+  RetrievalTableModel model;
+  model.setResult({row(1, "The red car.", "VEHICLE", "BODY", "    2"),
+                   row(2, "A car.", "VEHICLE", "BODY", "    1")},
+                  UnitParagraphs, true, {"REGION"}, false);
+  struct Case {
+    const char* name;
+    SegmentReportOptions options;
+    const char* reference;  // of the first row
+  };
+  SegmentReportOptions none;
+  none.caseLabel = false;
+  SegmentReportOptions all;
+  all.variables = all.matching = all.documentVariable = all.position = true;
+  SegmentReportOptions onlyMany = all;
+  onlyMany.manyMatches = onlyMany.manyDocuments = true;  // one keyword set, one variable
+  const Case cases[] = {
+      {"default", SegmentReportOptions{}, "CASE: Case 1"},
+      {"none", none, ""},
+      {"all", all,
+       "CASE: Case 1   REGION: North   MATCHING: VEHICLE   VARIABLE: BODY   "
+       "PARAGRAPH:     2"},
+      {"only when many", onlyMany, "CASE: Case 1   REGION: North   PARAGRAPH:     2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(SegmentReference(model, 0, c.options), QString(c.reference));
+  }
+  // Reference then segment, indented: empty line, reference (kind 1), empty line, empty
+  // indented line, the segment indented, empty line, and the row's closing line.
+  using P = std::vector<KwicReportPiece>;
+  const P first = BuildSegmentReport(model, SegmentReportOptions{}, {});
+  ASSERT_EQ(first.size(), 16u);
+  EXPECT_EQ(P(first.begin(), first.begin() + 8), (P{{0, "", 0},
+                                                    {0, "", 0},
+                                                    {1, "CASE: Case 1", 0},
+                                                    {0, "", 0},
+                                                    {0, "", 300},
+                                                    {0, "The red car.", 300},
+                                                    {0, "", 0},
+                                                    {0, "", 0}}));
+  // Segment then reference, flush right; without options the references stay empty.
+  none.layout = 1;
+  const P second = BuildSegmentReport(model, none, [](int r) { return QString("seg %1").arg(r); });
+  EXPECT_EQ(second, (P{{0, "seg 0", 0},
+                       {0, "", 0},
+                       {0, "", 0, true},
+                       {0, "", 0},
+                       {0, "", 0},
+                       {0, "seg 1", 0},
+                       {0, "", 0},
+                       {0, "", 0, true},
+                       {0, "", 0},
+                       {0, "", 0}}));
+}
+
 TEST(RetrievalTextPaneTest, WordAtSelection) {
   const auto letterOrDash = [](QChar c) { return c.isLetter() || c == u'-'; };
   const QString text = "The well-known car, again";

@@ -272,6 +272,37 @@ TEST_F(KeywordRetrieveWindowTest, ResultsSavedAsAProjectPackage) {
   EXPECT_FALSE(QFile::exists(package));
 }
 
+TEST_F(KeywordRetrieveWindowTest, CodedSegmentsReportOfEveryHit) {
+  std::vector<KwicReportPiece> shown;
+  kwicHost().showReport = [&shown](const std::vector<KwicReportPiece>& p) { shown = p; };
+  SegmentReportOptions options;
+  kwicHost().segmentReportOptions = [&options] { return options; };
+  int setups = 0;
+  kwicHost().showReportOptions = [&setups] { ++setups; };
+  dlg_->ApplyPreset(QString(QChar(31)) + "VEHICLE" + QChar(31), UnitParagraphs, 1, QString(), 3);
+  dlg_->RetrieveBtnClick();
+  ASSERT_EQ(column(0), QStringList({"1", "1", "2", "2"}));
+  dlg_->HitGrid->selectRow(1);
+  Q_EMIT dlg_->HitGrid->clicked(dlg_->HitGrid->currentIndex());
+  const QString before = dlg_->RecMemo->toPlainText();
+  dlg_->ReportBtn->menu()->findChild<QAction*>("Setup1")->trigger();
+  EXPECT_EQ(setups, 1);
+  dlg_->ReportBtn->menu()->findChild<QAction*>("Report1")->trigger();
+  QStringList references, segments;
+  for (const KwicReportPiece& p : shown) {
+    if (p.style == 1) references << p.text;
+    if (p.style == 0 && p.spacing == 300 && !p.text.isEmpty()) segments << p.text;
+  }
+  EXPECT_EQ(segments, column(1));
+  ASSERT_EQ(references.size(), 4);
+  EXPECT_TRUE(references[0].startsWith("CASE: ")) << references[0].toStdString();
+  // The pane shows the row it showed before.
+  EXPECT_EQ(dlg_->RecMemo->toPlainText(), before);
+  kwicHost().showReport = nullptr;
+  kwicHost().segmentReportOptions = nullptr;
+  kwicHost().showReportOptions = nullptr;
+}
+
 TEST_F(KeywordRetrieveWindowTest, TextPaneCommandsTakeTheWordUnderTheCaret) {
   dlg_->ApplyPreset(QString(QChar(31)) + "VEHICLE" + QChar(31), UnitParagraphs, 1, QString(), 3);
   dlg_->RetrieveBtnClick();

@@ -7,6 +7,9 @@
 #include <map>
 
 #include "ScriptedInteraction.h"
+#include "dictionaries/CategoryTree.h"
+#include "kwic/KwicOutline.h"
+#include "kwic/KwicReport.h"
 #include "kwic/KwicSearch.h"
 #include "kwic/KwicTable.h"
 #include "kwic/KwicTrim.h"
@@ -388,6 +391,129 @@ TEST(KwicHighlightTest, KeywordListOfAnIncludedSearch) {
   KwicTable table;
   table.rows = {row("1", "", "Dog", ""), row("2", "", "cat", ""), row("3", "", "DOG", "")};
   EXPECT_EQ(KwicKeywordList(table, [](const QString& w) { return w.toUpper(); }), "CAT;DOG");
+}
+
+// --- Report ---------------------------------------------------------------------------------
+
+KwicRow reportRow(const QString& caseText, const QString& left, const QString& keyword,
+                  const QString& right, const QStringList& values = {}) {
+  KwicRow r;
+  r.caseText = caseText;
+  r.left = left;
+  r.keyword = keyword;
+  r.right = right;
+  r.values = values;
+  return r;
+}
+
+std::vector<KwicReportPiece> rowBody(const std::vector<KwicReportPiece>& report, int row) {
+  // Each block: paragraph, header, two paragraphs, the body runs, a closing paragraph.
+  std::vector<KwicReportPiece> body;
+  int block = -1;
+  for (size_t i = 0; i < report.size(); ++i) {
+    if (report[i].style == 1) {
+      ++block;
+      i += 2;
+      continue;
+    }
+    if (block == row && report[i].style != 0) body.push_back(report[i]);
+  }
+  return body;
+}
+
+TEST(KwicReportTest, BlocksHeadersAndJoins) {
+  KwicTable table;
+  table.layout.variables = QStringList{"REGION"};
+  table.rows = {reportRow("3", "the red", "car", ", then home", {"North"}),
+                reportRow("5", "", "car", "is fast", {"South"}),
+                reportRow("6", "a blue", "car", "", {""})};
+  const auto report =
+      BuildKwicReport(table, false, {}, [](QChar c) { return c.isLetterOrNumber(); });
+  ASSERT_GE(report.size(), 5u);
+  const std::vector<KwicReportPiece> first(report.begin(), report.begin() + 4);
+  const std::vector<KwicReportPiece> expectedFirst = {
+      {0, "", 100}, {1, "[Case #3  REGION = North]", 0}, {0, "", 300}, {0, "", 300}};
+  EXPECT_EQ(first, expectedFirst);
+  using P = std::vector<KwicReportPiece>;
+  EXPECT_EQ(rowBody(report, 0), (P{{2, "the red ", 0}, {3, "car", 0}, {2, ", then home", 0}}));
+  EXPECT_EQ(rowBody(report, 1), (P{{3, "car", 0}, {2, " is fast", 0}}));
+  EXPECT_EQ(rowBody(report, 2), (P{{2, "a blue ", 0}, {3, "car", 0}}));
+  EXPECT_EQ(report.back(), (KwicReportPiece{0, "", 300}));
+  EXPECT_EQ(report.size(), 3u * 5u + 3u + 2u + 2u);
+}
+
+TEST(KwicReportTest, LongContextOfModeNoneIsTheKeywordsParagraph) {
+  const QString longLeft = QString("word ").repeated(300);  // 1500 characters
+  const QString document =
+      "First part.\r\n " + longLeft + "car goes home, car stays.\r\nLast part.";
+  KwicTable table;
+  table.rows = {reportRow("7", longLeft.trimmed(), "car", "stays."),
+                reportRow("8", "short", "car", "goes"), reportRow("9", longLeft, "bus", "away")};
+  const auto isWord = [](QChar c) { return c.isLetterOrNumber(); };
+  int asked = 0;
+  const auto report = BuildKwicReport(
+      table, true,
+      [&](const KwicRow&) {
+        ++asked;
+        return document;
+      },
+      isWord);
+  using P = std::vector<KwicReportPiece>;
+  // The second "car" is the row's: the one followed by "stays".
+  EXPECT_EQ(rowBody(report, 0),
+            (P{{2, longLeft + "car goes home, ", 0}, {3, "car", 0}, {2, " stays.", 0}}));
+  EXPECT_EQ(rowBody(report, 1), (P{{2, "short ", 0}, {3, "car", 0}, {2, " goes", 0}}));
+  // Not found again: the keyword, then the document's first paragraph, nothing cut away.
+  EXPECT_EQ(rowBody(report, 2), (P{{3, "bus", 0}, {2, "First part.", 0}}));
+  EXPECT_EQ(asked, 2);
+  // Other context modes keep the cells however long.
+  EXPECT_EQ(rowBody(BuildKwicReport(table, false, {}, isWord), 0).front().text,
+            longLeft.trimmed() + " ");
+}
+
+TEST(KwicModelEntriesTest, EntriesBehindAKeyword) {
+  CategoryTree tree;
+  tree.fromTabLines({"TRANSPORT", "\tVEHICLE", "\t\tcar* (1)", "\t\tbus (1)", "\t\tred_car (2)",
+                     "\tWHEEL", "\t\ttyre (1)", "COLOUR", "\tred (1)", "\tblue (1)", "green (1)",
+                     "PAINT", "\tblue (1)"});
+  const auto upper = [](const QString& w) { return w.toUpper(); };
+  struct Case {
+    const char* selected;
+    const char* keyword;
+    bool categoryFound;
+    const char* entries;
+    const char* category;
+  } cases[] = {
+      {"TRANSPORT\\VEHICLE", "CARS", true, "car* (1)", "VEHICLE"},
+      {"VEHICLE", "red car", true, "red_car (2)", "VEHICLE"},
+      // Not among the category's entries: the one entry of the tree that matches.
+      {"VEHICLE", "Red", true, "red (1)", "COLOUR"},
+      {"VEHICLE", "green", true, "green (1)", "<Root>"},
+      // Two entries elsewhere match: none is chosen.
+      {"VEHICLE", "blue", true, "", ""},
+      {"VEHICLE", "zebra", true, "", ""},
+      {"tyre (1)", "tyre", false, "", ""},
+      {"WHEELS", "tyre", false, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.selected) + " / " + c.keyword);
+    const KwicModelEntries found = FindKwicModelEntries(tree, c.selected, c.keyword, upper);
+    EXPECT_EQ(found.categoryFound, c.categoryFound);
+    EXPECT_EQ(found.entryText(), QString(c.entries));
+    EXPECT_EQ(found.category, QString(c.category));
+  }
+}
+
+TEST(KwicCaptionSummaryTest, SharesOfTheVisibleRows) {
+  KwicTable table;
+  table.layout.variables = QStringList{"REGION", "SEX"};
+  table.rows = {
+      reportRow("1", "", "car", "", {"North", "F"}), reportRow("2", "", "car", "", {"South", "M"}),
+      reportRow("3", "", "car", "", {"South", "M"}), reportRow("4", "", "car", "", {"East", "F"})};
+  EXPECT_EQ(KwicCaptionSummary(table, {0, 1, 2}),
+            "North = 33%   South = 67%           F = 33%   M = 67%   ");
+  EXPECT_EQ(KwicCaptionSummary(table, {3}), "East = 100%           F = 100%   ");
+  EXPECT_EQ(KwicCaptionSummary(table, {}), "");
 }
 
 }  // namespace

@@ -4,15 +4,19 @@
 // highlight list. The engine is the real one.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
+#include <QTextEdit>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -20,6 +24,7 @@
 
 #include "ScriptedInteraction.h"
 #include "TestEnv.h"
+#include "data/DataEdDlg.h"
 #include "data/DataModule.h"
 #include "data/ProjectState.h"
 #include "data/Variables.h"
@@ -263,6 +268,119 @@ TEST_F(KwicWindowTest, OutlineTargetShareCorrectedForTheBaseRate) {
   EXPECT_EQ(tree->columnCount(), 2);
   EXPECT_EQ(targetState().TargetColumn, 0);
   variableList().clear();
+}
+
+TEST_F(KwicWindowTest, ReportButtonHandsEveryRowToTheReport) {
+  EXPECT_TRUE(dlg_->ReportBTN->isHidden());  // no report dialog in this program
+  std::vector<KwicReportPiece> shown;
+  kwicHost().showReport = [&shown](const std::vector<KwicReportPiece>& p) { shown = p; };
+  callerSearch(2, "car");
+  ASSERT_EQ(dlg_->rows()->rowCount(), 3);
+  EXPECT_FALSE(dlg_->ReportBTN->isHidden());
+  ASSERT_TRUE(dlg_->ReportBTN->isEnabled());
+  dlg_->ReportBTN->click();
+  QStringList headers, keywords;
+  for (const KwicReportPiece& p : shown) {
+    if (p.style == 1) headers << p.text;
+    if (p.style == 3) keywords << p.text;
+  }
+  QStringList expected;
+  for (const KwicRow& r : dlg_->table().rows)
+    expected << QString("[Case #%1  REGION = %2]").arg(r.caseText, r.values.value(0));
+  EXPECT_EQ(headers, expected);
+  EXPECT_EQ(keywords.size(), 3);
+  EXPECT_TRUE(headers.contains("[Case #2  REGION = South]"));
+}
+
+TEST_F(KwicWindowTest, GridPopupNamesTheEntriesBehindTheKeyword) {
+  std::vector<std::uint64_t> removed;
+  bool mayEdit = true;
+  kwicHost().mayEditModel = [&mayEdit] { return mayEdit; };
+  kwicHost().removeModelEntries = [&removed](const std::vector<std::uint64_t>& ids) {
+    removed = ids;
+    return true;
+  };
+  callerSearch(0, "VEHICLE");
+  int carRow = -1;
+  for (int v = 0; v < dlg_->rows()->rowCount() && carRow < 0; ++v)
+    if (dlg_->table().rows[size_t(dlg_->rows()->sourceRow(v))].keyword.toLower() == "car")
+      carRow = v;
+  ASSERT_GE(carRow, 0);
+  dlg_->KwicGrid->setCurrentIndex(dlg_->rows()->index(carRow, 2));
+  dlg_->KwicGridPopupPopup();
+  EXPECT_EQ(dlg_->RemoveMnu->text(), "Remove car (1) from VEHICLE");
+  EXPECT_EQ(dlg_->EditMnu->text(), "Edit car (1) in VEHICLE");
+  ASSERT_TRUE(dlg_->RemoveMnu->isEnabled());
+  EXPECT_FALSE(dlg_->EditMnu->isVisible());  // the tree has no Edit command in this program
+  dlg_->RemoveMnu->trigger();
+  const CategoryItem* car = currentModel().tree.findByFullName("\\VEHICLE\\car (1)");
+  ASSERT_NE(car, nullptr);
+  EXPECT_EQ(removed, std::vector<std::uint64_t>{car->id()});
+  // A locked model, or the user-defined list: nothing to remove.
+  mayEdit = false;
+  dlg_->KwicGridPopupPopup();
+  EXPECT_EQ(dlg_->RemoveMnu->text(), "Remove ");
+  EXPECT_EQ(dlg_->EditMnu->text(), "Edit");
+  EXPECT_FALSE(dlg_->RemoveMnu->isEnabled());
+  // "View/Edit": the document, then the independent variable.
+  QStringList items;
+  for (QAction* a : dlg_->ViewEdit1->actions()) items << a->text();
+  EXPECT_EQ(items, QStringList({"Document", "REGION"}));
+}
+
+TEST_F(KwicWindowTest, EditValueWritesEveryRowOfTheCase) {
+  callerSearch(2, "car");
+  ASSERT_EQ(dlg_->rows()->rowCount(), 3);
+  int southRow = -1;
+  for (int v = 0; v < dlg_->rows()->rowCount() && southRow < 0; ++v)
+    if (dlg_->table().rows[size_t(dlg_->rows()->sourceRow(v))].caseText == "2") southRow = v;
+  ASSERT_GE(southRow, 0);
+  dlg_->KwicGrid->setCurrentIndex(dlg_->rows()->index(southRow, 0));
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&answer] {
+    auto* edit = qobject_cast<TDataEdit*>(QApplication::activeModalWidget());
+    if (!edit) return;
+    answer.stop();
+    // A short text variable is edited as a value or, by its type, as a document.
+    if (edit->dbMemo->isVisibleTo(edit)) {
+      edit->dbMemo->setPlainText("East");
+      edit->dbMemo->document()->setModified(true);
+    } else {
+      edit->Edit1->setText("East");
+    }
+    edit->OkBtn->click();
+  });
+  answer.start(0);
+  dlg_->KwicGridPopupPopup();
+  QAction* region = dlg_->ViewEdit1->actions().value(1);
+  ASSERT_NE(region, nullptr);
+  region->trigger();
+  QStringList values;
+  for (const KwicRow& r : dlg_->table().rows) values << r.caseText + "=" + r.values.value(0);
+  values.sort();
+  EXPECT_EQ(values, QStringList({"1=North", "2=East", "2=East"}));
+  DM().GoToRecord(2);
+  EXPECT_EQ(DM().GetFieldAsString("REGION").trimmed(), "East");
+}
+
+TEST_F(KwicWindowTest, CaptionSummaryAfterCtrlAltP) {
+  callerSearch(2, "car");
+  dlg_->KWICSort->setCurrentIndex(dlg_->KWICSort->findText("Keyword & REGION"));
+  dlg_->KWICSortChange();
+  QTreeWidget* tree = dlg_->ETree;
+  ASSERT_EQ(tree->topLevelItemCount(), 2);
+  const QString caption = dlg_->windowTitle();
+  tree->topLevelItem(1)->setSelected(true);
+  EXPECT_EQ(dlg_->windowTitle(), caption);  // off until asked for
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_P, Qt::ControlModifier | Qt::AltModifier);
+  QApplication::sendEvent(tree, &press);
+  EXPECT_TRUE(dlg_->captionSummary);
+  tree->clearSelection();
+  tree->topLevelItem(1)->setSelected(true);
+  EXPECT_EQ(dlg_->windowTitle(), "North = 33%   South = 67%   ");
+  tree->clearSelection();
+  tree->topLevelItem(1)->child(0)->setSelected(true);
+  EXPECT_EQ(dlg_->windowTitle(), "South = 100%   ");
 }
 
 TEST_F(KwicWindowTest, BlankPatternAndNoHit) {

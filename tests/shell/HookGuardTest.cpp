@@ -51,6 +51,7 @@
 #include "import/NewProject.h"
 #include "kwic/DocumentViewer.h"
 #include "kwic/EditCodeFrm.h"
+#include "kwic/KwicFrm.h"
 #include "kwic/WordHighlight.h"
 #include "run/RunState.h"
 #include "services/Progress.h"
@@ -427,6 +428,17 @@ void walkTables(HookWalk& walk, TForm1* window) {
     const DocTransformHooks& t = docTransformHooks();
     walk.table("DocTransformHooks", t);
     HOOK(routines), HOOK(editRoutine), HOOK(routineMenu);
+    walk.end();
+  }
+  {
+    const KwicHost& t = kwicHost();
+    walk.table("KwicHost", t);
+    HOOK(dockPage), HOOK(setPageTabVisible), HOOK(pageIsActive), HOOK(showFrequencyPage);
+    HOOK(topicsPageShown), HOOK(paragraphMarks), HOOK(flatGrid), HOOK(copyGrid), HOOK(saveGrid);
+    HOOK(printGrid), HOOK(mayAddToCategories), HOOK(addToCategories), HOOK(mayAddToExclusion);
+    HOOK(addToExclusion), HOOK(showWordInContext), HOOK(showReport), HOOK(segmentReportOptions);
+    HOOK(showReportOptions), HOOK(mayEditModel);
+    HOOK(removeModelEntries), HOOK(editModelEntries);
     walk.end();
   }
   {

@@ -17,8 +17,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QProgressBar>
@@ -44,6 +44,7 @@
 #include "ScriptedInteraction.h"
 #include "TestEnv.h"
 #include "charts/GISMappingFrm.h"
+#include "charts/OpGraphFrm.h"
 #include "classification/ClassificationFrm.h"
 #include "classification/HistoryPageFrm.h"
 #include "classification/WordEmbedding.h"
@@ -52,7 +53,6 @@
 #include "cooccurrence/DendrogramFrm.h"
 #include "cooccurrence/HeatMapFrm.h"
 #include "cooccurrence/MapPageFrm.h"
-#include "charts/OpGraphFrm.h"
 #include "crosstab/CrosstabFrm.h"
 #include "data/DataDlgFrm.h"
 #include "data/DataModule.h"
@@ -78,6 +78,8 @@
 #include "kwic/KeywordRetrieveFrm.h"
 #include "kwic/KwicFrm.h"
 #include "platform/XbaseTable.h"
+#include "reports/ReportFrm.h"
+#include "reports/ReportOptions.h"
 #include "reports/TableauExportFrm.h"
 #include "run/RunState.h"
 #include "services/Folders.h"
@@ -85,7 +87,6 @@
 #include "services/ProgramState.h"
 #include "services/Settings.h"
 #include "services/WorkFolder.h"
-#include "shell/TableChartWiring.h"
 #include "shell/CategoryTreeFrm.h"
 #include "shell/ColorSchemes.h"
 #include "shell/ColorSchemesFrm.h"
@@ -101,6 +102,7 @@
 #include "shell/NamedEntityWiring.h"
 #include "shell/ProgramMain.h"
 #include "shell/ProgramSettings.h"
+#include "shell/TableChartWiring.h"
 #include "shell/Verbole2.h"
 #include "shell/WordGridFrm.h"
 #include "topics/TopicModeling.h"
@@ -1096,6 +1098,32 @@ TEST_F(MainWindowTest, KeywordInContextWindowDocksOnItsPage) {
   EXPECT_TRUE(kwic->docked());
   EXPECT_EQ(kwic->parentWidget(), w->page(PageKWIC));
   EXPECT_TRUE(w->isPageVisible(PageKWIC));
+  // The report of the rows opens in the "Report" dialog.
+  kwic->KWICList->setCurrentIndex(2);
+  kwic->KWICListChange();
+  kwic->KwicUserWord->setText("SECOND");
+  kwic->GetKwicClick();
+  ASSERT_EQ(kwic->table().rows.size(), 1u);
+  QString report;
+  dialogRunner() = [&report](QDialog& d) {
+    if (auto* r = qobject_cast<TReportDlg*>(&d)) report = r->RtfMemo->toPlainText();
+    return int(QDialog::Rejected);
+  };
+  ASSERT_FALSE(kwic->ReportBTN->isHidden());
+  kwic->ReportBTN->click();
+  dialogRunner() = [](QDialog& d) { return d.exec(); };
+  EXPECT_TRUE(report.contains("[Case #2  GROUP = y]")) << report.toStdString();
+  EXPECT_TRUE(report.contains("second text")) << report.toStdString();
+  // The retrieval report reads the "Report Options".
+  ReportOptions stored;
+  stored.CaseLabel = false;
+  stored.Matching = true;
+  stored.Layout = 1;
+  SaveReportOptions(stored);
+  const SegmentReportOptions read = kwicHost().segmentReportOptions();
+  EXPECT_FALSE(read.caseLabel);
+  EXPECT_TRUE(read.matching);
+  EXPECT_EQ(read.layout, 1);
 }
 
 TEST_F(MainWindowTest, ClusterWordsReachTheKeywordInContextWindow) {

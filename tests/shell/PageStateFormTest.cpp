@@ -27,6 +27,7 @@
 #include "dictionaries/CategoryTreeModel.h"
 #include "dictionaries/ModelFiles.h"
 #include "kwic/EditCodeFrm.h"
+#include "kwic/KwicFrm.h"
 #include "run/EngineConfig.h"
 #include "services/ProgramState.h"
 #include "services/Progress.h"
@@ -218,6 +219,27 @@ TEST_F(PageStateFormTest, ModelLocksHoldThePageControls) {
   info.locks[static_cast<size_t>(ModelLock::Exclusion)] = true;
   EXPECT_TRUE(w->WordGrid->context.lockExclusion());
   EXPECT_FALSE(w->WordGrid->context.lockInclusion());
+}
+
+// The keyword-in-context popup's "Remove" goes through the tree's own remove command,
+// and only while the user may edit the unlocked model.
+TEST_F(PageStateFormTest, KeywordInContextRemovesModelEntriesThroughTheTree) {
+  fillTree();
+  chooseModelEntry();
+  KwicHost& host = kwicHost();
+  ASSERT_TRUE(host.mayEditModel && host.removeModelEntries);
+  ModelInformation& info = currentModel().info;
+  info.locks.fill(false);
+  EXPECT_TRUE(host.mayEditModel());
+  info.locks[static_cast<size_t>(ModelLock::Inclusion)] = true;
+  EXPECT_FALSE(host.mayEditModel());
+  info.locks.fill(false);
+  CategoryItem* vat = currentModel().tree.findByFullName("\\POLITICS\\TAXES\\VAT (1)");
+  ASSERT_NE(vat, nullptr);
+  EXPECT_FALSE(host.removeModelEntries({vat->id() + 1000}));
+  EXPECT_TRUE(host.removeModelEntries({vat->id()}));
+  EXPECT_EQ(currentModel().tree.findByFullName("\\POLITICS\\TAXES\\VAT (1)"), nullptr);
+  EXPECT_NE(currentModel().tree.findByFullName("\\ECONOMY\\GROWTH (1)"), nullptr);
 }
 
 // Entering the Categorization tab: the print hint, and no Edit without a selection.
