@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "dictionaries/CategoryTree.h"
+#include "platform/AccessDatabase.h"
 #include "platform/CsvReader.h"
 #include "platform/Spreadsheet.h"
 
@@ -83,7 +84,49 @@ TableRows ReadXmlTable(const QString& fileName) {
   return rows;
 }
 
-TableRows ReadDictionaryTable(const QString& fileName) {
+TableRows ReadAccessDictionaryTable(const QString& fileName, const DictionaryTableChooser& choose) {
+  const QString shown = QFileInfo(fileName).fileName();
+  try {
+    std::unique_ptr<AccessDatabase> db =
+        accessDatabaseOpener()(QFile::encodeName(fileName).toStdString());
+    if (!db) throw AccessDatabaseError("not readable");
+    QStringList tables;
+    for (const std::string& t : db->tableNames())
+      if (!IsAccessSystemTableName(t)) tables << QString::fromStdString(t);
+    if (tables.isEmpty()) throw failure(tr("%1 holds no tables.").arg(shown));
+    const QString table = choose ? choose(tables) : QString();
+    if (table.isEmpty()) return {};
+    if (!tables.contains(table)) throw failure(tr("%1 holds no table %2.").arg(shown, table));
+    const std::vector<AccessField> fields = db->fields(table.toStdString());
+    std::vector<size_t> kept;
+    QStringList header;
+    for (size_t i = 0; i < fields.size(); ++i) {
+      if (fields[i].type == AccessOle || fields[i].type == AccessBinary) continue;
+      kept.push_back(i);
+      header << QString::fromStdString(fields[i].name);
+    }
+    TableRows rows{header};
+    qint64 bytes = 0;
+    db->readRows(table.toStdString(), [&](const AccessRow& row) {
+      QStringList cells;
+      for (size_t i : kept) {
+        const bool has = i < row.size() && row[i];
+        cells << (has ? QString::fromStdString(*row[i]) : QString());
+        if (has) bytes += qint64(row[i]->size());
+      }
+      rows.push_back(cells);
+      if (bytes > kMaxDictionaryTableBytes)
+        throw failure(tr("%1 is too large to be read as a dictionary table.").arg(shown));
+      return true;
+    });
+    return rows;
+  } catch (const AccessDatabaseError& e) {
+    throw failure(
+        tr("%1: not a valid Access database (%2)").arg(shown, QString::fromUtf8(e.what())));
+  }
+}
+
+TableRows ReadDictionaryTable(const QString& fileName, const DictionaryTableChooser& choose) {
   const QFileInfo info(fileName);
   if (!info.isFile()) throw failure(tr("File not found: %1").arg(fileName));
   if (info.size() > kMaxDictionaryTableBytes)
@@ -93,8 +136,7 @@ TableRows ReadDictionaryTable(const QString& fileName) {
   if (ext == u"csv") return ReadDelimitedFile(fileName, u',');
   if (ext == u"xls" || ext == u"xlsx") return ReadFirstWorksheet(fileName);
   if (ext == u"xml") return ReadXmlTable(fileName);
-  if (ext == u"mdb")
-    throw failure(tr("Access databases cannot be read on this system: %1").arg(info.fileName()));
+  if (ext == u"mdb" || ext == u"accdb") return ReadAccessDictionaryTable(fileName, choose);
   return {};
 }
 

@@ -14,9 +14,16 @@ class CategoryTree;
 
 using TableRows = std::vector<QStringList>;
 
-// The rows of a table file by its extension (".csv", ".tab", ".tsv", ".xls", ".xlsx", ".xml"),
-// the column names first. Throws std::runtime_error with a reason a user can act on.
-TableRows ReadDictionaryTable(const QString& fileName);
+// Which of a database's user tables to read; an empty answer cancels.
+using DictionaryTableChooser = std::function<QString(const QStringList& tables)>;
+
+// The rows of a table file by its extension (".csv", ".tab", ".tsv", ".xls", ".xlsx", ".xml",
+// ".mdb", ".accdb"), the column names first. Throws std::runtime_error with a reason a user can
+// act on. An Access database's table is the one `choose` names (none: empty rows).
+TableRows ReadDictionaryTable(const QString& fileName, const DictionaryTableChooser& choose = {});
+// The rows of one user table of an Access database, the field names first; OLE and binary
+// fields are left out, null values are empty.
+TableRows ReadAccessDictionaryTable(const QString& fileName, const DictionaryTableChooser& choose);
 // The rows of an XML table: one record per child of the root, one field per child of a record;
 // the field names in order of first appearance make the first row.
 TableRows ReadXmlTable(const QString& fileName);

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QInputDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QUrl>
@@ -79,7 +80,15 @@ QString TImportDictDlg::ImportFromFile(const QString& fileName, const QString& w
   workFolder_ = workFolder;
   written_.clear();
   try {
-    grid_ = ReadDictionaryTable(fileName);
+    grid_ = ReadDictionaryTable(fileName, [this](const QStringList& tables) {
+      QInputDialog choice(this);
+      choice.setObjectName("AccessTableDlg");
+      choice.setWindowTitle(tr("Import from MS Access"));
+      choice.setLabelText(tr("Table name:"));
+      choice.setComboBoxItems(tables);
+      choice.setComboBoxEditable(false);
+      return pickerDialogRunner()(choice) == QDialog::Accepted ? choice.textValue() : QString();
+    });
   } catch (const std::exception& e) {
     grid_.clear();
     ShowErrorMessage(QString::fromUtf8(e.what()));

@@ -334,7 +334,8 @@ QString MergeFileFilter() {
   };
   if (modelFileHooks().importTableFile)
     filters << tr("Comma Separated Value (*.csv)") << tr("Tab Separated Value (*.tab *.tsv)")
-            << tr("Excel Spreadsheet (*.xls *.xlsx)") << tr("XML files (*.xml)");
+            << tr("Excel Spreadsheet (*.xls *.xlsx)") << tr("XML files (*.xml)")
+            << tr("MS Access (*.mdb *.accdb)");
   if (modelFileHooks().importSkos) filters << tr("SKOS files (*.rdf *.ttl)");
   return filters.join(QStringLiteral(";;"));
 }

@@ -32,5 +32,5 @@ vx_core_library(vx_dictionaries SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/NewModel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ModelMarkers.cpp
   DEPS vx_twcommon vx_lists vx_shellutil vx_services vx_state vx_platform vx_package ZLIB::ZLIB
-       vx_tables
+       vx_tables vx_access
 )

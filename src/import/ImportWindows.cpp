@@ -10,6 +10,7 @@
 #include "import/DocumentListFrm.h"
 #include "import/DocumentProjects.h"
 #include "import/EndNoteFrm.h"
+#include "import/ImportAccessFrm.h"
 #include "import/ImportOptionsFrm.h"
 #include "import/ImportSpreadsheetFrm.h"
 #include "import/MailImportFrm.h"
@@ -63,6 +64,11 @@ void InstallImportWindows(QWidget* mainWindow, QMenu* fileMenu) {
   importHooks().ImportEndNoteX = [mainWindow](const QString& file, const QString& folder) {
     TEndNoteX8Dlg dialog(mainWindow);
     return dialog.ImportEndNoteX(file, folder);
+  };
+  importHooks().ImportAccessFile = [mainWindow](const QString& file, const QString& base,
+                                                bool askProjectName) {
+    TImportAccessDlg dialog(mainWindow);
+    return dialog.Execute(file, base, askProjectName);
   };
   importHooks().ImportRisFile = [mainWindow](const QString& file, const QString& base) {
     TImportRISDlg dialog(mainWindow);

@@ -49,6 +49,8 @@ TNewDlg::TNewDlg(QWidget* parent) : QDialog(parent) {
   item("MSExcel1", tr("MS Excel..."), ImportKindExcel);
   item("CommaSeparatedValue1", tr("Comma Separated Value..."), ImportKindCsv);
   item("TabSeparatedValue1", tr("Tab Separated Value..."), ImportKindTab);
+  item("MSAccess1", tr("MS Access..."), ImportKindAccess);
+  PopupMenu1->addSeparator();
   item("SPSSdatafile1", tr("SPSS data file..."), ImportKindSpss);
   item("Stata1", tr("Stata v8 to v17 data file..."), ImportKindStata);
   item("TripleSv121", tr("TripleS v1.2 ..."), ImportKindTripleS);

@@ -28,8 +28,9 @@ namespace vx {
 namespace {
 
 const QString kAllData = QStringLiteral(
-    "All data formats (*.xls *.xlsx *.ods *.tab *.csv *.tsv *.dat *.sav *.sss *.dta);;"
-    "MS Excel (*.xls *.xlsx);;OpenDocument spreadsheet (*.ods);;"
+    "All data formats (*.mdb *.accdb *.xls *.xlsx *.ods *.tab *.csv *.tsv *.dat *.sav *.sss "
+    "*.dta);;"
+    "MS Access (*.mdb *.accdb);;MS Excel (*.xls *.xlsx);;OpenDocument spreadsheet (*.ods);;"
     "Tab delimited (*.tab *.tsv);;Comma delimited (*.csv);;SPSS for Windows (*.sav);;"
     "Triple-S (*.sss *.xml);;"
     "Stata file (*.dta)");
@@ -57,6 +58,7 @@ enum class Route {
   Mbox,
   EndNote,
   Ris,
+  Access,
   NotAvailable
 };
 
@@ -65,6 +67,7 @@ Route routeOf(const QString& upper, const QString& ext, const NewProjectState& s
   if (upper.contains(QLatin1String(".ENL"))) return Route::EndNote;
   // The RIS entry's own filter leads any file it lets through to the RIS dialog.
   if (upper.contains(QLatin1String(".RIS")) || s.ImportKind == ImportKindRis) return Route::Ris;
+  if (upper.contains(QLatin1String(".MDB")) || ext == QLatin1String(".ACCDB")) return Route::Access;
   if (upper.contains(QLatin1String(".SSS")) || s.XmlKind == 2) return Route::TripleS;
   if (upper.contains(QLatin1String(".SAV"))) return Route::Spss;
   for (const char* e : {".TAB", ".CSV", ".TSV", ".DAT"})
@@ -73,7 +76,7 @@ Route routeOf(const QString& upper, const QString& ext, const NewProjectState& s
   if (ext == QLatin1String(".XLSX") || ext == QLatin1String(".XLS") || ext == QLatin1String(".ODS"))
     return Route::Spreadsheet;
   if (upper.contains(QLatin1String(".DTA"))) return Route::Stata;
-  for (const char* e : {".FFD", ".HS2", ".STP", ".TRS", ".MDB", ".ACCDB", ".XML", ".DBF"})
+  for (const char* e : {".FFD", ".HS2", ".STP", ".TRS", ".XML", ".DBF"})
     if (ext == QLatin1String(e)) return Route::NotAvailable;
   return Route::None;
 }
@@ -92,6 +95,8 @@ ImportHooks& importHooks() {
 
 QString ImportFilter(int kind) {
   switch (kind) {
+    case ImportKindAccess:
+      return QStringLiteral("MS Access (*.mdb *.accdb)");
     case ImportKindExcel:
       return QStringLiteral("MS Excel (*.xls *.xlsx);;OpenDocument spreadsheet (*.ods)");
     case ImportKindCsv:
@@ -160,11 +165,17 @@ bool ImportDataFile(const QString& givenName, bool closeCurrent) {
   if (closeCurrent) CloseThefile();
   s.ImportFolder = QFileInfo(file).absolutePath();
 
-  if (!given && !AskNewProjectFile(file)) return false;
+  const QString ext = u'.' + QFileInfo(upper).suffix();
+  const Route route = routeOf(upper, ext, s);
+  // The Access dialog asks for the project's name once a table is chosen.
+  if (!given && route != Route::Access && !AskNewProjectFile(file)) return false;
   const QString folder = PrepareImportFolder();
 
-  const QString ext = u'.' + QFileInfo(upper).suffix();
-  switch (routeOf(upper, ext, s)) {
+  switch (route) {
+    case Route::Access:
+      s.ImportResult = importHooks().ImportAccessFile &&
+                       importHooks().ImportAccessFile(file, s.DataFileBase, !given);
+      break;
     case Route::Delimited:
       s.ImportResult = ImportTextTable(file, s.DataFileBase, s.TabSeparatedChosen);
       break;

@@ -12,6 +12,7 @@ namespace vx {
 // Sources of the new-project dialog's menu, by the number each menu entry carries.
 enum ImportSourceKind {
   ImportKindNone = 0,
+  ImportKindAccess = 1,
   ImportKindExcel = 2,
   ImportKindCsv = 3,
   ImportKindTab = 4,
@@ -52,6 +53,10 @@ struct ImportHooks {
   std::function<bool(const QString& library, const QString& folder)> ImportEndNoteX;
   // The RIS dialog: the table is made at `dataFileBase` + ".DBF"; true when made.
   std::function<bool(const QString& risFile, const QString& dataFileBase)> ImportRisFile;
+  // The Access dialog: the user picks a table, which becomes `dataFileBase` + ".DBF"; with
+  // `askProjectName` the dialog asks for the new project's file itself. True when made.
+  std::function<bool(const QString& database, const QString& dataFileBase, bool askProjectName)>
+      ImportAccessFile;
   // The SEC filing dialog: its own choice of files; the table is made at `dataFileBase` + ".DBF"
   // with the value labels beside it. True when made.
   std::function<bool(const QString& dataFileBase)> ImportSECFilings;

@@ -21,6 +21,7 @@ find_library(VX_READSTAT_LIBRARY readstat REQUIRED)
 find_path(VX_READSTAT_INCLUDE readstat.h REQUIRED)
 
 vx_core_library(vx_import SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/AccessImport.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DocumentLoader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DocumentProjects.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EndNoteImport.cpp
@@ -39,7 +40,7 @@ vx_core_library(vx_import SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/StataImport.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TextTableImport.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TripleSImport.cpp
-  DEPS vx_http vx_package vx_project vx_data vx_dataexport vx_stata vx_tables vx_rtf vx_shellutil vx_services vx_state
+  DEPS vx_http vx_package vx_project vx_data vx_dataexport vx_stata vx_tables vx_access vx_rtf vx_shellutil vx_services vx_state
        PkgConfig::VX_PUGIXML PkgConfig::VX_POPPLER_CPP PkgConfig::VX_UCHARDET PkgConfig::VX_LIBZIP
        PkgConfig::VX_ICU_UC PkgConfig::VX_LIBPFF PkgConfig::VX_SQLITE3
        ${VX_READSTAT_LIBRARY}

@@ -2,6 +2,7 @@
 vx_forms_library(vx_import_forms SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/DocumentListFrm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EndNoteFrm.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ImportAccessFrm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ImportOptionsFrm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ImportSpreadsheetFrm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ImportWindows.cpp

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <stdexcept>
 
+#include "../import/FakeAccessDatabase.h"
 #include "TestEnv.h"
 #include "dictionaries/CategoryTree.h"
 #include "dictionaries/DictTables.h"
@@ -121,6 +122,30 @@ TEST(DictTableReaders, CsvXmlAndRefusals) {
            {"db.mdb", "Standard Jet DB"}})
     EXPECT_THROW(ReadDictionaryTable(writeFile(name, bytes)), std::runtime_error)
         << name.toStdString();
+}
+
+// An Access table (a stand-in database): only user tables are offered, the chosen one is read
+// with its field names first, OLE fields left out; no choice reads nothing.
+TEST(DictTableReaders, AccessTableChosenFromUserTables) {
+  const QString file = test::freshFolder("dict-mdb") + "/words.mdb";
+  test::writeAll(file, "stand-in");
+  test::ScopedAccessOpener opener([](const std::string&) {
+    auto db = std::make_unique<test::FakeAccessDatabase>();
+    test::FakeAccessTable t;
+    t.fields = {{"CATEGORY", AccessText, 20}, {"Pic", AccessOle, 0}, {"ITEM", AccessMemo, 0}};
+    t.rows = {{std::string("a"), std::string("\x01"), std::string("x y")},
+              {std::nullopt, std::nullopt, std::string("z")}};
+    db->tables = {{"MSysObjects", {}}, {"Words", t}};
+    return db;
+  });
+  QStringList offered;
+  const TableRows rows = ReadDictionaryTable(file, [&](const QStringList& tables) {
+    offered = tables;
+    return QStringLiteral("Words");
+  });
+  EXPECT_EQ(offered, QStringList{"Words"});
+  EXPECT_EQ(rows, (TableRows{{"CATEGORY", "ITEM"}, {"a", "x y"}, {"", "z"}}));
+  EXPECT_TRUE(ReadDictionaryTable(file, [](const QStringList&) { return QString(); }).empty());
 }
 
 // The workbook fixtures of the table readers (tests/fixtures/tables/make_tables.py): Name, Age,

@@ -15,11 +15,13 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableWidget>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QUuid>
 
 #include "../shell/MainTestSupport.h"
+#include "FakeAccessDatabase.h"
 #include "ScriptedInteraction.h"
 #include "TestEnv.h"
 #include "data/DataDlgFrm.h"
@@ -31,6 +33,7 @@
 #include "dictionaries/SubstitutionEdits.h"
 #include "import/DocumentProjects.h"
 #include "import/EndNoteFrm.h"
+#include "import/ImportAccessFrm.h"
 #include "import/ImportLibrary.h"
 #include "import/ImportOptionsFrm.h"
 #include "import/ImportSpreadsheetFrm.h"
@@ -490,6 +493,72 @@ TEST_F(NewProjectFromMenu, FromATripleSSurvey) {
       << (script_->texts("error") + script_->texts("message")).join('|').toStdString();
   reopen(root_ + "/poll.tprj");
   EXPECT_EQ(caseColumn("VOTE"), (QStringList{"1", "2"}));
+}
+
+// "MS Access...": the dialog lists the user tables of the database, previews 100 records,
+// asks for the project's name itself and imports the whole table.
+TEST_F(NewProjectFromMenu, FromAnAccessTable) {
+  test::writeAll(root_ + "/shop.mdb", "read through the stand-in");
+  test::ScopedAccessOpener opener([](const std::string&) {
+    auto db = std::make_unique<test::FakeAccessDatabase>();
+    test::FakeAccessTable orders;
+    orders.fields = {{"Item", AccessText, 30}, {"2nd Wave", AccessLong, 4}};
+    for (int i = 1; i <= 150; ++i)
+      orders.rows.push_back({"item" + std::to_string(i), std::to_string(i)});
+    db->tables = {{"MSysObjects", {}}, {"Orders", orders}};
+    return db;
+  });
+  script_->files = {root_ + "/shop.mdb", root_ + "/shop.tprj"};
+  bool shown = false;
+  newProject([&shown](TNewDlg* d) {
+    onModal<TImportAccessDlg>([&shown](TImportAccessDlg* a) {
+      shown = true;
+      EXPECT_EQ(a->windowTitle(), "Import from MS Access");
+      ASSERT_EQ(a->TableNames->count(), 1);
+      EXPECT_EQ(a->TableNames->itemText(0), "Orders");
+      EXPECT_FALSE(a->CreateBtn->isEnabled());
+      a->TableNames->setCurrentIndex(0);
+      EXPECT_TRUE(a->CreateBtn->isEnabled());
+      ASSERT_EQ(a->PreviewGrid->rowCount(), 102);
+      EXPECT_EQ(a->PreviewGrid->item(101, 0)->text(), "100");
+      EXPECT_EQ(a->PreviewGrid->item(101, 1)->text(), "item100");
+      EXPECT_EQ(a->PreviewGrid->item(0, 2)->text(), "2nd Wave");
+      EXPECT_EQ(a->PreviewGrid->item(1, 2)->text(), "4");
+      a->Button1->click();
+      EXPECT_EQ(a->Button1->text(), "Preview <<");
+      EXPECT_TRUE(a->PreviewGrid->isVisible());
+      a->Button1->click();
+      EXPECT_EQ(a->Button1->text(), "Preview >>");
+      a->CreateBtn->click();
+    });
+    d->PopupMenu1->findChild<QAction*>("MSAccess1")->trigger();
+  });
+  EXPECT_TRUE(shown);
+  ASSERT_EQ(projectState().ProjectFileName, root_ + "/shop.tprj")
+      << (script_->texts("error") + script_->texts("message")).join('|').toStdString();
+  reopen(root_ + "/shop.tprj");
+  const QStringList waves = caseColumn("ND_WAVE2");
+  ASSERT_EQ(waves.size(), 150);
+  EXPECT_EQ(waves.front(), "1");
+  EXPECT_EQ(caseColumn("ITEM").back(), "item150");
+}
+
+// A file named ".mdb" that is no database: one message, no table dialog, no project.
+TEST_F(NewProjectFromMenu, FromARandomFileNamedMdb) {
+  QByteArray noise(5000, '\0');
+  quint32 x = 7;
+  for (char& c : noise) c = char((x = x * 1103515245u + 12345u) >> 24);
+  test::writeAll(root_ + "/noise.mdb", noise);
+  script_->files = {root_ + "/noise.mdb", root_ + "/noise.tprj"};
+  newProject([](TNewDlg* d) {
+    d->PopupMenu1->findChild<QAction*>("MSAccess1")->trigger();
+    d->reject();
+  });
+  const QStringList errors = script_->texts("error");
+  ASSERT_EQ(errors.size(), 1);
+  EXPECT_TRUE(errors[0].contains("not a valid Access database")) << errors[0].toStdString();
+  EXPECT_TRUE(projectState().ProjectFileName.isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(root_ + "/noise.tprj"));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@ vx_test(test_import SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/NewProjectTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StataImportTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SpssImportTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/AccessImportTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TripleSImportTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NewProjectFormTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MailImportTest.cpp

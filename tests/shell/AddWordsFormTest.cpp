@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -33,6 +34,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "../import/FakeAccessDatabase.h"
 #include "MainTestSupport.h"
 #include "ScriptedInteraction.h"
 #include "TestEnv.h"
@@ -399,6 +401,53 @@ TEST_F(AddWordsFormTest, ImportButtonMergesATable) {
   EXPECT_NE(currentModel().tree.findByFullName("\\SPORT\\COACH (1)"), nullptr);
   EXPECT_NE(currentModel().tree.findByFullName("\\FOOD\\BREAD (1)"), nullptr);
   EXPECT_FALSE(QFile::exists(QDir(programFolders().WorkFolder).filePath("Temp.cat")));
+}
+
+// An Access database (a stand-in: nothing here writes ".mdb" files): the user picks one of its
+// user tables, whose rows are merged like any other table's.
+TEST_F(AddWordsFormTest, ImportButtonReadsAnAccessTable) {
+  const QString mdb = tempPath("words.mdb");
+  {
+    QFile f(mdb);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("read through the stand-in");
+  }
+  test::ScopedAccessOpener opener([](const std::string&) {
+    auto db = std::make_unique<test::FakeAccessDatabase>();
+    test::FakeAccessTable words;
+    words.fields = {
+        {"CATEGORY", AccessText, 50}, {"Photo", AccessOle, 0}, {"ITEM", AccessText, 50}};
+    words.rows = {{std::string("animals"), std::string("\x01\x02"), std::string("cat")},
+                  {std::string("animals"), std::nullopt, std::string("dog")}};
+    db->tables = {{"MSysACEs", {}}, {"Words", words}, {"Other", {}}};
+    return db;
+  });
+  script_->files.push_back(mdb);
+  QStringList offered;
+  answer([&offered](QDialog& dialog) {
+    if (auto* choice = qobject_cast<QInputDialog*>(&dialog)) {
+      offered = choice->comboBoxItems();
+      choice->setTextValue("Words");
+      return int(QDialog::Accepted);
+    }
+    if (auto* select = qobject_cast<TSelectCatDlg*>(&dialog)) {
+      select->setAllChecked(true);
+      return int(QDialog::Accepted);
+    }
+    auto* d = qobject_cast<TImportDictDlg*>(&dialog);
+    EXPECT_NE(d, nullptr);
+    if (!d) return int(QDialog::Rejected);
+    EXPECT_EQ(d->CatList->currentText(), "1- CATEGORY");
+    EXPECT_EQ(d->ItemList->currentText(), "2- ITEM");
+    d->OkBtn->click();
+    return d->result();
+  });
+  w->findChild<QToolButton*>("ImportCatBtn")->click();
+  QFile::remove(mdb);
+  EXPECT_EQ(offered, (QStringList{"Words", "Other"}));
+  EXPECT_TRUE(script_->texts("error").isEmpty()) << script_->texts("error").join('|').toStdString();
+  EXPECT_NE(currentModel().tree.findByFullName("\\ANIMALS\\CAT (1)"), nullptr);
+  EXPECT_NE(currentModel().tree.findByFullName("\\ANIMALS\\DOG (1)"), nullptr);
 }
 
 TEST_F(AddWordsFormTest, ImportRefusesADamagedTable) {

@@ -479,7 +479,7 @@ void walkTables(HookWalk& walk, TForm1* window) {
     walk.table("ImportHooks", t);
     HOOK(ChooseSpreadsheetBlock), HOOK(ResetTextProcessingSettings), HOOK(ImportMboxFile);
     HOOK(ImportFromPSTFile), HOOK(InternetDisabled), HOOK(ImportEndNoteX), HOOK(ImportRisFile);
-    HOOK(ImportSECFilings);
+    HOOK(ImportSECFilings), HOOK(ImportAccessFile);
     walk.end();
   }
   walk.single("DataWindowCommands.Classify", bool(dataWindowCommands().Classify));
