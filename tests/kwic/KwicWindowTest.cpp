@@ -300,6 +300,7 @@ TEST_F(KwicWindowTest, GridPopupNamesTheEntriesBehindTheKeyword) {
     removed = ids;
     return true;
   };
+  ProcessDocumentsForAnalysis();
   callerSearch(0, "VEHICLE");
   int carRow = -1;
   for (int v = 0; v < dlg_->rows()->rowCount() && carRow < 0; ++v)
