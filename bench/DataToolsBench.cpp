@@ -1,7 +1,8 @@
 // The project window's data tools at corpus size (VX_BENCH_CASES, default 1,000,000; folder
 // VX_BENCH_DIR). Targets: frequencies of a variable under 0.5 s, a crosstab of two variables
 // under 1 s, a duplicate search on two variables under 3 s, the spreadsheet editor open (rows
-// mapped, the first screen read) under 1 s.
+// mapped, the first screen read) under 1 s; a duplicate search on a document variable at
+// 100 MB/s of plain text or more (bytes_per_second).
 #include <benchmark/benchmark.h>
 
 #include "BenchSupport.h"
@@ -81,5 +82,45 @@ void BM_SpreadsheetOpens(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SpreadsheetOpens)->Unit(benchmark::kMillisecond);
+
+// A fifth of the cases, each with a document of about 1 KB: one in ten repeats an earlier one,
+// with other blanks and line breaks.
+void BM_DuplicatesOnADocument(benchmark::State& state) {
+  const int n = std::max(1, bench::caseCount(1000000) / 5);
+  const QString path = bench::folder("vx-bench-datatools") + QStringLiteral("/DOCS.DBF");
+  DM().Table1.close();
+  DbfTable::create(
+      path, {{"R3C_N0", DbfKind::Char, 12, 0, false}, {"DOC", DbfKind::BinaryMemo, 0, 0, false}});
+  qint64 plainBytes = 0;
+  {
+    XbaseTable t;
+    t.tableName = path;
+    t.exclusive = true;
+    t.open();
+    for (int i = 0; i < n; ++i) {
+      const int source = i % 10 == 9 ? i - 9 : i;
+      QString text;
+      for (int k = 0; k < 30; ++k)
+        text += QStringLiteral("Document %1 says word %2 again.%3")
+                    .arg(source)
+                    .arg(k)
+                    .arg(i == source ? QStringLiteral(" ") : QStringLiteral("\r\n"));
+      plainBytes += text.size();
+      t.append();
+      t.setString(0, QString::number(i));
+      t.setBytes(1, EncodeForRichEdit(text));
+      t.post();
+    }
+    t.close();
+  }
+  projectState().DataFileName = path;
+  DM().Table1.exclusive = true;
+  DM().OpenDataFile(path);
+  ReloadVariableListFromDM();
+  for (auto _ : state) benchmark::DoNotOptimize(FindDuplicateCases({"DOC"}).duplicates.size());
+  state.SetBytesProcessed(state.iterations() * plainBytes);
+  DM().Table1.close();
+}
+BENCHMARK(BM_DuplicatesOnADocument)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

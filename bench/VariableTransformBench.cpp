@@ -1,6 +1,7 @@
 // Variable transforms at corpus size (VX_BENCH_CASES, default 1,000,000; folder VX_BENCH_DIR).
 // Targets, without documents: a recode into a new variable under 5 s; an in-place conversion of
-// a string variable into a nominal one under 5 s; 1,000,000 date texts read under 2 s;
+// a string variable into a nominal one under 5 s; 1,000,000 date texts read under 2 s; the
+// months of a date variable stored into a new variable under 5 s;
 // "MEAN(A..E) * 2 + VMEAN(X)" evaluated for every case under 1 s, the whole compute with
 // writing under 5 s.
 #include <benchmark/benchmark.h>
@@ -9,6 +10,7 @@
 #include "data/ComputeExpression.h"
 #include "data/ComputeNumber.h"
 #include "data/DataModule.h"
+#include "data/DateGrouping.h"
 #include "data/DateParsing.h"
 #include "data/ProjectState.h"
 #include "data/Recode.h"
@@ -91,6 +93,38 @@ void BM_ParseDateText(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ParseDateText)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_DateTransformIntoNewVariable(benchmark::State& state) {
+  const int n = bench::caseCount(1000000);
+  for (auto _ : state) {
+    state.PauseTiming();
+    DM().Table1.close();
+    const QString path = bench::folder("vx-bench-transform") + QStringLiteral("/DATES.DBF");
+    DbfTable::create(
+        path, {{"R3C_N0", DbfKind::Char, 12, 0, false}, {"WHEN", DbfKind::Date, 8, 0, true}});
+    {
+      XbaseTable t;
+      t.tableName = path;
+      t.exclusive = true;
+      t.open();
+      for (int i = 0; i < n; ++i) {
+        t.append();
+        t.setString(0, QString::number(i));
+        t.setDayNumber(1, 40000 + i % 5000);
+        t.post();
+      }
+      t.close();
+    }
+    projectState().DataFileName = path;
+    DM().Table1.exclusive = true;
+    DM().OpenDataFile(path);
+    ReloadVariableListFromDM();
+    state.ResumeTiming();
+    TransformDateVariable({"WHEN", kMonthsYears, false, "PERIOD"});
+  }
+  DM().Table1.close();
+}
+BENCHMARK(BM_DateTransformIntoNewVariable)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void openComputeTable(int n) {
   DM().Table1.close();

@@ -6,6 +6,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "data/DataDlgFrm.h"
+
 namespace vx {
 
 TDuplicateListDlg::TDuplicateListDlg(QWidget* parent) : QDialog(parent) {
@@ -25,12 +27,28 @@ TDuplicateListDlg::TDuplicateListDlg(QWidget* parent) : QDialog(parent) {
   OkBtn->setObjectName(QStringLiteral("BitBtn1"));
   CancelBtn = new QPushButton(tr(" Cancel "), this);
   CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+  SaveBtn = new QPushButton(tr("Save"), this);
+  SaveBtn->setObjectName(QStringLiteral("SaveBtn"));
+  SaveBtn->setToolTip(tr("Save table to disk"));
+  PrintBtn = new QPushButton(tr("Print"), this);
+  PrintBtn->setObjectName(QStringLiteral("PrintBtn"));
   row->addWidget(KeepBtn);
+  row->addWidget(SaveBtn);
+  row->addWidget(PrintBtn);
   row->addStretch(1);
   row->addWidget(OkBtn);
   row->addWidget(CancelBtn);
   layout->addLayout(row);
   connect(KeepBtn, &QPushButton::clicked, this, &TDuplicateListDlg::BitBtn3Click);
+  connect(SaveBtn, &QPushButton::clicked, this, [this] {
+    if (dataGridOutput().saveGrid) dataGridOutput().saveGrid(tr("Duplicate cases"), DupGrid);
+  });
+  connect(PrintBtn, &QPushButton::clicked, this, [this] {
+    if (dataGridOutput().printGrid) dataGridOutput().printGrid(tr("Duplicate cases"), DupGrid);
+  });
+  // Without the program's table output the two buttons would do nothing.
+  SaveBtn->setVisible(bool(dataGridOutput().saveGrid));
+  PrintBtn->setVisible(bool(dataGridOutput().printGrid));
   connect(OkBtn, &QPushButton::clicked, this, &QDialog::accept);
   connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 }

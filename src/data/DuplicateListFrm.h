@@ -1,6 +1,6 @@
 #pragma once
 // "List of duplicate cases": the groups found, reviewed before deletion; "Keep" takes a whole
-// group out of it.
+// group out of it; the list can be saved and printed.
 #include <QDialog>
 
 #include "data/Duplicates.h"
@@ -19,7 +19,8 @@ class TDuplicateListDlg : public QDialog {
   void BitBtn3Click();  // Keep
 
   QTableWidget* DupGrid = nullptr;
-  QPushButton *KeepBtn = nullptr, *OkBtn = nullptr, *CancelBtn = nullptr;
+  QPushButton *KeepBtn = nullptr, *SaveBtn = nullptr, *PrintBtn = nullptr, *OkBtn = nullptr,
+              *CancelBtn = nullptr;
 
  private:
   DuplicateSearch* search_ = nullptr;

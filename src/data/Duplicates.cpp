@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <QHash>
 #include <algorithm>
 
 #include "data/DataModule.h"
@@ -61,27 +62,94 @@ DuplicateSearch FindDuplicateCases(const QStringList& variables) {
   DuplicateSearch search;
   search.variables = variables;
   TDM& dm = DM();
+  struct Column {
+    int field;
+    bool document;
+  };
+  std::vector<Column> columns;
+  for (const QString& v : variables)
+    columns.push_back({dm.GetFieldIndex(v), isDocumentType(dm.GetFieldType(v))});
+  // Cases are grouped by hashing their keys while they are read: only the distinct keys are
+  // sorted afterwards, not one key per case.
+  QHash<QString, int> groupOfKey;
+  std::vector<QString> groupKeys;
+  std::vector<int> groupSize;
+  std::vector<std::pair<int, int>> cases;  // (record, group) in reading order
   {
     VariableWriteScope scope(QStringLiteral("Reading"));
-    scope.forEachCase(
-        [&] { search.keys.emplace_back(BuildMatchKey(variables), dm.GetRecordNum()); });
+    cases.reserve(size_t(std::max(0, dm.GetRecordCount())));
+    QString key;
+    scope.forEachCase([&] {
+      key.resize(0);
+      for (const Column& c : columns) {
+        const QString stored = c.field < 0 ? QString() : dm.GetFieldAsStringByIndex(c.field);
+        if (c.document) {
+          const QString plain = DocumentToPlainText(stored);
+          key += plain.left(10);
+          key += u'-';
+          key += QString::number(DocumentChecksum(plain));
+        } else {
+          key += stored;
+        }
+        key += u'\t';
+      }
+      int group;
+      if (const auto it = groupOfKey.constFind(key); it != groupOfKey.constEnd()) {
+        group = *it;
+      } else {
+        group = int(groupKeys.size());
+        groupOfKey.insert(key, group);
+        groupKeys.push_back(key);
+        groupSize.push_back(0);
+      }
+      ++groupSize[size_t(group)];
+      cases.emplace_back(dm.GetRecordNum(), group);
+    });
+  }
+  if (!std::is_sorted(cases.begin(), cases.end())) std::sort(cases.begin(), cases.end());
+  // A group's number is the position of its first entry in the sorted keys.
+  std::vector<int> order(groupKeys.size());
+  for (size_t g = 0; g < order.size(); ++g) order[g] = int(g);
+  std::sort(order.begin(), order.end(),
+            [&](int a, int b) { return groupKeys[size_t(a)] < groupKeys[size_t(b)]; });
+  std::vector<int> start(groupKeys.size());
+  int position = 0;
+  for (const int g : order) {
+    start[size_t(g)] = position;
+    position += groupSize[size_t(g)];
   }
   // Equal keys together, the lowest record first: it is the group's primary case.
-  std::sort(search.keys.begin(), search.keys.end());
-  int groupStart = 0;
-  for (int i = 0; i < int(search.keys.size()); ++i) {
-    const auto& [key, record] = search.keys[size_t(i)];
-    if (i > 0 && key == search.keys[size_t(i - 1)].first) {
-      const int primary = search.keys[size_t(groupStart)].second;
-      search.duplicates.insert(record);
-      search.primaries.insert(primary);
-      search.primaryOf[record] = primary;
-    } else {
-      groupStart = i;
-    }
-    search.groupOf[record] = groupStart;
+  search.keys.resize(cases.size());
+  std::vector<int> next = start;
+  for (const auto& [record, group] : cases)
+    search.keys[size_t(next[size_t(group)]++)] = {groupKeys[size_t(group)], record};
+  search.groupOf.assign(cases.empty() ? 0 : size_t(cases.back().first) + 1, -1);
+  for (const auto& [record, group] : cases) {
+    const int first = start[size_t(group)];
+    search.groupOf[size_t(record)] = first;
+    if (groupSize[size_t(group)] < 2) continue;
+    if (record == search.keys[size_t(first)].second)
+      search.primaries.push_back(record);
+    else
+      search.duplicates.push_back(record);
   }
   return search;
+}
+
+int DuplicateSearch::group(int record) const {
+  return record >= 0 && size_t(record) < groupOf.size() ? groupOf[size_t(record)] : -1;
+}
+
+bool DuplicateSearch::isDuplicate(int record) const {
+  return std::binary_search(duplicates.begin(), duplicates.end(), record);
+}
+
+bool DuplicateSearch::isPrimary(int record) const {
+  return std::binary_search(primaries.begin(), primaries.end(), record);
+}
+
+int DuplicateSearch::primaryOf(int record) const {
+  return isDuplicate(record) ? keys[size_t(group(record))].second : -1;
 }
 
 QString DuplicateQuestion(int count) {
@@ -93,13 +161,16 @@ QString DuplicateQuestion(int count) {
 }
 
 void KeepDuplicateGroup(DuplicateSearch& search, int record) {
-  const auto group = search.groupOf.find(record);
-  if (group == search.groupOf.end()) return;
-  for (const auto& [r, g] : search.groupOf) {
-    if (g != group->second) continue;
-    search.duplicates.erase(r);
-    search.primaries.erase(r);
-    search.primaryOf.erase(r);
+  const int group = search.group(record);
+  if (group < 0) return;
+  // The group's records follow its first entry in the sorted keys.
+  for (size_t i = size_t(group);
+       i < search.keys.size() && search.keys[i].first == search.keys[size_t(group)].first; ++i) {
+    const int r = search.keys[i].second;
+    for (std::vector<int>* list : {&search.duplicates, &search.primaries}) {
+      const auto at = std::lower_bound(list->begin(), list->end(), r);
+      if (at != list->end() && *at == r) list->erase(at);
+    }
   }
 }
 
@@ -108,10 +179,10 @@ std::vector<DuplicateRow> DuplicateReviewRows(const DuplicateSearch& search) {
   TDM& dm = DM();
   VariableWriteScope scope(QStringLiteral("Retrieving Duplicates"));
   for (const auto& [key, record] : search.keys) {
-    if (!search.duplicates.count(record) && !search.primaries.count(record)) continue;
+    if (!search.isDuplicate(record) && !search.isPrimary(record)) continue;
     DuplicateRow row;
     row.record = record;
-    row.group = search.groupOf.at(record);
+    row.group = search.group(record);
     dm.GoToRecord(record);
     for (const QString& v : search.variables) {
       const int type = dm.GetFieldType(v);
@@ -163,13 +234,13 @@ bool WriteDuplicateIndicator(const DuplicateSearch& search, const QString& name,
       [&] {
         const int record = dm.GetRecordNum();
         dm.EditRecord();
-        dm.SetFieldAsIntegerByIndex(indicator, search.duplicates.count(record)  ? 3
-                                               : search.primaries.count(record) ? 2
-                                                                                : 1);
+        dm.SetFieldAsIntegerByIndex(indicator, search.isDuplicate(record) ? 3
+                                               : search.isPrimary(record) ? 2
+                                                                          : 1);
         if (index >= 0) {
-          const auto group = search.groupOf.find(record);
-          if (group != search.groupOf.end())
-            dm.SetFieldAsIntegerByIndex(index, group->second);
+          const int group = search.group(record);
+          if (group >= 0)
+            dm.SetFieldAsIntegerByIndex(index, group);
           else
             dm.ClearFieldByIndex(index);
         }
@@ -199,9 +270,9 @@ int DeleteDuplicateCases(const DuplicateSearch& search) {
   {
     VariableWriteScope scope(QStringLiteral("Deleting Duplicates"));
     for (auto it = search.duplicates.rbegin(); it != search.duplicates.rend(); ++it) {
-      const auto primary = search.primaryOf.find(*it);
-      if (primary == search.primaryOf.end()) continue;
-      dm.GoToRecord(primary->second);
+      const int primary = search.primaryOf(*it);
+      if (primary < 0) continue;
+      dm.GoToRecord(primary);
       const QStringList wanted = exactValues(search.variables);
       dm.GoToRecord(*it);
       // The case must still equal its primary exactly: letter case, blanks, every character.

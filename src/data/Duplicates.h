@@ -5,8 +5,6 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
-#include <map>
-#include <set>
 #include <vector>
 
 namespace vx {
@@ -19,13 +17,19 @@ std::uint32_t DocumentChecksum(const QString& plainText);
 // first ten plain-text characters, "-" and its checksum.
 QString BuildMatchKey(const QStringList& variables);
 
+// Record numbers index plain arrays: a search over a million cases stays a few bytes a case.
 struct DuplicateSearch {
   QStringList variables;
   std::vector<std::pair<QString, int>> keys;  // (key, record), sorted by key, then record
-  std::set<int> duplicates;                   // every case but the first of a group
-  std::set<int> primaries;                    // the first (lowest record) of each group
-  std::map<int, int> primaryOf;               // duplicate -> its primary
-  std::map<int, int> groupOf;                 // record -> position of its key in `keys`
+  std::vector<int> duplicates;                // every case but the first of a group, ascending
+  std::vector<int> primaries;                 // the first (lowest record) of each group, ascending
+  std::vector<int> groupOf;  // by record: position of its key in `keys`; -1 when not read
+
+  int group(int record) const;
+  bool isDuplicate(int record) const;
+  bool isPrimary(int record) const;
+  // The first case of a duplicate's group; -1 for any other case.
+  int primaryOf(int record) const;
 };
 // Reads every case's key (all cases, whatever the filter).
 DuplicateSearch FindDuplicateCases(const QStringList& variables);

@@ -78,17 +78,15 @@ class DuplicateProject : public test::PackageFixture {
 
 TEST_F(DuplicateProject, GroupsIndicatorAndFilters) {
   const DuplicateSearch search = FindDuplicateCases({"NAME", "AGE", "TEXT"});
-  EXPECT_EQ(search.duplicates, (std::set<int>{3, 5, 7}));
-  EXPECT_EQ(search.primaries, (std::set<int>{1, 6}));
+  EXPECT_EQ(search.duplicates, (std::vector<int>{3, 5, 7}));
+  EXPECT_EQ(search.primaries, (std::vector<int>{1, 6}));
   EXPECT_EQ(DuplicateQuestion(3), "3 duplicate cases have been found! Do you want to delete them?");
   EXPECT_EQ(DuplicateQuestion(1), "One duplicate case has been found! Do you want to delete it?");
   ASSERT_TRUE(WriteDuplicateIndicator(search, "DUPLICATE", "SEQUENCE"));
   EXPECT_EQ(column("DUPLICATE"), QStringList({"2", "1", "3", "1", "3", "2", "3"}));
-  const QStringList groups = column("SEQUENCE");
-  EXPECT_EQ(groups[0], groups[2]);
-  EXPECT_EQ(groups[0], groups[4]);
-  EXPECT_EQ(groups[5], groups[6]);
-  EXPECT_NE(groups[0], groups[5]);
+  // A group's number is where its key starts among all keys sorted: Ann (three cases) at 0,
+  // Bob at 3, Cy (two) at 4, ann at 6.
+  EXPECT_EQ(column("SEQUENCE"), QStringList({"0", "3", "0", "6", "0", "4", "4"}));
   EXPECT_EQ(GetValueLabelByName("DUPLICATE", "3", false), "Duplicate");
   // Writing again asks before the two fields are overwritten.
   ui->answers = {mrNo};
@@ -116,16 +114,31 @@ TEST_F(DuplicateProject, GroupsIndicatorAndFilters) {
 
 TEST_F(DuplicateProject, KeepAndExactComparisonBeforeDeleting) {
   DuplicateSearch search = FindDuplicateCases({"NAME", "AGE", "TEXT"});
-  // The review lists each group, primary first; "Keep" takes the whole group out.
+  // The review lists each group, primary first; "Keep" takes the whole group out. It is
+  // saved and printed under its title.
+  QStringList output;
+  const DataGridOutput wired = dataGridOutput();
+  dataGridOutput().saveGrid = [&](const QString& title, QTableView* grid) {
+    output << "save " + title + " " + QString::number(grid->model()->rowCount());
+    return true;
+  };
+  dataGridOutput().printGrid = [&](const QString& title, QTableView*) {
+    output << "print " + title;
+    return true;
+  };
   TDuplicateListDlg review;
   review.Fill(search);
+  review.SaveBtn->click();
+  review.PrintBtn->click();
+  dataGridOutput() = wired;
+  EXPECT_EQ(output, QStringList({"save Duplicate cases 5", "print Duplicate cases"}));
   ASSERT_EQ(review.DupGrid->rowCount(), 5);
   EXPECT_EQ(review.DupGrid->item(0, 0)->text(), "1");
   EXPECT_EQ(review.DupGrid->item(0, 1)->text(), "Ann");
   review.DupGrid->setCurrentCell(4, 0);  // the pair 6 and 7
   review.BitBtn3Click();
   EXPECT_EQ(review.DupGrid->rowCount(), 3);
-  EXPECT_EQ(search.duplicates, (std::set<int>{3, 5}));
+  EXPECT_EQ(search.duplicates, (std::vector<int>{3, 5}));
   // Case 5 changes after the search: it is kept. Case 3 differs from case 1 in its blanks
   // and line breaks only: the full texts differ, so it is kept as well.
   DM().GoToRecord(5);
@@ -137,7 +150,7 @@ TEST_F(DuplicateProject, KeepAndExactComparisonBeforeDeleting) {
   EXPECT_EQ(DM().GetRecordCount(), 7);
   // Exact duplicates go, and the table is packed.
   DuplicateSearch pair = FindDuplicateCases({"NAME", "AGE"});
-  EXPECT_EQ(pair.duplicates, (std::set<int>{3, 7}));
+  EXPECT_EQ(pair.duplicates, (std::vector<int>{3, 7}));
   EXPECT_EQ(DeleteDuplicateCases(pair), 2);
   EXPECT_EQ(DM().Table1.physicalRecordCount(), 5);
   EXPECT_EQ(column("NAME"), QStringList({"Ann", "Bob", "ann", "Anne", "Cy"}));
