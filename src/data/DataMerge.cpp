@@ -232,7 +232,8 @@ QString ReadableTableFor(const QString& fileName) {
       throw std::runtime_error(QStringLiteral("%1 does not exist").arg(fileName).toStdString());
     return fileName;
   }
-  static const QStringList imported{"xls", "xlsx", "ods", "csv", "tab", "tsv", "dta"};
+  static const QStringList imported{"xls", "xlsx", "ods", "csv", "tab",
+                                    "tsv", "dta",  "sav", "mdb", "accdb"};
   if (imported.contains(ext)) {
     if (!QFile::exists(fileName))
       throw std::runtime_error(QStringLiteral("%1 does not exist").arg(fileName).toStdString());
@@ -245,7 +246,7 @@ QString ReadableTableFor(const QString& fileName) {
   }
   throw std::runtime_error(
       QStringLiteral("%1: data can be merged from projects, xBase tables, spreadsheets, "
-                     "delimited text and Stata files only")
+                     "delimited text, Stata, SPSS and Access files only")
           .arg(fileName)
           .toStdString());
 }
@@ -375,7 +376,8 @@ QString DataMergeFileFilter() {
   return QStringLiteral(
       "Projects (*.tprj;*.tpj)|*.tprj;*.tpj|xBase tables (*.dbf)|*.dbf|Excel (*.xls;*.xlsx)|"
       "*.xls;*.xlsx|Tab delimited (*.tab;*.tsv)|*.tab;*.tsv|Comma delimited (*.csv)|*.csv|"
-      "Stata file (*.dta)|*.dta");
+      "Stata file (*.dta)|*.dta|SPSS data file (*.sav)|*.sav|MS Access (*.mdb;*.accdb)|"
+      "*.mdb;*.accdb");
 }
 
 namespace {

@@ -54,11 +54,11 @@ std::function<bool(VariableAppendChoice& choice)>& VariableAppendDialog();
 // The whole command; `fileName` empty: the user chooses it.
 void AppendVariablesFromFile(const QString& fileName = QString());
 
-// Builds a table from a spreadsheet, delimited text or Stata file (the import of new projects
-// installs it); returns the table's path, empty when the file could not be read.
+// Builds a table from a spreadsheet, delimited text, Stata, SPSS or Access file (the import of
+// new projects installs it); returns the table's path, empty when the file could not be read.
 std::function<QString(const QString& fileName)>& MergeFileImporter();
 // The files a merge reads: project packages, xBase tables, and through the import of new
-// projects spreadsheets, delimited text and Stata files.
+// projects spreadsheets, delimited text, Stata, SPSS and Access files.
 QString DataMergeFileFilter();
 
 }  // namespace vx

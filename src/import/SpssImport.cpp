@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <cmath>
 #include <memory>
@@ -32,7 +33,26 @@ struct SavColumn {
   QString type;  // field type: text, "T", "I", "B", "D" or "Z"
   int width = 0;
   QString labelSet;
+  QStringList missingTexts;  // a string variable's user-missing values, without trailing blanks
+  // A labelled string variable becomes a coded one: value text -> code, labels by code.
+  bool coded = false;
+  QHash<QString, int> codeOf;
+  std::vector<std::pair<int, QString>> codeLabels;
+  int codeFor(const QString& text) {
+    const auto found = codeOf.constFind(text);
+    if (found != codeOf.constEnd()) return *found;
+    const int code = int(codeOf.size()) + 1;
+    codeOf.insert(text, code);
+    codeLabels.emplace_back(code, text);
+    return code;
+  }
 };
+
+// SPSS pads string values with blanks.
+QString withoutTrailingBlanks(QString text) {
+  while (text.endsWith(u' ')) text.chop(1);
+  return text;
+}
 
 struct SavReader {
   QString file;
@@ -41,6 +61,7 @@ struct SavReader {
   int rowCount = -1;  // -1 when the header does not say
   std::vector<SavColumn> columns;
   std::map<QString, std::vector<std::pair<double, QString>>> labelSets;
+  std::map<QString, std::vector<std::pair<QString, QString>>> stringLabelSets;
   XbaseTable out;
   bool tableMade = false;
   bool recordOpen = false;
@@ -78,6 +99,12 @@ int onVariable(int, readstat_variable_t* v, const char* valLabels, void* ctx) {
     const size_t width = readstat_variable_get_storage_width(v);
     c.width = int(std::max<size_t>(1, width));
     c.type = width > 254 ? QStringLiteral("T") : QString();
+    // The reader does not apply a string variable's missing values itself.
+    for (int k = 0; k < readstat_variable_get_missing_ranges_count(v); ++k)
+      for (const readstat_value_t bound : {readstat_variable_get_missing_range_lo(v, k),
+                                           readstat_variable_get_missing_range_hi(v, k)})
+        if (readstat_value_type_class(bound) == READSTAT_TYPE_CLASS_STRING)
+          c.missingTexts << withoutTrailingBlanks(utf8(readstat_string_value(bound)));
   } else {
     c.type = SpssNumericFieldType(utf8(readstat_variable_get_format(v)));
   }
@@ -86,10 +113,12 @@ int onVariable(int, readstat_variable_t* v, const char* valLabels, void* ctx) {
 }
 
 int onValueLabel(const char* set, readstat_value_t value, const char* label, void* ctx) {
-  // Labels of string values have no place in the value-label list.
-  if (readstat_value_type_class(value) != READSTAT_TYPE_CLASS_NUMERIC) return READSTAT_HANDLER_OK;
-  static_cast<SavReader*>(ctx)->labelSets[utf8(set)].emplace_back(readstat_double_value(value),
-                                                                  utf8(label));
+  auto* r = static_cast<SavReader*>(ctx);
+  if (readstat_value_type_class(value) == READSTAT_TYPE_CLASS_STRING)
+    r->stringLabelSets[utf8(set)].emplace_back(
+        withoutTrailingBlanks(utf8(readstat_string_value(value))), utf8(label));
+  else
+    r->labelSets[utf8(set)].emplace_back(readstat_double_value(value), utf8(label));
   return READSTAT_HANDLER_OK;
 }
 
@@ -116,13 +145,19 @@ int onValue(int, readstat_variable_t* v, readstat_value_t value, void* ctx) {
     const SavColumn& c = r->columns[size_t(i)];
     const int f = i + 1;
     if (readstat_value_is_missing(value, v)) return READSTAT_HANDLER_OK;
-    if (c.type.isEmpty() || c.type == u"T") {
+    if (c.coded || c.type.isEmpty()) {
+      const QString text = withoutTrailingBlanks(utf8(readstat_string_value(value)));
+      if (text.isEmpty() || c.missingTexts.contains(text)) return READSTAT_HANDLER_OK;
+      if (c.coded)
+        r->out.setInteger(f, r->columns[size_t(i)].codeFor(text));
+      else
+        r->out.setString(f, text);
+      return READSTAT_HANDLER_OK;
+    }
+    if (c.type == u"T") {
       const QString text = utf8(readstat_string_value(value));
       if (text.isEmpty()) return READSTAT_HANDLER_OK;
-      if (c.type.isEmpty())
-        r->out.setString(f, text);
-      else
-        r->out.setBytes(f, EncodeForRichEdit(text));
+      r->out.setBytes(f, EncodeForRichEdit(text));
       return READSTAT_HANDLER_OK;
     }
     const double x = readstat_double_value(value);
@@ -152,6 +187,18 @@ bool SavReader::makeTable() {
   AddFieldDefinition(QStringLiteral("R3C_N0"), QStringLiteral("C"), 12, 0);
   for (size_t i = 0; i < columns.size(); ++i) {
     SavColumn& c = columns[i];
+    // Labels live on numbers here: a labelled string variable gets a code per value, the
+    // labelled values first in the file's order, other values as met with their text as label.
+    const auto strings = stringLabelSets.find(c.labelSet);
+    if (c.type.isEmpty() && !c.labelSet.isEmpty() && strings != stringLabelSets.end()) {
+      c.coded = true;
+      c.type = QStringLiteral("I");
+      for (const auto& [text, label] : strings->second)
+        if (!c.codeOf.contains(text)) {
+          c.codeFor(text);
+          c.codeLabels.back().second = label;
+        }
+    }
     const QString type = c.type.isEmpty() ? projectState().StringFieldType : c.type;
     const int size = c.type.isEmpty() ? c.width : c.type == u"I" ? 4 : c.type == u"Z" ? 8 : 10;
     AddFieldDefinition(names[int(i)], type, size, 0);
@@ -255,7 +302,9 @@ bool ImportSPSSFile(const QString& fileName, const QString& dataFileBase) {
                                       : ftFloat;
     if (c.type == u"T") info.NbDec = 1;
     const auto set = r.labelSets.find(c.labelSet);
-    if (!c.labelSet.isEmpty() && set != r.labelSets.end())
+    if (c.coded)
+      for (const auto& [code, label] : c.codeLabels) info.ValueLabels.add(code, label);
+    else if (!c.labelSet.isEmpty() && set != r.labelSets.end())
       for (const auto& [value, label] : set->second) info.ValueLabels.add(value, label);
   }
   WriteValueLabelFile(list, dataFileBase + QStringLiteral(".VLB"), r.legacy);

@@ -322,9 +322,9 @@ TEST_F(CaseAppend, ForeignOwnAndDamagedFilesChangeNothing) {
   ASSERT_EQ(ui->texts("error").size(), 1);
   EXPECT_TRUE(ui->texts("error")[0].startsWith("broken.dbf cannot be read"));
   ui->shown.clear();
-  AppendFromDataFile(root + "/data.sav");
+  AppendFromDataFile(root + "/data.por");
   ASSERT_EQ(ui->texts("error").size(), 1);
-  EXPECT_TRUE(ui->texts("error")[0].contains("Stata files only"));
+  EXPECT_TRUE(ui->texts("error")[0].contains("Stata, SPSS and Access files only"));
   EXPECT_EQ(DM().Table1.physicalRecordCount(), 2);
 }
 

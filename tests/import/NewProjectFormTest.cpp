@@ -26,6 +26,7 @@
 #include "TestEnv.h"
 #include "data/DataDlgFrm.h"
 #include "data/DataModule.h"
+#include "data/JoinAddFrm.h"
 #include "data/ProjectPackage.h"
 #include "data/ProjectState.h"
 #include "data/Variables.h"
@@ -41,6 +42,7 @@
 #include "import/MonitorFrm.h"
 #include "import/Monitoring.h"
 #include "import/NewFrm.h"
+#include "import/NewProject.h"
 #include "import/RisImportFrm.h"
 #include "import/SecFilingFrm.h"
 #include "import/SelectVarFrm.h"
@@ -477,6 +479,84 @@ TEST_F(NewProjectFromMenu, FromAnSpssFile) {
   reopen(root_ + "/survey.tprj");
   EXPECT_EQ(caseColumn("ID"), (QStringList{"1", "2", "3"}));
   EXPECT_EQ(caseColumn("NAME"), (QStringList{"Ann", QStringLiteral("B\u00eate"), ""}));
+}
+
+// The project window's merges read SPSS files and Access tables through the import of new
+// projects: cases of a ".sav" whose labels map through their texts, then the variables of an
+// Access table matched by key, the first match winning.
+TEST_F(NewProjectFromMenu, MergingSpssAndAccessFilesFromTheProjectWindow) {
+  ASSERT_TRUE(QFile::copy(test::fixture("spss/survey.sav"), root_ + "/survey.sav"));
+  script_->files = {root_ + "/survey.sav", root_ + "/survey.tprj"};
+  newProject([](TNewDlg* d) { d->PopupMenu1->findChild<QAction*>("SPSSdatafile1")->trigger(); });
+  ASSERT_EQ(projectState().ProjectFileName, root_ + "/survey.tprj");
+  ASSERT_TRUE(DataDlg());
+
+  QAction* cases = DataDlg()->findChild<QAction*>("Fromadatafile1");
+  ASSERT_NE(cases, nullptr);
+  const QByteArray whole = test::readAll(test::fixture("spss/survey.sav"));
+  test::writeAll(root_ + "/cut.sav", whole.left(whole.size() / 2));
+  script_->clear();
+  script_->files = {root_ + "/cut.sav"};
+  cases->trigger();
+  ASSERT_FALSE(script_->texts("error").isEmpty());
+  EXPECT_TRUE(script_->texts("error")[0].contains("cut.sav: not a valid SPSS file"))
+      << script_->texts("error").join('|').toStdString();
+  EXPECT_EQ(caseColumn("ID").size(), 3);
+
+  script_->clear();
+  script_->files = {root_ + "/survey.sav"};
+  bool joinShown = false;
+  onModal<TJoinAdd>([&joinShown](TJoinAdd* d) {
+    joinShown = true;
+    EXPECT_TRUE(d->isAllCases->isChecked());
+    EXPECT_EQ(d->ListBox1->count(), 8);  // every variable but the document
+    d->OKBtn->click();
+  });
+  cases->trigger();
+  EXPECT_TRUE(joinShown);
+  EXPECT_EQ(script_->texts("message"), QStringList{"3 new cases have been added!"})
+      << script_->texts("error").join('|').toStdString();
+  EXPECT_EQ(caseColumn("ID"), (QStringList{"1", "2", "3", "1", "2", "3"}));
+  EXPECT_EQ(caseColumn("GRP"), (QStringList{"1", "", "2", "1", "", "2"}));
+  EXPECT_EQ(caseColumn("NAME").value(4), QStringLiteral("B\u00eate"));
+  EXPECT_EQ(*FindVariableInfo("GRP")->ValueLabels.find(2), "two");
+
+  test::writeAll(root_ + "/cities.mdb", "read through the stand-in");
+  test::ScopedAccessOpener opener([](const std::string&) {
+    auto db = std::make_unique<test::FakeAccessDatabase>();
+    test::FakeAccessTable people;
+    people.fields = {{"ID", AccessLong, 4}, {"City", AccessText, 20}};
+    people.rows = {{"3", "Rome"}, {"1", "Paris"}, {"3", "Oslo"}, {"8", "Lima"}};
+    db->tables = {{"People", people}};
+    return db;
+  });
+  QAction* variables = DataDlg()->findChild<QAction*>("Append1");
+  ASSERT_NE(variables, nullptr);
+  script_->clear();
+  script_->files = {root_ + "/cities.mdb"};
+  script_->answers = {mrYes};
+  bool tableChosen = false, keyChosen = false;
+  onModal<TImportAccessDlg>([&tableChosen](TImportAccessDlg* a) {
+    tableChosen = true;
+    a->TableNames->setCurrentIndex(0);
+    a->CreateBtn->click();
+  });
+  onModal<TJoinMatch>([&keyChosen](TJoinMatch* d) {
+    keyChosen = true;
+    const auto id = d->ListBox1->findItems("ID", Qt::MatchExactly);
+    ASSERT_EQ(id.size(), 1);
+    id[0]->setSelected(true);
+    d->IncludeBtnClick();
+    d->OKBtn->click();
+  });
+  variables->trigger();
+  EXPECT_TRUE(tableChosen);
+  EXPECT_TRUE(keyChosen);
+  EXPECT_EQ(script_->texts("question"),
+            QStringList{"Are you sure you want to create 1 new variables?"})
+      << script_->texts("error").join('|').toStdString();
+  EXPECT_EQ(caseColumn("CITY"), (QStringList{"Paris", "", "Rome", "Paris", "", "Rome"}));
+  EXPECT_FALSE(QFile::exists(newProjectState().DataFileBase + ".DBF"));
 }
 
 // "TripleS v1.2 ...": the definition and its data file beside it give the cases.

@@ -1,6 +1,6 @@
-// SPSS data files as new projects: the reference file written by PSPP (make_fixtures.sps beside
-// it) gives its names, types, missing values, dates, documents and value labels; a cut or foreign
-// file leaves nothing behind.
+// SPSS data files as new projects: the reference files written by PSPP (their scripts beside
+// them) give their names, types, missing values, dates, documents and value labels, also those of
+// string values; a cut or foreign file leaves nothing behind.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -95,6 +95,41 @@ TEST_F(SpssImport, NewProjectFromAPsppFile) {
   EXPECT_EQ(FindVariableInfo("Q1_A")->ShortDesc, "q1.a");
   EXPECT_EQ(FindVariableInfo("GR_E")->ShortDesc, QStringLiteral("gr\u00f6\u00dfe"));
   EXPECT_EQ(FindVariableInfo("ID")->ShortDesc, "");
+}
+
+// Labels of string values (string_labels.sav, make_string_labels.sps beside it): the variable
+// becomes coded, the labelled values first in the file's order (f, m), then the values met in
+// the data with their own text; a string's user-missing value ("zz") and an empty text are empty.
+TEST_F(SpssImport, LabelledStringsBecomeCodedVariables) {
+  const QString sav = root + "/strings.sav";
+  ASSERT_TRUE(QFile::copy(test::fixture("spss/string_labels.sav"), sav));
+  newProjectState().ImportKind = ImportKindSpss;
+  ui->files = {sav, root + "/strings.tprj"};
+  ASSERT_TRUE(ImportDataFile(QString(), true)) << ui->texts("error").join('|').toStdString();
+  XbaseTable& t = DM().Table1;
+  const struct {
+    const char* field;
+    QStringList values;
+    std::vector<ValueLabel> labels;
+  } cases[] = {
+      {"SEX", {"2", "1", "3", "", "1"}, {{1, "female"}, {2, "male"}, {3, "x"}}},
+      {"COUNTRY",
+       {"2", "1", "4", "2", ""},
+       {{1, QStringLiteral("\u00d6sterreich")}, {2, "France"}, {3, "unknown"}, {4, "it"}}},
+      {"CITY", {"1", "2", "1", "", "3"}, {{1, "capital of Argentina"}, {2, "Graz"}, {3, "Lima"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.field);
+    const int f = t.fieldIndexOrThrow(QString::fromLatin1(c.field));
+    EXPECT_EQ(t.field(f).typeCode(), ftInteger);
+    QStringList values;
+    for (t.first(); !t.eof(); t.next())
+      values << (t.isNull(f) ? QString() : t.asString(f).trimmed());
+    EXPECT_EQ(values, c.values);
+    const VariableInfo* info = FindVariableInfo(QString::fromLatin1(c.field));
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->ValueLabels.entries(), c.labels);
+  }
 }
 
 TEST_F(SpssImport, CutOrForeignFileLeavesNothing) {
