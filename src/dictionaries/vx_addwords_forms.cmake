@@ -1,4 +1,5 @@
-# "Add Words / Categories", the category pickers and the dictionaries drop panel.
+# "Add Words / Categories", the category pickers, the dictionaries drop panel and the
+# model's "Information" dialog.
 vx_forms_library(vx_addwords_forms SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CategoryPickersFrm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ChangeToFrm.cpp
@@ -8,5 +9,6 @@ vx_forms_library(vx_addwords_forms SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/SubstitutionReviewFrm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ImportDictFrm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PrintTreeFrm.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/InfoDlgFrm.cpp
   DEPS vx_dictionaries
 )

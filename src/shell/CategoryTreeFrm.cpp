@@ -389,6 +389,7 @@ TCategoryTreeView* InstallCategoryTree(TForm1* main, QWidget* categorizationTab,
     setEnabled(main, "SaveCategorizationDlg", b->SaveCategorizationDlg);
     setEnabled(main, "SaveCategorizationAsBtn", b->SaveCategorizationAsBtn);
     setEnabled(main, "PublishBtn", b->PublishBtn);
+    setEnabled(main, "DescribeBtn", b->DescribeBtn);
     setEnabled(main, "DeleteCategorizationDlg", b->DeleteCategorizationDlg);
     setEnabled(main, "DragDrop", b->editingButtons);
     if (b->forceKeepAutospell) {

@@ -262,6 +262,9 @@ void TEmptyCategorizationDlg::OkBtnClick() {
     saveSettings();
     showModel();
   } else {
+    // Words outside the model's categories are not forced in for an opened model.
+    textSettings().ForceInclude = 0;
+    if (TForm1* main = Form1()) main->RefreshOptionControls();
     modelFileState().selected = modelFileState().models.indexOf(ProcessList->currentText());
     CategorizationListChange();
     SetModelChanged(false);

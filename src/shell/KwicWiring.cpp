@@ -26,6 +26,7 @@
 #include "services/Messages.h"
 #include "services/Settings.h"
 #include "services/UserInteraction.h"
+#include "shell/AddWordsWiring.h"
 #include "shell/CategoryTreeFrm.h"
 #include "shell/EntryDialogsFrm.h"
 #include "shell/FormRegistry.h"
@@ -33,6 +34,7 @@
 #include "shell/GridOutput.h"
 #include "shell/GridOutputFrm.h"
 #include "shell/MainLifecycle.h"
+#include "shell/MainPages.h"
 #include "shell/ProgramSettings.h"
 #include "shell/Verbole2.h"
 #include "shell/WordGridFrm.h"
@@ -41,6 +43,32 @@ namespace vx {
 namespace {
 
 TKwicDlg* kwicWindow() { return FormAs<TKwicDlg>("KwicDlg"); }
+
+// The main window's category tree, its tab brought forward from the exclusion list.
+TCategoryTreeView* categoryTreeForEntries() {
+  TForm1* main = Form1();
+  if (!main) return nullptr;
+  if (main->DictNotebook && main->DictNotebook->currentIndex() == PageExclusion)
+    main->DictNotebook->setCurrentIndex(PageCategorization);
+  return qobject_cast<TCategoryTreeView*>(main->ListBox);
+}
+
+// Selects the entries in the tree (the first one current); the ones found.
+std::vector<CategoryItem*> selectTreeEntries(TCategoryTreeView* view,
+                                             const std::vector<std::uint64_t>& ids) {
+  QItemSelectionModel* selection = view->selectionModel();
+  selection->clearSelection();
+  std::vector<CategoryItem*> items;
+  for (const std::uint64_t id : ids) {
+    CategoryItem* item = currentModel().tree.findById(id);
+    const QModelIndex index = item ? view->treeModel()->indexOf(item) : QModelIndex();
+    if (!index.isValid()) continue;
+    if (items.empty()) selection->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    selection->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    items.push_back(item);
+  }
+  return items;
+}
 
 // The window's settings live in the program settings with the other windows'.
 void settingsToWindow() {
@@ -193,24 +221,30 @@ void RegisterKwicForms() {
     return currentModel().info.LockComponents(view).RemoveBtn;
   };
   host.removeModelEntries = [](const std::vector<std::uint64_t>& ids) {
-    TForm1* main = Form1();
-    auto* view = main ? qobject_cast<TCategoryTreeView*>(main->ListBox) : nullptr;
-    if (!view) return false;
-    QItemSelectionModel* selection = view->selectionModel();
-    selection->clearSelection();
-    bool any = false;
-    for (const std::uint64_t id : ids) {
-      CategoryItem* item = currentModel().tree.findById(id);
-      const QModelIndex index = item ? view->treeModel()->indexOf(item) : QModelIndex();
-      if (!index.isValid()) continue;
-      if (!any) selection->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
-      selection->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
-      any = true;
-    }
-    if (!any) return false;
+    TCategoryTreeView* view = categoryTreeForEntries();
+    if (!view || selectTreeEntries(view, ids).empty()) return false;
     view->RemoveBtnClick();
     currentModel().NotifyDictionaryChanged();
     return true;
+  };
+  host.editModelEntries = [](const std::vector<std::uint64_t>& ids) {
+    TCategoryTreeView* view = categoryTreeForEntries();
+    if (!view) return;
+    // One edit per category: the entries of one parent go through the dialog together.
+    std::vector<std::vector<std::uint64_t>> groups;
+    const CategoryItem* lastParent = nullptr;
+    for (const std::uint64_t id : ids) {
+      const CategoryItem* item = currentModel().tree.findById(id);
+      if (!item) continue;
+      if (groups.empty() || item->parent() != lastParent) groups.emplace_back();
+      groups.back().push_back(id);
+      lastParent = item->parent();
+    }
+    for (const auto& group : groups) {
+      const std::vector<CategoryItem*> items = selectTreeEntries(view, group);
+      if (!items.empty()) EditTreeItems(items);
+    }
+    currentModel().NotifyDictionaryChanged();
   };
 
   host.showWordInContext = [](const QString& word, QPoint topLeft) {

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QSlider>
@@ -38,6 +39,23 @@
 namespace vx {
 namespace {
 
+// The panel's caption runs up its left edge, so that it still reads when the
+// panel is closed to a strip.
+class VerticalLabel : public QLabel {
+ public:
+  using QLabel::QLabel;
+  QSize sizeHint() const override { return QLabel::sizeHint().transposed(); }
+  QSize minimumSizeHint() const override { return QLabel::minimumSizeHint().transposed(); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.translate(0, height());
+    painter.rotate(-90);
+    painter.drawText(QRect(0, 0, height(), width()), Qt::AlignLeft | Qt::AlignVCenter, text());
+  }
+};
+
 constexpr int kModifyModel = 18;  // "Modify categorization model items"
 
 MatchIndex& matchIndex() {
@@ -65,16 +83,21 @@ TMatchWords* MatchWordsPanel() { return panelInstance().data(); }
 
 TMatchWords::TMatchWords(QWidget* parent) : QWidget(parent) {
   setObjectName("MatchWords");
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  auto* top = new QHBoxLayout;
+  auto* outer = new QHBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(2);
+  auto* edge = new QVBoxLayout;
   OpenPanelBtn = new QPushButton(QStringLiteral("«"), this);
   OpenPanelBtn->setObjectName("OpenPanelBtn");
+  OpenPanelBtn->setMaximumWidth(20);
   OpenPanelBtn->hide();
-  CaptionLbl = new QLabel(tr("Preview Stemming "), this);
-  top->addWidget(OpenPanelBtn);
-  top->addWidget(CaptionLbl);
-  layout->addLayout(top);
+  CaptionLbl = new VerticalLabel(tr("Preview Stemming "), this);
+  CaptionLbl->setObjectName("CaptionLbl");
+  edge->addWidget(OpenPanelBtn);
+  edge->addWidget(CaptionLbl, 1);
+  outer->addLayout(edge);
+  auto* layout = new QVBoxLayout;
+  outer->addLayout(layout, 1);
 
   Panel7 = new QWidget(this);
   Panel7->setObjectName("Panel7");

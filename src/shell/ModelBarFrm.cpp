@@ -12,17 +12,22 @@
 
 #include "dictionaries/CategorizationModel.h"
 #include "dictionaries/ImportDictFrm.h"
+#include "dictionaries/InfoDlgFrm.h"
 #include "dictionaries/ModelArchive.h"
 #include "dictionaries/ModelFiles.h"
 #include "dictionaries/PrintTreeFrm.h"
 #include "run/RunState.h"
 #include "services/Folders.h"
+#include "services/MessageFrm.h"
 #include "shell/CategoryTreeFrm.h"
+#include "shell/EntryDialogsFrm.h"
+#include "shell/FormRegistry.h"
 #include "shell/GridOutput.h"
 #include "shell/InterfaceLanguage.h"
 #include "shell/ListEditingFrm.h"
 #include "shell/MainHelpers.h"
 #include "shell/MainLifecycle.h"
+#include "shell/PageStateWiring.h"
 #include "shell/ProcessOptions.h"
 #include "shell/ProgramSettings.h"
 #include "shell/Verbole2.h"
@@ -65,6 +70,8 @@ TModelBar::TModelBar(TForm1* main, QWidget* parent) : QWidget(parent), main_(mai
       button(this, row, "NewCategorizationBtn", tr("New"), tr("Start a new categorization model"));
   DeleteCategorizationDlg = button(this, row, "DeleteCategorizationDlg", tr("Delete"),
                                    tr("Delete the categorization model"));
+  DescribeBtn = button(this, row, "DescribeBtn", tr("Options"),
+                       tr("Description, version and editing locks of the model"));
   PublishBtn = button(this, row, "PublishBtn", tr("Publish"),
                       tr("Publish the categorization model as a model archive"));
 
@@ -80,6 +87,7 @@ TModelBar::TModelBar(TForm1* main, QWidget* parent) : QWidget(parent), main_(mai
   connect(NewCategorizationBtn, &QToolButton::clicked, this, [] { NewCategorizationBtnClick(); });
   connect(DeleteCategorizationDlg, &QToolButton::clicked, this,
           [] { DeleteCategorizationDlgClick(); });
+  connect(DescribeBtn, &QToolButton::clicked, this, [main] { DescribeBtnClick(main); });
   connect(PublishBtn, &QToolButton::clicked, this, [] { ContentAnalysisModel1Click(); });
   rebuildRecentMenu();
 }
@@ -123,11 +131,34 @@ void TModelBar::showModel() {
   CallHook(mainWindowHooks().RefreshButtons);
 }
 
+void DescribeBtnClick(TForm1* main) {
+  auto* dialog = FormAs<TDictInfo>(QStringLiteral("DictInfo"));
+  if (!dialog) return;
+  ModelInformation& info = currentModel().info;
+  dialog->FromInformation(info);
+  if (MainPageColor().isValid()) {
+    QPalette palette = dialog->palette();
+    palette.setColor(QPalette::Window, MainPageColor());
+    dialog->setPalette(palette);
+  }
+  dialogRunner()(*dialog);
+  dialog->ToInformation(info);
+  SetModelChanged(true);
+  // The page's own rules first, so that a lock taken off lets its controls go.
+  CallHook(mainWindowHooks().RefreshButtons);
+  if (auto* lists = main->findChild<TListEditing*>(QStringLiteral("ListEditing"))) {
+    lists->ShowExclusionClick();
+    lists->CheckSubButtons();
+  }
+  ApplyModelLocks(main);
+}
+
 TModelBar* InstallModelBar(TForm1* main, QWidget* page, QWidget* categorizationTab,
                            QBoxLayout* treeSide) {
   auto* bar = new TModelBar(main, page);
   static_cast<QBoxLayout*>(page->layout())->insertWidget(0, bar);
   main->CategorizationList = bar->CategorizationList;
+  RegisterFormFactory("TDictInfo", [](QWidget* owner) { return new TDictInfo(owner); });
 
   auto* mergeRow = new QHBoxLayout;
   auto* merge = button(categorizationTab, mergeRow, "MergeBtn", QObject::tr("Merge"),

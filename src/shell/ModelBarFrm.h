@@ -2,7 +2,8 @@
 // The model bar of the Text Processing page (`DictionaryBar`): the model list
 // `CategorizationList` and the buttons Open (with the recent models), Save,
 // Save as, New, Delete and Publish; the Merge and Import buttons of the
-// Categorization tab; and the File menu's "Publish categorization model...".
+// Categorization tab; the File menu's "Publish categorization model..."; and
+// "Options", the model's "Information" dialog.
 // The commands are those of dictionaries/ModelFiles.h; this unit binds them
 // and shows the loaded model in the page's lists.
 #include <QWidget>
@@ -28,6 +29,7 @@ class TModelBar : public QWidget {
   QToolButton* SaveCategorizationAsBtn = nullptr;
   QToolButton* NewCategorizationBtn = nullptr;
   QToolButton* DeleteCategorizationDlg = nullptr;
+  QToolButton* DescribeBtn = nullptr;
   QToolButton* PublishBtn = nullptr;
 
   // The list shows modelFileState() again.
@@ -39,6 +41,9 @@ class TModelBar : public QWidget {
   void rebuildRecentMenu();
   TForm1* main_;
 };
+
+// "Options": the model's information dialog, then its locks on the page.
+void DescribeBtnClick(TForm1* main);
 
 // Builds the bar at the top of the Text Processing page, the Merge and Import
 // buttons above the category tree (`treeSide`), the File menu entry, and plugs

@@ -1511,18 +1511,27 @@ void TForm1::resizeEvent(QResizeEvent* event) {
 void TForm1::paintEvent(QPaintEvent* event) {
   QMainWindow::paintEvent(event);
   MainWindowState& s = mainState();
-  if (s.SecondInstance || startScreenQueued_ || !s.FirstActivationDone) return;
-  if (!StartScreenDue()) return;
-  startScreenQueued_ = true;
-  s.StartScreenPending = false;
-  // A modal window cannot open inside a paint.
-  QTimer::singleShot(0, this, [] {
-    try {
-      CallHook(mainWindowHooks().ShowStartScreen);
-    } catch (const std::exception&) {
-      interaction().showPlainMessage(QStringLiteral("Error in FormShow"));
-    }
-  });
+  if (s.SecondInstance || !s.FirstActivationDone) return;
+  if (!startScreenQueued_ && StartScreenDue()) {
+    startScreenQueued_ = true;
+    s.StartScreenPending = false;
+    // A modal window cannot open inside a paint.
+    QTimer::singleShot(0, this, [] {
+      try {
+        CallHook(mainWindowHooks().ShowStartScreen);
+      } catch (const std::exception&) {
+        interaction().showPlainMessage(QStringLiteral("Error in FormShow"));
+      }
+    });
+  }
+  // A description left by the model read at start-up waits for a project and the
+  // Text Processing page.
+  TCategorizationModel& model = currentModel();
+  if (!model.pendingDescription.isEmpty() && ProjectIsOpen() && !s.ExplorerMode &&
+      isPageVisible(PageDictionaries) && model.info.showDescription) {
+    model.pendingDescription.clear();
+    QTimer::singleShot(0, this, [] { ShowMessageText(currentModel().info.description); });
+  }
 }
 
 }  // namespace vx

@@ -234,6 +234,7 @@ TEST_F(MainWindowTest, StartsAndStopsInOrder) {
                                                  "Dendrogram",
                                                  "DefWindow",
                                                  "KWICwindow",
+                                                 "DictInfo",
                                                  "SelectCategoryDlg",
                                                  "KeywordRetrieveDlg",
                                                  "FindDialog",

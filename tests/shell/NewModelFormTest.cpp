@@ -117,6 +117,7 @@ TEST_F(NewModelFormTest, ProjectModelIsOfferedAndOpened) {
   writeModel("Survey.vmodel", {"SURVEY", "\tgood (1)"});
   FillCategorizationList(folder + "Other.vmodel");
   projectState().ProjectFileName = "/data/projects/Survey.tprj";
+  textSettings().ForceInclude = 1;
   bool existing = false, listEnabled = false, exclusionEnabled = true;
   QString shown;
   showCreate([&](TEmptyCategorizationDlg& d) {
@@ -134,6 +135,7 @@ TEST_F(NewModelFormTest, ProjectModelIsOfferedAndOpened) {
   EXPECT_EQ(programState().CurrentModelFile, folder + "Survey.vmodel");
   EXPECT_EQ(currentModel().tree.toTabLines(), QStringList({"SURVEY", "\tgood (1)"}));
   EXPECT_FALSE(currentModel().isModified());
+  EXPECT_EQ(textSettings().ForceInclude, 0);
 }
 
 TEST_F(NewModelFormTest, NewModelStartsFromTheGuessedList) {
@@ -373,6 +375,10 @@ TEST_F(MatchingWordsFormTest, ReplaceByThePatternAndCorpusQuestion) {
   panel->ClosePanelBtnClick();
   EXPECT_FALSE(panel->OpenPanelBtn->isHidden());
   EXPECT_EQ(w->MatchWordsPanel->width(), 20);
+  // The caption runs up the closed strip.
+  EXPECT_EQ(panel->CaptionLbl->text(), "Preview Stemming ");
+  EXPECT_FALSE(panel->CaptionLbl->isHidden());
+  EXPECT_GT(panel->CaptionLbl->sizeHint().height(), panel->CaptionLbl->sizeHint().width());
   panel->OpenPanelBtnClick();
   EXPECT_EQ(w->MatchWordsPanel->maximumWidth(),
             std::max(20, MatchPanelWidth(panel->rememberedWidth, w->ListBox->width())));

@@ -12,6 +12,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTextEdit>
@@ -22,18 +23,24 @@
 #include "ScriptedInteraction.h"
 #include "TestEnv.h"
 #include "data/DataModule.h"
+#include "data/ProjectState.h"
 #include "dictionaries/CategorizationModel.h"
 #include "dictionaries/CategoryPickersFrm.h"
 #include "dictionaries/CategoryTreeModel.h"
+#include "dictionaries/ChangeToFrm.h"
+#include "dictionaries/InfoDlgFrm.h"
 #include "dictionaries/ModelFiles.h"
+#include "dictionaries/ProcessFile.h"
 #include "kwic/EditCodeFrm.h"
 #include "kwic/KwicFrm.h"
 #include "run/EngineConfig.h"
 #include "services/ProgramState.h"
 #include "services/Progress.h"
 #include "services/Settings.h"
+#include "shell/AddWordsWiring.h"
 #include "shell/CategoryTreeFrm.h"
 #include "shell/EntryDialogsFrm.h"
+#include "shell/FormRegistry.h"
 #include "shell/MainLifecycle.h"
 #include "shell/MainPages.h"
 #include "shell/PageStateWiring.h"
@@ -240,6 +247,157 @@ TEST_F(PageStateFormTest, KeywordInContextRemovesModelEntriesThroughTheTree) {
   EXPECT_TRUE(host.removeModelEntries({vat->id()}));
   EXPECT_EQ(currentModel().tree.findByFullName("\\POLITICS\\TAXES\\VAT (1)"), nullptr);
   EXPECT_NE(currentModel().tree.findByFullName("\\ECONOMY\\GROWTH (1)"), nullptr);
+}
+
+// "Edit" of the keyword-in-context popup: the tree's tab comes forward and each
+// category's entries go through the tree's own edit command.
+TEST_F(PageStateFormTest, KeywordInContextEditsModelEntriesThroughTheTree) {
+  fillTree();
+  chooseModelEntry();
+  KwicHost& host = kwicHost();
+  ASSERT_TRUE(host.editModelEntries);
+  auto* kwic = FormAs<TKwicDlg>("KwicDlg");
+  ASSERT_NE(kwic, nullptr);
+  kwic->KwicGridPopupPopup();
+  EXPECT_TRUE(kwic->EditMnu->isVisible());
+
+  TCategorizationModel& model = currentModel();
+  CategoryItem* vat = model.tree.findByFullName("\\POLITICS\\TAXES\\VAT (1)");
+  CategoryItem* growth = model.tree.findByFullName("\\ECONOMY\\GROWTH (1)");
+  ASSERT_TRUE(vat && growth);
+  TChangeToDlg* change = ChangeToDlg();
+  ASSERT_NE(change, nullptr);
+  QStringList shownWords;
+  std::vector<int> shownTabs;
+  pickerDialogRunner() = [&](QDialog& dialog) {
+    shownWords << change->FromStr->toPlainText();
+    shownTabs.push_back(w->DictNotebook->currentIndex());
+    if (shownWords.size() > 1) return int(QDialog::Rejected);
+    dialog.show();
+    change->FromStr->setPlainText("SALES");
+    change->selectNode(change->picker.findLocation("\\POLITICS\\TAXES"));
+    change->OKBtn->click();
+    const int r = dialog.result();
+    dialog.done(r);
+    return r;
+  };
+  w->DictNotebook->setCurrentIndex(PageExclusion);
+  host.editModelEntries({vat->id(), growth->id(), vat->id() + 1000});
+  pickerDialogRunner() = [](QDialog& dialog) { return dialog.exec(); };
+  EXPECT_EQ(shownWords, (QStringList{"VAT", "GROWTH"}));
+  EXPECT_EQ(shownTabs, (std::vector<int>{PageCategorization, PageCategorization}));
+  EXPECT_NE(model.tree.findByFullName("\\POLITICS\\TAXES\\SALES (1)"), nullptr);
+  EXPECT_EQ(model.tree.findByFullName("\\POLITICS\\TAXES\\VAT (1)"), nullptr);
+  EXPECT_NE(model.tree.findByFullName("\\ECONOMY\\GROWTH (1)"), nullptr);
+
+  // "Remove" brings the tree's tab forward the same way.
+  w->DictNotebook->setCurrentIndex(PageExclusion);
+  EXPECT_TRUE(host.removeModelEntries({growth->id()}));
+  EXPECT_EQ(w->DictNotebook->currentIndex(), PageCategorization);
+}
+
+// "Options" of the model bar: the model's information in the "Information"
+// dialog; closing it marks the model, applies the locks, and the model file
+// keeps what was typed and shows the description when the model is opened.
+TEST_F(PageStateFormTest, OptionsButtonShowsTheModelInformation) {
+  fillTree();
+  chooseModelEntry();
+  ModelInformation& info = currentModel().info;
+  info = ModelInformation();
+  info.description = "Coding of tax debates\nsecond line";
+  info.version = "2.1";
+  info.setLock(ModelLock::Exclusion, true);
+  w->DictNotebook->setCurrentIndex(PageLanguage);
+  w->DictNotebook->setCurrentIndex(PageCategorization);
+  CallHook(mainWindowHooks().ShowInclusionClick);
+  auto* options = find<QToolButton>("DescribeBtn");
+  ASSERT_NE(options, nullptr);
+  EXPECT_EQ(options->text(), "Options");
+  EXPECT_TRUE(options->isEnabled());
+  EXPECT_TRUE(find("AddBtn")->isEnabled());
+  EXPECT_FALSE(find("AddExclusionBtn")->isEnabled());
+  auto* dialog = FormAs<TDictInfo>("DictInfo");
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->windowTitle(), "Information");
+  EXPECT_EQ(dialog->LockInclusion->text(),
+            "Prevent changes to categorization dictionary (inclusion list)");
+  EXPECT_EQ(dialog->LockExclusion->text(), "Prevent changes to exclusion list");
+  dialog->Notebook->setCurrentIndex(1);
+
+  struct Shown {
+    QString description, version;
+    bool showDescription = true, lockExclusion = false, lockInclusion = true;
+    int page = -1;
+  } shown;
+  dialogRunner() = [&](QDialog& d) {
+    if (&d != dialog) return int(QDialog::Rejected);
+    d.show();
+    shown = {dialog->DictDescription->toPlainText(), dialog->VersionStr->text(),
+             dialog->ShowDescription->isChecked(),   dialog->LockExclusion->isChecked(),
+             dialog->LockInclusion->isChecked(),     dialog->Notebook->currentIndex()};
+    dialog->DictDescription->setPlainText("Coding of tax debates\nthird line");
+    dialog->VersionStr->setText("3.0");
+    dialog->ShowDescription->setChecked(true);
+    dialog->LockExclusion->setChecked(false);
+    dialog->LockInclusion->setChecked(true);
+    d.done(QDialog::Accepted);
+    return int(QDialog::Accepted);
+  };
+  programState().ModelChanged = false;
+  options->click();
+  dialogRunner() = [](QDialog& d) { return d.exec(); };
+  EXPECT_EQ(shown.description, "Coding of tax debates\nsecond line");
+  EXPECT_EQ(shown.version, "2.1");
+  EXPECT_FALSE(shown.showDescription);
+  EXPECT_TRUE(shown.lockExclusion);
+  EXPECT_FALSE(shown.lockInclusion);
+  EXPECT_EQ(shown.page, 0);
+  EXPECT_EQ(info.version, "3.0");
+  EXPECT_TRUE(info.showDescription);
+  EXPECT_TRUE(info.lock(ModelLock::Inclusion));
+  EXPECT_FALSE(info.lock(ModelLock::Exclusion));
+  EXPECT_TRUE(programState().ModelChanged);
+  EXPECT_FALSE(find("AddBtn")->isEnabled());
+  EXPECT_TRUE(find("AddExclusionBtn")->isEnabled());
+
+  // Saved with the model, read back when it is opened.
+  const QString file = test::freshFolder("model-information") + "/described.vmodel";
+  ASSERT_TRUE(SaveCategorizationProcess(file, false));
+  info = ModelInformation();
+  CallHook(mainWindowHooks().RefreshButtons);
+  EXPECT_TRUE(find("AddBtn")->isEnabled());
+  programState().ModelChanged = false;
+  script_->clear();
+  OpenModelFile(file);
+  EXPECT_EQ(currentModel().info.version, "3.0");
+  EXPECT_TRUE(currentModel().info.lock(ModelLock::Inclusion));
+  EXPECT_FALSE(find("AddBtn")->isEnabled());
+  EXPECT_EQ(script_->texts("message"), QStringList{"Coding of tax debates\nthird line"});
+}
+
+// A description met while the program starts waits for the first paint with a
+// project open and the Text Processing page there.
+TEST_F(PageStateFormTest, StartUpDescriptionWaitsForAProject) {
+  TCategorizationModel& model = currentModel();
+  model.info.description = "About this model";
+  model.info.showDescription = true;
+  model.pendingDescription = model.info.description;
+  script_->clear();
+  w->repaint();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(script_->texts("message").isEmpty());
+  EXPECT_FALSE(model.pendingDescription.isEmpty());
+
+  projectState().DataFileName = test::freshFolder("described-project") + "/p.vpj";
+  w->repaint();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(script_->texts("message").isEmpty());  // the page is not there yet
+  w->setPageVisible(PageDictionaries, true);
+  w->repaint();
+  EXPECT_TRUE(waitFor([this] { return !script_->texts("message").isEmpty(); }));
+  projectState().DataFileName.clear();
+  EXPECT_EQ(script_->texts("message"), QStringList{"About this model"});
+  EXPECT_TRUE(model.pendingDescription.isEmpty());
 }
 
 // Entering the Categorization tab: the print hint, and no Edit without a selection.
