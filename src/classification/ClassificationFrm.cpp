@@ -24,6 +24,7 @@
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -35,6 +36,7 @@
 #include "classification/ClassificationHistory.h"
 #include "classification/ClassificationModel.h"
 #include "classification/ClassifyFrm.h"
+#include "classification/ExternalTable.h"
 #include "classification/FeaturesPageFrm.h"
 #include "classification/HistoryPageFrm.h"
 #include "classification/SplitFrm.h"
@@ -296,6 +298,14 @@ TClassificationDlg::TClassificationDlg(QWidget* parent) : QWidget(parent) {
   applyLayout->addWidget(RichMemo, 1);
   applyLayout->addWidget(ListofFiles, 1);
   applyLayout->addWidget(ClassificationGrid, 1);
+  externalModel_ = new ExternalTableModel(this);
+  DBGrid1 = new QTableView(apply);
+  DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+  DBGrid1->setModel(externalModel_);
+  DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+  DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+  DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  applyLayout->addWidget(DBGrid1, 1);
   Notebook->addTab(apply, tr("Apply"));
 
   ChooseDocument = [this] {
@@ -323,6 +333,10 @@ TClassificationDlg::TClassificationDlg(QWidget* parent) : QWidget(parent) {
   connect(EditBtn, &QPushButton::clicked, this, [this] { EditBtnClick(); });
   connect(ErrorGrid, &QTableWidget::currentCellChanged, this,
           [this](int row) { ErrorGridSelectCell(row); });
+  connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          [this] { Table4AfterScroll(); });
+  connect(ClassificationGrid, &QTableWidget::currentCellChanged, this,
+          [this](int row) { ClassificationGridSelectCell(row); });
   connect(ClassNotebook, &QTabWidget::currentChanged, this, [this] { updateOutputCommands(); });
   state_.Progress = [this](const QString& text, double percent) {
     ClassificationProgress(text, percent);
@@ -1102,6 +1116,54 @@ void TClassificationDlg::closeExternalFile() {
   externalTexts_.clear();
   externalIsCopy_ = false;
   FilePanel->clear();
+  externalModel_->clear();
+}
+
+void TClassificationDlg::reopenExternalView() {
+  if (externalTable_.isEmpty()) return;
+  const int record = externalModel_->recordAt(DBGrid1->currentIndex().row());
+  try {
+    externalModel_->open(externalTable_);
+  } catch (const std::exception& e) {
+    ShowErrorMessage(QString::fromUtf8(e.what()));
+    return;
+  }
+  const int row = externalModel_->rowOfRecord(record);
+  if (row >= 0) DBGrid1->setCurrentIndex(externalModel_->index(row, 0));
+}
+
+void TClassificationDlg::showPreview(int record) {
+  RichMemo->setPlainText(externalModel_->previewText(record, externalTexts_));
+}
+
+void TClassificationDlg::Table4AfterScroll() {
+  if (saving_ || !externalModel_->isOpen()) return;
+  const int record = externalModel_->recordAt(DBGrid1->currentIndex().row());
+  if (record <= 0) return;
+  if (!syncing_ && gridTag_ == 3 && ClassificationGrid->isVisible()) {
+    syncing_ = true;
+    for (int r = 0; r < ClassificationGrid->rowCount(); ++r) {
+      const QTableWidgetItem* item = ClassificationGrid->item(r, 0);
+      if (item && item->text().toInt() == record) {
+        ClassificationGrid->setCurrentCell(
+            r, ClassificationGrid->currentColumn() < 0 ? 0 : ClassificationGrid->currentColumn());
+        break;
+      }
+    }
+    syncing_ = false;
+  }
+  showPreview(record);
+}
+
+void TClassificationDlg::ClassificationGridSelectCell(int row) {
+  if (gridTag_ != 3 || syncing_ || saving_ || !externalModel_->isOpen() || row < 0) return;
+  const QTableWidgetItem* item = ClassificationGrid->item(row, 0);
+  const int target = item ? externalModel_->rowOfRecord(item->text().toInt()) : -1;
+  if (target < 0) return;
+  syncing_ = true;
+  DBGrid1->setCurrentIndex(externalModel_->index(target, 0));
+  showPreview(externalModel_->recordAt(target));
+  syncing_ = false;
 }
 
 bool TClassificationDlg::OpenExternalDataFile(const QString& fileName) {
@@ -1132,6 +1194,8 @@ bool TClassificationDlg::OpenExternalDataFile(const QString& fileName) {
     externalTable_ = table;
     externalTexts_ = selectText_->checkedVariables();
     externalIsCopy_ = package;
+    externalModel_->open(table);
+    if (externalModel_->rowCount() > 0) DBGrid1->setCurrentIndex(externalModel_->index(0, 0));
     FilePanel->setText(
         tr("Data file: %1 (%2)")
             .arg(QFileInfo(fileName).fileName(), externalTexts_.join(QStringLiteral(", "))));
@@ -1145,6 +1209,12 @@ bool TClassificationDlg::OpenExternalDataFile(const QString& fileName) {
 void TClassificationDlg::classifyExternalFile(ClassificationSource& source,
                                               const QStringList& classes) {
   if (externalTable_.isEmpty()) throw std::runtime_error("No external data file is open.");
+  // The view lets go of the table while it is read exclusively.
+  externalModel_->close();
+  struct Reopen {
+    TClassificationDlg* dialog;
+    ~Reopen() { dialog->reopenExternalView(); }
+  } reopen{this};
   const std::unique_ptr<ClassifyDataFile> data = TableClassifyDataFile(externalTable_);
   const int k = static_cast<int>(classes.size());
   ClassificationGrid->clear();
@@ -1228,8 +1298,18 @@ bool TClassificationDlg::DataExportBtnClick() {
   interaction().setBusyCursor(true);
   try {
     if (what == 3) {
-      const std::unique_ptr<ClassifyDataFile> data = TableClassifyDataFile(externalTable_);
-      ok = SavePredictionsInTable(*data, rows, o);
+      saving_ = true;
+      externalModel_->close();
+      try {
+        const std::unique_ptr<ClassifyDataFile> data = TableClassifyDataFile(externalTable_);
+        ok = SavePredictionsInTable(*data, rows, o);
+      } catch (...) {
+        saving_ = false;
+        reopenExternalView();
+        throw;
+      }
+      saving_ = false;
+      reopenExternalView();
     } else if (h.stataProject && h.stataProject()) {
       ok = SavePredictionsInStata(rows, o);
     } else {
@@ -1265,7 +1345,8 @@ void TClassificationDlg::CheckButtons() {
   const int what = ClassifyWhat->currentIndex();
   const bool single = what == 0;
   const bool list = what == 1;
-  RichMemo->setVisible(single);
+  RichMemo->setVisible(single || what == 3);
+  DBGrid1->setVisible(what == 3);
   OpenBtn->setVisible(single || what == 3);
   EditBtn->setVisible(list);
   ListofFiles->setVisible(list);

@@ -29,6 +29,7 @@ class QListWidget;
 namespace vx {
 
 class ClassifyDataFile;
+class ExternalTableModel;
 class TBatchAnalysisDlg;
 class TSaveClassDlg;
 class TSelectTextDlg;
@@ -149,6 +150,11 @@ class TClassificationDlg : public QWidget {
   // Opens an external data file (a data table or a project package) and asks for its text
   // variables; false when cancelled or unreadable.
   bool OpenExternalDataFile(const QString& fileName);
+  // The external table moved to another case: the result row of that case is selected and the
+  // case's texts are previewed.
+  void Table4AfterScroll();
+  // A result row of the external table chosen: the table moves to its case.
+  void ClassificationGridSelectCell(int row);
 
   QTabWidget* Notebook;
   QComboBox* Criteria;
@@ -180,6 +186,7 @@ class TClassificationDlg : public QWidget {
   QLineEdit* MethodName;
   QTableWidget* ClassificationGrid;
   QLabel* FilePanel;  // the external data file and its text variables
+  QTableView* DBGrid1;  // the external data file's cases
   THistoryPage* HistoryPage;
   // Output commands of the Learn & Test and Apply pages.
   QToolButton* SpeedButton5;  // print the current result grid
@@ -229,6 +236,11 @@ class TClassificationDlg : public QWidget {
   QString externalTable_;
   QStringList externalTexts_;
   bool externalIsCopy_ = false;
+  ExternalTableModel* externalModel_ = nullptr;
+  bool syncing_ = false;  // a grid follows the other one
+  bool saving_ = false;   // predictions are being written into the external table
+  void showPreview(int record);
+  void reopenExternalView();
 };
 
 }  // namespace vx

@@ -15,6 +15,7 @@
 #include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <optional>
 #include <stdexcept>
 
 #include "data/DataModule.h"
@@ -44,13 +45,21 @@ class DataModuleDocuments final : public DocumentFieldSource {
   }
 };
 
+// The variable of the open Stata file with that name (any letter case), or null.
+TVarInfo* stataVariable(TStataObj& file, const QString& name) {
+  for (TVarInfo& v : file.varList)
+    if (v.vname.compare(name, Qt::CaseInsensitive) == 0) return &v;
+  return nullptr;
+}
+
 class ProjectDataFile : public ClassifyDataFile {
  public:
   QStringList textVariables() override {
     QStringList out;
     TDM& dm = DM();
-    for (int i = 1; i < dm.GetFieldCount(); ++i) {
+    for (int i = 0; i < dm.GetFieldCount(); ++i) {
       const QString name = dm.GetFieldName(i);
+      if (name.compare(QLatin1String("R3C_N0"), Qt::CaseInsensitive) == 0) continue;
       const int type = dm.GetFieldTypeByIndex(i);
       if (type == ftString || type == ftMemo || type == ftWideString ||
           (type == ftBlob && IsDocumentBlob(dm.Table1, name)))
@@ -61,25 +70,55 @@ class ProjectDataFile : public ClassifyDataFile {
   bool fieldExists(const QString& name) override { return DM().FieldExists(name); }
   void restructure(const QString& fieldList, const QStringList& replace) override {
     TDM& dm = DM();
-    // A Stata project keeps its cases in the Stata file; the case table beside it must not be
-    // rewritten in its place.
-    if (dm.DataBackend == 2)
-      throw std::runtime_error("Predictions cannot be stored in a Stata data file.");
+    // A Stata project keeps its cases in the Stata file: the variables go there, never into
+    // the case table beside it.
+    if (dm.DataBackend == 2) {
+      restructureStata(fieldList, replace);
+      return;
+    }
     dm.CloseDataTable();
     dm.RestructureTable(fieldList, replace.join(QLatin1Char(';')), QString());
     if (dm.ReopenDatafile) dm.ReopenDatafile();
   }
   void setValueLabel(const QString& name, int code, const QString& label) override {
+    if (DM().DataBackend == 2) {
+      TStataObj* file = OpenStataData();
+      TVarInfo* v = file ? stataVariable(*file, name) : nullptr;
+      if (!v || v->valueLabelName.isEmpty()) return;
+      file->AddLabel(v->valueLabelName, code, QString());  // a code has one label
+      file->AddLabel(v->valueLabelName, code, label);
+      DM().StataModified = true;
+      return;
+    }
     ReloadVariableListFromDM();
     SetValueLabel(name, code, label);
   }
   void setVariableLabel(const QString& name, const QString& label) override {
+    if (DM().DataBackend == 2) {
+      TStataObj* file = OpenStataData();
+      if (TVarInfo* v = file ? stataVariable(*file, name) : nullptr) v->vdesc = label;
+      DM().StataModified = true;
+      return;
+    }
     SetVariableLabel(name, label);
   }
   void setDecimals(const QString& name, int decimals) override {
+    // Stata keeps the scores as doubles in its own display format.
+    if (DM().DataBackend == 2) return;
     SetVariableDecimals(name, decimals);
   }
   void saveVariables() override {
+    TDM& dm = DM();
+    if (dm.DataBackend == 2) {
+      // The display width follows the longest label now that the list is filled.
+      if (TStataObj* file = OpenStataData())
+        for (const QString& name : labelled_)
+          if (TVarInfo* v = stataVariable(*file, name))
+            file->AssociateLabelList(v->vname, v->valueLabelName);
+      dm.StataModified = true;
+      ReloadVariableListFromDM();
+      return;
+    }
     SaveVariableList();
     SaveValueLabelFile();
   }
@@ -103,6 +142,55 @@ class ProjectDataFile : public ClassifyDataFile {
   void setInteger(const QString& name, int value) override { DM().SetFieldAsInteger(name, value); }
   void setFloat(const QString& name, double value) override { DM().SetFieldAsFloat(name, value); }
   void post() override { DM().PostRecord(); }
+
+ private:
+  // The Stata form of the variables ("name,I,4,NULL;name,DOUBLE,8,4,NULL"): integers get a
+  // label list named after them; same-named variables are replaced by the backend.
+  void restructureStata(const QString& fieldList, const QStringList& replace) {
+    TDM& dm = DM();
+    TStataObj* file = OpenStataData();
+    if (!dm.StataData || !file) throw std::runtime_error("No Stata data file is open.");
+    QString lines, predicted;
+    for (const QString& entry : fieldList.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+      const QString name = entry.section(QLatin1Char(','), 0, 0).trimmed();
+      const bool integer = entry.section(QLatin1Char(','), 1, 1).trimmed().toUpper() == u"I";
+      lines += name + (integer ? QStringLiteral("\tI\t4\t\r\n") : QStringLiteral("\tB\t8\t\r\n"));
+      if (integer && predicted.isEmpty()) predicted = name;
+    }
+    QString list;
+    if (!predicted.isEmpty()) {
+      // The list of a replaced variable is emptied and used again unless a kept variable
+      // shares it; otherwise a free name is taken.
+      const auto usedByKept = [&](const QString& candidate) {
+        for (const TVarInfo& v : file->varList)
+          if (v.valueLabelName == candidate && !replace.contains(v.vname, Qt::CaseInsensitive))
+            return true;
+        return false;
+      };
+      list = predicted;
+      for (int n = 1; usedByKept(list); ++n) list = predicted + QString::number(n);
+    }
+    const auto old = file->AllLabelLists.find(list);
+    std::optional<TLabelList> emptied;
+    if (old != file->AllLabelLists.end()) {
+      emptied = std::move(old->second);
+      file->AllLabelLists.erase(old);
+    }
+    PendingFieldList() = lines;
+    try {
+      dm.AddStataVariables(*dm.StataData, !list.isEmpty(), list, nullptr);
+    } catch (...) {
+      PendingFieldList().clear();
+      if (TStataObj* again = OpenStataData(); again && emptied)
+        again->AllLabelLists[list] = std::move(*emptied);
+      throw;
+    }
+    PendingFieldList().clear();
+    if (!predicted.isEmpty()) labelled_ << predicted;
+    ReloadVariableListFromDM();
+  }
+
+  QStringList labelled_;
 };
 
 class TableDocumentFields final : public DocumentFieldSource {

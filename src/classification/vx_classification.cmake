@@ -14,5 +14,6 @@ vx_core_library(vx_classification SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ClassificationModel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ModelApplication.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ClassificationEngineSource.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ExternalTable.cpp
   DEPS vx_runconfig vx_twcommon vx_data vx_lists vx_shellutil vx_services vx_dictionaries vx_platform vx_package
 )

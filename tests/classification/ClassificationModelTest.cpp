@@ -16,9 +16,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <QToolButton>
+#include <algorithm>
 #include <cmath>
 
 #include "FakeClassificationSource.h"
@@ -848,6 +851,7 @@ TEST(ClassificationWindow, ExternalDataFileClassifiedAndStoredBesideItOffscreen)
     QWidget page;
     TClassificationDlg w;
     w.Attach(&page);
+    page.show();
     w.RunBtn->click();
     w.LearnBtn->click();
     w.Notebook->setCurrentIndex(4);
@@ -873,6 +877,18 @@ TEST(ClassificationWindow, ExternalDataFileClassifiedAndStoredBesideItOffscreen)
       const auto p = w.state().ClassifyTheText(source, source.textOfCase(r) + "\r\n");
       EXPECT_EQ(g->item(r, 1)->text(), w.state().LabelOf(p.Class));
     }
+    // The table's cases beside the results: each follows the other, the case's text previewed.
+    QTableView* cases = w.DBGrid1;
+    ASSERT_TRUE(cases->isVisible());
+    ASSERT_EQ(cases->model()->rowCount(), 12);
+    EXPECT_EQ(cases->model()->headerData(0, Qt::Horizontal).toString(), "TEXT");
+    EXPECT_EQ(cases->model()->index(3, 1).data().toString(), "");  // GROUP never filled
+    g->setCurrentCell(4, 1);
+    EXPECT_EQ(cases->currentIndex().row(), 4);
+    EXPECT_EQ(w.RichMemo->toPlainText().trimmed(), "[TEXT]\n\n" + source.textOfCase(4).trimmed());
+    cases->setCurrentIndex(cases->model()->index(7, 0));
+    EXPECT_EQ(g->currentRow(), 7);
+    EXPECT_EQ(w.RichMemo->toPlainText().trimmed(), "[TEXT]\n\n" + source.textOfCase(7).trimmed());
     ASSERT_TRUE(w.DataExportBtn->isEnabled());
     w.ExecSaveClass = [](TSaveClassDlg& d) {
       d.VarName->setText(QStringLiteral("PRED"));
@@ -883,6 +899,10 @@ TEST(ClassificationWindow, ExternalDataFileClassifiedAndStoredBesideItOffscreen)
     ui->answers.push_back(mrYes);
     ASSERT_TRUE(w.DataExportBtnClick());
     EXPECT_EQ(ui->texts("question"), QStringList{"Do you want to create 4 new variables?"});
+    // The view reads the table again, on the same case, with the new variables.
+    ASSERT_EQ(cases->model()->columnCount(), 6);
+    EXPECT_EQ(cases->model()->headerData(2, Qt::Horizontal).toString(), "PRED");
+    EXPECT_EQ(cases->currentIndex().row(), 7);
     const std::map<QString, int> value{{"Low", 1}, {"Mid", 2}, {"High", 3}};
     XbaseTable t;
     t.tableName = path;
@@ -892,6 +912,8 @@ TEST(ClassificationWindow, ExternalDataFileClassifiedAndStoredBesideItOffscreen)
       t.goTo(std::uint32_t(r + 1));
       EXPECT_EQ(t.asInteger(t.fieldIndex(u"PRED")), value.at(g->item(r, 1)->text()));
       EXPECT_DOUBLE_EQ(t.asFloat(t.fieldIndex(u"SC2")), g->item(r, 3)->text().toDouble());
+      EXPECT_EQ(cases->model()->index(r, 2).data().toString(),
+                QString::number(value.at(g->item(r, 1)->text())));
     }
     t.close();
   }
@@ -905,6 +927,114 @@ TEST(ClassificationWindow, ExternalDataFileClassifiedAndStoredBesideItOffscreen)
   ASSERT_TRUE(vlb.open(QIODevice::ReadOnly));
   EXPECT_TRUE(QString::fromUtf8(vlb.readAll()).contains("High"));
   h = saved;
+}
+
+// "Classify" of the project window on a Stata project: the predicted class with its labels and
+// the scores become variables of the Stata file; a second run replaces them and reuses the list.
+TEST(ClassifyDialog, StataProjectGetsThePredictionsOffscreen) {
+  test::ScopedInteraction ui;
+  QTemporaryDir dir;
+  const QString work = test::freshFolder("stataclassifywork") + '/';
+  Trained t(ClassificationOptions::NearestNeighbours);
+  ClassifierModelInput in = t.input();
+  WriteClassifierModel(ClassifierModelText(t.state, in), dir.filePath(QStringLiteral("Fruit")),
+                       QString(), work);
+  const QString folder = test::freshFolder("stataclassify");
+  const QString path = folder + "/cases.dta";
+  ASSERT_TRUE(QFile::copy(test::fixture("stata/ref118.dta"), path));
+  QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+  programFolders().WorkFolder = work;
+  InstallStataBackend();
+  TDM& dm = DM();
+  dm.Table1.close();
+  dm.StataData.reset();
+  dm.DataBackend = 2;
+  dm.OpenDataFile(path);
+  // The documents of four cases of the fake run.
+  for (int r = 1; r <= 4; ++r) {
+    dm.GoToRecord(r);
+    dm.EditRecord();
+    dm.SetFieldAsString("doc", t.source.textOfCase(r + 3));
+    dm.PostRecord();
+  }
+  dm.GoToRecord(3);
+  const auto run = [&](const QString& prefix) {
+    TClassifyDlg d;
+    d.ModelsFolder = dir.path();
+    d.MakeCategorizer = [&t](const TVXModel&) -> TVXModel::Categorizer {
+      return
+          [&t](const QString& s, double& tokens) { return t.source.categoriesOfText(s, tokens); };
+    };
+    d.FormActivate();
+    QStringList offered;
+    for (int i = 0; i < d.Varlist->count(); ++i) offered << d.Varlist->item(i)->text();
+    EXPECT_EQ(offered, (QStringList{"name", "doc"}));
+    d.Varlist->item(1)->setCheckState(Qt::Checked);
+    d.ModelList->setCurrentIndex(0);
+    d.ModelListChange();
+    d.VarName->setText(QStringLiteral("PRED"));
+    d.isSaveScore->setChecked(true);
+    d.isStoreAll->setChecked(true);
+    d.isPrefix->setChecked(true);
+    d.Prefix->setText(prefix);
+    EXPECT_TRUE(d.ClassifyDocumentsBtnClick()) << ui->texts("error").join('|').toStdString();
+  };
+  run(QStringLiteral("CL"));
+  EXPECT_TRUE(ui->texts("error").isEmpty()) << ui->texts("error").join('|').toStdString();
+  TStataObj* file = OpenStataData();
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->NbVar, 9 + 4);
+  EXPECT_EQ(dm.GetRecordNum(), 3);
+  EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"cases.dta"});
+  const auto variable = [&](const QString& name) -> const TVarInfo* {
+    for (const TVarInfo& v : OpenStataData()->varList)
+      if (v.vname == name) return &v;
+    return nullptr;
+  };
+  ASSERT_NE(variable("PRED"), nullptr);
+  EXPECT_EQ(variable("PRED")->vdesc, "Prediction using Fruit");
+  EXPECT_EQ(variable("CL2")->vdesc, "Score for Mid");
+  EXPECT_EQ(variable("PRED")->valueLabelName, "PRED");
+  const std::vector<VLabels> expected{{0, "Unclassified"}, {1, "Low"}, {2, "Mid"}, {3, "High"}};
+  auto labels = file->AllLabelLists.at("PRED");
+  std::sort(labels.begin(), labels.end(),
+            [](const VLabels& a, const VLabels& b) { return a.vlNum < b.vlNum; });
+  ASSERT_EQ(labels.size(), expected.size());
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    EXPECT_EQ(labels[i].vlNum, expected[i].vlNum);
+    EXPECT_EQ(labels[i].vlName, expected[i].vlName);
+  }
+  // Each case as the saved model classifies its document.
+  TVXModel model;
+  model.WorkFolder = work;
+  model.LoadModel(dir.filePath(QStringLiteral("Fruit.vclas")));
+  const auto categorize = [&t](const QString& s, double& tokens) {
+    return t.source.categoriesOfText(s, tokens);
+  };
+  const std::map<QString, int> value{{"Low", 1}, {"Mid", 2}, {"High", 3}};
+  for (int r = 1; r <= 4; ++r) {
+    const QString label = model.ClassifyThisText(t.source.textOfCase(r + 3) + ' ', categorize);
+    dm.GoToRecord(r);
+    EXPECT_EQ(dm.GetFieldAsString("PRED").toInt(), value.at(label)) << r;
+    double sum = 0;
+    for (const char* score : {"CL1", "CL2", "CL3"}) sum += dm.GetFieldAsString(score).toDouble();
+    EXPECT_NEAR(sum, 1.0, 1e-3) << r;
+  }
+  dm.GoToRecord(1);
+  EXPECT_EQ(dm.GetFieldAsString("name"), "alpha");
+
+  ui->answers = {mrYes};
+  run(QStringLiteral("CL"));
+  EXPECT_EQ(ui->texts("question"), QStringList{"Do you want to overwrite PRED, CL1, CL2, CL3?"});
+  file = OpenStataData();
+  EXPECT_EQ(file->NbVar, 9 + 4);
+  EXPECT_EQ(variable("PRED")->valueLabelName, "PRED");
+  EXPECT_EQ(file->AllLabelLists.at("PRED").size(), 4u);
+
+  dm.StataData.reset();
+  dm.DataBackend = 1;
+  dm.StataModified = false;
+  setStataDataFactory(nullptr);
 }
 
 // Predictions of the current data file when it is a Stata file: through the Stata backend, the
