@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSlider>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -80,6 +81,15 @@ CorpusWords corpusWords(const FastStringList& list) {
 }  // namespace
 
 TMatchWords* MatchWordsPanel() { return panelInstance().data(); }
+
+namespace {
+// The splitter between the dictionary lists and the panel's host, when there is one.
+QSplitter* panelSplitter(TForm1* main) {
+  return main && main->MatchWordsPanel
+             ? qobject_cast<QSplitter*>(main->MatchWordsPanel->parentWidget())
+             : nullptr;
+}
+}  // namespace
 
 TMatchWords::TMatchWords(QWidget* parent) : QWidget(parent) {
   setObjectName("MatchWords");
@@ -296,7 +306,10 @@ void TMatchWords::ClosePanelBtnClick() {
   rememberedWidth = main && main->MatchWordsPanel ? main->MatchWordsPanel->width() : width();
   MatchingList->hide();
   Panel7->hide();
-  if (main && main->MatchWordsPanel) main->MatchWordsPanel->setFixedWidth(20);
+  if (main && main->MatchWordsPanel) {
+    main->MatchWordsPanel->setFixedWidth(20);
+    if (QSplitter* split = panelSplitter(main)) split->handle(1)->setEnabled(false);
+  }
   OpenPanelBtn->show();
 }
 
@@ -304,10 +317,22 @@ void TMatchWords::OpenPanelBtnClick() {
   open = true;
   TForm1* main = Form1();
   const int treeWidth = main && main->ListBox ? main->ListBox->width() : 1000;
-  const int w = MatchPanelWidth(rememberedWidth, treeWidth);
+  const int w = std::max(20, MatchPanelWidth(rememberedWidth, treeWidth));
   Panel7->show();
   MatchingList->show();
-  if (main && main->MatchWordsPanel) main->MatchWordsPanel->setFixedWidth(std::max(20, w));
+  if (main && main->MatchWordsPanel) {
+    QWidget* panel = main->MatchWordsPanel;
+    if (QSplitter* split = panelSplitter(main)) {
+      panel->setMinimumWidth(20);
+      panel->setMaximumWidth(QWIDGETSIZE_MAX);
+      const QList<int> sizes = split->sizes();
+      const int total = sizes.value(0) + sizes.value(1);
+      split->setSizes({std::max(0, total - w), w});
+      split->handle(1)->setEnabled(true);
+    } else {
+      panel->setFixedWidth(w);
+    }
+  }
   OpenPanelBtn->hide();
 }
 

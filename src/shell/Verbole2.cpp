@@ -477,18 +477,24 @@ void TForm1::RefreshOptionControls() {
 
 void TForm1::buildTextProcessingPage(QWidget* page) {
   TextProcessingSettings& t = textSettings();
-  auto* row = new QHBoxLayout;
-  static_cast<QVBoxLayout*>(page->layout())->addLayout(row);
-  DictNotebook = new QTabWidget(page);
+  // The stemming preview beside the lists is widened or narrowed by its splitter.
+  auto* split = new QSplitter(Qt::Horizontal, page);
+  split->setObjectName("AdvSplitter1");
+  split->setChildrenCollapsible(false);
+  static_cast<QVBoxLayout*>(page->layout())->addWidget(split, 1);
+  DictNotebook = new QTabWidget(split);
   DictNotebook->setObjectName("DictNotebook");
-  row->addWidget(DictNotebook, 1);
-  MatchWordsPanel = new QWidget(page);
+  split->addWidget(DictNotebook);
+  MatchWordsPanel = new QWidget(split);
   MatchWordsPanel->setObjectName("MatchWordsPanel");
   MatchWordsPanel->setLayout(new QVBoxLayout);
   MatchWordsPanel->layout()->setContentsMargins(0, 0, 0, 0);
-  MatchWordsPanel->setFixedWidth(260);
+  MatchWordsPanel->setMinimumWidth(20);
   MatchWordsPanel->hide();  // until the stemming preview docks
-  row->addWidget(MatchWordsPanel);
+  split->addWidget(MatchWordsPanel);
+  split->setStretchFactor(0, 1);
+  split->setStretchFactor(1, 0);
+  split->setSizes({1000, 260});
 
   // A combo box whose text is a settings string.
   auto boundText = [this](QWidget* parent, const QString& name, QString* value) {

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeView>
@@ -379,9 +380,20 @@ TEST_F(MatchingWordsFormTest, ReplaceByThePatternAndCorpusQuestion) {
   EXPECT_EQ(panel->CaptionLbl->text(), "Preview Stemming ");
   EXPECT_FALSE(panel->CaptionLbl->isHidden());
   EXPECT_GT(panel->CaptionLbl->sizeHint().height(), panel->CaptionLbl->sizeHint().width());
+  auto* split = w->findChild<QSplitter*>("AdvSplitter1");
+  ASSERT_NE(split, nullptr);
+  EXPECT_FALSE(split->handle(1)->isEnabled());
+  const int wanted = std::max(20, MatchPanelWidth(panel->rememberedWidth, w->ListBox->width()));
   panel->OpenPanelBtnClick();
-  EXPECT_EQ(w->MatchWordsPanel->maximumWidth(),
-            std::max(20, MatchPanelWidth(panel->rememberedWidth, w->ListBox->width())));
+  EXPECT_TRUE(split->handle(1)->isEnabled());
+  EXPECT_EQ(split->sizes().value(1), wanted);
+  // Widened by its splitter, the panel opens again at that width.
+  split->setSizes({split->sizes().value(0) - 40, wanted + 40});
+  panel->ClosePanelBtnClick();
+  EXPECT_EQ(panel->rememberedWidth, wanted + 40);
+  const int again = std::max(20, MatchPanelWidth(wanted + 40, w->ListBox->width()));
+  panel->OpenPanelBtnClick();
+  EXPECT_EQ(split->sizes().value(1), again);
 }
 
 }  // namespace
