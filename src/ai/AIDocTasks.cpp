@@ -309,14 +309,16 @@ void DocumentBlocks::write() {
 
 namespace {
 
-enum class StorageKind { None, Document, Whole, Decimal, Category };
+// Text goes to a character field as text, to a memo field in the document encoding.
+enum class StorageKind { None, Text, Document, Whole, Decimal, Category };
 
 StorageKind storageKind(const QString& name, const ScriptType& task) {
   switch (DM().GetFieldType(name)) {
     case ftString:
+    case ftWideString:
+      return StorageKind::Text;
     case ftBlob:
     case ftMemo:
-    case ftWideString:
       return StorageKind::Document;
     case ftSmallint:
     case ftInteger:
@@ -345,42 +347,43 @@ void setAnswerValueLabels(const QString& name, const QStringList& labels) {
   SaveValueLabelFile();
 }
 
-void storeCaseAnswer(TDM& dm, const QString& name, int record, const QString& answer,
+// One case's answer into the field of the record in edit mode.
+void storeCaseAnswer(TDM& dm, const QString& name, int field, const QString& answer,
                      StorageKind kind, const QStringList& labels) {
-  dm.GoToRecord(record);
-  dm.EditRecord();
   switch (kind) {
+    case StorageKind::Text:
+      dm.SetFieldAsStringByIndex(field, answer);
+      break;
     case StorageKind::Document:
       dm.SetFieldAsDocument(name, answer);
       break;
     case StorageKind::Whole: {
       const int v = ParseWholeNumber(answer);
       if (v == IntegerMissingCode)
-        dm.ClearField(name);
+        dm.ClearFieldByIndex(field);
       else
-        dm.SetFieldAsInteger(name, v);
+        dm.SetFieldAsIntegerByIndex(field, v);
       break;
     }
     case StorageKind::Decimal: {
       const double v = ParseDecimalNumber(answer);
       if (v == SystemMissingValue)
-        dm.ClearField(name);
+        dm.ClearFieldByIndex(field);
       else
-        dm.SetFieldAsFloat(name, v);
+        dm.SetFieldAsFloatByIndex(field, v);
       break;
     }
     case StorageKind::Category: {
       const int code = MatchCategory(labels, trimControls(answer));
       if (code == 0)
-        dm.ClearField(name);
+        dm.ClearFieldByIndex(field);
       else
-        dm.SetFieldAsInteger(name, code);
+        dm.SetFieldAsIntegerByIndex(field, code);
       break;
     }
     case StorageKind::None:
       break;
   }
-  dm.PostRecord();
 }
 
 }  // namespace
@@ -425,19 +428,22 @@ AnswerRun StoreAnswersInVariable(const QString& name, const ScriptType& task,
   const CaseAnswers answers = ReadCaseAnswers(answerFile, sent);
   run.unknownCases = answers.unknownCases;
   run.cutLines = answers.cutLines;
-  if (kind != StorageKind::None) {
+  if (kind != StorageKind::None && !answers.answers.isEmpty()) {
     TDM& dm = DM();
+    const int field = dm.GetFieldIndex(name);
     const int n = std::max(1, dm.GetRecordCount());
+    // One sweep over the table in record order instead of a move and a post per case.
+    const std::vector<int> records(answers.answers.keyBegin(), answers.answers.keyEnd());
     QElapsedTimer progress;
     progress.start();
-    for (auto it = answers.answers.constBegin(); it != answers.answers.constEnd(); ++it) {
-      storeCaseAnswer(dm, name, it.key(), it.value(), kind, labels);
+    dm.UpdateRecords(records, [&](int record) {
+      storeCaseAnswer(dm, name, field, answers.answers.value(record), kind, labels);
       ++run.stored;
       if (progress.elapsed() > 500) {
         ShowProgress(QStringLiteral("Saving data"), false, run.stored * 100.0 / n);
         progress.restart();
       }
-    }
+    });
   }
   SetVariableLabel(name, label);
   SaveVariableList();

@@ -446,23 +446,37 @@ void TDM::ClearCurrentRecord() {
 }
 
 void TDM::ClearFieldsInAllRecords(const QStringList& fieldNames) {
-  const bool wasFiltered = Table1.filtered();
-  Table1.setFiltered(false);
-  try {
-    std::vector<int> fields;
-    for (const QString& n : fieldNames)
-      if (!n.trimmed().isEmpty()) fields.push_back(Table1.fieldIndexOrThrow(n.trimmed()));
-    for (Table1.first(); !Table1.eof(); Table1.next()) {
-      Table1.edit();
-      for (int f : fields) Table1.clear(f);
-      Table1.post();
+  std::vector<int> fields;
+  for (const QString& n : fieldNames)
+    if (!n.trimmed().isEmpty()) fields.push_back(Table1.fieldIndexOrThrow(n.trimmed()));
+  // Every live case, whatever the filter or the order in use.
+  std::vector<std::uint32_t> records;
+  const DbfTable& file = Table1.file();
+  records.reserve(file.recordCount());
+  for (std::uint32_t r = 1; r <= file.recordCount(); ++r)
+    if (!DbfTable::isDeleted(file.record(r))) records.push_back(r);
+  Table1.updateRecords(records, [&](std::uint32_t) {
+    for (int f : fields) Table1.clear(f);
+  });
+}
+
+void TDM::UpdateRecords(const std::vector<int>& records, const std::function<void(int)>& write) {
+  if (DataBackend == 2) {
+    for (int r : records) {
+      GoToRecord(r);
+      EditRecord();
+      write(r);
+      PostRecord();
     }
-  } catch (...) {
-    Table1.setFiltered(wasFiltered);
-    throw;
+    return;
   }
-  // The caller's filter state comes back (it was once left switched on in every case).
-  Table1.setFiltered(wasFiltered);
+  std::vector<std::uint32_t> numbers;
+  numbers.reserve(records.size());
+  for (int r : records) {
+    if (r < 1) throw DbfError(Table1.filePath(), QStringLiteral("record %1 does not exist").arg(r));
+    numbers.push_back(std::uint32_t(r));
+  }
+  Table1.updateRecords(numbers, [&](std::uint32_t r) { write(int(r)); });
 }
 
 void TDM::AssignRecordId(XbaseTable& dataset) {

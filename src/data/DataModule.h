@@ -193,6 +193,10 @@ class TDM {
   int GetFilteredRecordCount();
   void ClearCurrentRecord();
   void ClearFieldsInAllRecords(const QStringList& fieldNames);
+  // Many cases written in one sweep over the case table: `write` runs with each record (physical
+  // number, whatever the filter) current and in edit mode, and sets its fields through the
+  // setters above; the cases are stored without a post per case. A Stata file goes case by case.
+  void UpdateRecords(const std::vector<int>& records, const std::function<void(int record)>& write);
   // Before-post handler: gives a case without a record id a new one.
   void AssignRecordId(XbaseTable& dataset);
   int TempRecordToCaseNo(int rowNumber);

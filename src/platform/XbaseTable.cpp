@@ -351,6 +351,60 @@ void XbaseTable::post() {
   if (afterPost) afterPost(*this);
 }
 
+void XbaseTable::updateRecords(const std::vector<std::uint32_t>& recnos,
+                               const std::function<void(std::uint32_t)>& write) {
+  checkBrowse();
+  if (readOnly) throw DbfError(table_.path(), QStringLiteral("is open read-only"));
+  for (std::uint32_t r : recnos)
+    if (r < 1 || r > table_.recordCount())
+      throw DbfError(
+          table_.path(),
+          QStringLiteral("record %1 does not exist (%2 records)").arg(r).arg(table_.recordCount()));
+  const std::uint32_t cursor = recno_;
+  bool written = false;
+  // Whatever happens, the table is back in browse state on its record, and those who watch
+  // posts hear once of what was written.
+  auto finish = [&] {
+    for (auto& p : pending_) p.reset();
+    state_ = State::Browse;
+    recno_ = cursor;
+    if (recno_ != 0) {
+      loadCurrent();
+      if (indexOrder_ != 0) pos_ = positionOf(recno_);
+    }
+    if (!written) return;
+    ++dataVersion_;
+    table_.flush();
+    if (afterPost) afterPost(*this);
+  };
+  try {
+    for (std::uint32_t r : recnos) {
+      recno_ = r;
+      loadCurrent();
+      if (!indexes_.empty()) original_ = buffer_;
+      state_ = State::Edit;
+      write(r);
+      if (beforePost) beforePost(*this);
+      for (std::size_t i = 0; i < pending_.size(); ++i) {
+        if (!pending_[i]) continue;
+        const DbfField& f = table_.fields()[i];
+        if (pending_[i]->isNull())
+          table_.setValue(buffer_.data(), f, DbfValue::null());
+        else
+          table_.setMemoBytes(buffer_.data(), f, *pending_[i]);
+        pending_[i].reset();
+      }
+      table_.writeRecord(r, buffer_.data());
+      written = true;
+      for (auto& index : indexes_) index->update(r, original_.data(), buffer_.data());
+    }
+  } catch (...) {
+    finish();
+    throw;
+  }
+  finish();
+}
+
 void XbaseTable::cancel() {
   requireActive();
   for (auto& p : pending_) p.reset();

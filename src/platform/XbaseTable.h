@@ -70,6 +70,13 @@ class XbaseTable {
   void post();
   void cancel();
   void deleteRecord();  // marks the current record deleted and moves to the next one
+  // Bulk edit of many records in one sweep: each record of `recnos` (physical numbers, whatever
+  // the filter and order; ascending is fastest) is put into the edit buffer, `write` sets its
+  // fields through the writers below, and the record goes back to the file. beforePost runs
+  // for each record; afterScroll never, afterPost once at the end. The cursor stays where it
+  // was. A record that `write` throws on is left unchanged; those before it stay written.
+  void updateRecords(const std::vector<std::uint32_t>& recnos,
+                     const std::function<void(std::uint32_t recno)>& write);
 
   // Fields of the current record (the edit buffer while editing).
   int fieldCount() const { return table_.fieldCount(); }

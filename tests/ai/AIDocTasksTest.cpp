@@ -372,6 +372,36 @@ TEST_F(DocProject, AnswersGoUnderTheNameTheDataModuleCreated) {
   EXPECT_EQ(CreateAnswerVariable("SPEECH", name, task, file), 1);
 }
 
+// Answers into the source variable itself: nothing is emptied, so cases that were not sent
+// keep their values; the answers come unsorted while a case filter and another current case
+// are in force, and text goes into the character field as text.
+TEST_F(DocProject, AnswersReachOnlySentCasesWhateverTheOrderAndFilter) {
+  test::ScopedInteraction ui;
+  TDM& dm = DM();
+  dm.SetFilterText("OLD > 101");
+  bool on = true;
+  dm.SetFiltered(on);
+  dm.GoToRecord(3);
+  ScriptType task;
+  task.Variable = "Short string";
+  const QString file = answers(
+      "<4> Grüße aus Köln\r\n<1> injected\r\n<3> Third\r\nsecond line\r\n");
+  QString name = "NAME";
+  ASSERT_EQ(CreateAnswerVariable("NAME", name, task, file), 2);
+  const AnswerRun run = StoreAnswersInVariable(name, task, file, {3, 4}, "t - m");
+  EXPECT_EQ(run.stored, 2);
+  EXPECT_EQ(run.unknownCases, 1);
+  EXPECT_TRUE(dm.IsFiltered());
+  EXPECT_EQ(dm.GetRecordNum(), 3);
+  EXPECT_EQ(value(1, "NAME"), "Speaker 1");
+  EXPECT_EQ(value(2, "NAME"), "Speaker 2");
+  EXPECT_EQ(value(3, "NAME"), "Third\r\nsecond line\r\n");
+  EXPECT_EQ(value(4, "NAME"), QString::fromUtf8("Grüße aus Köln"));
+  // The other fields of the written cases stay as they were.
+  EXPECT_EQ(value(4, "OLD"), "103");
+  EXPECT_EQ(value(3, "SPEECH"), "Schools first.");
+}
+
 // --- The dialogs from the project window's AI menu ------------------------------------------
 
 class AiDialogs : public DocProject {

@@ -479,3 +479,66 @@ TEST(XbaseCursor, EditingPostCancelAndEvents) {
   EXPECT_EQ(f.text(f.record(6), f.fields()[1]), QString::fromUtf8("ünï"));
   EXPECT_EQ(f.memoBytes(f.record(1), f.fields()[7]), QByteArray("RTF text about cats"));
 }
+
+TEST(XbaseCursor, BulkUpdateWritesOnlyTheGivenRecords) {
+  const QString path = makePeople();
+  XbaseTable t;
+  t.tableName = path;
+  t.exclusive = true;
+  t.open();
+  int before = 0, after = 0, scrolls = 0;
+  t.beforePost = [&](XbaseTable&) { ++before; };
+  t.afterPost = [&](XbaseTable&) { ++after; };
+  t.afterScroll = [&](XbaseTable&) { ++scrolls; };
+  // An order and a filter in force: record numbers are physical all the same, and the filter
+  // follows the new values.
+  t.addIndex("AGE", "AGE", false);
+  t.setIndexOrder(1);
+  t.setFilter("AGE >= 30");
+  t.setFiltered(true);
+  t.goTo(2);
+  scrolls = 0;
+  std::vector<std::uint32_t> seen;
+  t.updateRecords({5, 3, 4}, [&](std::uint32_t r) {
+    seen.push_back(r);
+    EXPECT_EQ(t.state(), XbaseTable::State::Edit);
+    t.setInteger(2, int(r) * 10);
+    if (r == 3) t.setBytes(7, QByteArray("new document"));
+    if (r == 4) t.clear(7);
+  });
+  EXPECT_EQ(seen, (std::vector<std::uint32_t>{5, 3, 4}));
+  EXPECT_EQ(before, 3);
+  EXPECT_EQ(after, 1);
+  EXPECT_EQ(scrolls, 0);
+  EXPECT_EQ(t.state(), XbaseTable::State::Browse);
+  EXPECT_EQ(t.recNo(), 2u);  // the cursor stays
+  std::vector<int> order;
+  for (t.first(); !t.eof(); t.next()) order.push_back(int(t.recNo()));
+  EXPECT_EQ(order, (std::vector<int>{1, 3, 4, 2, 5}));  // ages 30, 30, 40, 45, 50
+  EXPECT_EQ(t.recordCount(), 5);
+
+  // A write that fails leaves its record as it was and the table usable.
+  after = 0;
+  EXPECT_THROW(t.updateRecords({1, 2},
+                               [&](std::uint32_t r) {
+                                 t.setInteger(2, 99);
+                                 if (r == 2) throw DbfError("x", "stop");
+                               }),
+               DbfError);
+  EXPECT_EQ(after, 1);
+  EXPECT_EQ(t.state(), XbaseTable::State::Browse);
+  EXPECT_THROW(t.updateRecords({1, 6}, [](std::uint32_t) {}), DbfError);  // checked first
+  t.close();
+
+  DbfTable f;
+  f.open(path, DbfTable::Access::ReadOnly, false);
+  const auto& fields = f.fields();
+  EXPECT_EQ(f.number(f.record(1), fields[2]), 99);
+  EXPECT_EQ(f.number(f.record(2), fields[2]), 45);
+  EXPECT_EQ(f.number(f.record(3), fields[2]), 30);
+  EXPECT_EQ(f.memoBytes(f.record(3), fields[7]), QByteArray("new document"));
+  EXPECT_TRUE(f.memoBytes(f.record(4), fields[7]).isEmpty());
+  EXPECT_EQ(f.number(f.record(5), fields[2]), 50);
+  EXPECT_EQ(f.memoBytes(f.record(5), fields[7]), QByteArray("birds"));
+  EXPECT_EQ(f.text(f.record(1), fields[0]), "Smith");
+}
