@@ -245,7 +245,7 @@ void WireChartPanel() {
       const int a = search.FoundPhrases.IndexOf(phrase);
       if (a >= 0) {
         const ItemType* item = search.FoundPhrases.Item(a);
-        if (!item || item->RecordNumbers.isEmpty()) GetPhraseRecords(search, phrase);
+        if (!item || item->RecordNumbers.empty()) GetPhraseRecords(search, phrase);
         if (const ItemType* filled = search.FoundPhrases.Item(a))
           for (qint32 record : filled->RecordNumbers) records.push_back(record);
       }
