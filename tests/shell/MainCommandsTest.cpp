@@ -851,10 +851,10 @@ TEST_F(MainCommandsTest, CooccurrenceMapsOfTheSampleProject) {
     EXPECT_FALSE(picture.isNull()) << name;
     EXPECT_EQ(picture.size(), m.Chart2->size()) << name;
   }
-  // "Edit 2D Map" opens "Chart Options" on the 2D map.
-  EXPECT_EQ(modalOpenedBy([&m] { m.EditChart1Btn->click(); }), "vx::TOpChartDlg");
+  // "Edit 3D Map" opens "Chart Options" on the map shown, the 3D one.
+  EXPECT_EQ(modalOpenedBy([&m] { m.EditChart2btn->click(); }), "vx::TOpChartDlg");
   ASSERT_NE(OpChartDlg(), nullptr);
-  EXPECT_EQ(OpChartDlg()->CurrentChart(), "Chart1");
+  EXPECT_EQ(OpChartDlg()->CurrentChart(), "Chart2");
   auto* palette = qobject_cast<TClusterPaletteDlg*>(FormVariable("ClusterPaletteDlg"));
   ASSERT_NE(palette, nullptr);
   palette->ColorPalette->setCurrentIndex(15);
