@@ -6,7 +6,8 @@
 // 8 cores, the squared cosines (frequency matrix option 1) under 30 s, each with a
 // memory growth under 300 MB (the caller's matrix included); clustering 2,000 items
 // under 1 s and 7,000 under 10 s on one thread; the rest of a 2,000-item run under
-// 5 s; the dendrogram drawn under 1 s.
+// 5 s; the dendrogram drawn under 1 s; the charts' counts by value of 50 items over
+// 1,000,000 cases and 200 values under 1 s.
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -17,6 +18,7 @@
 
 #include "BenchSupport.h"
 #include "EngineBenchCorpus.h"
+#include "cooccurrence/ClusterCharts.h"
 #include "cooccurrence/Clustering.h"
 #include "cooccurrence/CooccurrenceMatrix.h"
 #include "cooccurrence/DendrogramLayout.h"
@@ -155,6 +157,29 @@ void BM_DendrogramLayout(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DendrogramLayout)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The charts' counts by value: 50 items found in 1,000,000 cases (a fifth of them per
+// item), the cases spread over 200 values. Target: under 1 s.
+void BM_ItemFrequenciesByValue(benchmark::State& state) {
+  constexpr int kCases = 1000000, kValues = 200, kItems = 50;
+  std::mt19937 random(11);
+  std::vector<ValueCases> values(kValues);
+  for (int v = 0; v < kValues; ++v) values[v].value = QString::number(v);
+  for (int r = 1; r <= kCases; ++r) {
+    ValueCases& v = values[std::size_t(r % kValues)];
+    v.records.push_back(r);
+    v.words += 120;
+    v.cases += 1;
+  }
+  std::uniform_int_distribution<int> record(1, kCases);
+  std::vector<std::pair<int, double>> hits;
+  hits.reserve(std::size_t(kItems) * kCases / 5);
+  for (int i = 0; i < kItems; ++i)
+    for (int k = 0; k < kCases / 5; ++k) hits.emplace_back(record(random), 1 + k % 3);
+  for (auto _ : state) benchmark::DoNotOptimize(CountItemFrequenciesByValue(hits, values));
+  state.counters["hits"] = double(hits.size());
+}
+BENCHMARK(BM_ItemFrequenciesByValue)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 }  // namespace vx

@@ -207,6 +207,45 @@ void TBarChartDlg::SetKind(int kind) {
   ShowChartFromWithin();
 }
 
+void TBarChartDlg::PressKind(int kind) {
+  requestedKind_ = kind;
+  const std::pair<QToolButton*, int> kinds[] = {{isWordCloud2, kWordCloudChart},
+                                                {isVbar, kVerticalBars},
+                                                {isHBar, kHorizontalBars},
+                                                {isPie, kPieChart},
+                                                {isDonut, kDonutChart}};
+  for (const auto& [b, k] : kinds) b->setChecked(k == kind);
+}
+
+void TBarChartDlg::Attach(QWidget* panel) {
+  if (!panel) return;
+  if (!docked_) floatingParent_ = parentWidget();
+  setMinimumSize(0, 0);
+  setParent(panel, Qt::Widget);
+  if (!panel->layout()) {
+    auto* fill = new QVBoxLayout(panel);
+    fill->setContentsMargins(0, 0, 0, 0);
+  }
+  panel->layout()->addWidget(this);
+  docked_ = true;
+  for (QWidget* w : std::initializer_list<QWidget*>{SpeedButton1, PaletteBtn, CopyChart, Keep1,
+                                                    HelpBtn, SaveChart, isOthers})
+    w->hide();
+  show();
+}
+
+void TBarChartDlg::Detach() {
+  if (!docked_) return;
+  if (parentWidget() && parentWidget()->layout()) parentWidget()->layout()->removeWidget(this);
+  hide();
+  setParent(floatingParent_, Qt::Dialog);
+  docked_ = false;
+  setMinimumSize(730, 450);
+  for (QWidget* w : std::initializer_list<QWidget*>{SpeedButton1, PaletteBtn, CopyChart, Keep1,
+                                                    HelpBtn, SaveChart, isOthers})
+    w->show();
+}
+
 void TBarChartDlg::ShowChartFromWithin() {
   for (QComboBox* box : {TheLeftAxis, TheLeftAxis2, TheLeftAxis3}) box->setVisible(false);
   statisticList()->setVisible(true);

@@ -40,6 +40,12 @@ class TBarChartDlg : public QDialog {
   // Builds the chart again from the rows read last (statistic or kind changed).
   void ShowChartFromWithin();
   void SetKind(int kind);
+  // The kind the next chart takes, drawn with the next rows.
+  void PressKind(int kind);
+  // Docked, filling `panel`, without border and tool buttons; or a window of its own.
+  void Attach(QWidget* panel);
+  void Detach();
+  bool Docked() const { return docked_; }
   const BarChartData& Data() const { return data_; }
   int Kind() const { return data_.kind; }
   int PaletteIndex() const { return paletteIndex_; }
@@ -84,6 +90,8 @@ class TBarChartDlg : public QDialog {
   std::unique_ptr<ChartPaletteTarget> palette_;
   TChartOptions3* options_ = nullptr;
   bool optionsLoaded_ = false;
+  bool docked_ = false;
+  QWidget* floatingParent_ = nullptr;
 };
 
 }  // namespace vx

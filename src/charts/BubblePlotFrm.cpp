@@ -225,7 +225,9 @@ TBubblePlotDlg::TBubblePlotDlg(QWidget* parent) : QDialog(parent) {
   connect(Documents1, &QAction::triggered, this, [this] { RetrieveClick(0); });
   connect(Paragraphs1, &QAction::triggered, this, [this] { RetrieveClick(1); });
   connect(Sentences1, &QAction::triggered, this, [this] { RetrieveClick(2); });
-  connect(bubbles, &QGroupBox::clicked, this, [this] { RemoveRowsClick(); });
+  // A group box emits no click unless it is checkable: its frame is watched instead.
+  bubbles->setObjectName(QStringLiteral("GroupBox1"));
+  bubbles->installEventFilter(this);
   connect(TitleFontBtn, &QPushButton::clicked, this, [this] {
     QFont font = layout_.titleFont;
     if (!chooseFont || !chooseFont(font)) return;
@@ -363,6 +365,13 @@ QImage TBubblePlotDlg::PrintBtnClick() {
 }
 
 void TBubblePlotDlg::CopyChartClick() { QGuiApplication::clipboard()->setImage(PrintBtnClick()); }
+
+bool TBubblePlotDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonRelease &&
+      watched == findChild<QGroupBox*>(QStringLiteral("GroupBox1")))
+    RemoveRowsClick();
+  return QDialog::eventFilter(watched, event);
+}
 
 void TBubblePlotDlg::AppendChart2Click() {
   QStringList parts =

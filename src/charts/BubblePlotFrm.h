@@ -73,6 +73,9 @@ class TBubblePlotDlg : public QDialog {
   QAction* Paragraphs1 = nullptr;
   QAction* Sentences1 = nullptr;
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void fillGrid();
   void describeFonts();

@@ -41,6 +41,37 @@ int CountSortedDistinctMatches(const std::vector<int>& a, const std::vector<int>
 
 void SortInts(std::vector<int>& a) { std::sort(a.begin(), a.end()); }
 
+std::vector<PanelValueCounts> CountPhrasesByValue(
+    std::vector<std::vector<int>> phraseRecords, std::vector<PanelValueRecords> values,
+    const std::function<bool(int done, int count)>& keepGoing) {
+  for (std::vector<int>& p : phraseRecords) SortInts(p);
+  std::vector<PanelValueCounts> out;
+  out.reserve(values.size());
+  const int count = int(values.size());
+  for (PanelValueRecords& v : values) {
+    if (keepGoing && !keepGoing(int(out.size()), count)) break;
+    SortInts(v.records);
+    PanelValueCounts c{v.key, 0, 0, v.words, v.allCases};
+    for (const std::vector<int>& p : phraseRecords) {
+      c.occurrences += CountSortedMatches(p, v.records);
+      c.cases += CountSortedDistinctMatches(p, v.records);
+    }
+    out.push_back(std::move(c));
+  }
+  return out;
+}
+
+std::vector<std::pair<QString, double>> TopItemFrequencies(
+    const std::vector<std::pair<QString, double>>& items, int limit) {
+  std::vector<std::pair<QString, double>> out;
+  for (const auto& [text, value] : items) out.emplace_back(text, std::nearbyint(value));
+  std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) {
+    return a.second != b.second ? a.second > b.second : a.first < b.first;
+  });
+  if (int(out.size()) > limit) out.resize(std::max(0, limit));
+  return out;
+}
+
 QStringList ChartPanelItems(const QString& chartItems) {
   QStringList items;
   for (const QString& item : chartItems.split(QChar(31), Qt::SkipEmptyParts)) {

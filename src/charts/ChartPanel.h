@@ -4,6 +4,7 @@
 // look of a variable's chart and the order of its values.
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 namespace vx {
@@ -38,6 +39,26 @@ double ChartPanelValue(const PanelValueCounts& v, int statistic, int itemFactor 
 // Values in chart order: by the key read as a number, keys that are not numbers last
 // (stable among themselves).
 void OrderPanelValues(std::vector<PanelValueCounts>& values);
+
+// One value of a variable with the records of its cases (phrase counting).
+struct PanelValueRecords {
+  QString key;
+  double words = 0, allCases = 0;
+  std::vector<int> records;
+};
+// Phrases per value: each phrase's records (one per occurrence) against the value's
+// records; occurrences by `CountSortedMatches`, cases by the distinct form, summed over
+// the phrases (a case holding two phrases counts for each). Values keep their order.
+// `keepGoing` (value index, count) is asked before each value; false stops the count,
+// keeping the values done so far.
+std::vector<PanelValueCounts> CountPhrasesByValue(
+    std::vector<std::vector<int>> phraseRecords, std::vector<PanelValueRecords> values,
+    const std::function<bool(int done, int count)>& keepGoing = {});
+
+// The crosstab's item frequencies for the frequency chart: rounded, largest first
+// (ties by text), at most `limit`.
+std::vector<std::pair<QString, double>> TopItemFrequencies(
+    const std::vector<std::pair<QString, double>>& items, int limit = 50);
 
 // The stored look of one variable's chart: "kind,statistic,palette" (kind V, H or L).
 struct ChartingSetting {

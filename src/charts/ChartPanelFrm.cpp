@@ -12,19 +12,23 @@
 #include <QCursor>
 #include <QHBoxLayout>
 #include <QHorizontalBarSeries>
+#include <QHorizontalStackedBarSeries>
 #include <QLabel>
 #include <QLineSeries>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QSplitter>
+#include <QStackedBarSeries>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <cmath>
 #include <exception>
 
+#include "charts/BarChartFrm.h"
 #include "charts/ChartEditorFrm.h"
+#include "charts/PaletteFrm.h"
 #include "charts/Palettes.h"
 #include "cooccurrence/ClusterCharts.h"
 #include "data/DataModule.h"
@@ -33,8 +37,11 @@
 #include "engine/TW_Common_Interface.h"
 #include "platform/IniFile.h"
 #include "run/RunState.h"
+#include "services/Folders.h"
 #include "services/ProgramState.h"
+#include "services/Progress.h"
 #include "services/Settings.h"
+#include "services/UserInteraction.h"
 
 namespace vx {
 namespace {
@@ -73,6 +80,55 @@ std::vector<PanelValueCounts> EngineCounts(const QStringList& items, const QStri
     out.push_back({f.value, f.occurrences, f.cases, f.words, f.allCases});
   return out;
 }
+
+// The run's value list of the variable with the records of each value's cases.
+std::vector<PanelValueRecords> RunValueRecords(const QString& variable) {
+  const RunState& run = runState();
+  const int j = static_cast<int>(run.ValueListVariables.indexOf(variable));
+  if (j < 0 || std::size_t(j) >= run.ValueTokenLists.size() || !run.ValueTokenLists[j]) return {};
+  const FastStringList& list = *run.ValueTokenLists[j];
+  std::vector<PanelValueRecords> values;
+  for (int k = 0; k < list.Count(); ++k) {
+    PanelValueRecords v{list[k], list.GetValue(k, 1), list.GetValue(k, 2), {}};
+    if (const ItemType* r = list.Item(k))
+      for (qint32 record : r->RecordNumbers) v.records.push_back(record);
+    values.push_back(std::move(v));
+  }
+  return values;
+}
+
+// Progress of a drawing's loops at most every 200 ms; false once Stop was pressed.
+class DrawingProgress {
+ public:
+  bool operator()(int done, int count) {
+    if (throttle_.Due()) {
+      ShowProgress(QCoreApplication::translate("TChartPanel", "Retrieving frequency"), true,
+                   count > 0 ? 100.0 * done / count : 0);
+      interaction().processEvents();
+    }
+    return !StopRequested();
+  }
+
+ private:
+  ProgressThrottle throttle_{200};
+};
+
+// One of the panel's charts as the palette dialog changes it.
+class PanelPaletteTarget : public ChartPaletteTarget {
+ public:
+  PanelPaletteTarget(TChartPanel* panel, int chart) : panel_(panel), chart_(chart) {}
+  int PaletteIndex() const override { return panel_->palette(chart_); }
+  void SetPaletteIndex(int index) override { panel_->SetChartPalette(chart_, index); }
+  bool ColorEachPoint() const override { return panel_->colorEach(chart_); }
+  void SetColorEachPoint(bool on) override { panel_->SetColorEach(chart_, on); }
+  void Repaint() override {}
+
+ private:
+  TChartPanel* panel_;
+  int chart_;
+};
+
+QString ColorEachKey(int chart) { return QStringLiteral("Color Each %1").arg(chart + 1); }
 
 int FieldDateKind(const QString& variable) {
   try {
@@ -141,10 +197,8 @@ TChartPanel::TChartPanel(QWidget* parent) : QWidget(parent) {
   Palette = Chartmenu->addAction(tr("Palette..."), this, [this] {
     const int k = menuChart_;
     if (!chartPanelHooks().choosePalette) return;
-    const int chosen = chartPanelHooks().choosePalette(4 + k, palette_[k]);
-    if (chosen < 0) return;
-    palette_[k] = chosen;
-    applyLook(k);
+    PanelPaletteTarget target(this, k);
+    chartPanelHooks().choosePalette(4 + k, &target);
     SaveChartSettings(k);
   });
   Palette->setObjectName(QStringLiteral("Palette1"));
@@ -162,7 +216,30 @@ TChartPanel::TChartPanel(QWidget* parent) : QWidget(parent) {
     SavetoReportdesk->setEnabled(bool(h.reportChart));
     Palette->setEnabled(bool(h.choosePalette));
   });
+  try {
+    const TIniFile ini(programFolders().ProgramIniFile);
+    for (int k = 0; k < 2; ++k)
+      colorEach_[k] = ini.ReadBool(QStringLiteral("PANEL"), ColorEachKey(k), true);
+  } catch (const std::exception&) {
+    // Without the settings file each bar keeps its own colour.
+  }
   SetIndepLists();
+}
+
+void TChartPanel::SetChartPalette(int k, int index) {
+  palette_[k] = index;
+  applyLook(k);
+}
+
+void TChartPanel::SetColorEach(int k, bool on) {
+  colorEach_[k] = on;
+  try {
+    TIniFile ini(programFolders().ProgramIniFile);
+    ini.WriteBool(QStringLiteral("PANEL"), ColorEachKey(k), on);
+  } catch (const std::exception&) {
+    // The choice then lasts for the run.
+  }
+  applyLook(k);
 }
 
 void TChartPanel::buildArea(int k) {
@@ -268,7 +345,79 @@ void TChartPanel::Attach(QWidget* host, int hostNo) {
     const int third = std::max(33, height() / 3);
     AdvSplitter1->setSizes({third, third, std::max(0, height() - 2 * third)});
   }
+  // The frequency chart window below shows the host's top items.
+  dockFrequencyChart();
+  const ChartPanelHooks& h = chartPanelHooks();
+  if (TBarChartDlg* window = h.frequencyChart ? h.frequencyChart() : nullptr) {
+    const int source = hostNo == kPanelPhraseHost ? kSourcePhrases : kSourceWords;
+    const bool empty = !h.frequencyRows || h.frequencyRows(source).rows.isEmpty();
+    window->setVisible(!empty && hostNo != kPanelNoHost);
+    if (!empty && hostNo == kPanelMainHost) ShowWordFrequencies();
+    if (!empty && hostNo == kPanelPhraseHost) ShowPhrasesFrequencies();
+  }
   SetIndepLists();
+}
+
+void TChartPanel::dockFrequencyChart() {
+  const ChartPanelHooks& h = chartPanelHooks();
+  TBarChartDlg* window = h.frequencyChart ? h.frequencyChart() : nullptr;
+  if (window && (!window->Docked() || window->parentWidget() != BottomPanel))
+    window->Attach(BottomPanel);
+}
+
+void TChartPanel::feedFrequencyChart(int source, const FrequencyChartRows& rows) {
+  const ChartPanelHooks& h = chartPanelHooks();
+  TBarChartDlg* window = h.frequencyChart ? h.frequencyChart() : nullptr;
+  if (!window) return;
+  dockFrequencyChart();
+  const int r = std::min<int>(50, int(rows.rows.size()));
+  // Many items read better as a cloud.
+  if (r > 15) window->PressKind(kWordCloudChart);
+  try {
+    window->GetDataAndChart(source, rows.rows, rows.rows.mid(0, r), rows.columns);
+  } catch (const std::exception&) {
+    // The charts above do not depend on it.
+  }
+  window->setVisible(r > 0);
+}
+
+void TChartPanel::ShowWordFrequencies() {
+  const ChartPanelHooks& h = chartPanelHooks();
+  if (h.frequencyRows) feedFrequencyChart(kSourceWords, h.frequencyRows(kSourceWords));
+}
+
+void TChartPanel::ShowPhrasesFrequencies() {
+  const ChartPanelHooks& h = chartPanelHooks();
+  if (!h.frequencyRows) return;
+  const FrequencyChartRows rows = h.frequencyRows(kSourcePhrases);
+  if (rows.rows.isEmpty()) return;
+  // The phrase window asks again right after it docks the panel.
+  const qint64 now = ProgressThrottle::Clock()();
+  if (lastPhraseFeed_ >= 0 && now - lastPhraseFeed_ < 300 && now >= lastPhraseFeed_) return;
+  lastPhraseFeed_ = now;
+  feedFrequencyChart(kSourcePhrases, rows);
+}
+
+void TChartPanel::ShowCrossWordFrequencies() {
+  const ChartPanelHooks& h = chartPanelHooks();
+  TBarChartDlg* window = h.frequencyChart ? h.frequencyChart() : nullptr;
+  if (!window || !h.crossItemFrequencies) return;
+  try {
+    const auto pairs =
+        TopItemFrequencies(h.crossItemFrequencies(filterActive_ ? &filterRecords_ : nullptr));
+    QStringList rows;
+    for (const auto& [label, value] : pairs) rows << label + u'\t' + QString::number(value);
+    // The pairs are frequencies, whatever statistic the window showed last.
+    window->TheLeftAxis->setCurrentIndex(0);
+    window->TheLeftAxis2->setCurrentIndex(0);
+    dockFrequencyChart();
+    window->GetDataAndChart(kSourceWords, rows, rows, 2);
+    window->setVisible(!rows.isEmpty());
+  } catch (const std::exception& e) {
+    if (h.reportFailure)
+      h.reportFailure(
+          tr("The item frequencies could not be charted: %1").arg(QString::fromUtf8(e.what())));
+  }
 }
 
 void TChartPanel::SetIndepLists() {
@@ -340,8 +489,20 @@ std::vector<PanelValueCounts> TChartPanel::counts(int k, const QString& variable
   const ChartPanelHooks& h = chartPanelHooks();
   const QStringList items = ChartPanelItems(chartItems_);
   const std::vector<int>* filter = filterActive_ ? &filterRecords_ : nullptr;
-  std::vector<PanelValueCounts> values = h.countByValue ? h.countByValue(items, variable, filter)
-                                                        : EngineCounts(items, variable, filter);
+  std::vector<PanelValueCounts> values;
+  if (host_ == kPanelPhraseHost) {
+    // Phrases are no engine items: their records come from the phrase window.
+    if (h.phraseRecords) {
+      DrawingProgress progress;
+      values =
+          CountPhrasesByValue(h.phraseRecords(items),
+                              h.valueRecords ? h.valueRecords(variable) : RunValueRecords(variable),
+                              [&progress](int done, int count) { return progress(done, count); });
+    }
+  } else {
+    values = h.countByValue ? h.countByValue(items, variable, filter)
+                            : EngineCounts(items, variable, filter);
+  }
   const int dateKind = h.dateKind ? h.dateKind(variable) : FieldDateKind(variable);
   isDate = dateKind != 0;
   if (isDate) {
@@ -404,13 +565,18 @@ void TChartPanel::ShowBarChart(int k) {
     sizes[k] = std::max(40, height() / 3);
     AdvSplitter1->setSizes(sizes);
   }
+  stopFlag() = false;
   try {
     bool isDate = false;
     const std::vector<PanelValueCounts> values = counts(k, variable, isDate);
+    stopFlag() = false;
     const int grouping = dateGroupingByHost_[host_][k];
     const int statistic = a.TheStat->currentIndex();
     const int factor = host_ == kPanelPhraseHost ? int(ChartPanelItems(chartItems_).size()) : 1;
+    DrawingProgress progress;
     for (const PanelValueCounts& v : values) {
+      // Stop keeps the points drawn so far.
+      if (!progress(int(points_[k].size()), int(values.size()))) break;
       QString full = v.key;
       if (isDate)
         PeriodKeyToLabel(v.key, grouping, full);
@@ -429,6 +595,8 @@ void TChartPanel::ShowBarChart(int k) {
           tr("The chart could not be drawn: %1").arg(QString::fromUtf8(e.what())));
   }
   RestoreChartSettings(k);
+  stopFlag() = false;
+  ShowProgress(QString(), false, 0);
   done();
 }
 
@@ -467,18 +635,28 @@ void TChartPanel::applyLook(int k) {
     axis->setMax(top > 0 ? top * 1.1 : 1);
     categories->setLabelsAngle(points_[k].size() > 14 ? 90 : 45);
   } else {
-    auto* set = new QBarSet(a.TheStat->currentText());
-    set->setColor(colour);
-    set->setBorderColor(colour);
-    set->setSelectedColor(Qt::black);
-    for (const auto& p : points_[k]) *set << p.second;
     const bool horizontal = kind == u'H';
-    QAbstractBarSeries* series = horizontal
-                                     ? static_cast<QAbstractBarSeries*>(new QHorizontalBarSeries)
-                                     : static_cast<QAbstractBarSeries*>(new QBarSeries);
-    series->append(set);
-    connect(set, &QBarSet::clicked, this,
-            [this, k](int index) { ChartClickSeries(k, index, false, QCursor::pos()); });
+    const bool each = colorEach_[k];
+    QAbstractBarSeries* series = nullptr;
+    if (each)
+      series = horizontal ? static_cast<QAbstractBarSeries*>(new QHorizontalStackedBarSeries)
+                          : static_cast<QAbstractBarSeries*>(new QStackedBarSeries);
+    else
+      series = horizontal ? static_cast<QAbstractBarSeries*>(new QHorizontalBarSeries)
+                          : static_cast<QAbstractBarSeries*>(new QBarSeries);
+    // Own colours: one stacked set per point, holding that point's value alone.
+    const int n = int(points_[k].size());
+    for (int s = 0; s < (each ? n : 1); ++s) {
+      auto* set = new QBarSet(each ? points_[k][s].first : a.TheStat->currentText());
+      const QColor c = each ? ChartPaletteColor(palette_[k], s) : colour;
+      set->setColor(c);
+      set->setBorderColor(c);
+      set->setSelectedColor(Qt::black);
+      for (int i = 0; i < n; ++i) *set << (!each || i == s ? points_[k][i].second : 0.0);
+      series->append(set);
+      connect(set, &QBarSet::clicked, this,
+              [this, k](int index) { ChartClickSeries(k, index, false, QCursor::pos()); });
+    }
     a.chart->addSeries(series);
     if (horizontal)
       categories->setReverse(true);
@@ -529,8 +707,9 @@ void TChartPanel::TheStatChange(int k) {
   Area& a = areas[k];
   if (a.IndepList->currentIndex() < 0) return;
   if (a.IndepList->currentText() == kSelectVariables) return IndepListChange(k);
-  ShowBarChart(k);
+  // Kept before the drawing, which applies the stored statistic: the new choice wins.
   SaveChartSettings(k);
+  ShowBarChart(k);
 }
 
 void TChartPanel::SaveChartSettings(int k) {
@@ -593,7 +772,8 @@ void TChartPanel::ChartClickSeries(int k, int index, bool rightClick, const QPoi
   Search2->setText(tr("Keyword retrieval for ") + clickedLabel_ + QStringLiteral("..."));
   const ChartPanelHooks& h = chartPanelHooks();
   const bool allowed = host_ == kPanelPhraseHost || !h.retrievalAllowed || h.retrievalAllowed();
-  Search2->setEnabled(bool(h.retrieve) && allowed);
+  const bool service = host_ == kPanelPhraseHost ? bool(h.retrievePhrases) : bool(h.retrieve);
+  Search2->setEnabled(service && allowed);
   for (int c = 0; c < 2; ++c)
     for (QAbstractSeries* series : areas[c].chart->series())
       if (auto* bars = qobject_cast<QAbstractBarSeries*>(series))
@@ -616,9 +796,13 @@ void TChartPanel::Search2Click() {
   const int k = clickedChart_;
   const int index = highlighted_[k];
   const ChartPanelHooks& h = chartPanelHooks();
-  if (index < 0 || index >= fullLabels_[k].size() || !h.retrieve) return;
+  if (index < 0 || index >= fullLabels_[k].size()) return;
   QString criterion = areas[k].IndepList->currentText() + u'\t' + fullLabels_[k][index];
-  h.retrieve(chartItems_, criterion);
+  if (host_ == kPanelPhraseHost) {
+    if (h.retrievePhrases) h.retrievePhrases(ChartPanelItems(chartItems_), criterion);
+    return;
+  }
+  if (h.retrieve) h.retrieve(chartItems_, criterion);
 }
 
 bool TChartPanel::chartShown(int chart) const { return areas[chart].view->isVisibleTo(this); }

@@ -20,6 +20,15 @@ class QToolButton;
 
 namespace vx {
 
+class TBarChartDlg;
+class ChartPaletteTarget;
+
+// A result list as the frequency chart window reads it: rows of cells joined by TABs.
+struct FrequencyChartRows {
+  QStringList rows;
+  int columns = 0;
+};
+
 // Host numbers: none (draws nothing), the main window's Comparisons page, the phrase
 // window, the crosstab window.
 enum ChartPanelHost {
@@ -45,14 +54,27 @@ struct ChartPanelHooks {
   std::function<bool()> chooseIndependentVariables;
   // Keyword retrieval of the charted items limited by "variable TAB value[...]".
   std::function<void(const QString& chartItems, const QString& criterion)> retrieve;
+  // The same for the phrase window's phrases.
+  std::function<void(const QStringList& phrases, const QString& criterion)> retrievePhrases;
   // Whether retrieval is possible now (the main word notebook shows its first page).
   std::function<bool()> retrievalAllowed;
   std::function<void(QWidget* chart)> saveChart;
   std::function<void(const QString& title, const QString& comment, QWidget* chart)> reportChart;
-  // The palette dialog for context 4 (top) or 5 (middle); the chosen index or -1.
-  std::function<int(int context, int current)> choosePalette;
+  // The palette dialog for context 4 (top) or 5 (middle) on the chart.
+  std::function<void(int context, ChartPaletteTarget* chart)> choosePalette;
   // A failure while drawing, reported once.
   std::function<void(const QString& message)> reportFailure;
+  // The phrase window's host: the records of each phrase (one per occurrence).
+  std::function<std::vector<std::vector<int>>(const QStringList& phrases)> phraseRecords;
+  // The values of the variable with their cases' records (the run's value list by default).
+  std::function<std::vector<PanelValueRecords>(const QString& variable)> valueRecords;
+  // The frequency chart window docked below the charts, and the lists it reads:
+  // source 1 the word grid, 2 the phrase grid.
+  std::function<TBarChartDlg*()> frequencyChart;
+  std::function<FrequencyChartRows(int source)> frequencyRows;
+  // The crosstab's items with their frequencies, over `filter`'s records when given.
+  std::function<std::vector<std::pair<QString, double>>(const std::vector<int>* filter)>
+      crossItemFrequencies;
 };
 ChartPanelHooks& chartPanelHooks();
 
@@ -78,6 +100,11 @@ class TChartPanel : public QWidget {
   void ShowBarChart(int chart);
   // Drops what the last run left (a new run changes every count).
   void ClearCache();
+  // The docked frequency chart window fed from the word grid, the phrase grid or the
+  // crosstab's items.
+  void ShowWordFrequencies();
+  void ShowPhrasesFrequencies();
+  void ShowCrossWordFrequencies();
 
   void IndepListChange(int chart);
   void TheStatChange(int chart);
@@ -92,6 +119,10 @@ class TChartPanel : public QWidget {
   std::vector<std::pair<QString, double>> points(int chart) const { return points_[chart]; }
   QChar kind(int chart) const;
   int palette(int chart) const { return palette_[chart]; }
+  void SetChartPalette(int chart, int index);
+  // Each bar its own colour ("PANEL" / "Color Each 1" or "Color Each 2"); lines never.
+  bool colorEach(int chart) const { return colorEach_[chart]; }
+  void SetColorEach(int chart, bool on);
   bool chartShown(int chart) const;
   QString ChartTable(int chart) const;
   const QStringList& longLabels() const { return longLabels_; }
@@ -129,12 +160,15 @@ class TChartPanel : public QWidget {
   void popupMenu(int chart, const QPoint& at);
   void applyLook(int k);
   std::vector<PanelValueCounts> counts(int k, const QString& variable, bool& isDate);
+  void dockFrequencyChart();
+  void feedFrequencyChart(int source, const FrequencyChartRows& rows);
   int host_ = kPanelNoHost;
   QString chartItems_;
   QStringList longLabels_;
   std::array<std::vector<std::pair<QString, double>>, 2> points_;
   std::array<QStringList, 2> fullLabels_;
   std::array<int, 2> palette_{13, 13};
+  std::array<bool, 2> colorEach_{true, true};
   std::array<int, 2> highlighted_{-1, -1};
   std::array<std::array<int, 2>, 6> dateGroupingByHost_;
   int menuChart_ = 0;
@@ -145,6 +179,7 @@ class TChartPanel : public QWidget {
   QString filterVariable_;
   std::vector<int> filterRecords_;
   bool filterActive_ = false;
+  qint64 lastPhraseFeed_ = -1;
 };
 
 // The one panel of the run (created on first use under `parent`).

@@ -497,6 +497,7 @@ void TPhraseDlg::ShowRows() {
   selectionGuard_ = guard;
   RefreshButtons();
   if (phraseWindowHost().checkButtons) phraseWindowHost().checkButtons();
+  if (phraseWindowHost().phraseFrequencies) phraseWindowHost().phraseFrequencies();
 }
 
 void TPhraseDlg::ClearGrid() {
@@ -783,6 +784,8 @@ void TPhraseDlg::PhraseGridSelectionChanged() {
   QString selection;
   for (int r : selectedRows())
     selection += QChar(31) + (PhraseGrid->item(r, 0) ? PhraseGrid->item(r, 0)->text() : QString());
+  if (RightNotebook->currentWidget() == PageComparison && phraseWindowHost().comparisonCharts)
+    phraseWindowHost().comparisonCharts(selection);
   if (RightNotebook->currentWidget() != PageOverlap || selection == lastBuild_) return;
   try {
     const TExtractionSettings& e = extractionSettings();

@@ -39,6 +39,10 @@ struct PhraseWindowHost {
   std::function<void()> refreshDropPanel;
   // The frequency chart window charts the phrases.
   std::function<void(const QStringList& phrases)> chartPhrases;
+  // The chart panel of the Comparison page charts the selection (each phrase preceded
+  // by character 31); its frequency chart takes the grid's top phrases.
+  std::function<void(const QString& selection)> comparisonCharts;
+  std::function<void()> phraseFrequencies;
   // The phrases as categories of a temporary analysis, handed to another window.
   std::function<void()> cooccurrence;                   // Dendro2Btn
   std::function<void()> crosstab;                       // PCO2Btn

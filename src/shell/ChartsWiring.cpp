@@ -23,6 +23,10 @@
 #include "crosstab/CrosstabFrm.h"
 #include "data/DateTransformFrm.h"
 #include "data/Variables.h"
+#include "engine/TW_Common_Interface.h"
+#include "frequencies/PhraseFrm.h"
+#include "frequencies/PhraseGrid.h"
+#include "frequencies/Phrases.h"
 #include "kwic/KeywordRetrieveFrm.h"
 #include "run/RunState.h"
 #include "services/Progress.h"
@@ -31,10 +35,12 @@
 #include "shell/FrequencyResults.h"
 #include "shell/GridOutputFrm.h"
 #include "shell/MainLifecycle.h"
+#include "shell/PhraseWiring.h"
 #include "shell/TableChartWiring.h"
 #include "shell/Verbole2.h"
 #include "shell/WordGrid.h"
 #include "shell/WordGridFrm.h"
+#include "topics/TopicMDSFrm.h"
 
 namespace vx {
 namespace {
@@ -60,6 +66,21 @@ void ShowWordGridCloud(TWordGrid* grid) {
   window->ShowWords(words, weights);
 }
 
+// The frequency chart window out of the chart panel as a window of its own for these
+// rows; afterwards it goes back below the panel's charts with the kind it had there.
+void ShowFrequencyChartAlone(TBarChartDlg* window, int source, const QStringList& all,
+                             const QStringList& chosen, int columns) {
+  const bool docked = window->Docked();
+  QWidget* panel = docked ? window->parentWidget() : nullptr;
+  const int kind = window->Kind();
+  window->Detach();
+  window->GetDataAndChart(source, all, chosen, columns);
+  window->exec();
+  if (!docked || !panel) return;
+  window->Attach(panel);
+  window->SetKind(kind);
+}
+
 // The chosen rows of the word grid as a chart, in the frequency chart window taken
 // out as a window of its own.
 void ChartWordGridRows(TWordGrid* grid) {
@@ -75,8 +96,29 @@ void ChartWordGridRows(TWordGrid* grid) {
   QStringList all, chosen;
   for (int r = 0; r < model.rowCount(); ++r) all << rowText(r);
   for (int r : grid->selectedRowNumbers()) chosen << rowText(r);
-  window->GetDataAndChart(kSourceWords, all, chosen, columns);
-  window->exec();
+  ShowFrequencyChartAlone(window, kSourceWords, all, chosen, columns);
+}
+
+// The rows of the phrase grid, cells joined by TABs.
+FrequencyChartRows PhraseGridRows() {
+  FrequencyChartRows out;
+  out.columns = 6;
+  for (const QStringList& row : phraseSearch().Rows) {
+    out.columns = std::max(out.columns, int(row.size()));
+    out.rows << row.join(u'\t');
+  }
+  return out;
+}
+
+// The chosen phrases charted in the frequency chart window taken out on its own.
+void ChartPhraseRows(const QStringList& phrases) {
+  auto* window = qobject_cast<TBarChartDlg*>(FormVariable(QStringLiteral("BarChartDlg")));
+  if (!window) return;
+  const FrequencyChartRows all = PhraseGridRows();
+  QStringList chosen;
+  for (const QStringList& row : phraseSearch().Rows)
+    if (phrases.contains(row.value(0))) chosen << row.join(u'\t');
+  ShowFrequencyChartAlone(window, kSourcePhrases, all.rows, chosen, all.columns);
 }
 
 // The crosstab table as bubbles: its statistics columns are left out.
@@ -165,6 +207,9 @@ void WireChartPanel() {
   p.retrieve = [](const QString& items, const QString& criterion) {
     RetrieveCodes(items, -1, 1, criterion, 3);
   };
+  p.retrievePhrases = [](const QStringList& phrases, const QString& criterion) {
+    RetrievePhrases(phrases, criterion);
+  };
   p.retrievalAllowed = [] {
     return !Form1() || !Form1()->Notebook || Form1()->Notebook->currentIndex() == 0;
   };
@@ -173,6 +218,61 @@ void WireChartPanel() {
     AppendChartToReport(title, chart);
   };
   p.reportFailure = [](const QString& message) { ShowProgressText(message); };
+  p.choosePalette = [](int context, ChartPaletteTarget* chart) {
+    if (TColorPaletteDlg* dialog = ColorPaletteDlg()) dialog->SetPalette(chart, context);
+  };
+  p.frequencyChart = [] {
+    return qobject_cast<TBarChartDlg*>(FormVariable(QStringLiteral("BarChartDlg")));
+  };
+  p.frequencyRows = [](int source) {
+    if (source == kSourcePhrases) return PhraseGridRows();
+    FrequencyChartRows out;
+    const FrequencyTableModel& model = wordGridModel();
+    out.columns = model.columnCount();
+    for (int r = 0; r < model.rowCount(); ++r) {
+      QStringList cells;
+      for (int c = 0; c < out.columns; ++c) cells << model.cellText(r, c);
+      out.rows << cells.join(u'\t');
+    }
+    return out;
+  };
+  // Phrase records come from the extraction's hit file, read once per phrase.
+  p.phraseRecords = [](const QStringList& phrases) {
+    PhraseSearch& search = phraseSearch();
+    std::vector<std::vector<int>> out;
+    for (const QString& phrase : phrases) {
+      std::vector<int> records;
+      const int a = search.FoundPhrases.IndexOf(phrase);
+      if (a >= 0) {
+        const ItemType* item = search.FoundPhrases.Item(a);
+        if (!item || item->RecordNumbers.empty()) GetPhraseRecords(search, phrase);
+        if (const ItemType* filled = search.FoundPhrases.Item(a))
+          for (qint32 record : filled->RecordNumbers) records.push_back(record);
+      }
+      out.push_back(std::move(records));
+    }
+    return out;
+  };
+  // The included items of the run; with a crosstab filter their occurrences in its cases.
+  p.crossItemFrequencies = [](const std::vector<int>* filter) {
+    const FastStringList& items = runState().IncludedItems;
+    std::vector<std::pair<QString, double>> out;
+    for (int k = 0; k < items.Count(); ++k) {
+      if (!filter) {
+        out.emplace_back(items[k], items.GetValue(k, 1));
+        continue;
+      }
+      TtwArrayOfExpressionLocation l =
+          twCommon_ContentAnalysis_CategoryLocationOverall(items[k], QStringLiteral("R"), 0);
+      if (l.empty())
+        l = twCommon_ContentAnalysis_LeftoverLocationOverall(items[k], QStringLiteral("R"), 0);
+      double sum = 0;
+      for (const TtwExpressionLocation& x : l)
+        if (std::binary_search(filter->begin(), filter->end(), int(x.RecordNo))) sum += x.Frequency;
+      out.emplace_back(items[k], sum);
+    }
+    return out;
+  };
 
   const auto mainPage = []() -> QWidget* { return Form1() ? Form1()->PageComparisons : nullptr; };
   mainWindowHooks().Attach["ChartPanel"] = [mainPage] {
@@ -199,6 +299,38 @@ void WireChartPanel() {
     else
       panel->ClearCrosstabFilter();
     panel->SetChartItems(ChartPanelItemsText(items));
+    panel->ShowCrossWordFrequencies();
+  };
+  // The phrase window's comparison page: its grid's selection and its top phrases.
+  const auto phrasePage = []() -> QWidget* {
+    TPhraseDlg* dlg = FormAs<TPhraseDlg>(QStringLiteral("PhraseDlg"));
+    return dlg ? dlg->PageComparison : nullptr;
+  };
+  PhraseWindowHost& phrases = phraseWindowHost();
+  phrases.chartPhrases = [](const QStringList& chosen) { ChartPhraseRows(chosen); };
+  phrases.comparisonCharts = [phrasePage](const QString& selection) {
+    QWidget* page = phrasePage();
+    if (!page) return;
+    TChartPanel* panel = ChartPanel(page);
+    if (panel->parentWidget() != page || panel->PanelNo() != kPanelPhraseHost)
+      panel->Attach(page, kPanelPhraseHost);
+    panel->SetChartItems(selection);
+  };
+  phrases.phraseFrequencies = [phrasePage] {
+    TChartPanel* panel = ChartPanel();
+    if (panel && panel->PanelNo() == kPanelPhraseHost && panel->parentWidget() == phrasePage())
+      panel->ShowPhrasesFrequencies();
+  };
+  // The Extraction pager: its Phrases tab takes the panel, the other tabs leave it idle.
+  std::function<void(int)> pagerChange = mainWindowHooks().FNotebookChange;
+  mainWindowHooks().FNotebookChange = [pagerChange, phrasePage](int page) {
+    if (pagerChange) pagerChange(page);
+    TChartPanel* panel = ChartPanel();
+    if (!panel) return;
+    if (QWidget* host = page == 1 ? phrasePage() : nullptr)
+      panel->Attach(host, kPanelPhraseHost);
+    else
+      panel->SetPanelNo(kPanelNoHost);
   };
   runHooks().clearBarChartCache = [] {
     if (TChartPanel* panel = ChartPanel()) panel->ClearCache();
@@ -273,12 +405,23 @@ void WireChartWindows() {
   // The co-occurrence maps take their look from "Chart Options".
   MapChartHooks& maps = mapChartHooks();
   maps.bubbleButtonDown = [](const QString& chart) {
+    if (chart == QLatin1String("TopicChart1")) {
+      const TTopicMDS* topics = LastTopicMap();
+      return topics && topics->isBubble3D->isChecked();
+    }
     const TMapPage* m = MapPage();
     if (!m) return false;
     if (chart == QLatin1String("Chart1")) return m->isBubble2D->isChecked();
     return chart == QLatin1String("Chart2") && m->isBubble3D->isChecked();
   };
   maps.redraw = [](const QString& chart) {
+    if (chart == QLatin1String("TopicChart1")) {
+      if (TTopicMDS* topics = LastTopicMap()) {
+        topics->BubbleScale = MapChartStyleOf(chart).bubbleSize * 0.01;
+        topics->DisplayMDS();
+      }
+      return;
+    }
     TMapPage* m = MapPage();
     if (!m) return;
     if (chart == QLatin1String("Chart1")) m->DisplayMDS2();

@@ -101,7 +101,7 @@ void windowToSettings() {
 
 // Keyword retrieval of phrases: a phrase analysis of the documents, then retrieval of the
 // items it found; the temporary analysis goes whatever happens.
-void retrievePhrases(const QStringList& phrases) {
+void retrievePhrases(const QStringList& phrases, const QString& criterion = QString()) {
   QStringList lines;
   for (QString phrase : phrases) {
     phrase.replace(u' ', u'_');
@@ -121,7 +121,7 @@ void retrievePhrases(const QStringList& phrases) {
   const FastStringList& items = runState().IncludedItems;
   QString joined(QChar(31));
   for (int i = 0; i < items.Count(); ++i) joined += items.Strings(i) + QChar(31);
-  if (items.Count() > 0) RetrieveCodes(joined, -1, 1, QString(), 0);
+  if (items.Count() > 0) RetrieveCodes(joined, -1, 1, criterion, criterion.isEmpty() ? 0 : 3);
 }
 
 // --- AI actions on phrases -------------------------------------------------------------------
@@ -383,6 +383,10 @@ void clearPhraseResults() {
 }
 
 }  // namespace
+
+void RetrievePhrases(const QStringList& phrases, const QString& criterion) {
+  if (KeywordRetrieveDlg()) retrievePhrases(phrases, criterion);
+}
 
 void RegisterPhraseForms() {
   RegisterFormFactory("TPhraseDlg", [](QWidget*) {

@@ -6,5 +6,8 @@
 namespace vx {
 
 void RegisterPhraseForms();
+// Keyword retrieval of the phrases (a run with them as categories), limited by the
+// criterion ("variable TAB value") when one is given.
+void RetrievePhrases(const QStringList& phrases, const QString& criterion = QString());
 
 }  // namespace vx

@@ -9,14 +9,18 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QRadioButton>
 #include <QSlider>
 #include <QSplitter>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "charts/MapChartStyle.h"
+#include "charts/OpChartFrm.h"
 #include "services/Settings.h"
 #include "topics/Enrichment.h"
 #include "topics/TopicModeling.h"
@@ -53,6 +57,14 @@ class TopicMapCanvas : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    // The look kept by "Chart Options" for this map.
+    const MapChartStyle& style = MapChartStyleOf(QStringLiteral("TopicChart1"));
+    p.fillRect(rect(), ColorOf(style.background));
+    if (style.showTitle && !style.title.isEmpty()) {
+      p.setFont(style.titleFont.qfont());
+      p.setPen(Qt::black);
+      p.drawText(rect().adjusted(0, 4, 0, 0), Qt::AlignHCenter | Qt::AlignTop, style.title);
+    }
     const std::vector<QPointF> pts = points();
     if (owner_->LinkBtn->isChecked()) {
       const std::vector<TopicLink> links = TopicLinkList(owner_->Correl);
@@ -66,21 +78,25 @@ class TopicMapCanvas : public QWidget {
       }
     }
     const bool bubbles = owner_->isBubble3D->isChecked();
+    const MapSeriesStyle& series = style.series[bubbles ? 1 : 0];
+    const int alpha = std::clamp(255 * (100 - series.transparency) / 100, 0, 255);
     const QString& stats = topicEnrichment().TopicStatsText;
     for (size_t i = 0; i < pts.size(); ++i) {
       const QString name = owner_->Correl.names.value(int(i));
       const bool selected = !owner_->SelectedLabel.isEmpty() && name == owner_->SelectedLabel;
       const QColor colour = selected ? QColor(255, 0, 0) : QColor(0x1F, 0x77, 0xB4);
-      double radius = 4;
+      double radius = std::max(1, series.pointSize);
       if (bubbles) {
         radius = BubbleSize(stats, owner_->StatField, int(i) + 1) * owner_->BubbleScale * 10 *
                  (width() / 42.0);
         radius = std::max(radius, 2.0);
       }
-      p.setPen(colour);
-      p.setBrush(bubbles ? QColor(colour.red(), colour.green(), colour.blue(), 90) : colour);
-      p.drawEllipse(pts[i], radius, radius);
-      QFont f = font();
+      if (series.pointVisible) {
+        p.setPen(colour);
+        p.setBrush(QColor(colour.red(), colour.green(), colour.blue(), bubbles ? alpha : 255));
+        p.drawEllipse(pts[i], radius, radius);
+      }
+      QFont f = series.marksFont.qfont();
       f.setBold(selected);
       p.setFont(f);
       p.setPen(selected ? QColor(255, 0, 0) : Qt::black);
@@ -93,8 +109,19 @@ class TopicMapCanvas : public QWidget {
   TTopicMDS* owner_;
 };
 
+namespace {
+QPointer<TTopicMDS>& lastTopicMap() {
+  static QPointer<TTopicMDS> map;
+  return map;
+}
+}  // namespace
+
+TTopicMDS* LastTopicMap() { return lastTopicMap(); }
+
 TTopicMDS::TTopicMDS(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("TopicMDS"));
+  lastTopicMap() = this;
+  BubbleScale = MapChartStyleOf(QStringLiteral("TopicChart1")).bubbleSize * 0.01;
   auto* splitter = new QSplitter(Qt::Horizontal, this);
   auto* left = new QWidget(splitter);
   auto* leftLayout = new QVBoxLayout(left);
@@ -136,6 +163,11 @@ TTopicMDS::TTopicMDS(QWidget* parent) : QWidget(parent) {
   bar->addWidget(LinkBtn);
   bar->addWidget(LinkPanel);
   bar->addStretch(1);
+  EditBtn = new QToolButton(left);
+  EditBtn->setObjectName(QStringLiteral("EditBtn"));
+  EditBtn->setText(tr("Chart options"));
+  EditBtn->setToolTip(tr("Chart options"));
+  bar->addWidget(EditBtn);
   leftLayout->addLayout(bar);
   canvas_ = new TopicMapCanvas(this);
   TopicChart1 = canvas_;
@@ -180,6 +212,7 @@ TTopicMDS::TTopicMDS(QWidget* parent) : QWidget(parent) {
   });
   connect(LinkMin, &QSlider::valueChanged, this, [this] { DisplayMDS(); });
   connect(isThinLines, &QCheckBox::toggled, this, [this] { DisplayMDS(); });
+  connect(EditBtn, &QToolButton::clicked, this, [this] { EditBtnClick(); });
   connect(isPositive, &QRadioButton::toggled, this, [this] { ShowClosestTopics(); });
   connect(SimGrid, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
     if (auto* item = SimGrid->item(row, 0)) SelectTopic(item->text().toInt());
@@ -229,6 +262,17 @@ void TTopicMDS::ComputeMDS() {
 }
 
 void TTopicMDS::DisplayMDS() { TopicChart1->update(); }
+
+void TTopicMDS::EditBtnClick() {
+  TOpChartDlg* dialog = OpChartDlg();
+  if (!dialog) dialog = new TOpChartDlg(window());
+  lastTopicMap() = this;
+  dialog->LoadChartSetting(QStringLiteral("TopicChart1"));
+  dialog->Pages->setCurrentIndex(0);
+  dialog->exec();
+  BubbleScale = MapChartStyleOf(QStringLiteral("TopicChart1")).bubbleSize * 0.01;
+  DisplayMDS();
+}
 
 void TTopicMDS::SelectAt(const QPointF& position) {
   const std::vector<QPointF> pts = canvas_->points();

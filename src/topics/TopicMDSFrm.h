@@ -35,11 +35,14 @@ class TTopicMDS : public QWidget {
   // A click on the map at widget coordinates of the canvas.
   void SelectAt(const QPointF& position);
   void SelectTopic(int topic);
+  // "Chart Options" on the map ("TopicChart1"), then the map again in its new look.
+  void EditBtnClick();
 
   QDial* Wheel1 = nullptr;
   QToolButton* isBubble3D = nullptr;
   QLabel* StatLabel = nullptr;
   QToolButton* LinkBtn = nullptr;
+  QToolButton* EditBtn = nullptr;
   QWidget* LinkPanel = nullptr;
   QSlider* LinkMin = nullptr;
   QCheckBox* isThinLines = nullptr;
@@ -60,5 +63,8 @@ class TTopicMDS : public QWidget {
  private:
   TopicMapCanvas* canvas_ = nullptr;
 };
+
+// The topic map made last (the one "Chart Options" redraws); null when none is left.
+TTopicMDS* LastTopicMap();
 
 }  // namespace vx

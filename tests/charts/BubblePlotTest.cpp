@@ -3,8 +3,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QImageReader>
+#include <QMouseEvent>
 #include <QTableWidget>
 #include <QToolButton>
 
@@ -143,6 +145,14 @@ TEST(BubblePlotWindow, ShowsFlipsColoursAndSavesThePicture) {
   window.BGrid->setCurrentCell(0, 0);
   window.RemoveRows->trigger();
   EXPECT_EQ(window.BGrid->rowCount(), 1);
+  // A click on the "Bubbles" frame removes the chosen rows too.
+  auto* frame = window.findChild<QGroupBox*>("GroupBox1");
+  ASSERT_NE(frame, nullptr);
+  window.BGrid->setCurrentCell(0, 1);
+  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), frame->mapToGlobal(QPointF(2, 2)),
+                      Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(frame, &release);
+  EXPECT_EQ(window.BGrid->rowCount(), 0);
   // Without an open project the picture page is refused with a message.
   window.AppendChart2->click();
   EXPECT_EQ(script->texts("error").size(), 1);

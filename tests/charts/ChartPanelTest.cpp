@@ -7,20 +7,29 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QHorizontalBarSeries>
+#include <QHorizontalStackedBarSeries>
 #include <QLineSeries>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QToolButton>
 
 #include "ChartEditorProbe.h"
+#include "ScriptedInteraction.h"
+#include "charts/BarChartFrm.h"
 #include "charts/ChartPanel.h"
 #include "charts/ChartPanelFrm.h"
+#include "charts/PaletteFrm.h"
+#include "charts/Palettes.h"
 #include "platform/IniFile.h"
+#include "services/Folders.h"
 #include "services/ProgramState.h"
+#include "services/Progress.h"
 #include "services/Settings.h"
+#include "services/UserInteraction.h"
 
 namespace vx {
 namespace {
@@ -44,6 +53,39 @@ TEST(ChartPanelCounts, SortedMatches) {
   std::vector<int> unsorted{9, 1, 5, 1};
   SortInts(unsorted);
   EXPECT_EQ(unsorted, (std::vector<int>{1, 1, 5, 9}));
+}
+
+TEST(ChartPanelCounts, PhrasesCountedByValue) {
+  // Phrase records hold one entry per occurrence, unsorted as read.
+  const std::vector<std::vector<int>> phrases{{5, 3, 3}, {9, 5}};
+  const std::vector<PanelValueRecords> values{
+      {"a", 100, 3, {7, 3, 5}}, {"b", 50, 1, {9}}, {"c", 10, 2, {}}};
+  const std::vector<PanelValueCounts> counted = CountPhrasesByValue(phrases, values);
+  struct Row {
+    QString key;
+    double occurrences, cases, words, allCases;
+  };
+  // a: 3 + 1 occurrences, 2 + 1 cases; b: the second phrase's case 9 once.
+  const Row expected[] = {{"a", 4, 3, 100, 3}, {"b", 1, 1, 50, 1}, {"c", 0, 0, 10, 2}};
+  ASSERT_EQ(counted.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(counted[i].key, expected[i].key);
+    EXPECT_EQ(counted[i].occurrences, expected[i].occurrences) << i;
+    EXPECT_EQ(counted[i].cases, expected[i].cases) << i;
+    EXPECT_EQ(counted[i].words, expected[i].words);
+    EXPECT_EQ(counted[i].allCases, expected[i].allCases);
+  }
+  // A stop keeps the values counted before it.
+  const auto stopped = CountPhrasesByValue(phrases, values, [](int done, int) { return done < 1; });
+  ASSERT_EQ(stopped.size(), 1u);
+  EXPECT_EQ(stopped[0].occurrences, 4);
+  EXPECT_TRUE(CountPhrasesByValue({}, values)[0].cases == 0);
+
+  // The crosstab's items: rounded half to even, largest first, ties by text, cut.
+  const auto top =
+      TopItemFrequencies({{"b", 2.5}, {"a", 2.5}, {"c", 7.4}, {"d", 0.4}, {"e", 3.5}}, 4);
+  const std::vector<std::pair<QString, double>> want{{"c", 7}, {"e", 4}, {"a", 2}, {"b", 2}};
+  EXPECT_EQ(top, want);
 }
 
 TEST(ChartPanelCounts, StatisticsWithRoundedDenominators) {
@@ -158,14 +200,23 @@ TEST_F(ChartPanelForm, DrawsTheItemsByEachChartsVariable) {
   ASSERT_EQ(points.size(), 2u);
   EXPECT_EQ(points[0], std::make_pair(QString("1"), 50.0));   // 5 / 1000 x 10000
   EXPECT_EQ(points[1], std::make_pair(QString("30"), 15.0));  // 3 / 2000 x 10000
-  auto* bars = qobject_cast<QHorizontalBarSeries*>(top.chart->series().value(0));
+  // Each bar its own colour: one stacked set per point.
+  auto* bars = qobject_cast<QHorizontalStackedBarSeries*>(top.chart->series().value(0));
   ASSERT_NE(bars, nullptr);
-  EXPECT_EQ(bars->barSets().value(0)->at(0), 50.0);
+  ASSERT_EQ(bars->count(), 2);
+  EXPECT_EQ(bars->barSets()[0]->at(0), 50.0);
+  EXPECT_EQ(bars->barSets()[0]->at(1), 0.0);
+  EXPECT_EQ(bars->barSets()[1]->at(1), 15.0);
+  EXPECT_NE(bars->barSets()[0]->color(), bars->barSets()[1]->color());
 
   top.TheStat->setCurrentIndex(1);  // "Category Percent": 3 / 4, 2 / 10
   points = panel_->points(0);
   EXPECT_DOUBLE_EQ(points[0].second, 75);
   EXPECT_DOUBLE_EQ(points[1].second, 20);
+  // A second change is not taken back by the first one stored.
+  top.TheStat->setCurrentIndex(0);
+  top.TheStat->setCurrentIndex(1);
+  EXPECT_DOUBLE_EQ(panel_->points(0)[0].second, 75);
   top.isLineChart->click();
   EXPECT_NE(qobject_cast<QLineSeries*>(top.chart->series().value(0)), nullptr);
   // Both choices are kept for the variable in the project's options file.
@@ -248,18 +299,37 @@ TEST_F(ChartPanelForm, MenuActsOnTheChartItWasOpenedFrom) {
 
   QWidget* saved = nullptr;
   chartPanelHooks().saveChart = [&](QWidget* chart) { saved = chart; };
+  // The program's palette dialog, answered by choosing its fourth palette and one colour.
+  TColorPaletteDlg dialog;
   int context = -1;
-  chartPanelHooks().choosePalette = [&](int c, int) {
+  chartPanelHooks().choosePalette = [&](int c, ChartPaletteTarget* chart) {
     context = c;
-    return 4;
+    dialog.SetPalette(chart, c);
+  };
+  dialog.showModal = [&](QDialog&) {
+    EXPECT_TRUE(dialog.isColorEach->isVisibleTo(&dialog));
+    dialog.ColorPalette->setCurrentIndex(3);
+    dialog.ApplyChoice();
+    dialog.isColorEach->click();
+    return int(QDialog::Accepted);
   };
   Q_EMIT panel_->Chartmenu->aboutToShow();
+  EXPECT_TRUE(panel_->Palette->isEnabled());
   panel_->SavetoDisk->trigger();
   EXPECT_EQ(saved, panel_->areas[1].view);
   panel_->Palette->trigger();
   EXPECT_EQ(context, 5);
   EXPECT_EQ(panel_->palette(1), 4);
+  EXPECT_FALSE(panel_->colorEach(1));
+  EXPECT_TRUE(panel_->colorEach(0));
+  EXPECT_FALSE(TIniFile(programFolders().ProgramIniFile).ReadBool("PANEL", "Color Each 2", true));
+  // One colour for the whole series now, the palette's first.
+  auto* bars = qobject_cast<QHorizontalBarSeries*>(panel_->areas[1].chart->series().value(0));
+  ASSERT_NE(bars, nullptr);
+  ASSERT_EQ(bars->count(), 1);
+  EXPECT_EQ(bars->barSets()[0]->color(), ChartPaletteColor(4, 0));
   EXPECT_EQ(TIniFile(OptionsFileName()).ReadString("CHARTING", "REGION", {}), "H,3,4");
+  panel_->SetColorEach(1, true);
 
   const test::ChartEditorSeen seen = test::OpenChartEditor([&] { panel_->EditChart->trigger(); });
   EXPECT_TRUE(seen.shown);
@@ -277,6 +347,108 @@ TEST_F(ChartPanelForm, CrosstabFilterReachesTheCounts) {
   filtered = {1};
   panel_->SetChartItems(QChar(31) + QString("WAR"));
   EXPECT_TRUE(filtered.empty());
+}
+
+TEST_F(ChartPanelForm, PhraseHostCountsThePhraseRecords) {
+  chartPanelHooks().phraseRecords = [](const QStringList& phrases) {
+    EXPECT_EQ(phrases, (QStringList{"BIG APPLE", "NEW YORK"}));
+    return std::vector<std::vector<int>>{{5, 3, 3}, {9, 5}};
+  };
+  chartPanelHooks().valueRecords = [](const QString& variable) {
+    EXPECT_TRUE(variable == "GROUP" || variable == "REGION");
+    return std::vector<PanelValueRecords>{{"2", 500, 2, {9}}, {"1", 1000, 4, {3, 5, 7}}};
+  };
+  panel_->Attach(&host_, kPanelPhraseHost);
+  panel_->areas[0].TheStat->setCurrentIndex(1);  // "Category Percent"
+  const QChar us(31);
+  panel_->SetChartItems(us + QString("NEW YORK") + us + "BIG APPLE");
+  EXPECT_TRUE(asked.isEmpty());  // phrases are not the engine's items
+  // Each phrase counts its cases apart: the value's 4 cases times 2 phrases.
+  auto points = panel_->points(0);
+  ASSERT_EQ(points.size(), 2u);
+  EXPECT_EQ(points[0], std::make_pair(QString("1"), 37.5));  // 3 / 8
+  EXPECT_EQ(points[1], std::make_pair(QString("2"), 25.0));  // 1 / 4
+  panel_->areas[0].TheStat->setCurrentIndex(2);              // "Word Frequency"
+  points = panel_->points(0);
+  EXPECT_EQ(points[0].second, 4);
+  EXPECT_EQ(points[1].second, 1);
+
+  // A clicked value is retrieved through the phrase window's own retrieval.
+  QStringList retrieved;
+  QString criterion;
+  chartPanelHooks().retrievePhrases = [&](const QStringList& p, const QString& c) {
+    retrieved = p;
+    criterion = c;
+  };
+  panel_->ChartClickSeries(0, 1, false, QPoint());
+  ASSERT_TRUE(panel_->Search2->isEnabled());
+  panel_->Search2->trigger();
+  EXPECT_EQ(retrieved, (QStringList{"BIG APPLE", "NEW YORK"}));
+  EXPECT_EQ(criterion, "GROUP\t2");
+}
+
+TEST_F(ChartPanelForm, StopKeepsThePointsDrawnSoFar) {
+  test::ScopedInteraction script;
+  script->stopAfterEvents = 2;
+  qint64 now = 0;
+  std::function<qint64()> clock = ProgressThrottle::Clock();
+  ProgressThrottle::Clock() = [&now] { return now += 1000; };
+  panel_->SetChartItems(QChar(31) + QString("WAR"));
+  ProgressThrottle::Clock() = clock;
+  // The first point is drawn, Stop comes while the second is asked for.
+  EXPECT_EQ(panel_->points(0).size(), 1u);
+  ASSERT_FALSE(script->progress.empty());
+  EXPECT_EQ(script->progress.front().first, "Retrieving frequency");
+  EXPECT_EQ(script->progress.back().first, QString());  // closed at the end
+  EXPECT_FALSE(StopRequested());
+}
+
+TEST_F(ChartPanelForm, FrequencyChartIsDockedBelowAndFedByTheHost) {
+  TBarChartDlg window;
+  QStringList words, phrases;
+  for (int i = 0; i < 20; ++i) words << QString("W%1\t%2\t1\t1\t1\t1\t1").arg(i).arg(100 - i);
+  for (int i = 0; i < 3; ++i) phrases << QString("P %1\t%2\t1\t10%\t2\t1.0").arg(i).arg(9 - i);
+  ChartPanelHooks& h = chartPanelHooks();
+  h.frequencyChart = [&window] { return &window; };
+  h.frequencyRows = [&](int source) {
+    return FrequencyChartRows{source == 2 ? phrases : words, 7};
+  };
+  panel_->Attach(&host_, kPanelMainHost);
+  EXPECT_TRUE(window.Docked());
+  EXPECT_EQ(window.parentWidget(), panel_->BottomPanel);
+  EXPECT_FALSE(window.SpeedButton1->isVisibleTo(&window));
+  // 20 top words: a word cloud of them.
+  EXPECT_EQ(window.Kind(), kWordCloudChart);
+  EXPECT_EQ(window.Data().points.size(), 20u);
+
+  // The phrase window's page: its three phrases as bars (under 15 rows).
+  panel_->Attach(&host_, kPanelPhraseHost);
+  EXPECT_EQ(window.Kind(), kVerticalBars);
+  EXPECT_EQ(window.Data().title, "Distribution of phrases (Frequency)");
+  ASSERT_EQ(window.Data().points.size(), 3u);
+  EXPECT_EQ(window.Data().points[0].label, "P 0");
+
+  // The crosstab's items, largest first, within its filter.
+  std::vector<int> seenFilter;
+  h.crossItemFrequencies = [&](const std::vector<int>* filter) {
+    seenFilter = filter ? *filter : std::vector<int>{};
+    return std::vector<std::pair<QString, double>>{{"A", 1.2}, {"B", 6}, {"C", 3.5}};
+  };
+  panel_->Attach(&host_, kPanelCrossHost);
+  panel_->SetCrosstabFilter("SEX", {4, 2});
+  panel_->ShowCrossWordFrequencies();
+  EXPECT_EQ(seenFilter, (std::vector<int>{2, 4}));
+  ASSERT_EQ(window.Data().points.size(), 3u);
+  EXPECT_EQ(window.Data().points[0].label, "B");
+  EXPECT_EQ(window.Data().points[1].value, 4);  // 3.5 rounds to 4
+  EXPECT_EQ(window.Data().points[2].label, "A");
+
+  // Taken out on its own it gets its border and tools back.
+  window.Detach();
+  EXPECT_FALSE(window.Docked());
+  EXPECT_TRUE(window.isWindow());
+  EXPECT_TRUE(window.SpeedButton1->isVisibleTo(&window));
+  h.frequencyChart = nullptr;
 }
 
 }  // namespace

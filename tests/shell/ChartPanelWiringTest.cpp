@@ -5,18 +5,33 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 #include <QUuid>
 
 #include "MainTestSupport.h"
 #include "TestEnv.h"
+#include "charts/BarChartFrm.h"
 #include "charts/ChartPanelFrm.h"
+#include "charts/MapChartStyle.h"
+#include "charts/OpChartFrm.h"
+#include "charts/PaletteFrm.h"
 #include "crosstab/CrosstabFrm.h"
+#include "frequencies/PhraseFrm.h"
+#include "frequencies/Phrases.h"
 #include "run/RunState.h"
 #include "services/ProgramState.h"
 #include "services/Settings.h"
+#include "services/WorkFolder.h"
+#include "shell/FormRegistry.h"
 #include "shell/FrequencyResults.h"
 #include "shell/MainLifecycle.h"
 #include "shell/MainPages.h"
@@ -24,6 +39,7 @@
 #include "shell/ProgramSettings.h"
 #include "shell/Verbole2.h"
 #include "shell/WordGridFrm.h"
+#include "topics/TopicMDSFrm.h"
 
 namespace vx {
 namespace {
@@ -143,6 +159,128 @@ TEST_F(ChartPanelWiring, CrosstabComparisonChartsItsRowsWithinTheFilter) {
   ASSERT_TRUE(w->setActivePage(PageFrequency));
   EXPECT_EQ(panel->parentWidget(), w->PageComparisons);
   EXPECT_EQ(panel->PanelNo(), kPanelMainHost);
+}
+
+TEST_F(ChartPanelWiring, PhraseWindowChartsItsPhrasesByTheVariable) {
+  // A run gives the value lists; the phrase list and its hit file stand for an extraction.
+  ASSERT_TRUE(w->setActivePage(PageFrequency));
+  ASSERT_TRUE(waitFor([] { return !runState().PipelineBusy && wordGridModel().rowCount() > 0; }));
+  w->show();
+  {
+    QFile hits(QDir(GetWorkFolder()).filePath("hits.pos"));
+    ASSERT_TRUE(hits.open(QIODevice::WriteOnly));
+    hits.write("TEXT THREE\t3\nFIRST TEXT\t1\t3\t3\n");
+  }
+  PhraseSearch& search = phraseSearch();
+  search.FoundPhrases.ClearWithItems();
+  search.FoundPhrases.Add("TEXT THREE");
+  search.FoundPhrases.Add("FIRST TEXT");
+  search.Rows = {{"FIRST TEXT", "3", "2", "66.67%", "2", "0.2"},
+                 {"TEXT THREE", "1", "1", "33.33%", "2", "0.5"}};
+  auto* phrases = FormAs<TPhraseDlg>("PhraseDlg");
+  ASSERT_NE(phrases, nullptr);
+  phrases->ShowRows();
+  ASSERT_TRUE(w->setActivePage(PageExtraction));
+  w->FNotebook->setCurrentIndex(1);
+  CallHook(mainWindowHooks().FNotebookChange, 1);
+  TChartPanel* panel = ChartPanel();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->parentWidget(), phrases->PageComparison);
+  EXPECT_EQ(panel->PanelNo(), kPanelPhraseHost);
+  // The frequency chart below the charts shows the phrase list's top rows.
+  auto* frequencies = FormAs<TBarChartDlg>("BarChartDlg");
+  ASSERT_NE(frequencies, nullptr);
+  EXPECT_EQ(frequencies->parentWidget(), panel->BottomPanel);
+  ASSERT_EQ(frequencies->Data().points.size(), 2u);
+  EXPECT_EQ(frequencies->Data().points[0].label, "FIRST TEXT");
+
+  phrases->OpenRightPanelBtnClick();
+  phrases->RightNotebook->setCurrentWidget(phrases->PageComparison);
+  phrases->PhraseGrid->selectRow(0);
+  ASSERT_TRUE(
+      waitFor([panel] { return panel->ChartItems() == QChar(31) + QString("FIRST TEXT"); }));
+  EXPECT_EQ(panel->areas[0].IndepList->currentText(), "GROUP");
+  // Cases 1 and 3 (group x) hold the phrase three times.
+  auto points = wordFrequencies(panel);
+  ASSERT_EQ(points.size(), 2u);
+  EXPECT_EQ(points[0], std::make_pair(QString("x"), 3.0));
+  EXPECT_EQ(points[1], std::make_pair(QString("y"), 0.0));
+  panel->areas[0].TheStat->setCurrentIndex(0);  // "Case occurrence"
+  EXPECT_EQ(panel->points(0)[0].second, 2);
+
+  // "Palette..." reaches the program's palette dialog.
+  TColorPaletteDlg* palette = ColorPaletteDlg();
+  ASSERT_NE(palette, nullptr);
+  int shown = 0;
+  palette->showModal = [&](QDialog&) {
+    ++shown;
+    palette->ColorPalette->setCurrentIndex(5);
+    palette->ApplyChoice();
+    return int(QDialog::Accepted);
+  };
+  panel->areas[0].ChartM->click();
+  panel->Chartmenu->hide();
+  ASSERT_TRUE(panel->Palette->isEnabled());
+  panel->Palette->trigger();
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(panel->palette(0), 6);
+
+  // "Chart selected rows" takes the frequency chart out on its own, then back below.
+  int seenPoints = -1;
+  QTimer close;
+  close.setInterval(20);
+  QObject::connect(&close, &QTimer::timeout, [&] {
+    if (auto* d = qobject_cast<TBarChartDlg*>(QApplication::activeModalWidget())) {
+      seenPoints = int(d->Data().points.size());
+      d->reject();
+    }
+  });
+  close.start();
+  ASSERT_TRUE(phrases->ChartPhrasesBtn->isEnabled());
+  phrases->ChartPhrasesBtn->click();
+  close.stop();
+  EXPECT_EQ(seenPoints, 1);
+  EXPECT_TRUE(frequencies->Docked());
+  EXPECT_EQ(frequencies->parentWidget(), panel->BottomPanel);
+}
+
+// The topic map takes its look from "Chart Options", opened by its own button.
+TEST_F(ChartPanelWiring, TopicMapTakesItsLookFromChartOptions) {
+  const MapChartStyle before = MapChartStyleOf("TopicChart1");
+  TOpChartDlg* options = OpChartDlg();
+  ASSERT_NE(options, nullptr);
+  TTopicMDS map;
+  map.resize(500, 400);
+  map.show();
+  map.isBubble3D->setChecked(true);
+  options->chooseColor = [](TColor& c) {
+    c = 0x0000FF;  // red, as Windows numbers colours
+    return true;
+  };
+  QString chart;
+  int series = -1;
+  QTimer answer;
+  answer.setInterval(20);
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    if (QApplication::activeModalWidget() != options) return;
+    answer.stop();
+    chart = options->CurrentChart();
+    series = options->CurrentSeries();
+    options->BubbleSize->setValue(50);
+    options->FrameColor->click();
+    options->reject();
+  });
+  answer.start();
+  map.EditBtn->click();
+  EXPECT_EQ(chart, "TopicChart1");
+  EXPECT_EQ(series, 1);  // the bubbles are shown, so they are edited
+  EXPECT_DOUBLE_EQ(map.BubbleScale, 0.5);
+  const QImage drawn = map.TopicChart1->grab().toImage();
+  EXPECT_EQ(drawn.pixelColor(2, 2), QColor(255, 0, 0));
+  options->chooseColor = nullptr;
+  MapChartStyleOf("TopicChart1") = before;
+  WriteMapChartStyle(before, 0);
+  WriteMapChartStyle(before, 1);
 }
 
 }  // namespace

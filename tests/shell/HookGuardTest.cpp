@@ -16,6 +16,7 @@
 #include "ScriptedInteraction.h"
 #include "charts/BarChartFrm.h"
 #include "charts/BubblePlotFrm.h"
+#include "charts/ChartPanelFrm.h"
 #include "charts/MapChartStyle.h"
 #include "charts/OpGraphFrm.h"
 #include "charts/PaletteFrm.h"
@@ -280,6 +281,7 @@ void walkTables(HookWalk& walk, TForm1* window) {
     HOOK(keywordRetrieval), HOOK(copyGrid), HOOK(saveGrid), HOOK(printGrid), HOOK(findInGrid);
     HOOK(refreshDropPanel), HOOK(chartPhrases), HOOK(cooccurrence), HOOK(crosstab), HOOK(map);
     HOOK(tableau), HOOK(aiMenu), HOOK(relatedByWordVectors);
+    HOOK(comparisonCharts), HOOK(phraseFrequencies);
     walk.end();
   }
   {
@@ -341,6 +343,15 @@ void walkTables(HookWalk& walk, TForm1* window) {
     const BarChartHooks& t = barChartHooks();
     walk.table("BarChartHooks", t);
     HOOK(saveBitmap), HOOK(printBitmap), HOOK(saveChart);
+    walk.end();
+  }
+  {
+    const ChartPanelHooks& t = chartPanelHooks();
+    walk.table("ChartPanelHooks", t);
+    HOOK(countByValue), HOOK(dateKind), HOOK(chooseDateGrouping), HOOK(chooseIndependentVariables);
+    HOOK(retrieve), HOOK(retrievePhrases), HOOK(retrievalAllowed), HOOK(saveChart);
+    HOOK(reportChart), HOOK(choosePalette), HOOK(reportFailure), HOOK(phraseRecords);
+    HOOK(valueRecords), HOOK(frequencyChart), HOOK(frequencyRows), HOOK(crossItemFrequencies);
     walk.end();
   }
   {

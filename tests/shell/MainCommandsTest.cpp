@@ -40,6 +40,7 @@
 #include "charts/BarChartFrm.h"
 #include "charts/ChartFreqFrm.h"
 #include "charts/GISMappingFrm.h"
+#include "charts/OpChartFrm.h"
 #include "charts/OpGraphFrm.h"
 #include "charts/PaletteFrm.h"
 #include "charts/TagOptionsFrm.h"
@@ -111,11 +112,11 @@
 #include "shell/PreprocessingRoutinesFrm.h"
 #include "shell/ProgramMain.h"
 #include "shell/ProgramSettings.h"
-#include "shell/ViewerPlacement.h"
 #include "shell/ProjectUsers.h"
 #include "shell/TableChartWiring.h"
 #include "shell/UserLogFrm.h"
 #include "shell/Verbole2.h"
+#include "shell/ViewerPlacement.h"
 #include "shell/WordGridFrm.h"
 
 namespace vx {
@@ -850,6 +851,10 @@ TEST_F(MainCommandsTest, CooccurrenceMapsOfTheSampleProject) {
     EXPECT_FALSE(picture.isNull()) << name;
     EXPECT_EQ(picture.size(), m.Chart2->size()) << name;
   }
+  // "Edit 3D Map" opens "Chart Options" on the map shown, the 3D one.
+  EXPECT_EQ(modalOpenedBy([&m] { m.EditChart2btn->click(); }), "vx::TOpChartDlg");
+  ASSERT_NE(OpChartDlg(), nullptr);
+  EXPECT_EQ(OpChartDlg()->CurrentChart(), "Chart2");
   auto* palette = qobject_cast<TClusterPaletteDlg*>(FormVariable("ClusterPaletteDlg"));
   ASSERT_NE(palette, nullptr);
   palette->ColorPalette->setCurrentIndex(15);
