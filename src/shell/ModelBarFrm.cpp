@@ -16,9 +16,11 @@
 #include "dictionaries/ModelArchive.h"
 #include "dictionaries/ModelFiles.h"
 #include "dictionaries/PrintTreeFrm.h"
+#include "dictionaries/ProcessFile.h"
 #include "run/RunState.h"
 #include "services/Folders.h"
 #include "services/MessageFrm.h"
+#include "services/SystemServices.h"
 #include "shell/CategoryTreeFrm.h"
 #include "shell/EntryDialogsFrm.h"
 #include "shell/FormRegistry.h"
@@ -98,7 +100,15 @@ void TModelBar::rebuildRecentMenu() {
     if (file.isEmpty()) continue;
     QAction* a = MRU2->addAction(QFileInfo(file).fileName());
     a->setToolTip(file);
-    connect(a, &QAction::triggered, this, [file] { OpenModelFile(file); });
+    connect(a, &QAction::triggered, this, [file] {
+      // A changed model is offered for saving before a recent one replaces it.
+      ProgramState& ps = programState();
+      bool changed = ps.ModelChanged || currentModel().isModified();
+      AskSaveCategorizationProcess(ps.CurrentModelFile, changed, ps.StartingUp,
+                                   [](const QString& f) { SaveCategorizationProcess(f, false); });
+      if (!changed) SetModelChanged(false);
+      OpenModelFile(file);
+    });
   }
   if (!MRU2->isEmpty()) MRU2->addSeparator();
   QAction* models = MRU2->addAction(tr("Browse the models folder..."));

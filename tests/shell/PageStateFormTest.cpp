@@ -12,6 +12,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -41,6 +42,7 @@
 #include "shell/CategoryTreeFrm.h"
 #include "shell/EntryDialogsFrm.h"
 #include "shell/FormRegistry.h"
+#include "shell/MainHelpers.h"
 #include "shell/MainLifecycle.h"
 #include "shell/MainPages.h"
 #include "shell/PageStateWiring.h"
@@ -373,6 +375,38 @@ TEST_F(PageStateFormTest, OptionsButtonShowsTheModelInformation) {
   EXPECT_TRUE(currentModel().info.lock(ModelLock::Inclusion));
   EXPECT_FALSE(find("AddBtn")->isEnabled());
   EXPECT_EQ(script_->texts("message"), QStringList{"Coding of tax debates\nthird line"});
+}
+
+// A recent model chosen from the Open button's menu: the changed model is offered
+// for saving first.
+TEST_F(PageStateFormTest, RecentModelOffersToSaveTheChangedOne) {
+  fillTree();
+  const QString folder = test::freshFolder("recent-models");
+  const QString first = folder + "/first.vmodel", second = folder + "/second.vmodel";
+  programState().CurrentModelFile = second;
+  ASSERT_TRUE(SaveCategorizationProcess(second, false));
+  AddModelToRecentList();
+  programState().CurrentModelFile = first;
+  ASSERT_TRUE(SaveCategorizationProcess(first, false));
+  currentModel().tree.add(nullptr, "EXTRA");
+  SetModelChanged(true);
+  auto* menu = find<QMenu>("MRU2");
+  ASSERT_NE(menu, nullptr);
+  Q_EMIT menu->aboutToShow();
+  QAction* recent = nullptr;
+  for (QAction* a : menu->actions())
+    if (a->toolTip() == second) recent = a;
+  ASSERT_NE(recent, nullptr);
+  script_->clear();
+  script_->answers = {mrYes};
+  recent->trigger();
+  EXPECT_EQ(script_->texts("question"),
+            QStringList{"Do you want to save changes to the categorization model first.vmodel"});
+  QFile saved(first);
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(saved.readAll().contains("EXTRA"));
+  EXPECT_EQ(programState().CurrentModelFile, second);
+  EXPECT_EQ(currentModel().tree.findByFullName("\\EXTRA"), nullptr);
 }
 
 // A description met while the program starts waits for the first paint with a
