@@ -116,6 +116,12 @@ int MatchCategory(const QStringList& labels, const QString& answer) {
   return 0;
 }
 
+QByteArray ReadLineUpTo(QIODevice& device, qint64 maxBytes, QByteArray& buffer) {
+  if (buffer.size() < maxBytes + 1) buffer.resize(maxBytes + 1);
+  const qint64 n = device.readLine(buffer.data(), maxBytes + 1);
+  return n > 0 ? QByteArray(buffer.constData(), n) : QByteArray();
+}
+
 CaseAnswers ReadCaseAnswers(const QString& file, const QSet<int>& sent, int maxLineChars) {
   QFile f(file);
   if (!f.open(QIODevice::ReadOnly))
@@ -127,12 +133,13 @@ CaseAnswers ReadCaseAnswers(const QString& file, const QSet<int>& sent, int maxL
     if (current > 0 && !answer.isEmpty()) result.answers.insert(current, answer);
     answer.clear();
   };
+  QByteArray buffer;
   while (!f.atEnd()) {
-    QByteArray bytes = f.readLine(qint64(maxLineChars) * 4 + 2);
+    const QByteArray bytes = ReadLineUpTo(f, qint64(maxLineChars) * 4 + 2, buffer);
     if (!bytes.endsWith('\n') && !f.atEnd()) {
       // The rest of an overlong line is skipped.
       ++result.cutLines;
-      while (!f.atEnd() && !f.readLine(1 << 16).endsWith('\n')) {
+      while (!f.atEnd() && !ReadLineUpTo(f, 1 << 16, buffer).endsWith('\n')) {
       }
     }
     QString line = QString::fromUtf8(bytes);

@@ -6,7 +6,13 @@
 #include <QString>
 #include <QStringList>
 
+class QIODevice;
+
 namespace vx {
+
+// The next line of `device`, at most `maxBytes` bytes (line end included). `buffer` is kept by
+// the caller across lines, so that a generous cap costs one allocation, not one a line.
+QByteArray ReadLineUpTo(QIODevice& device, qint64 maxBytes, QByteArray& buffer);
 
 // True for "<n> rest" with n an integer other than -1; the line becomes the trimmed rest.
 bool ParseCaseLine(QString& line, int& caseNumber);

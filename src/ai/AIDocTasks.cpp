@@ -397,8 +397,9 @@ int CreateAnswerVariable(const QString& source, QString& name, const ScriptType&
       throw std::runtime_error(
           ("Cannot read " + answerFile + ": " + f.errorString()).toStdString());
     QStringList lines;
+    QByteArray buffer;
     while (!f.atEnd()) {
-      QString line = QString::fromUtf8(f.readLine(1 << 22));
+      QString line = QString::fromUtf8(ReadLineUpTo(f, 1 << 22, buffer));
       if (line.startsWith(QChar(0xFEFF))) line.remove(0, 1);
       lines << line;
     }

@@ -45,12 +45,14 @@ TTextEditorDlg::TTextEditorDlg(QWidget* parent) : QDialog(parent) {
   Paste1->setShortcut(QKeySequence::Paste);
   WordWrap1->setCheckable(true);
   WordWrap1->setChecked(true);
+  WordWrapBtn = action("WordWrapBtn", tr("Word wrap"));
+  WordWrapBtn->setCheckable(true);
   QMenu* file = MainMenu->addMenu(tr("&File"));
   file->addActions({New1, Open1, Save1, SaveAs1, SaveToReport1});
   file->addSeparator();
   file->addAction(Exit1);
   MainMenu->addMenu(tr("&Edit"))->addActions({Cut1, Copy1, Paste1, WordWrap1});
-  ToolBar1->addActions({New1, Open1, Save1, SaveToReport1, Cut1, Copy1, Paste1, WordWrap1});
+  ToolBar1->addActions({New1, Open1, Save1, SaveToReport1, Cut1, Copy1, Paste1, WordWrapBtn});
   StatusBar1 = new QStatusBar(this);
   Panel0 = new QLabel(StatusBar1);
   Panel0->setMinimumWidth(150);
@@ -76,7 +78,10 @@ TTextEditorDlg::TTextEditorDlg(QWidget* parent) : QDialog(parent) {
   connect(Paste1, &QAction::triggered, Memo1, &QPlainTextEdit::paste);
   connect(WordWrap1, &QAction::toggled, this, [this](bool on) {
     Memo1->setLineWrapMode(on ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    WordWrapBtn->setChecked(!on);
   });
+  connect(WordWrapBtn, &QAction::triggered, this,
+          [this](bool pressed) { WordWrap1->setChecked(!pressed); });
 }
 
 void TTextEditorDlg::Execute() {

@@ -28,6 +28,8 @@ class TTextEditorDlg : public QDialog {
   QAction *New1 = nullptr, *Open1 = nullptr, *Save1 = nullptr, *SaveAs1 = nullptr,
           *SaveToReport1 = nullptr, *Exit1 = nullptr, *Cut1 = nullptr, *Copy1 = nullptr,
           *Paste1 = nullptr, *WordWrap1 = nullptr;
+  // The tool-bar twin of the menu's Word wrap: pressed while wrapping is off.
+  QAction* WordWrapBtn = nullptr;
 
   void NewClick();
   void OpenClick();

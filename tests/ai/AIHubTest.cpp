@@ -865,6 +865,19 @@ TEST_F(Hub, AnswerWindowSavesUtf8WithMark) {
   EXPECT_TRUE(dlg.FileName().isEmpty()) << "after Execute, Save asks again";
 }
 
+TEST_F(Hub, AnswerWindowWordWrapFromMenuAndToolBar) {
+  TTextEditorDlg dlg;
+  EXPECT_EQ(dlg.Memo1->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+  EXPECT_FALSE(dlg.WordWrapBtn->isChecked());
+  dlg.WordWrap1->trigger();  // menu: off
+  EXPECT_EQ(dlg.Memo1->lineWrapMode(), QPlainTextEdit::NoWrap);
+  EXPECT_TRUE(dlg.WordWrapBtn->isChecked()) << "the button is pressed while wrapping is off";
+  dlg.WordWrapBtn->trigger();  // tool bar: on again
+  EXPECT_EQ(dlg.Memo1->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+  EXPECT_TRUE(dlg.WordWrap1->isChecked());
+  EXPECT_FALSE(dlg.WordWrapBtn->isChecked());
+}
+
 // --- The window and the usage dialog, offscreen ----------------------------------------
 
 TEST_F(Hub, PromptWindowOkSendsWhatTheBoxesHold) {
