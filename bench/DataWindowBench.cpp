@@ -2,7 +2,7 @@
 // Targets: the grid of all cases shown (columns and rows mapped, the first and last screens
 // read) under 1 s; the Structure rows of 2,030 variables under 200 ms; 10,000 checked cases
 // deleted and the table packed under 5 s without documents, under 30 s with a 1 KB document per
-// case.
+// case; the labels of an owner and two sharers reordered over all cases under 3 s.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -11,6 +11,7 @@
 #include "data/DataModule.h"
 #include "data/DataWindow.h"
 #include "data/ProjectState.h"
+#include "data/VariableEditor.h"
 #include "data/Variables.h"
 #include "platform/Dbf.h"
 #include "platform/XbaseTable.h"
@@ -111,6 +112,50 @@ void BM_DeleteCases(benchmark::State& state) { deleteCheckedCases(state, false);
 void BM_DeleteCasesWithDocuments(benchmark::State& state) { deleteCheckedCases(state, true); }
 BENCHMARK(BM_DeleteCases)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_DeleteCasesWithDocuments)->Unit(benchmark::kSecond)->Iterations(1);
+
+// The labels of an owner and two sharers put in the reverse order: every case of the three
+// variables renumbered.
+void BM_ReorderLabelsOfOwnerAndTwoSharers(benchmark::State& state) {
+  const int n = bench::caseCount(1000000);
+  const QString path = bench::folder("vx-bench-datawindow") + QStringLiteral("/LABELS.DBF");
+  for (auto _ : state) {
+    state.PauseTiming();
+    DbfTable::create(path, {{"R3C_N0", DbfKind::Char, 12, 0, false},
+                            {"A", DbfKind::Integer, 4, 0, true},
+                            {"B", DbfKind::Integer, 4, 0, true},
+                            {"C", DbfKind::Integer, 4, 0, true}});
+    {
+      XbaseTable t;
+      t.tableName = path;
+      t.exclusive = true;
+      t.open();
+      for (int i = 0; i < n; ++i) {
+        t.append();
+        t.setString(0, QString::number(i));
+        for (int f = 1; f <= 3; ++f) t.setInteger(f, 1 + (i + f) % 5);
+        t.post();
+      }
+      t.close();
+    }
+    projectState().DataFileName = path;
+    DM().Table1.exclusive = true;
+    DM().OpenDataFile(path);
+    ReloadVariableListFromDM();
+    VariableList& list = variableList();
+    const int owner = FindVariableIndex(QStringLiteral("A"));
+    for (int k = 1; k <= 5; ++k) list[owner].ValueLabels.add(k, QStringLiteral("label %1").arg(k));
+    list[FindVariableIndex(QStringLiteral("B"))].LinkTo = owner;
+    list[FindVariableIndex(QStringLiteral("C"))].LinkTo = owner;
+    const LabelOrder prepared = PrepareLabelOrder(QStringLiteral("A"));
+    state.ResumeTiming();
+    ReorderLabelValues(prepared, {4, 3, 2, 1, 0});
+    state.PauseTiming();
+    state.counters["related"] = double(prepared.related.size());
+    DM().Table1.close();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_ReorderLabelsOfOwnerAndTwoSharers)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
 

@@ -23,6 +23,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "data/CaseCountStatus.h"
 #include "data/CaseDescriptor.h"
 #include "data/CaseFilter.h"
 #include "data/DataEditing.h"
@@ -349,6 +350,7 @@ void TDataDlg::buildDataPage() {
   connect(isAllowEdit, &QCheckBox::toggled, this, [this](bool) { RefreshButtons(); });
 
   Datagrid->installEventFilter(this);
+  Datagrid->viewport()->installEventFilter(this);
 
   connect(FilterBtn, &QPushButton::clicked, this, [this] {
     CallCommand(dataWindowCommands().Filter);
@@ -608,6 +610,10 @@ bool TDataDlg::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
   }
+  // After a click or a key in the grid the status bar names the current case.
+  if ((watched == Datagrid && event->type() == QEvent::KeyRelease) ||
+      (watched == Datagrid->viewport() && event->type() == QEvent::MouseButtonRelease))
+    ShowRecordPosition();
   return QWidget::eventFilter(watched, event);
 }
 
@@ -738,6 +744,7 @@ void TDataDlg::FixAllColumnGrid(bool resetWidths) {
     const bool filtered = DM().Table1.filtered() && !DM().Table1.filter().isEmpty();
     p.setColor(QPalette::Base, filtered ? filter : QColor(Qt::white));
     Datagrid->setPalette(p);
+    ShowCaseCount();
   } catch (const std::exception&) {
     // The grid stays as it was.
   }

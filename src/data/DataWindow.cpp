@@ -615,7 +615,19 @@ QString LoadDocumentFileText(const QString& path) {
     document.setHtml(QString::fromUtf8(bytes));
     return document.toPlainText();
   }
-  return QString();  // word-processor files need the import library
+  if (wordDocumentReader()) {
+    try {
+      return wordDocumentReader()(path);
+    } catch (const std::exception&) {
+      return QString();  // a damaged file leaves the case's document empty
+    }
+  }
+  return QString();
+}
+
+std::function<QString(const QString& path)>& wordDocumentReader() {
+  static std::function<QString(const QString&)> reader;
+  return reader;
 }
 
 int FilenamesToDocuments(const QString& source, const QString& target) {

@@ -158,6 +158,9 @@ QString CleanDocumentVariableName(const QString& typed);
 QString IsDocumentFileName(const QString& text, const QString& packageFolder);
 // The text stored for a document file; empty when the kind cannot be read here.
 QString LoadDocumentFileText(const QString& path);
+// Word-processor files (".DOCX", ".DOC") into the text stored as a document; the import library
+// sets it when it is built in. Empty: such files stay unread. A reader may throw.
+std::function<QString(const QString& path)>& wordDocumentReader();
 // Fills the document variable `target` (added when missing) from the files named by `source`;
 // the number of documents loaded.
 int FilenamesToDocuments(const QString& source, const QString& target);

@@ -486,6 +486,14 @@ bool TLabelOrderDlg::ReorderValues() {
                     .arg(prepared.related.size() - 1)))
     return false;
   try {
+    // Unlabelled values equal to a new code would silently take that label's meaning.
+    const QStringList taken = UnlabelledValuesTakingNewCodes(prepared);
+    if (!taken.isEmpty() &&
+        !AskYesNo(QStringLiteral("These values have no label and would share their code with a "
+                                 "label after the reordering:\n%1\nDo you want to reorder the "
+                                 "values anyway?")
+                      .arg(taken.join(u'\n'))))
+      return false;
     ReorderLabelValues(prepared, order());
   } catch (const std::exception& e) {
     ShowErrorMessage(QString::fromUtf8(e.what()));

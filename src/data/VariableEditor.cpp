@@ -3,7 +3,10 @@
 #include <QDateTime>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
+#include <cmath>
 #include <map>
+#include <set>
 
 #include "data/CaseDescriptor.h"
 #include "data/CaseFilter.h"
@@ -311,6 +314,47 @@ LabelOrder PrepareLabelOrder(const QString& variable) {
     prepared.labels << e.label;
   }
   return prepared;
+}
+
+QStringList UnlabelledValuesTakingNewCodes(const LabelOrder& prepared) {
+  QStringList found;
+  const int codes = int(prepared.labels.size());
+  if (prepared.owner < 0 || codes == 0) return found;
+  QSet<QString> labelled;
+  for (double v : prepared.values) labelled.insert(numberText(v));
+  TDM& dm = DM();
+  const int record = dm.GetRecordNum();
+  const bool wasFiltered = dm.IsFiltered();
+  bool off = false;
+  dm.SetFiltered(off);
+  dm.DisableDataControls();
+  std::vector<int> fields;
+  for (const QString& name : prepared.related) fields.push_back(dm.GetFieldIndex(name));
+  std::vector<std::set<int>> taken(fields.size());
+  try {
+    for (dm.FirstRecord(); !dm.IsEof(); dm.NextRecord())
+      for (size_t f = 0; f < fields.size(); ++f) {
+        if (fields[f] < 0 || dm.IsFieldNull(fields[f])) continue;
+        const QString text = dm.GetFieldAsStringByIndex(fields[f]).trimmed();
+        bool ok = false;
+        const double value = text.toDouble(&ok);
+        if (!ok || labelled.contains(numberText(value))) continue;
+        if (value >= 1 && value <= codes && value == std::floor(value)) taken[f].insert(int(value));
+      }
+  } catch (...) {
+    bool restore = wasFiltered;
+    if (restore) dm.SetFiltered(restore);
+    dm.EnableDataControls();
+    throw;
+  }
+  bool restore = wasFiltered;
+  if (restore) dm.SetFiltered(restore);
+  dm.EnableDataControls();
+  if (record > 0) dm.GoToRecord(record);
+  for (size_t f = 0; f < fields.size(); ++f)
+    for (int value : taken[f])
+      found << prepared.related[qsizetype(f)] + " = " + QString::number(value);
+  return found;
 }
 
 void ReorderLabelValues(const LabelOrder& prepared, const std::vector<int>& order) {

@@ -82,4 +82,10 @@ LabelOrder PrepareLabelOrder(const QString& variable);
 // the case filter off, then puts it back.
 void ReorderLabelValues(const LabelOrder& prepared, const std::vector<int>& order);
 
+// Values of the related variables that have no label (retired ones included) but equal one of
+// the codes 1 to n the labels get: after the reorder they would mean the same as a label. One
+// "NAME = value" per variable and value, by variable, then value. Reads every case with the
+// case filter off, then puts it back.
+QStringList UnlabelledValuesTakingNewCodes(const LabelOrder& prepared);
+
 }  // namespace vx

@@ -3,11 +3,14 @@
 #include <QAction>
 #include <QMenu>
 #include <QPointer>
+#include <QTextDocument>
 
 #include "data/DataDlgFrm.h"
+#include "data/DataWindow.h"
 #include "data/ProjectPackage.h"
 #include "dictionaries/SubstitutionEdits.h"
 #include "import/DocumentListFrm.h"
+#include "import/DocumentLoader.h"
 #include "import/DocumentProjects.h"
 #include "import/EndNoteFrm.h"
 #include "import/ImportAccessFrm.h"
@@ -22,6 +25,7 @@
 #include "import/SecFilingFrm.h"
 #include "import/SelectVarFrm.h"
 #include "platform/CsvReader.h"
+#include "platform/RichText.h"
 #include "platform/Spreadsheet.h"
 #include "services/Messages.h"
 #include "services/ProgramState.h"
@@ -88,6 +92,12 @@ void InstallImportWindows(QWidget* mainWindow, QMenu* fileMenu) {
     dialog.exec();
   };
   dataWindowCommands().AddDocuments = [] { return AddDocumentsToProject(); };
+  // "Filename -> Document" reads word-processor files through the document loader.
+  wordDocumentReader() = [](const QString& path) {
+    QTextDocument buffer;
+    if (!LoadDocumentFile(buffer, path, true)) return QString();
+    return QString::fromLatin1(TextDocumentToRtf(buffer));
+  };
   dataWindowCommands().Monitoring = [mainWindow] {
     TMonitorDlg dialog(mainWindow);
     dialog.LoadMonitoringInfo();

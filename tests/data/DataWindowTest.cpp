@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -269,6 +270,14 @@ TEST(DocumentFileNames, KindsPlacesAndSizes) {
   }
   EXPECT_TRUE(IsDocumentFileName("notes.txt", QString()).isEmpty());
   EXPECT_EQ(LoadDocumentFileText(folder + "/notes.txt"), "hello");
+  // Word-processor files go to the import library's reader when one is set.
+  test::writeAll(folder + "/letter.docx", "PK");
+  EXPECT_EQ(LoadDocumentFileText(folder + "/letter.docx"), "");
+  wordDocumentReader() = [](const QString& path) { return "read " + QFileInfo(path).fileName(); };
+  EXPECT_EQ(LoadDocumentFileText(folder + "/letter.docx"), "read letter.docx");
+  wordDocumentReader() = [](const QString&) -> QString { throw std::runtime_error("damaged"); };
+  EXPECT_EQ(LoadDocumentFileText(folder + "/letter.docx"), "");
+  wordDocumentReader() = nullptr;
 }
 
 TEST(SmallDialogTexts, NamesAndValueLists) {
@@ -328,6 +337,15 @@ TEST_F(DataWindowProject, GridsShowTheProjectAndALabelEditStoresItsValue) {
   EXPECT_EQ(window.StructureGrid->item(1, 2)->text(), "Age");
   EXPECT_EQ(model->headerData(0, Qt::Horizontal, Qt::ToolTipRole).toString(),
             "NAME - Name of the person");
+  // A click in the grid names the case in the status bar; the columns show the case count.
+  ui->statusTexts.clear();
+  window.FixAllColumnGrid(false);
+  EXPECT_TRUE(ui->statusTexts.join('|').contains("3 cases"))
+      << ui->statusTexts.join('|').toStdString();
+  ui->statusTexts.clear();
+  const QRect second = window.Datagrid->visualRect(model->index(1, 0));
+  QTest::mouseClick(window.Datagrid->viewport(), Qt::LeftButton, {}, second.center());
+  EXPECT_TRUE(ui->statusTexts.contains("0:2 / 3")) << ui->statusTexts.join('|').toStdString();
 
   // Labels for AGE: the grid shows them and edits through their drop-down.
   SetValueLabel("AGE", 31, "thirties");
@@ -1049,6 +1067,29 @@ TEST_F(DataWindowProject, LabelsReorderedAcrossSharersWithTheirMissingValues) {
   EXPECT_EQ(*after.ValueLabels.find(2), "low");
   EXPECT_EQ(*after.ValueLabels.find(3), "mid");
   EXPECT_EQ(QStringList({after.Missing1, after.Missing2}), QStringList({"3", ""}));
+}
+
+TEST_F(DataWindowProject, ReorderNamesUnlabelledValuesThatWouldTakeANewCode) {
+  ASSERT_TRUE(OpenTheFile(makeProject({"x", "y", "z"}), false));  // B = 1, 2, 3
+  SetValueLabel("B", 1, "low");
+  SetValueLabel("B", 3, "*retired");  // a retired label's value counts as unlabelled
+  SetValueLabel("B", 5, "high");
+  TLabelOrderDlg dialog;
+  dialog.PrepareData("B");
+  EXPECT_EQ(UnlabelledValuesTakingNewCodes(dialog.prepared), QStringList{"B = 2"});
+  dialog.ListBox1->setCurrentRow(1);
+  dialog.UpBtnClick();  // high, low: codes 1 and 2
+  ui->answers = {mrNo};
+  EXPECT_FALSE(dialog.ReorderValues());
+  ASSERT_EQ(ui->texts("question").size(), 1);
+  EXPECT_TRUE(ui->texts("question")[0].contains("\nB = 2\n"));
+  QStringList values;
+  for (int r = 1; r <= 3; ++r) {
+    DM().GoToRecord(r);
+    values << DM().GetFieldAsString("B").trimmed();
+  }
+  EXPECT_EQ(values, QStringList({"1", "2", "3"}));  // nothing changed
+  EXPECT_EQ(*variableList()[FindVariableIndex("B")].ValueLabels.find(5), "high");
 }
 
 TEST_F(DataWindowProject, RenameAndResizeKeepTheData) {

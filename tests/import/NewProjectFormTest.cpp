@@ -26,6 +26,7 @@
 #include "TestEnv.h"
 #include "data/DataDlgFrm.h"
 #include "data/DataModule.h"
+#include "data/DataWindow.h"
 #include "data/JoinAddFrm.h"
 #include "data/ProjectPackage.h"
 #include "data/ProjectState.h"
@@ -47,6 +48,7 @@
 #include "import/SecFilingFrm.h"
 #include "import/SelectVarFrm.h"
 #include "platform/XbaseTable.h"
+#include "services/DocumentText.h"
 #include "services/Folders.h"
 #include "services/ProgramState.h"
 #include "services/Settings.h"
@@ -206,6 +208,11 @@ TEST_F(NewProjectFromMenu, FromAFolderOfTheSixKinds) {
   onModal<TSelectVarDlg>([](TSelectVarDlg* s) { s->OkBtn->click(); });
   append->trigger();
   EXPECT_EQ(caseColumn("FILE"), (QStringList{"a", "b", "c", "d", "e", "f", "h", "g"}));
+
+  // "Filename -> Document" reads word-processor files through the same loader.
+  const QString stored = LoadDocumentFileText(docs + "/d.docx");
+  EXPECT_TRUE(stored.startsWith("{\\rtf1"));
+  EXPECT_TRUE(DocumentToPlainText(stored).contains("second paragraph"));
 }
 
 // The project window's "Monitoring..." sets a folder up; the next opening of the project takes in

@@ -29,6 +29,7 @@
 #include "crosstab/CrosstabFrm.h"
 #include "data/DataDlgFrm.h"
 #include "data/DataModule.h"
+#include "data/DataWindow.h"
 #include "data/ProjectPackage.h"
 #include "data/ProjectState.h"
 #include "data/ReportStore.h"
@@ -500,6 +501,7 @@ void walkTables(HookWalk& walk, TForm1* window) {
   walk.single("batchReplacementsHook", bool(batchReplacementsHook()));
   walk.single("clearUnknownWordsHook", bool(clearUnknownWordsHook()));
   walk.single("ModelFileHooks.importSkos", bool(modelFileHooks().importSkos));
+  walk.single("wordDocumentReader", bool(wordDocumentReader()));
 }
 
 #undef HOOK
