@@ -148,6 +148,8 @@ void BM_ReorderLabelsOfOwnerAndTwoSharers(benchmark::State& state) {
     list[FindVariableIndex(QStringLiteral("C"))].LinkTo = owner;
     const LabelOrder prepared = PrepareLabelOrder(QStringLiteral("A"));
     state.ResumeTiming();
+    // The dialog's check for unlabelled values comes first, then the renumbering.
+    benchmark::DoNotOptimize(UnlabelledValuesTakingNewCodes(prepared));
     ReorderLabelValues(prepared, {4, 3, 2, 1, 0});
     state.PauseTiming();
     state.counters["related"] = double(prepared.related.size());
