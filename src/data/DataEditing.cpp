@@ -124,4 +124,16 @@ void StoreEditedDocument(const QString& name, const QString& text) {
   });
 }
 
+int ConvertDocumentsToPlainText(const QString& name) {
+  TDM& dm = DM();
+  int converted = 0;
+  for (dm.FirstRecord(); !dm.IsEof(); dm.NextRecord()) {
+    const QString value = dm.GetFieldAsString(name);
+    const QString plain = DocumentToPlainText(value);
+    if (plain != value) StoreEditedDocument(name, plain);
+    ++converted;
+  }
+  return converted;
+}
+
 }  // namespace vx
