@@ -8,8 +8,8 @@
 namespace vx {
 namespace {
 
-QString turnedText(const QAbstractItemModel* model, int column) {
-  return model ? u' ' + model->headerData(column, Qt::Horizontal).toString().trimmed() : QString();
+QString headingText(const QAbstractItemModel* model, int column) {
+  return model ? model->headerData(column, Qt::Horizontal).toString().trimmed() : QString();
 }
 
 QFont boldOf(QFont font) {
@@ -30,7 +30,8 @@ void RotatedHeaderView::setRotated(bool on) {
   rotated_ = on;
   updateGeometry();
   // The sections' sizes from their contents change with the turn.
-  if (model()) headerDataChanged(Qt::Horizontal, 0, std::max(0, model()->columnCount() - 1));
+  if (model() && model()->columnCount() > 0)
+    headerDataChanged(Qt::Horizontal, 0, model()->columnCount() - 1);
   viewport()->update();
 }
 
@@ -45,15 +46,16 @@ void RotatedHeaderView::paintSection(QPainter* painter, const QRect& rect, int l
   painter->translate(rect.left(), rect.bottom());
   painter->rotate(-90);
   painter->drawText(QRect(2, 0, rect.height() - 4, rect.width()), Qt::AlignVCenter | Qt::AlignLeft,
-                    turnedText(model(), logicalIndex));
+                    u' ' + headingText(model(), logicalIndex));
   painter->restore();
 }
 
 QSize RotatedHeaderView::sectionSizeFromContents(int logicalIndex) const {
   if (!turned(logicalIndex)) return QHeaderView::sectionSizeFromContents(logicalIndex);
   const QFontMetrics metrics(boldOf(font()));
+  // The "W" stands for the leading blank and the margins.
   return {metrics.height() + 4,
-          metrics.horizontalAdvance(turnedText(model(), logicalIndex) + u'W')};
+          metrics.horizontalAdvance(headingText(model(), logicalIndex) + u'W')};
 }
 
 QSize RotatedHeaderView::sizeHint() const {
@@ -69,8 +71,7 @@ int RotatedHeadingHeight(const QTableView* grid, int firstColumn) {
   const QFontMetrics metrics(boldOf(grid->font()));
   int tallest = 0;
   for (int c = std::max(0, firstColumn); model && c < model->columnCount(); ++c)
-    tallest = std::max(
-        tallest, metrics.horizontalAdvance(model->headerData(c, Qt::Horizontal).toString() + u'W'));
+    tallest = std::max(tallest, metrics.horizontalAdvance(headingText(model, c) + u'W'));
   return tallest;
 }
 

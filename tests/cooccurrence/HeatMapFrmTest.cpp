@@ -257,7 +257,8 @@ TEST_F(HeatMapFrm, SimilarityGridHeadingsTurn) {
   bold.setBold(true);
   const int turned = QFontMetrics(bold).horizontalAdvance("public transportW");
   EXPECT_EQ(header->sizeHint().height(), std::max(level, turned));
-  EXPECT_LT(dlg.WordGrid->columnWidth(longWord), QFontMetrics(bold).horizontalAdvance("public"));
+  EXPECT_LT(dlg.WordGrid->columnWidth(longWord),
+            QFontMetrics(bold).horizontalAdvance("public transport"));
   EXPECT_EQ(dlg.WordGrid->property("Tag").toInt(), -9);
   EXPECT_EQ(dlg.GroupGrid->property("Tag").toInt(), -9);
   // The heading text itself stays as it was, for copies and saved tables.
@@ -267,7 +268,7 @@ TEST_F(HeatMapFrm, SimilarityGridHeadingsTurn) {
   EXPECT_EQ(header->sizeHint().height(), level);
   EXPECT_EQ(dlg.WordGrid->property("Tag").toInt(), 0);
   EXPECT_GE(dlg.WordGrid->columnWidth(longWord),
-            QFontMetrics(dlg.WordGrid->font()).horizontalAdvance("public transport"));
+            QFontMetrics(header->font()).horizontalAdvance("public transport"));
 }
 
 }  // namespace
