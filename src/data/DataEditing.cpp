@@ -130,7 +130,8 @@ int ConvertDocumentsToPlainText(const QString& name) {
   for (dm.FirstRecord(); !dm.IsEof(); dm.NextRecord()) {
     const QString value = dm.GetFieldAsString(name);
     const QString plain = DocumentToPlainText(value);
-    if (plain != value) StoreEditedDocument(name, plain);
+    // The program's document form: ASCII as it is, anything else as UTF-8 with its mark.
+    if (plain != value) editCurrentCase([&](TDM& d) { d.SetFieldAsDocument(name, plain); });
     ++converted;
   }
   return converted;
