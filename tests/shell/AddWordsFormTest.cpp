@@ -261,7 +261,7 @@ TEST_F(AddWordsFormTest, RetrievalTextPaneAddsTheSelectedWord) {
   cursor.setPosition(4);
   cursor.setPosition(15, QTextCursor::KeepAnchor);  // "night nurse"
   retrieval->RecMemo->setTextCursor(cursor);
-  emit retrieval->TextPopup->aboutToShow();
+  Q_EMIT retrieval->TextPopup->aboutToShow();
   ASSERT_TRUE(retrieval->ToCategories1->isEnabled());
   answer([this](QDialog&) {
     EXPECT_TRUE(d->Words->isChecked());
@@ -274,7 +274,7 @@ TEST_F(AddWordsFormTest, RetrievalTextPaneAddsTheSelectedWord) {
   EXPECT_NE(currentModel().tree.findByFullName("\\HEALTH\\NIGHT_NURSE (1)"), nullptr);
   // A locked category tree or a user without the right leaves the item disabled.
   currentModel().info.setLock(ModelLock::Inclusion, true);
-  emit retrieval->TextPopup->aboutToShow();
+  Q_EMIT retrieval->TextPopup->aboutToShow();
   EXPECT_FALSE(retrieval->ToCategories1->isEnabled());
   currentModel().info.setLock(ModelLock::Inclusion, false);
 }
