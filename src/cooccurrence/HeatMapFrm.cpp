@@ -31,6 +31,7 @@
 #include "data/ReportStore.h"
 #include "services/Messages.h"
 #include "services/Progress.h"
+#include "services/RotatedHeaderFrm.h"
 #include "services/Settings.h"
 #include "services/SystemServices.h"
 #include "services/UserInteraction.h"
@@ -392,6 +393,8 @@ QWidget* THeatMapDlg::buildStatisticsPage() {
   StatGrid->setObjectName(QStringLiteral("StatGrid"));
   for (QTableWidget* g : {WordGrid, GroupGrid, StatGrid})
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // Every column of a similarity grid is an item: all headings turn.
+  for (QTableWidget* g : {WordGrid, GroupGrid}) g->setHorizontalHeader(new RotatedHeaderView(g, 0));
   StatTabs->addTab(WordGrid, tr("Keyword x Keyword"));
   StatTabs->addTab(GroupGrid, tr("Group x Group"));
   StatTabs->addTab(StatGrid, tr("Clustering"));
@@ -406,7 +409,14 @@ QWidget* THeatMapDlg::buildStatisticsPage() {
   KeepStatBtn = new QPushButton(tr("Append to report"), page);
   KeepStatBtn->setObjectName(QStringLiteral("KeepStatBtn"));
   KeepStatBtn->setVisible(reportStores().DB1.isOpen());
-  for (QPushButton* b : {PrintStatBtn, SaveStatBtn, KeepStatBtn}) bar->addWidget(b);
+  isVertical2 = new QPushButton(tr("Vertical labels"), page);
+  isVertical2->setObjectName(QStringLiteral("isVertical2"));
+  isVertical2->setToolTip(tr("Rotate column labels"));
+  isVertical2->setCheckable(true);
+  for (QPushButton* b : {isVertical2, PrintStatBtn, SaveStatBtn, KeepStatBtn}) bar->addWidget(b);
+  connect(isVertical2, &QPushButton::clicked, this, [this] { isVertical2Click(); });
+  connect(StatTabs, &QTabWidget::currentChanged, this,
+          [this](int tab) { isVertical2->setVisible(tab < 2); });
   bar->addStretch();
   layout->addLayout(bar);
   connect(PrintStatBtn, &QPushButton::clicked, this, [this] {
@@ -420,6 +430,15 @@ QWidget* THeatMapDlg::buildStatisticsPage() {
   connect(KeepStatBtn, &QPushButton::clicked, this,
           [this] { AppendTableToReport(currentStatGrid(), statReportTitle()); });
   return page;
+}
+
+void THeatMapDlg::isVertical2Click() {
+  for (QTableWidget* g : {WordGrid, GroupGrid}) {
+    SetRotatedHeadings(g, isVertical2->isChecked(), 0);
+    g->resizeColumnsToContents();
+    for (int c = 0; c < g->columnCount(); ++c)
+      g->setColumnWidth(c, std::min(g->columnWidth(c) + 6, 400));
+  }
 }
 
 QTableWidget* THeatMapDlg::currentStatGrid() const {

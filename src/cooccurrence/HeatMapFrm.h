@@ -131,6 +131,9 @@ class THeatMapDlg : public QDialog {
   QPushButton* PrintStatBtn;
   QPushButton* SaveStatBtn;  // "Save table to disk"
   QPushButton* KeepStatBtn;  // append to report
+  // Headings of the two similarity grids turned; shown on their tabs only.
+  QPushButton* isVertical2;
+  void isVertical2Click();
   // The grid of the statistics page's current tab, its save title and its report title.
   QTableWidget* currentStatGrid() const;
   QString statSaveTitle() const;

@@ -34,6 +34,7 @@
 #include "services/ControlLayoutFrm.h"
 #include "services/Messages.h"
 #include "services/ProgramState.h"
+#include "services/RotatedHeaderFrm.h"
 #include "services/UserInteraction.h"
 
 namespace vx {
@@ -43,42 +44,6 @@ QPointer<TCrosstabDlg>& instance() {
   static QPointer<TCrosstabDlg> dialog;
   return dialog;
 }
-
-// Column headings drawn bottom to top while "Vertical labels" is down.
-class RotatedHeader : public QHeaderView {
- public:
-  explicit RotatedHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {
-    setSectionsClickable(true);
-  }
-  bool rotated = false;
-
- protected:
-  void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override {
-    if (!rotated || logicalIndex == 0) {
-      QHeaderView::paintSection(painter, rect, logicalIndex);
-      return;
-    }
-    painter->save();
-    QHeaderView::paintSection(painter, rect, -1);
-    const QString text =
-        model() ? model()->headerData(logicalIndex, Qt::Horizontal).toString() : QString();
-    painter->translate(rect.left(), rect.bottom());
-    painter->rotate(-90);
-    painter->drawText(QRect(2, 0, rect.height() - 4, rect.width()), Qt::AlignVCenter, text);
-    painter->restore();
-  }
-  QSize sizeHint() const override {
-    QSize s = QHeaderView::sizeHint();
-    if (rotated && model()) {
-      int longest = 0;
-      for (int c = 1; c < model()->columnCount(); ++c)
-        longest = std::max(longest, fontMetrics().horizontalAdvance(
-                                        model()->headerData(c, Qt::Horizontal).toString()));
-      s.setHeight(longest + 12);
-    }
-    return s;
-  }
-};
 
 QToolButton* toolButton(QWidget* parent, QLayout* layout, const char* name, const QString& text,
                         const QString& hint) {
@@ -255,7 +220,8 @@ TCrosstabDlg::TCrosstabDlg(QWidget* parent) : QWidget(parent) {
 
   CrossGrid = new QTableWidget(GridSplitter);
   CrossGrid->setObjectName(QStringLiteral("CrossGrid"));
-  CrossGrid->setHorizontalHeader(new RotatedHeader(CrossGrid));
+  // Headings turn bottom to top while "Vertical labels" is down.
+  CrossGrid->setHorizontalHeader(new RotatedHeaderView(CrossGrid));
   CrossGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
   CrossGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
   CrossGrid->verticalHeader()->setVisible(false);
@@ -633,6 +599,14 @@ void TCrosstabDlg::RunCrosstabTable() {
   showTable();
 }
 
+void TCrosstabDlg::ClearGrid() {
+  updating_ = true;
+  CrossGrid->clearContents();
+  CrossGrid->setRowCount(0);
+  updating_ = false;
+  CheckCrosstabButtons();
+}
+
 void TCrosstabDlg::showTable() {
   const Crosstab& x = crosstab();
   updating_ = true;
@@ -688,12 +662,7 @@ void TCrosstabDlg::sizeColumns() {
   }
 }
 
-void TCrosstabDlg::isVerticalClick() {
-  auto* header = static_cast<RotatedHeader*>(CrossGrid->horizontalHeader());
-  header->rotated = isVertical->isChecked();
-  header->updateGeometry();
-  header->viewport()->update();
-}
+void TCrosstabDlg::isVerticalClick() { SetRotatedHeadings(CrossGrid, isVertical->isChecked()); }
 
 // --- Handlers ----------------------------------------------------------------------------
 

@@ -105,6 +105,8 @@ class TCrosstabDlg : public QWidget {
   void isVerticalClick();
   // Computes the table for the current choices and shows it (RunCrosstab).
   void RunCrosstabTable();
+  // An empty table (the analysis pages were hidden).
+  void ClearGrid();
   // The main window's Crosstab page was shown: a table out of date is computed.
   void PageShown();
 

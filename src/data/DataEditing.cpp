@@ -124,4 +124,17 @@ void StoreEditedDocument(const QString& name, const QString& text) {
   });
 }
 
+int ConvertDocumentsToPlainText(const QString& name) {
+  TDM& dm = DM();
+  int converted = 0;
+  for (dm.FirstRecord(); !dm.IsEof(); dm.NextRecord()) {
+    const QString value = dm.GetFieldAsString(name);
+    const QString plain = DocumentToPlainText(value);
+    // The program's document form: ASCII as it is, anything else as UTF-8 with its mark.
+    if (plain != value) editCurrentCase([&](TDM& d) { d.SetFieldAsDocument(name, plain); });
+    ++converted;
+  }
+  return converted;
+}
+
 }  // namespace vx

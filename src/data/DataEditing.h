@@ -49,4 +49,9 @@ void StoreEditedDocument(const QString& name, const QString& text);
 // Writes an edited rich-text document into the current case as RTF.
 void StoreEditedRichDocument(const QString& name, const QTextDocument& document);
 
+// Replaces the variable's value in every case by its plain text (characters beyond ANSI
+// kept), from the first case on. A failing write stops the pass with its error; the cases
+// before it stay converted. Returns the number of cases converted.
+int ConvertDocumentsToPlainText(const QString& name);
+
 }  // namespace vx

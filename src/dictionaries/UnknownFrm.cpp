@@ -272,6 +272,16 @@ void TUnknownDlg::ShowLists(const ReviewLists& lists, bool inPhraseColumn) {
   CheckButtons();
 }
 
+void TUnknownDlg::ClearLists() {
+  checking_ = true;
+  UTree->clear();
+  checking_ = false;
+  Ogrid->setRowCount(0);
+  actions_.clear();
+  Actionlist->clear();
+  CheckButtons();
+}
+
 void TUnknownDlg::addGridRow(const QString& word, const QString& suggestion, bool inPhrase,
                              int frequency) {
   const int r = Ogrid->rowCount();

@@ -61,6 +61,8 @@ class TUnknownDlg : public QWidget {
   // Docks the window into the main window's page, filling it.
   void Attach(QWidget* page);
   void ShowLists(const ReviewLists& lists, bool inPhraseColumn);
+  // Tree, grid and queued actions emptied (the analysis pages were hidden).
+  void ClearLists();
 
   void SuggestBtnClick();
   void ReplaceInTextBtnClick();

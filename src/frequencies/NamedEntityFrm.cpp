@@ -283,6 +283,13 @@ void TNamedEntityDlg::FindNRBtnClick() {
   NEGrid->setColumnWidth(0, 300);
 }
 
+void TNamedEntityDlg::ClearGrid() {
+  NEGrid->clearContents();
+  NEGrid->setRowCount(0);
+  RelatedItems->clear();
+  RefreshMenus();
+}
+
 void TNamedEntityDlg::ShowRows() {
   const std::vector<NamedEntityRow>& rows = namedEntities().Rows;
   NEGrid->setUpdatesEnabled(false);

@@ -66,6 +66,8 @@ class TNamedEntityDlg : public QWidget {
   void ATtach();
   void FindNRBtnClick();
   void ShowRows();
+  // No rows and no related items (the analysis pages were hidden).
+  void ClearGrid();
   // The dictionary names of the selected rows (last row first), then the checked
   // related items.
   QStringList SelectedItems() const;

@@ -34,6 +34,7 @@
 #include "services/ControlLayoutFrm.h"
 #include "services/Messages.h"
 #include "services/Progress.h"
+#include "services/RotatedHeaderFrm.h"
 #include "services/UserInteraction.h"
 #include "services/WorkFolder.h"
 
@@ -171,6 +172,7 @@ TPhraseDlg::TPhraseDlg(QWidget* parent) : QWidget(parent) {
   auto* table = new PhraseTable(0, 6, Splitter);
   PhraseGrid = table;
   PhraseGrid->setObjectName("PhraseGrid");
+  PhraseGrid->setHorizontalHeader(new RotatedHeaderView(PhraseGrid));
   QStringList headings;
   for (const char* h : kHeadings) headings << QString::fromUtf8(h);
   PhraseGrid->setHorizontalHeaderLabels(headings);
@@ -736,17 +738,7 @@ void TPhraseDlg::GridHeaderClick(int column) {
 }
 
 void TPhraseDlg::isVertical2Click() {
-  // Vertical headings: each word of a heading on its own line keeps the columns narrow.
-  const bool vertical = isVertical2->isChecked();
-  for (int c = 1; c < PhraseGrid->columnCount(); ++c) {
-    QTableWidgetItem* h = PhraseGrid->horizontalHeaderItem(c);
-    if (!h) continue;
-    QString text = h->text().trimmed();
-    text = vertical ? text.split(u' ', Qt::SkipEmptyParts).join(u'\n')
-                    : text.split(u'\n', Qt::SkipEmptyParts).join(u' ');
-    h->setText(text);
-  }
-  PhraseGrid->setProperty("verticalHeadings", vertical ? -9 : 0);
+  SetRotatedHeadings(PhraseGrid, isVertical2->isChecked());
   PhraseGrid->resizeColumnsToContents();
   for (int c = 0; c < PhraseGrid->columnCount(); ++c)
     PhraseGrid->setColumnWidth(c, std::min(PhraseGrid->columnWidth(c) + 6, 400));

@@ -436,6 +436,19 @@ void TKwicDlg::AdjustKwicGridAndList() {
     KwicGrid->setColumnWidth(c, c == table().sourceColumnIndex() ? 57 : 45);
 }
 
+void TKwicDlg::ClearResults() {
+  model_->beginChange();
+  table().rows.clear();
+  model_->endChange();
+  KwicMemo->clear();
+  if (ETree) {
+    const QSignalBlocker block(ETree);
+    ETree->clear();
+  }
+  entryIds_.clear();
+  CheckIfButtonsAvailable();
+}
+
 void TKwicDlg::SortKwicTable() {
   if (table().rows.empty()) return;
   const bool filtered = rows_->filterOn();

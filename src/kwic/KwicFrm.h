@@ -126,6 +126,8 @@ class TKwicDlg : public QWidget {
   void KWICSortChange();
   void ContextDelimitorChange();
   void AdjustKwicGridAndList();
+  // No rows, no document in the pane and no outline (the analysis pages were hidden).
+  void ClearResults();
   void SortKwicTable();
   void FilterKwicBtnClick();
   void ApplyTheCurrentFilter();

@@ -17,7 +17,10 @@
 #include <QToolButton>
 #include <QTreeView>
 
+#include "data/DataEditing.h"
 #include "data/ProjectPackage.h"
+#include "data/ProjectState.h"
+#include "dictionaries/AddWords.h"
 #include "dictionaries/CategorizationModel.h"
 #include "dictionaries/CategoryTreeModel.h"
 #include "dictionaries/ChangeJournal.h"
@@ -36,6 +39,7 @@
 #include "shell/CategoryTreeFrm.h"
 #include "shell/EntryDialogsFrm.h"
 #include "shell/FormRegistry.h"
+#include "shell/FrequencyPageFrm.h"
 #include "shell/FrequencyResults.h"
 #include "shell/GridOutput.h"
 #include "shell/GridOutputFrm.h"
@@ -432,7 +436,29 @@ void TListEditing::AdvPanel4DblClick(Qt::KeyboardModifiers modifiers) {
   }
 }
 
+void TListEditing::FrequencyBarClick(Qt::KeyboardModifiers modifiers) {
+  if (!DebugMode() || !(modifiers & Qt::ControlModifier)) return;
+  const QString variable = programState().ChosenTextVariables.value(0);
+  if (variable.isEmpty() || !ProjectIsOpen()) return;
+  if (!AskYesNo(tr("Replace every document of %1 by its plain text?").arg(variable))) return;
+  interaction().setBusyCursor(true);
+  try {
+    ConvertDocumentsToPlainText(variable);
+  } catch (const std::exception& e) {
+    interaction().setBusyCursor(false);
+    ShowErrorMessage(QString::fromUtf8(e.what()));
+    return;
+  }
+  interaction().setBusyCursor(false);
+  programState().ResultsOutOfDate = true;
+  ShowMessageText(tr("Finished"));
+}
+
 bool TListEditing::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonPress && watched == main_->FrequencyBar) {
+    FrequencyBarClick(static_cast<QMouseEvent*>(event)->modifiers());
+    return false;
+  }
   if (event->type() == QEvent::MouseButtonDblClick && watched->objectName() == u"AdvPanel4") {
     AdvPanel4DblClick(static_cast<QMouseEvent*>(event)->modifiers());
     return true;
@@ -467,6 +493,7 @@ bool TListEditing::eventFilter(QObject* watched, QEvent* event) {
 
 TListEditing* InstallListEditing(TForm1* main) {
   auto* edit = new TListEditing(main);
+  if (main->FrequencyBar) main->FrequencyBar->installEventFilter(edit);
   QTabWidget* notebook = main->DictNotebook;
 
   // Exclusion tab.
@@ -589,8 +616,23 @@ TListEditing* InstallListEditing(TForm1* main) {
   }
 
   // Other windows add single words (no journal entry of their own).
-  kwicHost().mayAddToExclusion = [] { return mayModify(); };
-  kwicHost().mayAddToCategories = [] { return mayModify(); };
+  kwicHost().mayAddToExclusion = [] {
+    return mayModify() && !currentModel().info.lock(ModelLock::Exclusion);
+  };
+  kwicHost().mayAddToCategories = [] {
+    return mayModify() && !currentModel().info.lock(ModelLock::Inclusion) &&
+           bool(addWordsHooks().showAddWords);
+  };
+  // A word of a text pane goes through the "Add Words / Categories" dialog, which files it.
+  kwicHost().addToCategories = [](const QString& word) {
+    const AddWordsHooks& hooks = addWordsHooks();
+    QString entry = word.trimmed();
+    if (entry.isEmpty() || !hooks.showAddWords) return;
+    entry.replace(QLatin1Char(' '), QLatin1Char('_'));
+    AddWordsRequest request;
+    request.items << currentModel().ApplyCaseSensitivity(entry);
+    if (hooks.showAddWords(request)) currentModel().NotifyDictionaryChanged();
+  };
   kwicHost().addToExclusion = [main = QPointer<TForm1>(main)](const QString& word) {
     if (!exclusionEditor().AddToExclusionList(word)) return;
     currentModel().NotifyDictionaryChanged();

@@ -48,6 +48,9 @@ class TListEditing : public QObject {
   // Development commands (debug mode only): Alt cuts the tree down for
   // testing after a confirmation, Ctrl lists the top-level entries.
   void AdvPanel4DblClick(Qt::KeyboardModifiers modifiers);
+  // Ctrl+click on the Frequencies tool bar (debug mode): the first document variable of the
+  // analysis becomes plain text in every case.
+  void FrequencyBarClick(Qt::KeyboardModifiers modifiers);
 
   // The lists show the model again.
   void showLists();

@@ -72,6 +72,7 @@
 #include "shell/TableChartWiring.h"
 #include "shell/SuggestionsWiring.h"
 #include "shell/PageStateWiring.h"
+#include "shell/AnalysisTabsWiring.h"
 
 namespace vx {
 
@@ -131,6 +132,7 @@ void RegisterProgramForms() {
   WireGeocoding();
   WireTopicAnalyses();
   WirePageState();
+  WireAnalysisTabs();
   wordColourHooks().load = [](FastStringList& items) { LoadWordColors(items); };
   wordColourHooks().save = [](const FastStringList& items) { SaveWordColors(items); };
   documentViewerHooks().mayEditDocuments = [] { return currentUser().flags.CanEditDocuments; };

@@ -50,6 +50,7 @@ vx_forms_library(vx_mainwindow_forms SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/SuggestionsWiring.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CategoryHandOff.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TopicAnalysesWiring.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/AnalysisTabsWiring.cpp
   DEPS vx_mainwindow vx_shell_forms vx_progress_forms vx_programsettings_forms vx_project_forms
        vx_frequencies_forms vx_datawindow_forms vx_crosstab_forms vx_shellutil_forms vx_engine_forms
        vx_casefilter_forms vx_dictionaries vx_kwic_forms vx_cooccurrence_forms vx_import_forms

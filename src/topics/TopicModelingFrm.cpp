@@ -24,8 +24,8 @@
 #include "frequencies/ExtractionSettings.h"
 #include "frequencies/ExtractionSettingsFrm.h"
 #include "run/RunState.h"
-#include "services/Folders.h"
 #include "services/ControlLayoutFrm.h"
+#include "services/Folders.h"
 #include "services/Messages.h"
 #include "services/QueryFrm.h"
 #include "services/TextUtilities.h"
@@ -207,6 +207,11 @@ void TTopicModelingDlg::FindTopicsClick() {
   SummaryLabel->setText(topicModelingState().ModelSummary);
   ShowGrid();
   CheckButtons();
+}
+
+void TTopicModelingDlg::ClearGrid() {
+  TopicGrid->setRowCount(0);
+  RightNotebook->setCurrentIndex(0);
 }
 
 void TTopicModelingDlg::ShowGrid() {

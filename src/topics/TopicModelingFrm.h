@@ -60,6 +60,8 @@ class TTopicModelingDlg : public QWidget {
   void EditTopicClick();
   // Fills the grid from the run's topic grid.
   void ShowGrid();
+  // No rows and the first right-hand page (the analysis pages were hidden).
+  void ClearGrid();
 
   static std::function<QWidget*()>& dockPage();
 

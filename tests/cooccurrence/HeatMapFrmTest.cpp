@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -232,6 +233,42 @@ TEST_F(HeatMapFrm, ClusteredGridCutsScaleAndPictures) {
     dlg.SavePicture(file);
     EXPECT_GT(QFileInfo(file).size(), 100) << suffix;
   }
+}
+
+// "Vertical labels" turns the headings of the two similarity grids, on their tabs only.
+TEST_F(HeatMapFrm, SimilarityGridHeadingsTurn) {
+  HeatMapInput in = fixture();
+  in.rowLabels = {"public transport", "a", "b", "c", "d", "e"};
+  THeatMapDlg dlg(in);
+  dlg.show();
+  dlg.Notebook->setCurrentIndex(3);
+  QHeaderView* header = dlg.WordGrid->horizontalHeader();
+  const int level = header->sizeHint().height();
+  const int longWord = dlg.rowClustering().names.indexOf("public transport");
+  ASSERT_GE(longWord, 0);
+  EXPECT_FALSE(dlg.isVertical2->isHidden());
+  dlg.StatTabs->setCurrentIndex(2);
+  EXPECT_TRUE(dlg.isVertical2->isHidden());
+  dlg.StatTabs->setCurrentIndex(0);
+  EXPECT_FALSE(dlg.isVertical2->isHidden());
+
+  dlg.isVertical2->click();
+  QFont bold = dlg.WordGrid->font();
+  bold.setBold(true);
+  const int turned = QFontMetrics(bold).horizontalAdvance("public transportW");
+  EXPECT_EQ(header->sizeHint().height(), std::max(level, turned));
+  EXPECT_LT(dlg.WordGrid->columnWidth(longWord),
+            QFontMetrics(bold).horizontalAdvance("public transport"));
+  EXPECT_EQ(dlg.WordGrid->property("Tag").toInt(), -9);
+  EXPECT_EQ(dlg.GroupGrid->property("Tag").toInt(), -9);
+  // The heading text itself stays as it was, for copies and saved tables.
+  EXPECT_EQ(dlg.WordGrid->horizontalHeaderItem(longWord)->text(), "public transport");
+
+  dlg.isVertical2->click();
+  EXPECT_EQ(header->sizeHint().height(), level);
+  EXPECT_EQ(dlg.WordGrid->property("Tag").toInt(), 0);
+  EXPECT_GE(dlg.WordGrid->columnWidth(longWord),
+            QFontMetrics(header->font()).horizontalAdvance("public transport"));
 }
 
 }  // namespace

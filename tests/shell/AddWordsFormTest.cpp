@@ -57,6 +57,8 @@
 #include "dictionaries/SubstitutionEdits.h"
 #include "dictionaries/SubstitutionReviewFrm.h"
 #include "dictionaries/TreeEdits.h"
+#include "kwic/KeywordRetrieveFrm.h"
+#include "platform/KeywordMemo.h"
 #include "platform/XbaseTable.h"
 #include "services/FindFrm.h"
 #include "services/Folders.h"
@@ -248,6 +250,33 @@ TEST_F(AddWordsFormTest, ResultWindowsThroughTheHook) {
   answer([](QDialog&) { return int(QDialog::Rejected); });
   EXPECT_FALSE(addWordsHooks().showAddWords(request));
   EXPECT_EQ(currentModel().tree.findByFullName("\\BED (1)"), nullptr);
+}
+
+// The retrieval window's text pane files the word at the selection through the dialog.
+TEST_F(AddWordsFormTest, RetrievalTextPaneAddsTheSelectedWord) {
+  TKeywordRetrieveDlg* retrieval = KeywordRetrieveDlg();
+  ASSERT_NE(retrieval, nullptr);
+  retrieval->RecMemo->setPlainText("the night nurse came");
+  QTextCursor cursor = retrieval->RecMemo->textCursor();
+  cursor.setPosition(4);
+  cursor.setPosition(15, QTextCursor::KeepAnchor);  // "night nurse"
+  retrieval->RecMemo->setTextCursor(cursor);
+  Q_EMIT retrieval->TextPopup->aboutToShow();
+  ASSERT_TRUE(retrieval->ToCategories1->isEnabled());
+  answer([this](QDialog&) {
+    EXPECT_TRUE(d->Words->isChecked());
+    EXPECT_EQ(d->FromStr->toPlainText(), "NIGHT_NURSE");
+    d->selectNode(d->picker.findLocation("\\HEALTH"));
+    d->OKBtn->click();
+    return d->result();
+  });
+  retrieval->ToCategories1->trigger();
+  EXPECT_NE(currentModel().tree.findByFullName("\\HEALTH\\NIGHT_NURSE (1)"), nullptr);
+  // A locked category tree or a user without the right leaves the item disabled.
+  currentModel().info.setLock(ModelLock::Inclusion, true);
+  Q_EMIT retrieval->TextPopup->aboutToShow();
+  EXPECT_FALSE(retrieval->ToCategories1->isEnabled());
+  currentModel().info.setLock(ModelLock::Inclusion, false);
 }
 
 TEST_F(AddWordsFormTest, EditButtonChangesWordsAndCategories) {
@@ -490,13 +519,17 @@ TEST_F(AddWordsFormTest, ExportButtonWritesTheTable) {
   QFile::remove(typed);
 
   // The ".cat" type writes the tree's lines in UTF-8.
-  currentModel().tree.fromTabLines({QString::fromUtf8("\xC3\x89" "CONOMIE"), "\tprix (1)"});
+  currentModel().tree.fromTabLines({QString::fromUtf8("\xC3\x89"
+                                                      "CONOMIE"),
+                                    "\tprix (1)"});
   view()->reload();
   const QString cat = tempPath("export.cat");
   script_->files.push_back(cat);
   script_->entries.push_back(0);
   exportCat->click();
-  EXPECT_EQ(readAll(cat), "\xC3\x89" "CONOMIE\r\n\tprix (1)\r\n");
+  EXPECT_EQ(readAll(cat),
+            "\xC3\x89"
+            "CONOMIE\r\n\tprix (1)\r\n");
   QFile::remove(cat);
 }
 

@@ -67,6 +67,7 @@
 #include "dictionaries/ModelFiles.h"
 #include "dictionaries/ProcessFile.h"
 #include "dictionaries/TreeEdits.h"
+#include "dictionaries/UnknownFrm.h"
 #include "frequencies/ClusterPhraseFrm.h"
 #include "frequencies/ExtractionSettings.h"
 #include "frequencies/ExtractionSettingsFrm.h"
@@ -82,8 +83,10 @@
 #include "reports/ReportOptions.h"
 #include "reports/TableauExportFrm.h"
 #include "run/RunState.h"
+#include "services/DocumentText.h"
 #include "services/Folders.h"
 #include "services/MessageFrm.h"
+#include "services/Messages.h"
 #include "services/ProgramState.h"
 #include "services/Settings.h"
 #include "services/WorkFolder.h"
@@ -93,6 +96,7 @@
 #include "shell/CorrespondenceWiring.h"
 #include "shell/EntryDialogsFrm.h"
 #include "shell/FormRegistry.h"
+#include "shell/FrequencyPageFrm.h"
 #include "shell/GridOutput.h"
 #include "shell/GridOutputFrm.h"
 #include "shell/Introscr.h"
@@ -103,6 +107,7 @@
 #include "shell/ProgramMain.h"
 #include "shell/ProgramSettings.h"
 #include "shell/TableChartWiring.h"
+#include "shell/UnknownWiring.h"
 #include "shell/Verbole2.h"
 #include "shell/WordGridFrm.h"
 #include "topics/TopicModeling.h"
@@ -635,6 +640,96 @@ TEST_F(MainWindowTest, CrosstabPageTabulatesTheWordsByAVariable) {
   EXPECT_EQ(grid->item(2, 0)->text(), "TEXT");
   EXPECT_EQ(grid->item(2, 1)->text(), "2");
   EXPECT_EQ(grid->item(2, 2)->text(), "1");
+}
+
+// Hiding the analysis pages empties the result grids of the windows that exist.
+TEST_F(MainWindowTest, HidingTheAnalysisPagesEmptiesTheResultWindows) {
+  const QString data = writeSurvey(test::freshFolder("hide-results"));
+  TForm1* w = start({data, "TEXT1", "/", "GROUP"});
+  ASSERT_NE(w, nullptr);
+  TextProcessingSettings& s = textSettings();
+  s.CategorizationActive = false;
+  s.ForceInclude = 1;
+  s.MinStat = 1;
+  s.MaxPct = 99;
+  ASSERT_TRUE(w->setActivePage(PageCrosstab));
+  TCrosstabDlg* crosstab = CrosstabDlg();
+  ASSERT_NE(crosstab, nullptr);
+  ASSERT_GT(crosstab->CrossGrid->rowCount(), 0);
+  auto* kwic = FormAs<TKwicDlg>("KwicDlg");
+  ASSERT_NE(kwic, nullptr);
+  kwic->KWICList->setCurrentIndex(2);
+  kwic->KWICListChange();
+  kwic->KwicUserWord->setText("SECOND");
+  kwic->GetKwicClick();
+  ASSERT_EQ(kwic->table().rows.size(), 1u);
+  ASSERT_GT(kwic->ETree->topLevelItemCount(), 0);
+  ASSERT_TRUE(w->setActivePage(PageExtraction));
+  w->FNotebook->setCurrentIndex(2);
+  TNamedEntityDlg* entities = NamedEntityDlg();
+  ASSERT_NE(entities, nullptr);
+  entities->NEGrid->setRowCount(2);
+  auto* topics = FormAs<TTopicModelingDlg>("TopicModelingDlg");
+  ASSERT_NE(topics, nullptr);
+  topics->TopicGrid->setRowCount(3);
+  topics->RightNotebook->setCurrentIndex(topics->RightNotebook->count() - 1);
+  auto* phrases = FormAs<TPhraseDlg>("PhraseDlg");
+  ASSERT_NE(phrases, nullptr);
+  phrases->PhraseGrid->setRowCount(2);
+  TUnknownDlg* unknown = UnknownDlg();
+  ASSERT_NE(unknown, nullptr);
+  unknown->Ogrid->setRowCount(2);
+  new QTreeWidgetItem(unknown->UTree, {"word"});
+  unknown->QueueAction({UnknownActionKind::Replace, "teh", "the"});
+  ASSERT_EQ(unknown->Actionlist->count(), 1);
+
+  programState().ChosenTextVariables.clear();
+  w->RefreshTabs();
+  EXPECT_EQ(w->activePage(), PageData);
+  EXPECT_EQ(crosstab->CrossGrid->rowCount(), 0);
+  EXPECT_TRUE(kwic->table().rows.empty());
+  EXPECT_EQ(kwic->KwicGrid->model()->rowCount(), 0);
+  EXPECT_EQ(kwic->ETree->topLevelItemCount(), 0);
+  EXPECT_EQ(entities->NEGrid->rowCount(), 0);
+  EXPECT_EQ(topics->TopicGrid->rowCount(), 0);
+  EXPECT_EQ(topics->RightNotebook->currentIndex(), 0);
+  EXPECT_EQ(phrases->PhraseGrid->rowCount(), 0);
+  EXPECT_EQ(unknown->Ogrid->rowCount(), 0);
+  EXPECT_EQ(unknown->UTree->topLevelItemCount(), 0);
+  EXPECT_EQ(unknown->Actionlist->count(), 0);
+  EXPECT_TRUE(unknown->Actions().empty());
+}
+
+// Debug mode: Ctrl+click on the Frequencies tool bar turns the analysed documents into plain
+// text, characters beyond ANSI kept; nothing happens outside debug mode or when refused.
+TEST_F(MainWindowTest, FrequencyBarCtrlClickMakesDocumentsPlainText) {
+  const QString folder = test::freshFolder("plaintext");
+  const QString data = folder + "/docs.dbf";
+  test::WriteCaseTable(data, {{"TEXT1", 'M'}, {"GROUP", 'C'}},
+                       {{R"({\rtf1\ansi first \u945? text\par})", "x"}, {"plain words", "y"}});
+  TForm1* w = start({data, "TEXT1", "/", "GROUP"});
+  ASSERT_NE(w, nullptr);
+  const auto firstDocument = [] {
+    DM().FirstRecord();
+    return DM().GetFieldAsString("TEXT1");
+  };
+  const auto ctrlClick = [w] {
+    QTest::mouseClick(w->FrequencyBar, Qt::LeftButton, Qt::ControlModifier, QPoint(2, 2));
+  };
+  DebugMode() = false;
+  ctrlClick();
+  EXPECT_TRUE(firstDocument().startsWith("{\\rtf1"));
+  DebugMode() = true;
+  script_->answers.push_back(mrNo);
+  ctrlClick();
+  EXPECT_TRUE(firstDocument().startsWith("{\\rtf1"));
+  script_->answers.push_back(mrYes);
+  ctrlClick();
+  DebugMode() = false;
+  EXPECT_EQ(DocumentToPlainText(firstDocument()).trimmed(), QString::fromUtf8("first α text"));
+  DM().NextRecord();
+  EXPECT_EQ(DM().GetFieldAsString("TEXT1"), "plain words");
+  EXPECT_TRUE(script_->texts("message").contains("Finished"));
 }
 
 // The crosstab's commands in the program: the grid menu reaches the exclusion
