@@ -57,6 +57,7 @@
 #include "dictionaries/SubstitutionEdits.h"
 #include "dictionaries/SubstitutionReviewFrm.h"
 #include "dictionaries/TreeEdits.h"
+#include "platform/Spreadsheet.h"
 #include "platform/XbaseTable.h"
 #include "services/FindFrm.h"
 #include "services/Folders.h"
@@ -490,14 +491,33 @@ TEST_F(AddWordsFormTest, ExportButtonWritesTheTable) {
   QFile::remove(typed);
 
   // The ".cat" type writes the tree's lines in UTF-8.
-  currentModel().tree.fromTabLines({QString::fromUtf8("\xC3\x89" "CONOMIE"), "\tprix (1)"});
+  currentModel().tree.fromTabLines({QString::fromUtf8("\xC3\x89"
+                                                      "CONOMIE"),
+                                    "\tprix (1)"});
   view()->reload();
   const QString cat = tempPath("export.cat");
   script_->files.push_back(cat);
   script_->entries.push_back(0);
   exportCat->click();
-  EXPECT_EQ(readAll(cat), "\xC3\x89" "CONOMIE\r\n\tprix (1)\r\n");
+  EXPECT_EQ(readAll(cat),
+            "\xC3\x89"
+            "CONOMIE\r\n\tprix (1)\r\n");
   QFile::remove(cat);
+
+  // The spreadsheet type: ".xls" typed becomes ".xlsx", read back by the workbook reader.
+  const QString xls = tempPath("export.xls");
+  script_->files.push_back(xls);
+  script_->entries.push_back(3);
+  script_->answers.push_back(mrNo);
+  exportCat->click();
+  const std::vector<QStringList> sheet = ReadFirstWorksheet(xls + "x");
+  ASSERT_EQ(sheet.size(), 2u);
+  EXPECT_EQ(sheet[0], (QStringList{"CATEGORY", "ITEM"}));
+  EXPECT_EQ(sheet[1], (QStringList{QString::fromUtf8("\xC3\x89"
+                                                     "CONOMIE"),
+                                   "prix"}));
+  EXPECT_FALSE(QFile::exists(xls));
+  QFile::remove(xls + "x");
 }
 
 int pdfPages(const QByteArray& pdf) {

@@ -33,13 +33,16 @@
 #include <QTreeWidget>
 #include <QUuid>
 #include <QtEndian>
+#include <set>
 
 #include "MainTestSupport.h"
 #include "ScriptedInteraction.h"
 #include "TestEnv.h"
 #include "charts/BarChartFrm.h"
+#include "charts/ChartEditorFrm.h"
 #include "charts/ChartFreqFrm.h"
 #include "charts/GISMappingFrm.h"
+#include "charts/OpChartFrm.h"
 #include "charts/OpGraphFrm.h"
 #include "charts/PaletteFrm.h"
 #include "charts/TagOptionsFrm.h"
@@ -99,6 +102,7 @@
 #include "services/Settings.h"
 #include "services/TextUtilities.h"
 #include "services/WorkFolder.h"
+#include "shell/ChartFile.h"
 #include "shell/EntryDialogsFrm.h"
 #include "shell/FormControls.h"
 #include "shell/FormRegistry.h"
@@ -111,11 +115,11 @@
 #include "shell/PreprocessingRoutinesFrm.h"
 #include "shell/ProgramMain.h"
 #include "shell/ProgramSettings.h"
-#include "shell/ViewerPlacement.h"
 #include "shell/ProjectUsers.h"
 #include "shell/TableChartWiring.h"
 #include "shell/UserLogFrm.h"
 #include "shell/Verbole2.h"
+#include "shell/ViewerPlacement.h"
 #include "shell/WordGridFrm.h"
 
 namespace vx {
@@ -858,6 +862,40 @@ TEST_F(MainCommandsTest, CooccurrenceMapsOfTheSampleProject) {
   for (const MapPoint& p : m.Chart2->scene.points)
     EXPECT_EQ(p.colour, cooccurrenceLinks().clusterColor(state.ItemCluster[p.item]));
 
+  // "Edit 3D Map": "Chart Options", whose "Advanced chart editing" opens the chart editor
+  // on the map; OK keeps the edited title, Cancel puts the map's look back.
+  const auto editMap = [&](const QString& title, bool ok) {
+    QString caption;
+    QTimer driver;
+    driver.setInterval(20);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (auto* options = qobject_cast<TOpChartDlg*>(modal)) {
+        options->Button1->click();
+      } else if (auto* editor = qobject_cast<TChartEditor*>(modal)) {
+        caption = editor->windowTitle();
+        EXPECT_FALSE(editor->LegendVisible->isEnabled());
+        editor->TitleEdit->setText(title);
+        Q_EMIT editor->TitleEdit->textEdited(title);
+        EXPECT_EQ(m.Chart2->look.title, title);  // shown at once
+        (ok ? editor->OkBtn : editor->CancelBtn)->click();
+      }
+    });
+    driver.start();
+    m.EditChart2btn->click();
+    return caption;
+  };
+  EXPECT_EQ(editMap("Edited map", true), "3D Multidimensional Scaling Chart");
+  EXPECT_EQ(m.Chart2->look.title, "Edited map");
+  editMap("Not kept", false);
+  EXPECT_EQ(m.Chart2->look.title, "Edited map");
+  MapChartStyleOf("Chart2").showTitle = false;
+  // "Save to disk" goes through the program's chart saver.
+  script_->entries.push_back(ChartFilePng);
+  script_->files.push_back(folder + "/saved3d");
+  m.Save3D->click();
+  EXPECT_FALSE(QImage(folder + "/saved3d.PNG").isNull());
+
   // The silhouette window's palette button: a new palette recomputes the shown
   // silhouette before the palette dialog closes.
   qsizetype before = -1, during = -1;
@@ -1012,6 +1050,52 @@ TEST_F(MainCommandsTest, CooccurWithFromTheFrequencyGrid) {
   find->Button1Click();
   EXPECT_EQ(m->Agrid->currentIndex().row(), 3);
   find->close();
+}
+
+// Clustering cases: "Save cluster as variable" writes each case's cluster into a new
+// integer variable of the project, on the record of that case.
+TEST_F(MainCommandsTest, CaseClustersBecomeAVariable) {
+  TForm1* w = startOnSample();
+  ASSERT_NE(w, nullptr);
+  TextProcessingSettings& t = textSettings();
+  t.CategorizationActive = false;
+  t.ForceInclude = 1;
+  t.MinStat = 1;
+  t.MaxPct = 99;
+  w->RefreshOptionControls();
+  programState().ResultsOutOfDate = true;
+  ASSERT_TRUE(w->setActivePage(PageFrequency));
+  ASSERT_TRUE(waitFor([] { return !runState().PipelineBusy && wordGridModel().rowCount() > 4; }));
+  ASSERT_TRUE(w->setActivePage(PageDendro));
+  TDendrogram* d = Dendrogram();
+  ASSERT_NE(d, nullptr);
+  d->ClusterRecords->setChecked(true);
+  d->DendroNotebook->setCurrentIndex(1);
+  ASSERT_TRUE(dendrogramWindow().matrixRead);
+  ASSERT_TRUE(dendrogramWindow().options.caseMode);
+  d->NbCluster->setValue(2);
+  ASSERT_FALSE(d->SaveCaseClusterBtn->isHidden());
+  ASSERT_FALSE(DM().FieldExists("CLUSTER"));
+  QTimer closer;
+  closer.setInterval(20);
+  QObject::connect(&closer, &QTimer::timeout, [] {
+    if (auto* dialog = qobject_cast<TSaveCaseClusterDlg*>(QApplication::activeModalWidget()))
+      dialog->BitBtn1->click();
+  });
+  closer.start();
+  d->SaveCaseClusterBtn->click();
+  closer.stop();
+  ASSERT_TRUE(DM().FieldExists("CLUSTER"));
+  const auto assigned =
+      CaseClusterAssignments(cooccurrenceResults().caseLabels, dendrogramWindow().ItemCluster);
+  ASSERT_FALSE(assigned.empty());
+  std::set<int> clusters;
+  for (const auto& [record, cluster] : assigned) {
+    DM().GoToRecord(record);
+    EXPECT_EQ(DM().GetFieldAsString("CLUSTER"), QString::number(cluster)) << record;
+    clusters.insert(cluster);
+  }
+  EXPECT_EQ(clusters.size(), 2u);
 }
 
 // "Perform crosstab on cluster solution": the clusters become the categories of a run
