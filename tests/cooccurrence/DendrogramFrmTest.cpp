@@ -195,8 +195,8 @@ TEST_F(DendrogramFrm, AnchoredClusteringComputesOnTheOptionsPage) {
   EXPECT_FALSE(w.treeImage().isNull());
 }
 
-// A selected cluster goes into the model as a new category; the clusters at the cut
-// become a dictionary saved as a model file. Both are refused on a locked model.
+// A selected cluster goes into the model as a new category. Both saves into the model are
+// refused on a locked model.
 TEST_F(DendrogramFrm, ClustersIntoTheCategorizationModel) {
   TCategorizationModel& model = currentModel();
   model.tree.fromTabLines({QStringLiteral("FRUIT"), QStringLiteral("\tA")});
@@ -228,26 +228,7 @@ TEST_F(DendrogramFrm, ClustersIntoTheCategorizationModel) {
   EXPECT_EQ(lines.filter(QRegularExpression("^\\t[ABCD]")).size(), 4)
       << lines.join(u'|').toStdString();
 
-  // Saving the clusters: the naming dialog (OK), then the file.
-  const QString file = test::freshFolder("clusters") + "/clusters";
-  (*script).files.push_back(file);
-  QTimer closer;
-  closer.setInterval(20);
-  QObject::connect(&closer, &QTimer::timeout, [] {
-    if (auto* d = qobject_cast<TSaveClusterDlg*>(QApplication::activeModalWidget())) d->accept();
-  });
-  closer.start();
-  w.NbCluster->setValue(2);
-  w.SaveClusterBtn->click();
-  closer.stop();
-  EXPECT_TRUE(QFileInfo::exists(file + ".vmodel"));
-  EXPECT_EQ(programState().CurrentModelFile, file + ".vmodel");
-  QStringList categories;
-  for (const QString& line : model.tree.toTabLines())
-    if (!line.startsWith(u'\t')) categories << line;
-  EXPECT_EQ(categories.size(), 2) << model.tree.toTabLines().join(u'|').toStdString();
   model.tree.fromTabLines({});
-  programState().CurrentModelFile.clear();
 }
 
 TEST_F(DendrogramFrm, DockingAndFloating) {

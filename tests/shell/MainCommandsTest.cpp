@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -1052,9 +1053,9 @@ TEST_F(MainCommandsTest, CooccurWithFromTheFrequencyGrid) {
   find->close();
 }
 
-// Clustering cases: "Save cluster as variable" writes each case's cluster into a new
-// integer variable of the project, on the record of that case.
-TEST_F(MainCommandsTest, CaseClustersBecomeAVariable) {
+// The clusters of words saved as a model, then the clusters of cases as a new integer
+// variable of the project, each on the record of its case.
+TEST_F(MainCommandsTest, ClustersSavedAsAModelAndAsAVariable) {
   TForm1* w = startOnSample();
   ASSERT_NE(w, nullptr);
   TextProcessingSettings& t = textSettings();
@@ -1069,6 +1070,29 @@ TEST_F(MainCommandsTest, CaseClustersBecomeAVariable) {
   ASSERT_TRUE(w->setActivePage(PageDendro));
   TDendrogram* d = Dendrogram();
   ASSERT_NE(d, nullptr);
+  QTimer closer;
+  closer.setInterval(20);
+  QObject::connect(&closer, &QTimer::timeout, [] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* dialog = qobject_cast<TSaveClusterDlg*>(modal)) dialog->accept();
+    if (auto* dialog = qobject_cast<TSaveCaseClusterDlg*>(modal)) dialog->BitBtn1->click();
+  });
+
+  // Words first: "Save cluster as dictionary" names the clusters and saves them as a model.
+  d->DendroNotebook->setCurrentIndex(1);
+  ASSERT_TRUE(dendrogramWindow().matrixRead);
+  d->NbCluster->setValue(3);
+  const QStringList expected = d->ClusterDictionaryLines(2);
+  const QString model = test::freshFolder("cluster-model") + "/clusters";
+  script_->files.push_back(model);
+  closer.start();
+  d->SaveClusterBtn->click();
+  closer.stop();
+  ASSERT_TRUE(QFileInfo::exists(model + ".vmodel"));
+  EXPECT_EQ(programState().CurrentModelFile, model + ".vmodel");
+  EXPECT_EQ(currentModel().tree.toTabLines().size(), expected.size());
+
+  d->DendroNotebook->setCurrentIndex(0);
   d->ClusterRecords->setChecked(true);
   d->DendroNotebook->setCurrentIndex(1);
   ASSERT_TRUE(dendrogramWindow().matrixRead);
@@ -1076,12 +1100,6 @@ TEST_F(MainCommandsTest, CaseClustersBecomeAVariable) {
   d->NbCluster->setValue(2);
   ASSERT_FALSE(d->SaveCaseClusterBtn->isHidden());
   ASSERT_FALSE(DM().FieldExists("CLUSTER"));
-  QTimer closer;
-  closer.setInterval(20);
-  QObject::connect(&closer, &QTimer::timeout, [] {
-    if (auto* dialog = qobject_cast<TSaveCaseClusterDlg*>(QApplication::activeModalWidget()))
-      dialog->BitBtn1->click();
-  });
   closer.start();
   d->SaveCaseClusterBtn->click();
   closer.stop();
