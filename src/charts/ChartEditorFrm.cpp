@@ -27,6 +27,7 @@
 #include <QXYSeries>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace vx {
 namespace {
@@ -317,9 +318,37 @@ bool TChartEditor::Edit(const QString& title, QChartView* view) {
 }
 
 void TChartEditor::SetChart(QChart* chart) {
+  readLook_ = nullptr;
+  writeLook_ = nullptr;
   chart_ = chart;
+  for (QWidget* w : std::initializer_list<QWidget*>{LegendVisible, LegendAlignment, PlotColor})
+    w->setEnabled(true);
   original_ = look_ = chart ? ReadChartLook(*chart) : ChartLook();
   fill();
+}
+
+void TChartEditor::SetLookTarget(std::function<ChartLook()> read,
+                                 std::function<void(const ChartLook&)> write, bool legendAndPlot) {
+  chart_ = nullptr;
+  readLook_ = std::move(read);
+  writeLook_ = readLook_ ? std::move(write) : nullptr;
+  for (QWidget* w : std::initializer_list<QWidget*>{LegendVisible, LegendAlignment, PlotColor})
+    w->setEnabled(legendAndPlot);
+  original_ = look_ = current();
+  fill();
+}
+
+bool TChartEditor::ExecuteLook(const QString& title, std::function<ChartLook()> read,
+                               std::function<void(const ChartLook&)> write, bool legendAndPlot) {
+  if (!read || !write) return false;
+  if (!title.isEmpty()) setWindowTitle(title);
+  SetLookTarget(std::move(read), std::move(write), legendAndPlot);
+  return exec() == QDialog::Accepted;
+}
+
+ChartLook TChartEditor::current() const {
+  if (chart_) return ReadChartLook(*chart_);
+  return readLook_ ? readLook_() : ChartLook();
 }
 
 void TChartEditor::fill() {
@@ -342,6 +371,9 @@ void TChartEditor::fill() {
   const QList<QAbstractAxis*> axes = chart_ ? chart_->axes() : QList<QAbstractAxis*>();
   for (qsizetype i = 0; i < axes.size(); ++i)
     AxisList->addItem(AxisCaption(axes[i]->alignment(), int(i)));
+  if (!chart_)
+    for (size_t i = 0; i < look_.axes.size(); ++i)
+      AxisList->addItem(AxisCaption(Qt::Alignment(), int(i)));
   Pages->setTabEnabled(1, !look_.series.empty());
   Pages->setTabEnabled(2, !look_.axes.empty());
   if (SeriesList->count()) SeriesList->setCurrentRow(std::min(series, SeriesList->count() - 1));
@@ -393,7 +425,7 @@ void TChartEditor::showAxis() {
 }
 
 void TChartEditor::changed() {
-  if (filling_ || !chart_) return;
+  if (filling_ || !bound()) return;
   ChartLook want = look_;
   want.title = TitleEdit->text();
   want.legendVisible = LegendVisible->isChecked();
@@ -421,10 +453,13 @@ void TChartEditor::changed() {
 }
 
 void TChartEditor::apply(const ChartLook& wanted) {
-  if (!chart_) return;
-  ApplyChartLook(*chart_, wanted, ReadChartLook(*chart_));
+  if (!bound()) return;
+  if (chart_)
+    ApplyChartLook(*chart_, wanted, ReadChartLook(*chart_));
+  else
+    writeLook_(wanted);
   // What the chart took (a refused range stays as it was).
-  look_ = ReadChartLook(*chart_);
+  look_ = current();
   showSwatch(BackColor, look_.background.color());
   showSwatch(PlotColor, look_.plotArea.color());
   const int s = SeriesList->currentRow();
@@ -434,8 +469,11 @@ void TChartEditor::apply(const ChartLook& wanted) {
 }
 
 void TChartEditor::done(int result) {
-  if (result != QDialog::Accepted && chart_) {
-    ApplyChartLook(*chart_, original_, ReadChartLook(*chart_));
+  if (result != QDialog::Accepted && bound()) {
+    if (chart_)
+      ApplyChartLook(*chart_, original_, ReadChartLook(*chart_));
+    else
+      writeLook_(original_);
     look_ = original_;
   }
   QDialog::done(result);

@@ -82,6 +82,13 @@ class TChartEditor : public QDialog {
 
   // Binds the chart without showing the dialog (the controls follow its look).
   void SetChart(QChart* chart);
+  // Binds a look kept outside Qt Charts (a painted map): `read` gives the look it has,
+  // `write` takes the wanted one. Without a legend or plot area of its own
+  // (`legendAndPlot` false) those controls are disabled.
+  void SetLookTarget(std::function<ChartLook()> read, std::function<void(const ChartLook&)> write,
+                     bool legendAndPlot);
+  bool ExecuteLook(const QString& title, std::function<ChartLook()> read,
+                   std::function<void(const ChartLook&)> write, bool legendAndPlot);
   QChart* Chart() const { return chart_; }
   ChartLook Look() const { return look_; }
   ChartLook Original() const { return original_; }
@@ -114,7 +121,11 @@ class TChartEditor : public QDialog {
   void changed();
   bool pickColor(QColor& color);
   void showSwatch(QPushButton* button, const QColor& color);
+  bool bound() const { return chart_ || writeLook_; }
+  ChartLook current() const;
   QChart* chart_ = nullptr;
+  std::function<ChartLook()> readLook_;
+  std::function<void(const ChartLook&)> writeLook_;
   ChartLook original_, look_;
   bool filling_ = false;
 };

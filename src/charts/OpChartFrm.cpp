@@ -13,6 +13,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "charts/ChartEditorFrm.h"
+
 namespace vx {
 namespace {
 
@@ -119,10 +121,10 @@ TOpChartDlg::TOpChartDlg(QWidget* parent) : QDialog(parent) {
   Pages->addTab(title, tr("Title"));
 
   auto* bottom = new QHBoxLayout;
-  // The chart library's own editor has no counterpart here.
+  // Closes the dialog so that its opener shows the chart editor.
   Button1 = new QPushButton(tr("Advanced chart editing"), this);
   Button1->setObjectName(QStringLiteral("Button1"));
-  Button1->hide();
+  connect(Button1, &QPushButton::clicked, this, [this] { done(kAdvancedChartEditing); });
   BitBtn2 = new QPushButton(tr("Save chart setting"), this);
   BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
   bottom->addWidget(Button1);

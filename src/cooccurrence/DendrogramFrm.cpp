@@ -24,6 +24,7 @@
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSaveFile>
 #include <QScrollBar>
@@ -282,7 +283,10 @@ void TDendrogram::buildOptionsPage() {
   Probabilistic->setObjectName(QStringLiteral("Probabilistic"));
   Probabilistic->setVisible(false);
   grid->addWidget(Probabilistic, 6, 0, 1, 3);
-  grid->setRowStretch(7, 1);
+  AnchorBtn = new QPushButton(tr("Anchored clustering"), page);
+  AnchorBtn->setObjectName(QStringLiteral("AnchorBtn"));
+  grid->addWidget(AnchorBtn, 7, 0);
+  grid->setRowStretch(8, 1);
   grid->setColumnStretch(3, 1);
   DendroNotebook->addTab(page, tr("Options "));
 
@@ -294,6 +298,7 @@ void TDendrogram::buildOptionsPage() {
   connect(Coefficient, &QComboBox::currentIndexChanged, this, changed);
   connect(ClusterOrder, &QComboBox::currentIndexChanged, this, changed);
   connect(Probabilistic, &QCheckBox::toggled, this, changed);
+  connect(AnchorBtn, &QPushButton::clicked, this, [this] { AnchorBtnClick(); });
   connect(Reduce, &QCheckBox::toggled, this, [this](bool on) {
     dendrogramWindow().removeSingleClusters = on;
     storeSettings();
@@ -783,36 +788,7 @@ void TDendrogram::DendroNotebookChange(int page) {
                       : pageName == QLatin1String("ContrastPage")     ? DendroContrast
                                                                       : DendroStatistics;
   lastPage_ = page;
-  if (Mapping) {
-    Mapping->Scaling2D.StopFlag = true;
-    Mapping->Scaling3D.StopFlag = true;
-  }
-  const bool wasRead = w.matrixRead;
-  QString error;
-  DendrogramWindowState::PageRun result = DendrogramWindowState::PageRun::Shown;
-  const bool wasComputed = cooccurrenceResults().MatrixComputed;
-  try {
-    result = w.prepareResultPage(logical);
-  } catch (const std::exception& e) {
-    error = QString::fromUtf8(e.what());
-  }
-  if (!error.isEmpty()) {
-    ShowErrorMessage(error);
-    return;
-  }
-  if (result != DendrogramWindowState::PageRun::Shown) return;
-  if (!wasComputed) {
-    if (TDiagramDlg* diagram = DiagramDlg()) diagram->ClearBuffer();
-    agglomerationModel_->setMergeLines(cooccurrenceResults().mergeList);
-    try {
-      copheneticText_ =
-          CopheneticText(CurrentCopheneticCorrelation(Coefficient->currentIndex() == 2));
-    } catch (const std::exception&) {
-      copheneticText_.clear();
-    }
-    refreshClusterMaximum();
-  }
-  if (!wasRead && Mapping) Mapping->MatrixRead();
+  if (!prepareResults(logical)) return;
   if (logical == DendroTree) {
     refreshClusterMaximum();
     Button1Click();
@@ -830,6 +806,48 @@ void TDendrogram::DendroNotebookChange(int page) {
   } else {
     MatrixTypeChange();
   }
+}
+
+bool TDendrogram::prepareResults(int logical) {
+  DendrogramWindowState& w = dendrogramWindow();
+  if (Mapping) {
+    Mapping->Scaling2D.StopFlag = true;
+    Mapping->Scaling3D.StopFlag = true;
+  }
+  const bool wasRead = w.matrixRead;
+  QString error;
+  DendrogramWindowState::PageRun result = DendrogramWindowState::PageRun::Shown;
+  const bool wasComputed = cooccurrenceResults().MatrixComputed;
+  try {
+    result = w.prepareResultPage(logical);
+  } catch (const std::exception& e) {
+    error = QString::fromUtf8(e.what());
+  }
+  if (!error.isEmpty()) {
+    ShowErrorMessage(error);
+    return false;
+  }
+  if (result != DendrogramWindowState::PageRun::Shown) return false;
+  if (!wasComputed) {
+    if (TDiagramDlg* diagram = DiagramDlg()) diagram->ClearBuffer();
+    agglomerationModel_->setMergeLines(cooccurrenceResults().mergeList);
+    try {
+      copheneticText_ =
+          CopheneticText(CurrentCopheneticCorrelation(Coefficient->currentIndex() == 2));
+    } catch (const std::exception&) {
+      copheneticText_.clear();
+    }
+    refreshClusterMaximum();
+  }
+  if (!wasRead && Mapping) Mapping->MatrixRead();
+  return true;
+}
+
+void TDendrogram::AnchorBtnClick() {
+  const DendrogramWindowState& w = dendrogramWindow();
+  if (!w.activated || w.running || cooccurrenceResults().MatrixComputed) return;
+  // The same computation as the dendrogram page's, whose page is not shown.
+  prepareResults(DendroTree);
 }
 
 // ---- Dendrogram page -------------------------------------------------------------------

@@ -17,6 +17,7 @@ class QGraphicsScene;
 class QGraphicsView;
 class QLabel;
 class QMenu;
+class QPushButton;
 class QRadioButton;
 class QSlider;
 class QSpinBox;
@@ -87,6 +88,9 @@ class TDendrogram : public QWidget {
   // Allowed modes, option visibility; the main window opens it on the options page.
   void FormActivate();
   void DendroNotebookChange(int page);
+  // "Anchored clustering": the matrix and the clustering of the current options, when
+  // not computed yet, without leaving the options page.
+  void AnchorBtnClick();
   // Dendrogram page.
   void Button1Click();
   void PaintDendrogram(bool fromSpin);
@@ -133,6 +137,7 @@ class TDendrogram : public QWidget {
   QComboBox* ClusterOrder;
   QCheckBox* Reduce;
   QCheckBox* Probabilistic;
+  QPushButton* AnchorBtn;
   // Dendrogram page.
   QSpinBox* NbCluster;
   QSlider* TrackBar1;
@@ -199,6 +204,9 @@ class TDendrogram : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // Computes what a result page needs (matrix, clustering, matrices read); false when
+  // refused, stopped, empty or failed.
+  bool prepareResults(int logical);
   void buildOptionsPage();
   void buildDendrogramPage();
   void buildStatisticsPage();

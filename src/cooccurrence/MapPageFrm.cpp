@@ -17,7 +17,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPointer>
-#include <QPrintDialog>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QRadioButton>
 #include <QRandomGenerator>
@@ -464,6 +464,10 @@ TMapPage::TMapPage(TDendrogram* window, QWidget* parent) : QWidget(parent), wind
     copy->setMenu(menu);
     copy->setPopupMode(QToolButton::InstantPopup);
     connect(three ? Save3D : Save2D, &QToolButton::clicked, this, [this, three] {
+      if (mapPageLinks().saveChart) {
+        mapPageLinks().saveChart(three ? Chart2 : Chart1);
+        return;
+      }
       const QString file =
           interaction().chooseSaveFile(tr("Save to disk"), videoFolder(),
                                        QStringLiteral("PNG (*.png);;SVG (*.svg);;PDF (*.pdf)"));
@@ -1129,16 +1133,27 @@ void TMapPage::AppendMapToReport(bool threeD) {
   }
 }
 
+std::function<int(QPrintPreviewDialog&)>& mapPrintPreviewRunner() {
+  static std::function<int(QPrintPreviewDialog&)> runner;
+  return runner;
+}
+
 void PrintMapChart(TMapChart* chart, QWidget* parent) {
   QPrinter printer;
   printer.setPageMargins(QMarginsF(5, 5, 5, 5), QPageLayout::Millimeter);
-  QPrintDialog dialog(&printer, parent);
-  if (dialog.exec() != QDialog::Accepted) return;
-  const QColor background = chart->look.background;
-  chart->look.background = Qt::white;
-  QPainter p(&printer);
-  chart->paintOn(p, QRectF(p.viewport()));
-  chart->look.background = background;
+  QPrintPreviewDialog preview(&printer, parent);
+  QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, chart, [chart](QPrinter* to) {
+    // Printed on white whatever the screen's ground.
+    const QColor background = chart->look.background;
+    chart->look.background = Qt::white;
+    QPainter p(to);
+    chart->paintOn(p, QRectF(p.viewport()));
+    chart->look.background = background;
+  });
+  if (mapPrintPreviewRunner())
+    mapPrintPreviewRunner()(preview);
+  else
+    preview.exec();
 }
 
 void TMapPage::PrintMap(bool threeD) { PrintMapChart(threeD ? Chart2 : Chart1, this); }

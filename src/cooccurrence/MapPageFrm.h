@@ -19,6 +19,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QMenu;
+class QPrintPreviewDialog;
 class QPushButton;
 class QRadioButton;
 class QSlider;
@@ -234,11 +235,15 @@ struct MapPageLinks {
   std::function<MapLook(const QString& chart, double& bubbleFactor)> chartLook;
   // The chart options dialog on the chart (then the chart editor when asked).
   std::function<void(const QString& chart)> editChart;
+  // The program's chart saver; empty: the page's own PNG, SVG and PDF choice.
+  std::function<void(QWidget* chart)> saveChart;
 };
 MapPageLinks& mapPageLinks();
 // The page of the co-occurrence window (null before it is made).
 TMapPage* MapPage();
-// Prints a map on a white ground through the print dialog.
+// Shows a map on a white ground in the print preview, which prints it.
 void PrintMapChart(TMapChart* chart, QWidget* parent);
+// Runs the preview instead of its modal loop (tests); empty: exec().
+std::function<int(QPrintPreviewDialog&)>& mapPrintPreviewRunner();
 
 }  // namespace vx

@@ -11,6 +11,7 @@
 
 #include "charts/BarChartFrm.h"
 #include "charts/BubblePlotFrm.h"
+#include "charts/ChartEditorFrm.h"
 #include "charts/ChartPanelFrm.h"
 #include "charts/OpChartFrm.h"
 #include "charts/PaletteFrm.h"
@@ -337,6 +338,37 @@ void WireChartPanel() {
   };
 }
 
+// The chart editor on a painted map: its title and ground, kept in the map's style
+// for the run; Cancel puts the style back as it was.
+void EditMapChart(const QString& chart) {
+  const MapChartStyle before = MapChartStyleOf(chart);
+  const auto redraw = [chart] {
+    if (mapChartHooks().redraw) mapChartHooks().redraw(chart);
+  };
+  const auto read = [chart] {
+    const MapChartStyle& s = MapChartStyleOf(chart);
+    ChartLook look;
+    look.title = s.showTitle ? s.title : QString();
+    look.legendVisible = false;
+    look.background = look.plotArea = QBrush(ColorOf(s.background));
+    return look;
+  };
+  const auto write = [chart, redraw](const ChartLook& look) {
+    MapChartStyle& s = MapChartStyleOf(chart);
+    s.showTitle = !look.title.isEmpty();
+    if (s.showTitle) s.title = look.title;
+    s.background = ColorValue(look.background.color());
+    redraw();
+  };
+  TChartEditor editor(Form1());
+  const QString title = chart == QLatin1String("Chart1")
+                            ? QObject::tr("2D Multidimensional Scaling Chart")
+                            : QObject::tr("3D Multidimensional Scaling Chart");
+  if (editor.ExecuteLook(title, read, write, false)) return;
+  MapChartStyleOf(chart) = before;
+  redraw();
+}
+
 }  // namespace
 
 void WireChartWindows() {
@@ -445,8 +477,9 @@ void WireChartWindows() {
     if (!dialog) dialog = new TOpChartDlg(Form1());
     dialog->LoadChartSetting(chart);
     dialog->Pages->setCurrentIndex(0);
-    dialog->exec();
+    if (dialog->exec() == kAdvancedChartEditing) EditMapChart(chart);
   };
+  mapPage.saveChart = [](QWidget* chart) { SaveChartToDisk(chart); };
 
   TWordGrid* grid = Form1() ? Form1()->WordGrid : nullptr;
   if (!grid || !grid->PopupMenu1) return;

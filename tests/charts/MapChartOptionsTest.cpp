@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 
+#include "charts/ChartEditorFrm.h"
 #include "charts/OpChartFrm.h"
 #include "platform/IniFile.h"
 #include "services/Folders.h"
@@ -85,7 +86,11 @@ TEST_F(MapChartOptionsTest, StartAppliesStoredLooksAndTheDialogEditsTheCurrentCh
   EXPECT_EQ(OpChartDlg(), &dialog);
   EXPECT_EQ(MapChartStyleOf("Chart2").series[1].pointSize, 21);
   EXPECT_EQ(MapChartStyleOf("TopicChart1").bubbleSize, 44);
-  EXPECT_FALSE(dialog.Button1->isVisibleTo(&dialog));
+  // "Advanced chart editing" closes the dialog with the code that asks for the editor.
+  EXPECT_TRUE(dialog.Button1->isVisibleTo(&dialog));
+  dialog.open();
+  dialog.Button1->click();
+  EXPECT_EQ(dialog.result(), kAdvancedChartEditing);
 
   dialog.LoadChartSetting("Chart2");
   EXPECT_FALSE(dialog.Transparency->isVisibleTo(&dialog));

@@ -16,6 +16,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -38,6 +39,7 @@
 #include "cooccurrence/PairStatisticsFrm.h"
 #include "cooccurrence/SilhouetteFrm.h"
 #include "cooccurrence/WorkFiles.h"
+#include "dictionaries/CategorizationModel.h"
 #include "engine/TW_Common_Interface.h"
 #include "run/RunState.h"
 #include "services/Folders.h"
@@ -170,6 +172,63 @@ TEST_F(DendrogramFrm, OptionsDendrogramClickAndStatistics) {
     w.SavePicture(picture + name);
     EXPECT_GT(QFileInfo(picture + name).size(), 100) << name;
   }
+}
+
+// "Anchored clustering" computes the matrix and the clustering of the options shown,
+// once, and the window stays on its options page.
+TEST_F(DendrogramFrm, AnchoredClusteringComputesOnTheOptionsPage) {
+  TDendrogram w;
+  w.AnchorBtnClick();  // not activated yet: nothing
+  EXPECT_FALSE(cooccurrenceResults().MatrixComputed);
+  w.FormActivate();
+  w.Coefficient->setCurrentIndex(0);
+  w.AnchorBtn->click();
+  ASSERT_TRUE(cooccurrenceResults().MatrixComputed);
+  EXPECT_TRUE(dendrogramWindow().matrixRead);
+  EXPECT_EQ(w.DendroNotebook->currentIndex(), 0);
+  EXPECT_EQ(dendrogramWindow().ItemNames.size(), 4);
+  // Computed already: a second click leaves the selection the first result allows.
+  dendrogramWindow().selection = QStringLiteral("kept");
+  w.AnchorBtn->click();
+  EXPECT_EQ(dendrogramWindow().selection, "kept");
+  w.DendroNotebook->setCurrentIndex(1);
+  EXPECT_FALSE(w.treeImage().isNull());
+}
+
+// A selected cluster goes into the model as a new category. Both saves into the model are
+// refused on a locked model.
+TEST_F(DendrogramFrm, ClustersIntoTheCategorizationModel) {
+  TCategorizationModel& model = currentModel();
+  model.tree.fromTabLines({QStringLiteral("FRUIT"), QStringLiteral("\tA")});
+  TDendrogram w;
+  w.resize(900, 600);
+  w.show();
+  w.FormActivate();
+  w.Reduce->setChecked(false);
+  w.DendroNotebook->setCurrentIndex(1);
+  ASSERT_TRUE(dendrogramWindow().matrixRead);
+  w.NbCluster->setValue(1);  // one cluster of all four items
+  w.WTreeMouseDown(w.drawing().lineHeight - 7);
+  ASSERT_EQ(dendrogramWindow().selectedNames().size(), 4);
+
+  model.info.setLock(ModelLock::Inclusion, true);
+  w.ToCategorizationClick();
+  EXPECT_EQ(script->texts("message"), QStringList{"The categorization model cannot be changed."});
+  w.SaveClusterBtn->click();
+  EXPECT_EQ(script->texts("message").size(), 2);
+  EXPECT_EQ(model.tree.toTabLines().size(), 2);
+  model.info.setLock(ModelLock::Inclusion, false);
+
+  // Only the items not in the model yet, under the category typed.
+  (*script).inputs.push_back(QStringLiteral("SWEET"));
+  w.ToCategorizationClick();
+  const QStringList lines = model.tree.toTabLines();
+  ASSERT_GE(lines.size(), 3);
+  EXPECT_TRUE(lines.contains(QStringLiteral("SWEET")));
+  EXPECT_EQ(lines.filter(QRegularExpression("^\\t[ABCD]")).size(), 4)
+      << lines.join(u'|').toStdString();
+
+  model.tree.fromTabLines({});
 }
 
 TEST_F(DendrogramFrm, DockingAndFloating) {

@@ -13,6 +13,8 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -139,6 +141,26 @@ TEST_F(MapPage, BothMapsFromTheNotebook) {
   // "Copy as a text table" is not there yet.
   m.Copy2D->menu()->actions().at(2)->trigger();
   EXPECT_EQ(script->texts("message"), QStringList{"Not available yet!"});
+
+  // "Print" opens the preview; what it prints is the map on white, the screen keeps its ground.
+  m.Chart2->look.background = Qt::black;
+  QStringList previewed;
+  mapPrintPreviewRunner() = [&](QPrintPreviewDialog& preview) {
+    const QString pdf = folder + QStringLiteral("/print%1.pdf").arg(previewed.size());
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    Q_EMIT preview.paintRequested(&printer);
+    previewed << pdf;
+    return int(QDialog::Accepted);
+  };
+  m.Print3D->click();
+  m.Show2DBtn->click();
+  m.Print2D->click();
+  mapPrintPreviewRunner() = nullptr;
+  ASSERT_EQ(previewed.size(), 2);
+  for (const QString& pdf : previewed) EXPECT_GT(QFileInfo(pdf).size(), 500) << pdf.toStdString();
+  EXPECT_EQ(m.Chart2->look.background, QColor(Qt::black));
 }
 
 TEST_F(MapPage, SeedHistoryReproducesARandomStart) {

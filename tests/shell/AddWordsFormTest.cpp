@@ -59,6 +59,7 @@
 #include "dictionaries/TreeEdits.h"
 #include "kwic/KeywordRetrieveFrm.h"
 #include "platform/KeywordMemo.h"
+#include "platform/Spreadsheet.h"
 #include "platform/XbaseTable.h"
 #include "services/FindFrm.h"
 #include "services/Folders.h"
@@ -531,6 +532,21 @@ TEST_F(AddWordsFormTest, ExportButtonWritesTheTable) {
             "\xC3\x89"
             "CONOMIE\r\n\tprix (1)\r\n");
   QFile::remove(cat);
+
+  // The spreadsheet type: ".xls" typed becomes ".xlsx", read back by the workbook reader.
+  const QString xls = tempPath("export.xls");
+  script_->files.push_back(xls);
+  script_->entries.push_back(3);
+  script_->answers.push_back(mrNo);
+  exportCat->click();
+  const std::vector<QStringList> sheet = ReadFirstWorksheet(xls + "x");
+  ASSERT_EQ(sheet.size(), 2u);
+  EXPECT_EQ(sheet[0], (QStringList{"CATEGORY", "ITEM"}));
+  EXPECT_EQ(sheet[1], (QStringList{QString::fromUtf8("\xC3\x89"
+                                                     "CONOMIE"),
+                                   "prix"}));
+  EXPECT_FALSE(QFile::exists(xls));
+  QFile::remove(xls + "x");
 }
 
 int pdfPages(const QByteArray& pdf) {

@@ -403,7 +403,7 @@ void walkTables(HookWalk& walk, TForm1* window) {
   {
     const MapPageLinks& t = mapPageLinks();
     walk.table("MapPageLinks", t);
-    HOOK(chartLook), HOOK(editChart);
+    HOOK(chartLook), HOOK(editChart), HOOK(saveChart);
     walk.end();
   }
   {

@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,11 +34,13 @@
 #include <QTreeWidget>
 #include <QUuid>
 #include <QtEndian>
+#include <set>
 
 #include "MainTestSupport.h"
 #include "ScriptedInteraction.h"
 #include "TestEnv.h"
 #include "charts/BarChartFrm.h"
+#include "charts/ChartEditorFrm.h"
 #include "charts/ChartFreqFrm.h"
 #include "charts/GISMappingFrm.h"
 #include "charts/OpChartFrm.h"
@@ -100,6 +103,7 @@
 #include "services/Settings.h"
 #include "services/TextUtilities.h"
 #include "services/WorkFolder.h"
+#include "shell/ChartFile.h"
 #include "shell/EntryDialogsFrm.h"
 #include "shell/FormControls.h"
 #include "shell/FormRegistry.h"
@@ -863,6 +867,40 @@ TEST_F(MainCommandsTest, CooccurrenceMapsOfTheSampleProject) {
   for (const MapPoint& p : m.Chart2->scene.points)
     EXPECT_EQ(p.colour, cooccurrenceLinks().clusterColor(state.ItemCluster[p.item]));
 
+  // "Edit 3D Map": "Chart Options", whose "Advanced chart editing" opens the chart editor
+  // on the map; OK keeps the edited title, Cancel puts the map's look back.
+  const auto editMap = [&](const QString& title, bool ok) {
+    QString caption;
+    QTimer driver;
+    driver.setInterval(20);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (auto* options = qobject_cast<TOpChartDlg*>(modal)) {
+        options->Button1->click();
+      } else if (auto* editor = qobject_cast<TChartEditor*>(modal)) {
+        caption = editor->windowTitle();
+        EXPECT_FALSE(editor->LegendVisible->isEnabled());
+        editor->TitleEdit->setText(title);
+        Q_EMIT editor->TitleEdit->textEdited(title);
+        EXPECT_EQ(m.Chart2->look.title, title);  // shown at once
+        (ok ? editor->OkBtn : editor->CancelBtn)->click();
+      }
+    });
+    driver.start();
+    m.EditChart2btn->click();
+    return caption;
+  };
+  EXPECT_EQ(editMap("Edited map", true), "3D Multidimensional Scaling Chart");
+  EXPECT_EQ(m.Chart2->look.title, "Edited map");
+  editMap("Not kept", false);
+  EXPECT_EQ(m.Chart2->look.title, "Edited map");
+  MapChartStyleOf("Chart2").showTitle = false;
+  // "Save to disk" goes through the program's chart saver.
+  script_->entries.push_back(ChartFilePng);
+  script_->files.push_back(folder + "/saved3d");
+  m.Save3D->click();
+  EXPECT_FALSE(QImage(folder + "/saved3d.PNG").isNull());
+
   // The silhouette window's palette button: a new palette recomputes the shown
   // silhouette before the palette dialog closes.
   qsizetype before = -1, during = -1;
@@ -1017,6 +1055,69 @@ TEST_F(MainCommandsTest, CooccurWithFromTheFrequencyGrid) {
   find->Button1Click();
   EXPECT_EQ(m->Agrid->currentIndex().row(), 3);
   find->close();
+}
+
+// The clusters of words saved as a model, then the clusters of cases as a new integer
+// variable of the project, each on the record of its case.
+TEST_F(MainCommandsTest, ClustersSavedAsAModelAndAsAVariable) {
+  TForm1* w = startOnSample();
+  ASSERT_NE(w, nullptr);
+  TextProcessingSettings& t = textSettings();
+  t.CategorizationActive = false;
+  t.ForceInclude = 1;
+  t.MinStat = 1;
+  t.MaxPct = 99;
+  w->RefreshOptionControls();
+  programState().ResultsOutOfDate = true;
+  ASSERT_TRUE(w->setActivePage(PageFrequency));
+  ASSERT_TRUE(waitFor([] { return !runState().PipelineBusy && wordGridModel().rowCount() > 4; }));
+  ASSERT_TRUE(w->setActivePage(PageDendro));
+  TDendrogram* d = Dendrogram();
+  ASSERT_NE(d, nullptr);
+  QTimer closer;
+  closer.setInterval(20);
+  QObject::connect(&closer, &QTimer::timeout, [] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* dialog = qobject_cast<TSaveClusterDlg*>(modal)) dialog->accept();
+    if (auto* dialog = qobject_cast<TSaveCaseClusterDlg*>(modal)) dialog->BitBtn1->click();
+  });
+
+  // Words first: "Save cluster as dictionary" names the clusters and saves them as a model.
+  d->DendroNotebook->setCurrentIndex(1);
+  ASSERT_TRUE(dendrogramWindow().matrixRead);
+  d->NbCluster->setValue(3);
+  const QStringList expected = d->ClusterDictionaryLines(2);
+  const QString model = test::freshFolder("cluster-model") + "/clusters";
+  script_->files.push_back(model);
+  closer.start();
+  d->SaveClusterBtn->click();
+  closer.stop();
+  ASSERT_TRUE(QFileInfo::exists(model + ".vmodel"));
+  EXPECT_EQ(programState().CurrentModelFile, model + ".vmodel");
+  EXPECT_EQ(currentModel().tree.toTabLines().size(), expected.size());
+
+  d->DendroNotebook->setCurrentIndex(0);
+  d->ClusterRecords->setChecked(true);
+  d->DendroNotebook->setCurrentIndex(1);
+  ASSERT_TRUE(dendrogramWindow().matrixRead);
+  ASSERT_TRUE(dendrogramWindow().options.caseMode);
+  d->NbCluster->setValue(2);
+  ASSERT_FALSE(d->SaveCaseClusterBtn->isHidden());
+  ASSERT_FALSE(DM().FieldExists("CLUSTER"));
+  closer.start();
+  d->SaveCaseClusterBtn->click();
+  closer.stop();
+  ASSERT_TRUE(DM().FieldExists("CLUSTER"));
+  const auto assigned =
+      CaseClusterAssignments(cooccurrenceResults().caseLabels, dendrogramWindow().ItemCluster);
+  ASSERT_FALSE(assigned.empty());
+  std::set<int> clusters;
+  for (const auto& [record, cluster] : assigned) {
+    DM().GoToRecord(record);
+    EXPECT_EQ(DM().GetFieldAsString("CLUSTER"), QString::number(cluster)) << record;
+    clusters.insert(cluster);
+  }
+  EXPECT_EQ(clusters.size(), 2u);
 }
 
 // "Perform crosstab on cluster solution": the clusters become the categories of a run
