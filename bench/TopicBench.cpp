@@ -5,19 +5,26 @@
 // the estimated frequencies of 100 topics over 1,000,000 cases under 20 s; the
 // misspellings of 100,000 leftover words against 3,000 topic words under 20 s on one
 // core; phrases and names for 300 topics from 6,650 phrases under 60 s; the results
-// view of 5,000 words x 300 topics under 1 s; the map of 300 topics under 2 s.
+// view of 5,000 words x 300 topics under 1 s; the map of 300 topics under 2 s; a whole
+// run on 1,000,000 generated documents (VX_BENCH_CASES), 5,000 items, 20 topics
+// (occurrences by sentence, similarity, NMF, coherence) under 4 minutes on 8 cores with a
+// peak resident size under 1.5 GB.
 #include <benchmark/benchmark.h>
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <chrono>
 #include <random>
+#include <thread>
 
+#include "EngineBenchCorpus.h"
 #include "Nmf.h"
 #include "topics/DewFactor.h"
 #include "topics/Enrichment.h"
 #include "topics/Suggestions.h"
 #include "topics/TopicFiles.h"
 #include "topics/TopicModeling.h"
+#include "topics/TopicRun.h"
 #include "topics/TopicViews.h"
 
 namespace vx {
@@ -48,6 +55,76 @@ void BM_Nmf(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Nmf)->Arg(1000)->Arg(5000)->Unit(benchmark::kSecond)->Iterations(1);
+
+// The run's engine services over the generated corpus: the engine's occurrence job and
+// the NMF the engine's entry point runs.
+class CorpusTopicEngine : public TopicEngine {
+ public:
+  void occurrenceMatrix(const QStringList& items, const QString& unit, int window,
+                        TtwArrayOfArrayOfLongWord& m, const std::function<void(int)>&) override {
+    twc::Instance& e = *bench::engineBenchCorpus().engine;
+    const uint32_t n = uint32_t(items.size());
+    bench::EngineRowMatrix<uint32_t> counts(n);
+    e.createOccurrenceMatrix(items.join(QStringLiteral("\r\n")).toStdU16String(), counts.data(),
+                             unit.toStdU16String(), window, u"");
+    while (!e.occurrenceMatrixFinished())
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    e.waitForJobs();
+    m.resize(int(n), int(n));
+    for (uint32_t i = 0; i < n; ++i)
+      for (uint32_t j = 0; j < n; ++j) m(int(i), int(j)) = counts.at(i, j);
+  }
+  void nnmf(const TtwArrayOfArrayOfDouble& x, int k, int iterations, int, int seed,
+            TtwArrayOfArrayOfDouble& loadings) override {
+    const int n = x.rowCount();
+    std::vector<double> flat(size_t(n) * n);
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < n; ++j) flat[size_t(i) * n + j] = std::max(0.0, x.at(i, j));
+    twc::NmfProblem p{flat.data(), size_t(n), size_t(n), size_t(k)};
+    std::vector<double> w, h;
+    twc::nmfRandomStart(p, uint32_t(seed), w, h);
+    twc::nmfMultiplicative(p, iterations, w, h, 8);
+    twc::nmfScaleRows(h, size_t(k), size_t(n));
+    loadings.resize(k, n);
+    for (int t = 0; t < k; ++t)
+      for (int j = 0; j < n; ++j) loadings(t, j) = h[size_t(t) * n + j];
+  }
+};
+
+void BM_WholeTopicRun(benchmark::State& state) {
+  const bench::EngineBenchCorpus& c = bench::engineBenchCorpus();
+  QStringList items;
+  for (size_t i = 0; i < std::min<size_t>(5000, c.words.size()); ++i)
+    items << QString::fromStdU16String(c.words[i]);
+  items.sort();
+  const auto counters = c.engine->counters();
+  CorpusTopicEngine engine;
+  double peak = 0;
+  for (auto _ : state) {
+    QTemporaryDir work;
+    TopicRunInput in;
+    in.items = items;
+    in.k = 20;
+    in.workFolder = work.path();
+    in.isNNMF = true;
+    in.SegmentBy = 2;  // sentences
+    in.isRandomSeed = false;
+    in.SeedValue = QStringLiteral("1");
+    in.cases = c.documents;
+    in.sentences = double(counters.sentences);
+    in.paragraphs = double(counters.paragraphsNotEmpty);
+    in.tokens = double(counters.tokens);
+    topicRunState().PreviousSegmentUnit.clear();
+    TopicRun run(in, engine);
+    run.label = [&](const QString&) { peak = std::max(peak, bench::residentMB()); };
+    benchmark::DoNotOptimize(run.Execute());
+    peak = std::max(peak, bench::residentMB());
+  }
+  state.counters["items"] = items.size();
+  state.counters["documents"] = c.documents;
+  state.counters["peak MB"] = peak;
+}
+BENCHMARK(BM_WholeTopicRun)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
 void BM_FactorAnalysis(benchmark::State& state) {
   const int n = int(state.range(0));

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <algorithm>
 
+#include "frequencies/NamedEntities.h"
 #include "frequencies/Phrases.h"
 #include "services/UserInteraction.h"
 
@@ -27,6 +28,11 @@ void TExtractionSettings::MaxWordsChange(int value) {
 void TExtractionSettings::NbMaxPhrasesChange(int value) {
   NbMaxPhrases = std::clamp(value, 10, 200000);
   if (lengthsChanged) lengthsChanged(MinWords, MaxWords);
+}
+
+void TExtractionSettings::NEMinFreqChange(int value) {
+  NEMinFreq = value;
+  namedEntities().KeepMinFrequency(value);
 }
 
 void TExtractionSettings::RefreshButtons() {

@@ -55,6 +55,8 @@ struct TExtractionSettings {
   // "Max words:" changed: the minimum follows; the phrase grid drops longer rows.
   void MaxWordsChange(int value);
   void NbMaxPhrasesChange(int value);
+  // "Min total frequency:" changed: the entity grid drops the rows found less often.
+  void NEMinFreqChange(int value);
   // "Highlight suggestions ..." is usable only while suggestions are not removed.
   bool highlightSuggestionsEnabled() const { return !isRemoveSuggestions; }
   // "words" of "Window of words" shows only for that segmentation.

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -51,6 +52,11 @@ QSpinBox* spin(const char* name, int low, int high, int step = 1) {
 TExtractionSettingsDlg* TExtractionSettingsDlg::instance() { return current(); }
 
 std::function<void()>& batchReplacementsHook() {
+  static std::function<void()> hook;
+  return hook;
+}
+
+std::function<void()>& chooseSpellingDictionaryHook() {
   static std::function<void()> hook;
   return hook;
 }
@@ -195,7 +201,12 @@ TExtractionSettingsDlg::TExtractionSettingsDlg(QWidget* parent) : QDialog(parent
   auto* misspellings = named(new QWidget, "PageMisspellings");
   auto* m = new QFormLayout(misspellings);
   Label3 = named(new QLabel, "Label3");
-  m->addRow(named(new QLabel(tr("&Dictionary:")), "Label4"), Label3);
+  auto* dictionaryLabel = named(new QLabel(tr("&Dictionary:")), "Label4");
+  m->addRow(dictionaryLabel, Label3);
+  for (QLabel* label : {Label3, dictionaryLabel}) {
+    label->installEventFilter(this);
+    label->setCursor(Qt::PointingHandCursor);
+  }
   ConfidenceLevel = combo("ConfidenceLevel", {tr("Moderate"), tr("High"), tr("Highest")});
   m->addRow(tr("Confidence of suggestions:"), ConfidenceLevel);
   MinFreq = spin("MinFreq", 1, 100000);
@@ -330,7 +341,9 @@ void TExtractionSettingsDlg::wire() {
   index(ConfidenceLevel, &TExtractionSettings::ConfidenceLevel);
   value(NbWords, &TExtractionSettings::NbWords);
   value(MinTopicWords, &TExtractionSettings::MinTopicWords);
-  value(NEMinFreq, &TExtractionSettings::NEMinFreq);
+  connect(NEMinFreq, &QSpinBox::valueChanged, this, [this](int v) {
+    if (!loading_) extractionSettings().NEMinFreqChange(v);
+  });
   value(MinFreq, &TExtractionSettings::MinFreq);
   connect(MinWeightSpin, &QDoubleSpinBox::valueChanged, this, [this](double v) {
     if (!loading_) extractionSettings().MinWeightSpin = v;
@@ -386,6 +399,20 @@ void TExtractionSettingsDlg::RefreshButtons() {
   RemovedPhrasesBtn->setText(s.removedPhrasesCaption());
   MinWeightSpin->setStyleSheet(s.minWeightLow() ? QStringLiteral("color: rgb(255, 0, 0);")
                                                 : QString());
+}
+
+void TExtractionSettingsDlg::Label3Click() {
+  if (chooseSpellingDictionaryHook()) chooseSpellingDictionaryHook()();
+  ShowDictName();
+}
+
+bool TExtractionSettingsDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonRelease && watched->isWidgetType() &&
+      (watched == Label3 || watched->objectName() == QLatin1String("Label4"))) {
+    Label3Click();
+    return true;
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 void TExtractionSettingsDlg::ShowDictName() {

@@ -33,6 +33,8 @@ class TExtractionSettingsDlg : public QDialog {
   void FormActivate();
   void RefreshButtons();
   void ShowDictName();
+  // A click on the dictionary names: the spelling-dictionary chooser, then the names again.
+  void Label3Click();
 
   QStackedWidget* Notebook = nullptr;
   QRadioButton *isNNMF = nullptr, *isFA = nullptr;
@@ -69,6 +71,7 @@ class TExtractionSettingsDlg : public QDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void loadControls();
@@ -82,5 +85,7 @@ int ShowExtractionSettings(ExtractionPage page);
 
 // What "Batch Replacements Settings" opens; the button shows only while it is set.
 std::function<void()>& batchReplacementsHook();
+// What a click on the spelling dictionary names opens.
+std::function<void()>& chooseSpellingDictionaryHook();
 
 }  // namespace vx

@@ -510,6 +510,12 @@ NamedEntityScanner NamedEntityExtraction::Scan(PhraseDocuments& docs, const Name
   return total;
 }
 
+void NamedEntityExtraction::KeepMinFrequency(int minimum) {
+  const size_t before = Rows.size();
+  std::erase_if(Rows, [minimum](const NamedEntityRow& r) { return r.total < minimum; });
+  if (Rows.size() != before && gridFilled) gridFilled();
+}
+
 void NamedEntityExtraction::FindNRBtnClick() {
   NamedEntityHost& host = namedEntityHost();
   const TextProcessingSettings& t = textSettings();

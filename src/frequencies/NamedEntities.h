@@ -123,6 +123,9 @@ class NamedEntityExtraction {
   bool Stopped = false;
   std::function<void()> gridFilled;
 
+  // Drops the rows whose total is below `minimum`; the window shows the rest.
+  void KeepMinFrequency(int minimum);
+
   // The whole run (FindNRBtnClick): documents of the work table, settings of the
   // "Named Entities" page, the Text Processing options for braces and brackets.
   void FindNRBtnClick();

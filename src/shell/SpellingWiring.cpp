@@ -13,6 +13,7 @@
 #include "dictionaries/SpellerSetup.h"
 #include "dictionaries/SpellingDialogsFrm.h"
 #include "dictionaries/SubstitutionEdits.h"
+#include "frequencies/ExtractionSettingsFrm.h"
 #include "platform/IniFile.h"
 #include "run/AutoCorrect.h"
 #include "run/RunState.h"
@@ -152,6 +153,7 @@ void LangLblClick() {
 void WireSpelling() {
   SetSpellingDictionaryFolders();
   runHooks().autoCorrectSpelling = [] { AutoCorrectSpelling(); };
+  chooseSpellingDictionaryHook() = [] { LangLblClick(); };
   TForm1* main = Form1();
   if (!main) return;
 

@@ -499,6 +499,7 @@ void walkTables(HookWalk& walk, TForm1* window) {
   walk.single("DataModule.ActiveModelName", bool(DM().ActiveModelName));
   walk.single("ExportAllowedCheck", bool(ExportAllowedCheck()));
   walk.single("batchReplacementsHook", bool(batchReplacementsHook()));
+  walk.single("chooseSpellingDictionaryHook", bool(chooseSpellingDictionaryHook()));
   walk.single("clearUnknownWordsHook", bool(clearUnknownWordsHook()));
   walk.single("ModelFileHooks.importSkos", bool(modelFileHooks().importSkos));
   walk.single("wordDocumentReader", bool(wordDocumentReader()));

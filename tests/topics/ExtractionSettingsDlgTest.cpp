@@ -2,11 +2,13 @@
 // the choices change, and that every change reaches the settings at once.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -17,7 +19,9 @@
 #include "ScriptedInteraction.h"
 #include "frequencies/ExtractionSettings.h"
 #include "frequencies/ExtractionSettingsFrm.h"
+#include "frequencies/NamedEntities.h"
 #include "frequencies/Phrases.h"
+#include "services/ProgramState.h"
 
 namespace vx {
 namespace {
@@ -93,6 +97,57 @@ TEST(ExtractionSettingsDlg, HiddenPhrasesAndOpeningOnAPage) {
     dlg.OkBtn->click();
   });
   EXPECT_EQ(ShowExtractionSettings(PageTopics), QDialog::Accepted);
+}
+
+// A click on the dictionary names or their caption opens the chooser; the names are read
+// again after it.
+TEST(ExtractionSettingsDlg, DictionaryNamesOpenTheChooser) {
+  test::ScopedInteraction ui;
+  textSettings().DictionaryList = {"en_US.adm"};
+  TExtractionSettingsDlg dlg;
+  dlg.FormActivate();
+  EXPECT_EQ(dlg.Label3->text(), " en_US");
+  int opened = 0;
+  chooseSpellingDictionaryHook() = [&] {
+    ++opened;
+    textSettings().DictionaryList = {"en_US.adm", "fr_FR.ADM"};
+  };
+  const auto click = [](QWidget* w) {
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), w->mapToGlobal(QPointF(2, 2)),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &release);
+  };
+  click(dlg.Label3);
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(dlg.Label3->text(), " en_US,  fr_FR");
+  click(dlg.findChild<QLabel*>("Label4"));
+  EXPECT_EQ(opened, 2);
+  chooseSpellingDictionaryHook() = nullptr;
+  textSettings().DictionaryList.clear();
+}
+
+// Raising "Min total frequency:" drops the entities found less often from the shown grid;
+// above every total no row is left.
+TEST(ExtractionSettingsDlg, EntityMinimumFiltersTheEntityRows) {
+  test::ScopedInteraction ui;
+  extractionSettings() = TExtractionSettings();
+  NamedEntityExtraction& entities = namedEntities();
+  entities.Rows = {{"Paris", "PARIS", 5, 4}, {"Rome", "ROME", 4, 3}, {"Oslo", "OSLO", 2, 1}};
+  int shown = 0;
+  entities.gridFilled = [&] { ++shown; };
+  TExtractionSettingsDlg dlg;
+  dlg.NEMinFreq->setValue(4);
+  EXPECT_EQ(extractionSettings().NEMinFreq, 4);
+  ASSERT_EQ(entities.Rows.size(), 2u);
+  EXPECT_EQ(entities.Rows[1].entity, "Rome");
+  EXPECT_EQ(shown, 1);
+  dlg.NEMinFreq->setValue(2);  // lowering brings nothing back
+  EXPECT_EQ(entities.Rows.size(), 2u);
+  EXPECT_EQ(shown, 1);
+  dlg.NEMinFreq->setValue(6);
+  EXPECT_TRUE(entities.Rows.empty());
+  EXPECT_EQ(shown, 2);
+  entities.gridFilled = nullptr;
 }
 
 }  // namespace
