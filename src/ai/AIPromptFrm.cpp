@@ -143,6 +143,8 @@ TAIPromptDlg::TAIPromptDlg(QWidget* parent) : QDialog(parent), hub_(aiHub()) {
   connect(CancelBtn, &QPushButton::clicked, this, [this] { reject(); });
 
   hub_.hooks.showWindow = [this] { ShowModal(); };
+  // Hidden while the request runs, so the answer window is not under a dead prompt.
+  hub_.hooks.hideWindow = [this] { hide(); };
   hub_.hooks.closeWindow = [this] {
     if (isVisible()) done(QDialog::Accepted);
   };
@@ -152,6 +154,7 @@ TAIPromptDlg::TAIPromptDlg(QWidget* parent) : QDialog(parent), hub_(aiHub()) {
 
 TAIPromptDlg::~TAIPromptDlg() {
   hub_.hooks.showWindow = nullptr;
+  hub_.hooks.hideWindow = nullptr;
   hub_.hooks.closeWindow = nullptr;
   hub_.hooks.refresh = nullptr;
 }

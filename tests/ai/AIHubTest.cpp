@@ -894,7 +894,9 @@ TEST_F(Hub, PromptWindowOkSendsWhatTheBoxesHold) {
   program.LastModel = "OpenAI\tgpt-4o-mini";
   TAIPromptDlg dlg;
   QString shown;
+  bool promptShownWhileAsking = true;
   program.hooks.showText = [&](const QString& text, const QString&) { shown = text; };
+  fake->onSend = [&](int) { promptShownWhileAsking = dlg.isVisible(); };
   program.Prepare();
   program.UserTxt = "Explain.";
   program.DataTxt = "some words";
@@ -914,6 +916,7 @@ TEST_F(Hub, PromptWindowOkSendsWhatTheBoxesHold) {
   EXPECT_EQ(fake->sent[0].data, "some words");
   EXPECT_EQ(fake->sent[0].key, "sk-test-key-123");
   EXPECT_EQ(shown, "ok");
+  EXPECT_FALSE(promptShownWhileAsking);
   program.setTransport(MakeHttpAiTransport());
   program.setClock(std::make_unique<AiClock>());
   program.hooks.showText = nullptr;
