@@ -53,47 +53,19 @@ const QString kSelectVariables = QStringLiteral(" Select variables...");
 // variable; each case counts once per value, whatever the number of items.
 std::vector<PanelValueCounts> EngineCounts(const QStringList& items, const QString& variable,
                                            const std::vector<int>* filter) {
-  std::vector<std::pair<int, double>> hits;
-  for (const QString& item : items) {
-    TtwArrayOfExpressionLocation l =
-        twCommon_ContentAnalysis_CategoryLocationOverall(item, QStringLiteral("R"), 0);
-    if (l.empty())
-      l = twCommon_ContentAnalysis_LeftoverLocationOverall(item, QStringLiteral("R"), 0);
-    for (const TtwExpressionLocation& x : l)
-      hits.emplace_back(int(x.RecordNo), std::nearbyint(x.Frequency));
-  }
-  const RunState& run = runState();
-  const int j = static_cast<int>(run.ValueListVariables.indexOf(variable));
-  if (j < 0 || std::size_t(j) >= run.ValueTokenLists.size() || !run.ValueTokenLists[j]) return {};
-  const FastStringList& list = *run.ValueTokenLists[j];
-  std::vector<ValueCases> values;
-  for (int k = 0; k < list.Count(); ++k) {
-    ValueCases v{list[k], list.GetValue(k, 1), list.GetValue(k, 2), {}};
-    if (const ItemType* r = list.Item(k))
-      for (qint32 record : r->RecordNumbers)
-        if (!filter || std::binary_search(filter->begin(), filter->end(), int(record)))
-          v.records.push_back(record);
-    values.push_back(std::move(v));
-  }
+  const std::vector<ValueCases> values = RunValueCases(variable, filter);
+  if (values.empty()) return {};
   std::vector<PanelValueCounts> out;
-  for (const ItemValueFrequency& f : CountItemFrequenciesByValue(hits, values))
+  for (const ItemValueFrequency& f : CountItemFrequenciesByValue(EngineItemHits(items), values))
     out.push_back({f.value, f.occurrences, f.cases, f.words, f.allCases});
   return out;
 }
 
 // The run's value list of the variable with the records of each value's cases.
 std::vector<PanelValueRecords> RunValueRecords(const QString& variable) {
-  const RunState& run = runState();
-  const int j = static_cast<int>(run.ValueListVariables.indexOf(variable));
-  if (j < 0 || std::size_t(j) >= run.ValueTokenLists.size() || !run.ValueTokenLists[j]) return {};
-  const FastStringList& list = *run.ValueTokenLists[j];
   std::vector<PanelValueRecords> values;
-  for (int k = 0; k < list.Count(); ++k) {
-    PanelValueRecords v{list[k], list.GetValue(k, 1), list.GetValue(k, 2), {}};
-    if (const ItemType* r = list.Item(k))
-      for (qint32 record : r->RecordNumbers) v.records.push_back(record);
-    values.push_back(std::move(v));
-  }
+  for (ValueCases& v : RunValueCases(variable))
+    values.push_back({v.value, v.words, v.cases, std::move(v.records)});
   return values;
 }
 

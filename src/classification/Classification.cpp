@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "classification/TableDocumentFields.h"
 #include "data/ProjectPackage.h"
 #include "platform/IniFile.h"
 #include "platform/XbaseTable.h"
@@ -277,22 +278,6 @@ void ClassificationState::TestModel(ClassificationSource& source) {
 
 namespace {
 
-class TableDocuments final : public DocumentFieldSource {
- public:
-  explicit TableDocuments(XbaseTable& table) : table_(table) {}
-  int fieldType(const QString& variable) override {
-    const int i = table_.fieldIndex(variable);
-    return i < 0 ? 0 : static_cast<int>(table_.field(i).typeCode());
-  }
-  QString fieldAsString(const QString& variable) override {
-    const int i = table_.fieldIndex(variable);
-    return i < 0 ? QString() : table_.asString(i);
-  }
-
- private:
-  XbaseTable& table_;
-};
-
 void openTable(XbaseTable& table, const QString& path) {
   const QFileInfo info(path);
   table.databaseName = info.absolutePath();
@@ -361,7 +346,7 @@ void ClassificationState::TestExternal(ClassificationSource& source) {
     throw std::runtime_error(QStringLiteral("%1 lacks the variables %2 and %3")
                                  .arg(External.Table, External.TextVariable, External.ClassVariable)
                                  .toStdString());
-  TableDocuments documents(table);
+  TableDocumentFields documents(table);
   const bool bayes = Learned.Method == ClassificationOptions::NaiveBayes;
   const QStringList classes = ClassifierClasses();
   ProgressThrottle throttle;
@@ -393,7 +378,7 @@ QString ExternalCaseText(const ExternalTestData& data, int record) {
   openTable(table, data.Table);
   if (record > table.recordCount()) return {};
   table.goTo(static_cast<std::uint32_t>(record));
-  TableDocuments documents(table);
+  TableDocumentFields documents(table);
   const QString text = GetTableDocumentText(documents, data.TextVariable);
   table.close();
   return text;

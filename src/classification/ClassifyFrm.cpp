@@ -18,6 +18,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "classification/TableDocumentFields.h"
 #include "data/DataModule.h"
 #include "data/ProjectState.h"
 #include "data/StataCases.h"
@@ -191,22 +192,6 @@ class ProjectDataFile : public ClassifyDataFile {
   }
 
   QStringList labelled_;
-};
-
-class TableDocumentFields final : public DocumentFieldSource {
- public:
-  explicit TableDocumentFields(XbaseTable& table) : table_(table) {}
-  int fieldType(const QString& variable) override {
-    const int i = table_.fieldIndex(variable);
-    return i < 0 ? 0 : static_cast<int>(table_.field(i).typeCode());
-  }
-  QString fieldAsString(const QString& variable) override {
-    const int i = table_.fieldIndex(variable);
-    return i < 0 ? QString() : table_.asString(i);
-  }
-
- private:
-  XbaseTable& table_;
 };
 
 // An external data table: restructured in place, its own variable list and value labels.

@@ -4,32 +4,13 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "classification/TableDocumentFields.h"
 #include "platform/Dbf.h"
 #include "platform/XbaseTable.h"
 #include "services/DocumentText.h"
 #include "services/MissingValues.h"
 
 namespace vx {
-
-namespace {
-
-class TableFields final : public DocumentFieldSource {
- public:
-  explicit TableFields(XbaseTable& table) : table_(table) {}
-  int fieldType(const QString& variable) override {
-    const int i = table_.fieldIndex(variable);
-    return i < 0 ? 0 : static_cast<int>(table_.field(i).typeCode());
-  }
-  QString fieldAsString(const QString& variable) override {
-    const int i = table_.fieldIndex(variable);
-    return i < 0 ? QString() : table_.asString(i);
-  }
-
- private:
-  XbaseTable& table_;
-};
-
-}  // namespace
 
 ExternalTableModel::ExternalTableModel(QObject* parent) : QAbstractTableModel(parent) {}
 ExternalTableModel::~ExternalTableModel() = default;
@@ -136,7 +117,7 @@ QString ExternalTableModel::previewText(int record, const QStringList& variables
   QString text;
   try {
     t.goTo(std::uint32_t(record));
-    TableFields fields(t);
+    TableDocumentFields fields(t);
     for (const QString& v : variables) {
       text += QLatin1Char('[') + v + QStringLiteral("]\n\n");
       QString plain = GetTableDocumentText(fields, v);

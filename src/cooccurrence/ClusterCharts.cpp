@@ -32,8 +32,7 @@ std::vector<ItemValueFrequency> CountItemFrequenciesByValue(
   return out;
 }
 
-std::vector<ItemValueFrequency> ComputeItemFrequenciesByValue(const QStringList& items,
-                                                              const QString& variable) {
+std::vector<std::pair<int, double>> EngineItemHits(const QStringList& items) {
   std::vector<std::pair<int, double>> hits;
   for (const QString& item : items) {
     TtwArrayOfExpressionLocation l =
@@ -43,6 +42,10 @@ std::vector<ItemValueFrequency> ComputeItemFrequenciesByValue(const QStringList&
     for (const TtwExpressionLocation& x : l)
       hits.emplace_back(int(x.RecordNo), std::nearbyint(x.Frequency));
   }
+  return hits;
+}
+
+std::vector<ValueCases> RunValueCases(const QString& variable, const std::vector<int>* filter) {
   const RunState& run = runState();
   const int j = static_cast<int>(run.ValueListVariables.indexOf(variable));
   if (j < 0 || std::size_t(j) >= run.ValueTokenLists.size() || !run.ValueTokenLists[j]) return {};
@@ -51,10 +54,19 @@ std::vector<ItemValueFrequency> ComputeItemFrequenciesByValue(const QStringList&
   for (int k = 0; k < list.Count(); ++k) {
     ValueCases v{list[k], list.GetValue(k, 1), list.GetValue(k, 2), {}};
     if (const ItemType* r = list.Item(k))
-      for (qint32 record : r->RecordNumbers) v.records.push_back(record);
+      for (qint32 record : r->RecordNumbers)
+        if (!filter || std::binary_search(filter->begin(), filter->end(), int(record)))
+          v.records.push_back(record);
     values.push_back(std::move(v));
   }
-  return CountItemFrequenciesByValue(hits, values);
+  return values;
+}
+
+std::vector<ItemValueFrequency> ComputeItemFrequenciesByValue(const QStringList& items,
+                                                              const QString& variable) {
+  const std::vector<ValueCases> values = RunValueCases(variable);
+  if (values.empty()) return {};
+  return CountItemFrequenciesByValue(EngineItemHits(items), values);
 }
 
 std::vector<ItemValueFrequency> GroupValueFrequencies(

@@ -25,6 +25,14 @@ struct ValueCases {
 // case counts once per value, whatever the number of items.
 std::vector<ItemValueFrequency> CountItemFrequenciesByValue(
     const std::vector<std::pair<int, double>>& hits, const std::vector<ValueCases>& values);
+// (record, rounded frequency) of every engine location, unit "R", of the items: the
+// category's, else the leftover word's.
+std::vector<std::pair<int, double>> EngineItemHits(const QStringList& items);
+// The run's value list of the variable with each value's case records (only those in
+// the ascending `filter` when one is given); empty when the variable is not among the
+// run's independent variables.
+std::vector<ValueCases> RunValueCases(const QString& variable,
+                                      const std::vector<int>* filter = nullptr);
 // The same over the engine's locations and the run's value list of the variable
 // (empty when the variable is not among the run's independent variables).
 std::vector<ItemValueFrequency> ComputeItemFrequenciesByValue(const QStringList& items,
