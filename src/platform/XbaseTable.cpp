@@ -324,10 +324,7 @@ void XbaseTable::append() {
   state_ = State::Insert;
 }
 
-void XbaseTable::post() {
-  requireActive();
-  if (state_ != State::Edit && state_ != State::Insert) return;
-  if (beforePost) beforePost(*this);
+void XbaseTable::applyPending() {
   for (std::size_t i = 0; i < pending_.size(); ++i) {
     if (!pending_[i]) continue;
     const DbfField& f = table_.fields()[i];
@@ -337,6 +334,13 @@ void XbaseTable::post() {
       table_.setMemoBytes(buffer_.data(), f, *pending_[i]);
     pending_[i].reset();
   }
+}
+
+void XbaseTable::post() {
+  requireActive();
+  if (state_ != State::Edit && state_ != State::Insert) return;
+  if (beforePost) beforePost(*this);
+  applyPending();
   if (state_ == State::Insert) {
     recno_ = table_.appendRecord(buffer_.data());
     for (auto& index : indexes_) index->update(recno_, nullptr, buffer_.data());
@@ -385,15 +389,7 @@ void XbaseTable::updateRecords(const std::vector<std::uint32_t>& recnos,
       state_ = State::Edit;
       write(r);
       if (beforePost) beforePost(*this);
-      for (std::size_t i = 0; i < pending_.size(); ++i) {
-        if (!pending_[i]) continue;
-        const DbfField& f = table_.fields()[i];
-        if (pending_[i]->isNull())
-          table_.setValue(buffer_.data(), f, DbfValue::null());
-        else
-          table_.setMemoBytes(buffer_.data(), f, *pending_[i]);
-        pending_[i].reset();
-      }
+      applyPending();
       table_.writeRecord(r, buffer_.data());
       written = true;
       for (auto& index : indexes_) index->update(r, original_.data(), buffer_.data());

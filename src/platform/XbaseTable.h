@@ -148,6 +148,8 @@ class XbaseTable {
   void scrolled();
   void landAt(std::uint32_t p, std::uint32_t r, bool bof, bool eof);
   void loadCurrent();
+  // Pending field writes into the record buffer.
+  void applyPending();
   void checkBrowse();
   void setMemoPending(int index, QByteArray bytes);
   static bool isTextKindField(const DbfField& f);
