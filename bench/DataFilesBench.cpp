@@ -8,6 +8,7 @@
 
 #include <QFile>
 
+#include "BenchProject.h"
 #include "BenchSupport.h"
 #include "data/DataExport.h"
 #include "data/DataMerge.h"
@@ -34,55 +35,18 @@ QString dir() {
   return d;
 }
 
-// ID, 9 integers, 5 doubles and 5 texts; IDs from `first`.
-void createTable(const QString& path, int n, int first) {
-  std::vector<DbfFieldSpec> fields{{"R3C_N0", DbfKind::Char, 12, 0, false},
-                                   {"ID", DbfKind::Integer, 4, 0, true}};
-  for (int i = 1; i <= 9; ++i)
-    fields.push_back({QStringLiteral("I%1").arg(i), DbfKind::Integer, 4, 0, true});
-  for (int i = 1; i <= 5; ++i)
-    fields.push_back({QStringLiteral("D%1").arg(i), DbfKind::Double, 8, 2, true});
-  for (int i = 1; i <= 5; ++i)
-    fields.push_back({QStringLiteral("S%1").arg(i), DbfKind::Char, 20, 0, true});
-  DbfTable::create(path, fields);
-  XbaseTable t;
-  t.tableName = path;
-  t.exclusive = true;
-  t.open();
-  for (int c = 0; c < n; ++c) {
-    t.append();
-    t.setString(0, QString::number(c, 36));
-    t.setInteger(1, first + c);
-    for (int i = 0; i < 9; ++i) t.setInteger(2 + i, (c + i) % 100);
-    for (int i = 0; i < 5; ++i) t.setFloat(11 + i, c * 0.25 + i);
-    for (int i = 0; i < 5; ++i)
-      t.setString(16 + i, QStringLiteral("text %1 %2").arg(i).arg(c % 1000));
-    t.post();
-  }
-  t.close();
-}
-
-void openProject(const QString& table) {
-  projectState().DataFileName = table;
-  projectState().ProjectFileName = ChangeFileExt(table, QStringLiteral(".tprj"));
-  OptionsFileName() = ChangeFileExt(table, QStringLiteral(".vpj"));
-  DM().Table1.exclusive = true;
-  DM().OpenDataFile(table);
-  ReloadVariableListFromDM();
-}
-
 // The project table of `cases()` cases, made once per run of the program.
 QString project() {
   static const QString path = [] {
     const QString p = dir() + "/PROJECT.DBF";
-    createTable(p, cases(), 0);
+    bench::createCaseTable(p, cases(), 0);
     return p;
   }();
   return path;
 }
 
 void BM_DelimitedExport(benchmark::State& state) {
-  openProject(project());
+  bench::openCaseTable(project());
   int written = 0;
   for (auto _ : state) written = WriteDataAsDelimitedText(dir() + "/cases.csv", 0, true);
   state.counters["cases"] = written;
@@ -91,7 +55,7 @@ void BM_DelimitedExport(benchmark::State& state) {
 BENCHMARK(BM_DelimitedExport)->Unit(benchmark::kSecond)->Iterations(1);
 
 void BM_StataExport(benchmark::State& state) {
-  openProject(project());
+  bench::openCaseTable(project());
   int written = 0;
   for (auto _ : state) written = ExportDataToStata(dir() + "/cases.dta", 14);
   state.counters["cases"] = written;
@@ -102,12 +66,12 @@ BENCHMARK(BM_StataExport)->Unit(benchmark::kSecond)->Iterations(1);
 // Half of the other file's IDs are new.
 void BM_AppendNewCasesOnly(benchmark::State& state) {
   const QString target = dir() + "/APPEND.DBF", other = dir() + "/OTHER.DBF";
-  createTable(other, cases(), cases() / 2);
+  bench::createCaseTable(other, cases(), cases() / 2);
   int added = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    createTable(target, cases(), 0);
-    openProject(target);
+    bench::createCaseTable(target, cases(), 0);
+    bench::openCaseTable(target);
     CaseAppendChoice choice;
     choice.otherTable = other;
     choice.keys = {"ID"};
@@ -171,7 +135,7 @@ void BM_SavIntoProjectTable(benchmark::State& state) {
 BENCHMARK(BM_SavIntoProjectTable)->Unit(benchmark::kSecond)->Iterations(1);
 
 void BM_DtaIntoProjectTable(benchmark::State& state) {
-  openProject(project());
+  bench::openCaseTable(project());
   ExportDataToStata(dir() + "/import.dta", 14);
   DM().Table1.close();
   bool ok = false;

@@ -1,7 +1,11 @@
 // Item statistics as a new data file: 1,000,000 cases by 20 items written as SAV and as DTA
-// (Stata 14 to 19). Target: each under 15 s.
+// (Stata 14 to 19), target each under 15 s; the same 20 items and the total appended to a
+// project of 1,000,000 cases (VX_BENCH_CASES), target under 30 s.
 #include <benchmark/benchmark.h>
 
+#include <QFile>
+
+#include "BenchProject.h"
 #include "BenchSupport.h"
 #include "reports/ItemStatistics.h"
 
@@ -18,15 +22,17 @@ class SyntheticEngine : public EngineQueries {
   }
 };
 
+AnalysisRun runOf(int cases) {
+  AnalysisRun r;
+  for (int k = 0; k < 20; ++k) r.items.push_back({QStringLiteral("ITEM%1").arg(k), 1000});
+  r.cases.reserve(std::size_t(cases));
+  for (int c = 1; c <= cases; ++c) r.cases.push_back({c, c, double(100 + c % 300)});
+  r.caseCount = int(r.cases.size());
+  return r;
+}
+
 const AnalysisRun& millionCases() {
-  static const AnalysisRun run = [] {
-    AnalysisRun r;
-    for (int k = 0; k < 20; ++k) r.items.push_back({QStringLiteral("ITEM%1").arg(k), 1000});
-    r.cases.reserve(1000000);
-    for (int c = 1; c <= 1000000; ++c) r.cases.push_back({c, c, double(100 + c % 300)});
-    r.caseCount = int(r.cases.size());
-    return r;
-  }();
+  static const AnalysisRun run = runOf(1000000);
   return run;
 }
 
@@ -47,5 +53,35 @@ BENCHMARK(BM_ItemsSav)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_ItemsDta(benchmark::State& state) { writeItems(state, "items.dta", 13); }
 BENCHMARK(BM_ItemsDta)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Every case of the project in the run; the variables KW1 to KW20 and TOTWORDS are new.
+void BM_ItemsAppended(benchmark::State& state) {
+  const int n = bench::caseCount(1000000);
+  const AnalysisRun run = runOf(n);
+  const QString dir = bench::folder("vx-bench-items");
+  const QString pristine = dir + "/PRISTINE.DBF", table = dir + "/APPEND.DBF";
+  bench::createCaseTable(pristine, n, 0);
+  auto previous = installInteraction(std::make_unique<bench::AnswerYes>());
+  SyntheticEngine engine;
+  ItemStatisticsOptions o;
+  o.prefix = "KW";
+  o.saveTotal = true;
+  bool appended = false;
+  for (auto _ : state) {
+    state.PauseTiming();
+    DM().Table1.close();
+    QFile::remove(table);
+    QFile::copy(pristine, table);
+    bench::openCaseTable(table);
+    state.ResumeTiming();
+    appended = AppendItemStatistics(ItemStatisticsPerCase(run, o, engine));
+  }
+  state.counters["appended"] = appended;
+  state.counters["fields"] = DM().Table1.fieldCount();
+  state.counters["peakMB"] = bench::maxRssMB();
+  DM().Table1.close();
+  installInteraction(std::move(previous));
+}
+BENCHMARK(BM_ItemsAppended)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
