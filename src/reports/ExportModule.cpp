@@ -12,7 +12,10 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <map>
 #include <stdexcept>
 
@@ -328,13 +331,17 @@ QStringList SpssVariableNames(const QStringList& headings) {
 namespace {
 
 struct SavColumn {
-  int column = 0;
   QString name;
   QString label;
+  bool keep = false;  // never recoded
   bool numeric = true;
   int decimals = 0;
   int width = 1;       // bytes of the longest text
   QStringList values;  // distinct texts when recoded, sorted without regard to case
+  std::map<QString, QString> distinct;  // folded text -> first spelling, while fewer than 100
+  // Numbers already taken in (kind and bits, direct-mapped): a repeat changes nothing.
+  std::array<std::uint64_t, 256> seenBits{};
+  std::array<unsigned char, 256> seenKind{};
   readstat_variable_t* variable = nullptr;
 };
 
@@ -345,9 +352,62 @@ struct SavColumn {
           .toStdString());
 }
 
-QString savCell(const QString& text) {
-  QString t = PlainCellText(text);
-  return t;
+// The trimmed plain text a cell stands for.
+QString savText(const SavCell& cell) {
+  switch (cell.kind) {
+    case SavCell::Whole:
+      return QString::number(qint64(cell.number));
+    case SavCell::Real:
+      return QString::number(cell.number, 'g', QLocale::FloatingPointShortest);
+    case SavCell::Text:
+      break;
+  }
+  return PlainCellText(cell.text).trimmed();
+}
+
+int utf8Size(const QString& text) {
+  qsizetype n = 0;
+  for (const QChar c : text) {
+    const char16_t u = c.unicode();
+    if (u < 0x80)
+      n += 1;
+    else if (u < 0x800)
+      n += 2;
+    else if (QChar::isSurrogate(u))
+      return int(text.toUtf8().size());
+    else
+      n += 3;
+  }
+  return int(n);
+}
+
+void scanText(SavColumn& col, QString t) {
+  if (t.isEmpty()) return;
+  if (t.indexOf(u'%') == t.size() - 1) t.chop(1);
+  // Past 100 distinct texts a column is never recoded: no need to count further.
+  if (col.distinct.size() < 100) col.distinct.try_emplace(t.toCaseFolded(), t);
+  col.width = std::max(col.width, utf8Size(t));
+  double v = 0;
+  if (col.numeric) {
+    if (ParseTableNumber(t, v))
+      col.decimals = std::max(col.decimals, decimalsOf(t));
+    else
+      col.numeric = false;
+  }
+}
+
+void scanCell(SavColumn& col, const SavCell& cell) {
+  if (cell.kind == SavCell::Text) return scanText(col, savText(cell));
+  // Taking in the same number twice changes nothing, so most repeats skip the text.
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &cell.number, sizeof bits);
+  const std::size_t slot =
+      std::size_t((bits ^ (bits >> 29) ^ (bits >> 47)) * 0x9E3779B97F4A7C15ull >> 56);
+  const unsigned char kind = cell.kind == SavCell::Whole ? 1 : 2;
+  if (col.seenKind[slot] == kind && col.seenBits[slot] == bits) return;
+  scanText(col, savText(cell));
+  col.seenKind[slot] = kind;
+  col.seenBits[slot] = bits;
 }
 
 ssize_t writeToFile(const void* data, size_t length, void* context) {
@@ -359,48 +419,75 @@ struct WriterCloser {
   void operator()(readstat_writer_t* w) const { readstat_writer_free(w); }
 };
 
+// A grid's shown columns below its headings.
+class GridRows final : public SavRowSource {
+ public:
+  GridRows(const GridTable& table, std::vector<int> columns)
+      : table_(table), columns_(std::move(columns)) {}
+  int rowCount() const override { return std::max(0, table_.rowCount() - 1); }
+  void rewind() override { row_ = 1; }
+  void next(std::vector<SavCell>& cells) override {
+    cells.resize(columns_.size());
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+      cells[i].kind = SavCell::Text;
+      cells[i].text = table_.cell(row_, columns_[i]);
+    }
+    ++row_;
+  }
+
+ private:
+  const GridTable& table_;
+  std::vector<int> columns_;
+  int row_ = 1;
+};
+
 }  // namespace
 
 void WriteGridAsSav(const GridTable& table, const QString& fileName,
                     const std::vector<int>& keepText) {
   const std::vector<int> visible = table.visibleColumns();
   QStringList headings;
-  for (int c : visible) headings << (table.rowCount() ? table.cell(0, c) : QString());
-  const QStringList names = SpssVariableNames(headings);
-  const int rows = table.rowCount();
+  std::vector<bool> keep;
+  for (int c : visible) {
+    headings << (table.rowCount() ? table.cell(0, c) : QString());
+    keep.push_back(std::find(keepText.begin(), keepText.end(), c) != keepText.end() ||
+                   (table.keywordInContext && c == 2));
+  }
+  GridRows rows(table, visible);
+  WriteRowsAsSav(headings, rows, fileName, keep);
+}
 
-  std::vector<SavColumn> columns;
-  for (std::size_t i = 0; i < visible.size(); ++i) {
-    SavColumn col;
-    col.column = visible[i];
+void WriteRowsAsSav(const QStringList& headings, SavRowSource& source, const QString& fileName,
+                    const std::vector<bool>& keepText) {
+  const QStringList names = SpssVariableNames(headings);
+  // Rows below the headings, as a table of `rows` rows counts them.
+  const int rows = source.rowCount() + 1;
+
+  std::vector<SavColumn> columns(std::size_t(headings.size()));
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    SavColumn& col = columns[i];
     col.name = names[qsizetype(i)];
     const QString heading = PlainCellText(headings[qsizetype(i)]);
     if (heading != col.name) col.label = heading;
-    std::map<QString, QString> distinct;  // folded text -> first spelling
-    for (int r = 1; r < rows; ++r) {
-      QString t = savCell(table.cell(r, col.column)).trimmed();
-      if (t.isEmpty()) continue;
-      if (t.indexOf(u'%') == t.size() - 1) t.chop(1);
-      // Past 100 distinct texts a column is never recoded: no need to count further.
-      if (distinct.size() < 100) distinct.emplace(t.toCaseFolded(), t);
-      col.width = std::max(col.width, int(t.toUtf8().size()));
-      double v = 0;
-      if (col.numeric) {
-        if (ParseTableNumber(t, v))
-          col.decimals = std::max(col.decimals, decimalsOf(t));
-        else
-          col.numeric = false;
-      }
-    }
+    col.keep = i < keepText.size() && keepText[i];
+  }
+  std::vector<SavCell> cells;
+  const SavCell none;
+  source.rewind();
+  for (int r = 1; r < rows; ++r) {
+    source.next(cells);
+    for (std::size_t i = 0; i < columns.size(); ++i)
+      scanCell(columns[i], i < cells.size() ? cells[i] : none);
+  }
+  for (SavColumn& col : columns) {
     col.width = std::min(col.width, 32767);
-    const bool keep = std::find(keepText.begin(), keepText.end(), col.column) != keepText.end() ||
-                      (table.keywordInContext && col.column == 2);
-    if (!col.numeric && !keep && distinct.size() < 100 && int(distinct.size()) < rows / 4) {
-      for (const auto& [folded, text] : distinct) col.values << text;
+    if (!col.numeric && !col.keep && col.distinct.size() < 100 &&
+        int(col.distinct.size()) < rows / 4) {
+      for (const auto& [folded, text] : col.distinct) col.values << text;
       col.numeric = true;
       col.decimals = 0;
     }
-    columns.push_back(std::move(col));
+    col.distinct.clear();
   }
 
   QSaveFile out(fileName);
@@ -438,19 +525,27 @@ void WriteGridAsSav(const GridTable& table, const QString& fileName,
   e = readstat_begin_writing_sav(w, &out, std::max(0, rows - 1));
   if (e != READSTAT_OK) savFailed(fileName, e);
   ExportProgress progress(QStringLiteral("Exporting file"));
+  source.rewind();
   for (int r = 1; r < rows; ++r) {
+    source.next(cells);
     if ((e = readstat_begin_row(w)) != READSTAT_OK) savFailed(fileName, e);
-    for (const SavColumn& col : columns) {
-      QString t = savCell(table.cell(r, col.column)).trimmed();
-      if (col.numeric) {
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      const SavColumn& col = columns[i];
+      const SavCell& cell = i < cells.size() ? cells[i] : none;
+      if (col.numeric && col.values.isEmpty() && cell.kind != SavCell::Text &&
+          std::isfinite(cell.number)) {
+        // The number its text reads back as.
+        e = readstat_insert_double_value(w, col.variable, cell.number);
+      } else if (col.numeric) {
+        QString t = savText(cell);
         if (t.indexOf(u'%') == t.size() - 1) t.chop(1);
         double v = 0;
         if (t.isEmpty()) {
           e = readstat_insert_missing_value(w, col.variable);
         } else if (!col.values.isEmpty()) {
           qsizetype k = -1;
-          for (qsizetype i = 0; i < col.values.size() && k < 0; ++i)
-            if (col.values[i].compare(t, Qt::CaseInsensitive) == 0) k = i;
+          for (qsizetype j = 0; j < col.values.size() && k < 0; ++j)
+            if (col.values[j].compare(t, Qt::CaseInsensitive) == 0) k = j;
           e = readstat_insert_double_value(w, col.variable, double(k + 1));
         } else if (ParseTableNumber(t, v)) {
           e = readstat_insert_double_value(w, col.variable, v);
@@ -458,7 +553,7 @@ void WriteGridAsSav(const GridTable& table, const QString& fileName,
           e = readstat_insert_missing_value(w, col.variable);
         }
       } else {
-        const QByteArray bytes = t.toUtf8();
+        const QByteArray bytes = savText(cell).toUtf8();
         e = readstat_insert_string_value(w, col.variable, bytes.constData());
       }
       if (e != READSTAT_OK) savFailed(fileName, e);

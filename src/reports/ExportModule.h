@@ -55,4 +55,27 @@ QStringList SpssVariableNames(const QStringList& headings);
 void WriteGridAsSav(const GridTable& table, const QString& fileName,
                     const std::vector<int>& keepText = {});
 
+// A cell of a row handed to the SPSS writer: a text as a grid holds it (markup allowed), or a
+// number that stands for the text QString::number gives it (a whole number as an integer, a
+// real one in its shortest 'g' form). Numbers save the writer from parsing texts.
+struct SavCell {
+  enum Kind : unsigned char { Text, Whole, Real } kind = Text;
+  QString text;
+  double number = 0;
+};
+// The rows below the headings, read in order twice: once to settle each column, once to write.
+class SavRowSource {
+ public:
+  virtual ~SavRowSource() = default;
+  virtual int rowCount() const = 0;
+  // Back to the first row for the second reading.
+  virtual void rewind() = 0;
+  // The next row, one cell per heading.
+  virtual void next(std::vector<SavCell>& cells) = 0;
+};
+// The rows as WriteGridAsSav writes a table of these headings and cells, without holding the
+// table; `keepText` by column.
+void WriteRowsAsSav(const QStringList& headings, SavRowSource& rows, const QString& fileName,
+                    const std::vector<bool>& keepText = {});
+
 }  // namespace vx

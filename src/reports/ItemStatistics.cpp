@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QLocale>
+#include <QTemporaryFile>
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "data/Variables.h"
 #include "data/Varorder.h"
 #include "platform/Dbf.h"
+#include "reports/ExportModule.h"
 #include "reports/GridTable.h"
 #include "reports/SaveInfo.h"
 #include "reports/TableWriters.h"
@@ -149,10 +151,25 @@ int ItemStatisticsPerCase::LongestItemText() const {
   return longest;
 }
 
-std::vector<QVariant> ItemStatisticsPerCase::ValuesOf(int index) const {
-  const RunCase& c = run_.cases[std::size_t(index)];
-  std::vector<double> freq = engine_.CategoryFrequency(itemTexts_, c.record);
+std::vector<double> ItemStatisticsPerCase::FrequenciesOf(int index) const {
+  std::vector<double> freq =
+      engine_.CategoryFrequency(itemTexts_, run_.cases[std::size_t(index)].record);
   freq.resize(std::size_t(itemTexts_.size()), 0.0);
+  return freq;
+}
+
+std::vector<QVariant> ItemStatisticsPerCase::ValuesOf(int index) const {
+  return ValuesFrom(index, FrequenciesOf(index));
+}
+
+std::vector<QVariant> ItemStatisticsPerCase::ValuesFrom(int index,
+                                                        const std::vector<double>& freq) const {
+  if (freq.size() < std::size_t(itemTexts_.size())) {
+    std::vector<double> all = freq;
+    all.resize(std::size_t(itemTexts_.size()), 0.0);
+    return ValuesFrom(index, all);
+  }
+  const RunCase& c = run_.cases[std::size_t(index)];
   std::vector<QVariant> values;
   const OccurrenceLayout layout = options_.effectiveLayout();
   if (layout == OccurrenceLayout::Dichotomous) {
@@ -482,45 +499,62 @@ bool AppendItemStatistics(const ItemStatisticsPerCase& stats) {
   QStringList names;
   for (const ItemVariable& v : vars) names << v.name;
   if (stats.options().saveTotal) names << kTotalWords;
-  // Cases the run did not reach (filtered out, sampled, failed) keep no value rather than 0.
-  interaction().showProgress(QStringLiteral("Initializing values"), false, 0);
-  dm.ClearFieldsInAllRecords(names);
-
   std::vector<int> fields;
-  for (const QString& n : names) fields.push_back(dm.GetFieldIndex(n));
+  for (const QString& n : names) fields.push_back(dm.Table1.fieldIndexOrThrow(n));
   const AnalysisRun& run = stats.run();
-  const int count = int(run.cases.size());
-  for (int i = 0; i < count; ++i) {
-    if (i % 200 == 0)
+  const bool whole = stats.options().kind == ItemDataKind::Occurrence;
+  const bool total = stats.options().saveTotal;
+
+  // One sweep over the table: the run's cases take their values, every other case (filtered
+  // out, sampled, failed) keeps no value rather than 0.
+  interaction().showProgress(QStringLiteral("Initializing values"), false, 0);
+  const int physical = int(dm.Table1.file().recordCount());
+  std::vector<int> caseAt(std::size_t(physical) + 1, -1);
+  for (std::size_t i = 0; i < run.cases.size(); ++i) {
+    const int caseNo = run.cases[i].caseNo;
+    if (caseNo >= 1 && caseNo <= physical) caseAt[std::size_t(caseNo)] = int(i);
+  }
+  std::vector<int> records;
+  records.reserve(std::size_t(physical));
+  for (int r = 1; r <= physical; ++r)
+    if (caseAt[std::size_t(r)] >= 0 || !DbfTable::isDeleted(dm.Table1.file().record(r)))
+      records.push_back(r);
+  auto clearAll = [&] {
+    for (int f : fields) dm.ClearFieldByIndex(f);
+  };
+  interaction().showProgress(QStringLiteral("Entering new values"), false, 0);
+  std::size_t done = 0;
+  dm.UpdateRecords(records, [&](int record) {
+    if (++done % 200 == 0)
       interaction().showProgress(QStringLiteral("Entering new values"), false,
-                                 100.0 * i / std::max(1, count));
-    const RunCase& c = run.cases[std::size_t(i)];
+                                 100.0 * double(done) / double(records.size()));
+    const int i = caseAt[std::size_t(record)];
+    if (i < 0) {
+      clearAll();
+      return;
+    }
     try {
       const std::vector<QVariant> values = stats.ValuesOf(i);
-      dm.GoToRecord(c.caseNo);
-      dm.EditRecord();
-      for (std::size_t k = 0; k < values.size() && k < fields.size(); ++k) {
-        const QVariant& v = values[k];
-        if (v.isNull())
+      for (std::size_t k = 0; k < fields.size(); ++k) {
+        const QVariant v = k < values.size() ? values[k] : QVariant();
+        if (total && k + 1 == fields.size())
+          dm.SetFieldAsIntegerByIndex(fields[k],
+                                      int(std::lround(run.cases[std::size_t(i)].totalWords)));
+        else if (v.isNull())
           dm.ClearFieldByIndex(fields[k]);
         else if (vars[k].isText())
           dm.SetFieldAsStringByIndex(fields[k], v.toString());
-        else if (stats.options().kind != ItemDataKind::Occurrence)
+        else if (!whole)
           dm.SetFieldAsFloatByIndex(fields[k], v.toDouble());
         else
           dm.SetFieldAsIntegerByIndex(fields[k], v.toInt());
       }
-      if (stats.options().saveTotal)
-        dm.SetFieldAsIntegerByIndex(fields.back(), int(std::lround(c.totalWords)));
-      dm.PostRecord();
     } catch (const std::exception&) {
       // A case that cannot be stored keeps no value; the others go on.
-      try {
-        dm.CancelRecord();
-      } catch (...) {
-      }
+      clearAll();
     }
-  }
+  });
+  interaction().showProgress(QString(), false, 0);
 
   // Labels and the polynomial codes' value labels through the variable list's own writers.
   ReloadVariableListFromDM();
@@ -759,6 +793,133 @@ void WriteItemStataFile(const ItemStatisticsPerCase& stats, const QString& fileN
   w.CloseStataFile();
 }
 
+namespace {
+
+// The cases' frequencies between the two readings of the SPSS writer, in a private temporary
+// file: the engine answers once per case and memory does not grow with the cases.
+class FrequencyStore {
+ public:
+  explicit FrequencyStore(std::size_t perCase) : perCase_(perCase) {
+    if (!file_.open())
+      throw std::runtime_error(QStringLiteral("Cannot write a temporary file: %1")
+                                   .arg(file_.errorString())
+                                   .toStdString());
+  }
+  void add(const std::vector<double>& f) {
+    buffer_.insert(buffer_.end(), f.begin(), f.begin() + qsizetype(perCase_));
+    if (buffer_.size() >= kBlock) flush();
+  }
+  void rewind() {
+    flush();
+    if (!file_.seek(0)) fail();
+    buffer_.clear();
+    at_ = 0;
+  }
+  void next(std::vector<double>& f) {
+    if (at_ + perCase_ > buffer_.size()) {
+      buffer_.erase(buffer_.begin(), buffer_.begin() + qsizetype(at_));
+      at_ = 0;
+      const std::size_t have = buffer_.size();
+      buffer_.resize(std::max(kBlock, perCase_));
+      const qint64 bytes = qint64((buffer_.size() - have) * sizeof(double));
+      const qint64 got = file_.read(reinterpret_cast<char*>(buffer_.data() + have), bytes);
+      if (got < 0) fail();
+      buffer_.resize(have + std::size_t(got) / sizeof(double));
+      if (buffer_.size() < perCase_) fail();
+    }
+    f.assign(buffer_.begin() + qsizetype(at_), buffer_.begin() + qsizetype(at_ + perCase_));
+    at_ += perCase_;
+  }
+
+ private:
+  static constexpr std::size_t kBlock = 1 << 17;  // doubles
+  void flush() {
+    if (buffer_.empty()) return;
+    const qint64 bytes = qint64(buffer_.size() * sizeof(double));
+    if (file_.write(reinterpret_cast<const char*>(buffer_.data()), bytes) != bytes) fail();
+    buffer_.clear();
+  }
+  [[noreturn]] void fail() {
+    throw std::runtime_error(
+        QStringLiteral("Cannot use a temporary file: %1").arg(file_.errorString()).toStdString());
+  }
+  std::size_t perCase_;
+  QTemporaryFile file_;
+  std::vector<double> buffer_;
+  std::size_t at_ = 0;
+};
+
+// The rows of ItemStatisticsTable one at a time, numbers kept as numbers.
+class ItemRows final : public SavRowSource {
+ public:
+  explicit ItemRows(const ItemStatisticsPerCase& stats)
+      : stats_(stats),
+        order_(caseOrder(stats.run())),
+        store_(std::size_t(stats.run().items.size())),
+        meter_(true) {
+    const AddedVariableSource& added = stats.addedVariables();
+    if (!added.variables.empty() && added.texts) added_ = int(added.variables.size());
+  }
+  int rowCount() const override { return int(order_.size()); }
+  void rewind() override {
+    if (++readings_ > 1) store_.rewind();
+    n_ = 0;
+  }
+  void next(std::vector<SavCell>& cells) override {
+    const int i = order_[n_];
+    const RunCase& c = stats_.run().cases[std::size_t(i)];
+    if (readings_ <= 1) {
+      meter_.step(int(n_), int(order_.size()));
+      freq_ = stats_.FrequenciesOf(i);
+      store_.add(freq_);
+    } else {
+      store_.next(freq_);
+    }
+    ++n_;
+    cells.clear();
+    cells.push_back({SavCell::Whole, {}, double(c.caseNo)});
+    if (added_ > 0) {
+      QStringList texts = stats_.addedVariables().texts(c.caseNo);
+      texts.resize(added_);
+      for (QString& t : texts) cells.push_back({SavCell::Text, std::move(t), 0});
+    }
+    for (const QVariant& v : stats_.ValuesFrom(i, freq_)) {
+      if (v.isNull())
+        cells.push_back({});
+      else if (v.typeId() == QMetaType::Double)
+        cells.push_back({SavCell::Real, {}, v.toDouble()});
+      else if (v.typeId() == QMetaType::Int)
+        cells.push_back({SavCell::Whole, {}, double(v.toInt())});
+      else
+        cells.push_back({SavCell::Text, ItemValueText(v), 0});
+    }
+    if (stats_.options().saveTotal)
+      cells.push_back({SavCell::Whole, {}, double(std::lround(c.totalWords))});
+  }
+
+ private:
+  const ItemStatisticsPerCase& stats_;
+  std::vector<int> order_;
+  FrequencyStore store_;
+  WriterProgress meter_;
+  std::vector<double> freq_;
+  int added_ = 0;
+  int readings_ = 0;
+  std::size_t n_ = 0;
+};
+
+// ItemStatisticsTable written by WriteGridAsSav, without the table.
+void WriteItemSavFile(const ItemStatisticsPerCase& stats, const QString& fileName) {
+  QStringList headings{QStringLiteral("CASENO")};
+  for (const AddedVariable& v : stats.addedVariables().variables) headings << v.name;
+  for (const ItemVariable& v : stats.Variables(false)) headings << v.name;
+  if (stats.options().saveTotal) headings << kTotalWords;
+  ItemRows rows(stats);
+  WriteRowsAsSav(headings, rows, fileName);
+}
+
+}  // namespace
+
 bool WriteItemStatisticsFile(const ItemStatisticsPerCase& stats, const QString& fileName,
                              int entry) {
   const int tableEntry = ItemFileTableEntry(entry);
@@ -772,6 +933,10 @@ bool WriteItemStatisticsFile(const ItemStatisticsPerCase& stats, const QString& 
     const QChar decimal = QLocale().decimalPoint().front();
     WriteGridDelimited(ItemStatisticsTable(stats, decimal, -1, true), fileName,
                        DelimiterFor(u',', decimal));
+    return true;
+  }
+  if (tableEntry == 12) {
+    WriteItemSavFile(stats, fileName);
     return true;
   }
   if (entry >= 11 && entry <= 13) {

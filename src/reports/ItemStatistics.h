@@ -98,6 +98,10 @@ class ItemStatisticsPerCase {
   // The values of case `index` of the run, one per variable of `Variables`; a null QVariant
   // for a code slot without an item.
   std::vector<QVariant> ValuesOf(int index) const;
+  // The engine's frequencies of the items in case `index` (one per item), and the values
+  // `ValuesOf` makes of them.
+  std::vector<double> FrequenciesOf(int index) const;
+  std::vector<QVariant> ValuesFrom(int index, const std::vector<double>& frequencies) const;
   // The items present in a case (indexes into the run's items) in the layout's order, at most
   // `nbVar` of them.
   std::vector<int> PresentItems(const std::vector<double>& frequencies) const;

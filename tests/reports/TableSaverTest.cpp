@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
+#include <cmath>
 #include <map>
 #include <optional>
 
@@ -607,6 +608,66 @@ TEST_F(TableSaver, ItemStatisticsSavReadsBack) {
   const char* expected[2][4] = {{"2", "0.5", "2", "40"}, {"9", "0", "1", "10"}};
   for (int r = 0; r < 2; ++r)
     for (int v = 0; v < 4; ++v) EXPECT_EQ(c.at(r, v), expected[r][v]) << r << " " << v;
+}
+
+// The item statistics file is written row by row without the table; it must hold the bytes
+// the table writer gives the same table (the header's creation date and time aside).
+TEST_F(TableSaver, ItemStatisticsSavEqualsTheTableWritersFile) {
+  struct Engine : EngineQueries {
+    std::vector<double> CategoryFrequency(const QStringList& items, int record) override {
+      std::vector<double> f(std::size_t(items.size()));
+      for (std::size_t k = 0; k < f.size(); ++k)
+        f[k] = record == 7 && k == 1 ? std::nan("") : double((record * 7 + int(k) * 3) % 5) / 2;
+      return f;
+    }
+  } engine;
+  AnalysisRun run;
+  run.items = {{"apple", 30}, {"<B>pear</B>", 12}, {"kiwi", 40}, {"plum", 5}};
+  for (int c = 40; c >= 1; --c) run.cases.push_back({c, c * 2, double(c % 3 ? 50 * c : 0)});
+  run.caseCount = int(run.cases.size());
+  run.emptyCategories = {"fig"};
+  struct Case {
+    ItemDataKind kind;
+    OccurrenceLayout layout;
+    bool flags;  // empty categories and total, compound frequencies, added variables
+  } cases[] = {
+      {ItemDataKind::Frequency, OccurrenceLayout::Dichotomous, true},
+      {ItemDataKind::Rate, OccurrenceLayout::Dichotomous, false},
+      {ItemDataKind::TfIdf, OccurrenceLayout::Dichotomous, true},
+      {ItemDataKind::Occurrence, OccurrenceLayout::Dichotomous, false},
+      {ItemDataKind::Occurrence, OccurrenceLayout::Polynomial, true},
+      {ItemDataKind::Occurrence, OccurrenceLayout::Strings, false},
+      {ItemDataKind::Occurrence, OccurrenceLayout::Compound, true},
+      {ItemDataKind::Occurrence, OccurrenceLayout::Compound, false},
+  };
+  auto header = [](QByteArray bytes) { return bytes.size() > 109 ? bytes.remove(92, 17) : bytes; };
+  for (const Case& c : cases) {
+    ItemStatisticsOptions o;
+    o.kind = c.kind;
+    o.layout = c.layout;
+    o.criterion = OccurrenceCriterion::Half;
+    o.orderByFreq = c.flags;
+    o.includeFreq = c.flags;
+    o.saveEmpty = c.flags;
+    o.saveTotal = c.flags;
+    o.prefix = "IT";
+    ItemStatisticsPerCase stats(run, o, engine);
+    if (c.flags) {
+      AddedVariableSource added;
+      added.variables = {{"NAME", "Name", 'S', 8, {}}, {"AGE", "Age", '0', 0, {}}};
+      added.texts = [](int caseNo) {
+        return QStringList{caseNo % 4 ? QStringLiteral("Zoë %1").arg(caseNo % 5) : QString(),
+                           QString::number(caseNo % 9 * 11) + (caseNo == 6 ? " %" : "")};
+      };
+      stats.setAddedVariables(added);
+    }
+    const QString at = QStringLiteral("kind %1 layout %2").arg(int(c.kind)).arg(int(c.layout));
+    ASSERT_TRUE(WriteItemStatisticsFile(stats, path("rows.sav"), 10)) << at.toStdString();
+    WriteGridAsSav(ItemStatisticsTable(stats), path("table.sav"));
+    const QByteArray rows = readAll(path("rows.sav")), table = readAll(path("table.sav"));
+    EXPECT_GT(rows.size(), 400) << at.toStdString();
+    EXPECT_TRUE(header(rows) == header(table)) << at.toStdString();
+  }
 }
 
 // --- Stata ---------------------------------------------------------------------------------
