@@ -39,19 +39,26 @@ void replaceWith(const QString& part, const QString& target) {
 }
 
 QString styleKey(const SpreadsheetCellStyle& s, const QString& numberFormat) {
-  return QStringLiteral("%1|%2|%3%4%5%6|%7|%8|%9|%10%11|")
-             .arg(s.fontName)
-             .arg(s.fontSize)
-             .arg(int(s.bold))
-             .arg(int(s.italic))
-             .arg(int(s.underline))
-             .arg(int(s.strikeOut))
-             .arg(s.color.isValid() ? s.color.name() : QString())
-             .arg(s.background.isValid() ? s.background.name() : QString())
-             .arg(int(s.align))
-             .arg(int(s.wrap))
-             .arg(int(s.verticalCenter)) +
-         numberFormat;
+  // Built for every cell: plain appends, not a chain of arg() scans.
+  QString key;
+  key.reserve(s.fontName.size() + numberFormat.size() + 40);
+  key += s.fontName;
+  key += u'|';
+  key += QString::number(s.fontSize);
+  key += u'|';
+  for (const bool on : {s.bold, s.italic, s.underline, s.strikeOut}) key += on ? u'1' : u'0';
+  key += u'|';
+  if (s.color.isValid()) key += s.color.name();
+  key += u'|';
+  if (s.background.isValid()) key += s.background.name();
+  key += u'|';
+  key += QString::number(int(s.align));
+  key += u'|';
+  key += s.wrap ? u'1' : u'0';
+  key += s.verticalCenter ? u'1' : u'0';
+  key += u'|';
+  key += numberFormat;
+  return key;
 }
 
 QString decimalsFormat(int decimals, bool percent) {
