@@ -1,12 +1,15 @@
 #include "data/VariableEditor.h"
 
-#include <QDateTime>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <set>
+#include <string>
+#include <unordered_map>
 
 #include "data/CaseDescriptor.h"
 #include "data/CaseFilter.h"
@@ -316,6 +319,121 @@ LabelOrder PrepareLabelOrder(const QString& variable) {
   return prepared;
 }
 
+namespace {
+
+// No code for this case and variable.
+constexpr int kNoCode = std::numeric_limits<int>::min();
+
+// The stored form of a field that decides how it reads: its bytes and its null mark; the
+// varying-length kinds by their text (their length sits among the null flags). Memos have
+// no such form: their bytes are only a block number.
+bool storedForm(const DbfTable& file, const uchar* rec, const DbfField& f, std::string& key) {
+  key.clear();
+  key.push_back(file.isNull(rec, f) ? '\1' : '\0');
+  if (f.isMemo()) return false;
+  if (f.kind == DbfKind::Varchar || f.kind == DbfKind::Varbinary) {
+    const QString text = file.text(rec, f);
+    key.append(reinterpret_cast<const char*>(text.utf16()), std::size_t(text.size()) * 2);
+  } else {
+    key.append(reinterpret_cast<const char*>(rec + f.offset), std::size_t(f.size));
+  }
+  return true;
+}
+
+// The label reorder's reading of the related variables: the case filter off and the data
+// controls detached until `finish`, which also goes back to the case that was current. Leaving
+// early (an exception) puts the filter and the controls back only.
+class RelatedFieldSweep {
+ public:
+  explicit RelatedFieldSweep(const QStringList& names) : dm_(DM()) {
+    record_ = dm_.GetRecordNum();
+    wasFiltered_ = dm_.IsFiltered();
+    bool off = false;
+    dm_.SetFiltered(off);
+    dm_.DisableDataControls();
+    for (const QString& name : names) fields_.push_back(dm_.GetFieldIndex(name));
+  }
+  ~RelatedFieldSweep() {
+    if (finished_) return;
+    try {
+      restore();
+    } catch (...) {
+    }
+  }
+  RelatedFieldSweep(const RelatedFieldSweep&) = delete;
+  RelatedFieldSweep& operator=(const RelatedFieldSweep&) = delete;
+
+  const std::vector<int>& fields() const { return fields_; }
+
+  // Every live case in natural order: `judge(field)` reads a related field of the current case
+  // and gives a code or kNoCode; `found(record, slot, code)` hears of each code, by record,
+  // then slot (the position in `names`). In a case table `judge` runs once per distinct stored
+  // form of a field: the cursor is moved only for those. `progress(done)` counts cases read.
+  void read(const std::function<int(int field)>& judge,
+            const std::function<void(int record, std::size_t slot, int code)>& found,
+            const std::function<void(int done)>& progress) {
+    if (dm_.DataBackend != 1) {
+      int done = 0;
+      for (dm_.FirstRecord(); !dm_.IsEof(); dm_.NextRecord()) {
+        for (std::size_t s = 0; s < fields_.size(); ++s) {
+          if (fields_[s] < 0) continue;
+          if (const int code = judge(fields_[s]); code != kNoCode)
+            found(dm_.GetRecordNum(), s, code);
+        }
+        progress(++done);
+      }
+      return;
+    }
+    // A pending edit of the current case is stored first, as moving the cursor would.
+    dm_.PostRecord();
+    const DbfTable& file = dm_.Table1.file();
+    std::vector<std::unordered_map<std::string, int>> known(fields_.size());
+    std::string key;
+    int done = 0;
+    for (std::uint32_t r = 1; r <= file.recordCount(); ++r) {
+      if (DbfTable::isDeleted(file.record(r))) continue;
+      for (std::size_t s = 0; s < fields_.size(); ++s) {
+        if (fields_[s] < 0) continue;
+        const DbfField& f = file.fields()[std::size_t(fields_[s])];
+        int code;
+        if (!storedForm(file, file.record(r), f, key)) {
+          dm_.GoToRecord(int(r));
+          code = judge(fields_[s]);
+        } else if (const auto it = known[s].find(key); it != known[s].end()) {
+          code = it->second;
+        } else {
+          dm_.GoToRecord(int(r));
+          code = judge(fields_[s]);
+          known[s].emplace(key, code);
+        }
+        if (code != kNoCode) found(int(r), s, code);
+      }
+      progress(++done);
+    }
+  }
+
+  void finish() {
+    finished_ = true;
+    restore();
+    if (record_ > 0) dm_.GoToRecord(record_);
+  }
+
+ private:
+  void restore() {
+    bool restore = wasFiltered_;
+    if (restore) dm_.SetFiltered(restore);
+    dm_.EnableDataControls();
+  }
+
+  TDM& dm_;
+  int record_ = 0;
+  bool wasFiltered_ = false;
+  bool finished_ = false;
+  std::vector<int> fields_;
+};
+
+}  // namespace
+
 QStringList UnlabelledValuesTakingNewCodes(const LabelOrder& prepared) {
   QStringList found;
   const int codes = int(prepared.labels.size());
@@ -323,35 +441,21 @@ QStringList UnlabelledValuesTakingNewCodes(const LabelOrder& prepared) {
   QSet<QString> labelled;
   for (double v : prepared.values) labelled.insert(numberText(v));
   TDM& dm = DM();
-  const int record = dm.GetRecordNum();
-  const bool wasFiltered = dm.IsFiltered();
-  bool off = false;
-  dm.SetFiltered(off);
-  dm.DisableDataControls();
-  std::vector<int> fields;
-  for (const QString& name : prepared.related) fields.push_back(dm.GetFieldIndex(name));
-  std::vector<std::set<int>> taken(fields.size());
-  try {
-    for (dm.FirstRecord(); !dm.IsEof(); dm.NextRecord())
-      for (size_t f = 0; f < fields.size(); ++f) {
-        if (fields[f] < 0 || dm.IsFieldNull(fields[f])) continue;
-        const QString text = dm.GetFieldAsStringByIndex(fields[f]).trimmed();
+  RelatedFieldSweep sweep(prepared.related);
+  std::vector<std::set<int>> taken(sweep.fields().size());
+  sweep.read(
+      [&](int field) {
+        if (dm.IsFieldNull(field)) return kNoCode;
+        const QString text = dm.GetFieldAsStringByIndex(field).trimmed();
         bool ok = false;
         const double value = text.toDouble(&ok);
-        if (!ok || labelled.contains(numberText(value))) continue;
-        if (value >= 1 && value <= codes && value == std::floor(value)) taken[f].insert(int(value));
-      }
-  } catch (...) {
-    bool restore = wasFiltered;
-    if (restore) dm.SetFiltered(restore);
-    dm.EnableDataControls();
-    throw;
-  }
-  bool restore = wasFiltered;
-  if (restore) dm.SetFiltered(restore);
-  dm.EnableDataControls();
-  if (record > 0) dm.GoToRecord(record);
-  for (size_t f = 0; f < fields.size(); ++f)
+        if (!ok || labelled.contains(numberText(value))) return kNoCode;
+        if (value >= 1 && value <= codes && value == std::floor(value)) return int(value);
+        return kNoCode;
+      },
+      [&](int, std::size_t slot, int code) { taken[slot].insert(code); }, [](int) {});
+  sweep.finish();
+  for (std::size_t f = 0; f < taken.size(); ++f)
     for (int value : taken[f])
       found << prepared.related[qsizetype(f)] + " = " + QString::number(value);
   return found;
@@ -379,42 +483,46 @@ void ReorderLabelValues(const LabelOrder& prepared, const std::vector<int>& orde
 
   TDM& dm = DM();
   BusyCursor busy;
-  const int record = dm.GetRecordNum();
-  const bool wasFiltered = dm.IsFiltered();
-  bool off = false;
-  dm.SetFiltered(off);
-  dm.DisableDataControls();
-  std::vector<int> fields;
-  for (const QString& name : prepared.related) fields.push_back(dm.GetFieldIndex(name));
+  RelatedFieldSweep sweep(prepared.related);
+  const std::vector<int>& fields = sweep.fields();
   const int total = std::max(1, dm.GetRecordCount());
-  int done = 0;
-  QDateTime shown = QDateTime::currentDateTime();
+  QElapsedTimer shown;
+  shown.start();
+  // Half the bar for reading the cases, half for writing the changed ones.
+  auto showDone = [&](double part) {
+    if (shown.elapsed() < 500) return;
+    ShowProgress(QStringLiteral("Transform "), false, 100.0 * part);
+    shown.restart();
+  };
   try {
-    for (dm.FirstRecord(); !dm.IsEof(); dm.NextRecord()) {
-      bool editing = false;
-      for (int field : fields) {
-        if (field < 0 || dm.IsFieldNull(field)) continue;
-        const QString text = dm.GetFieldAsStringByIndex(field).trimmed();
-        const auto it = newCode.constFind(text);
-        if (it == newCode.constEnd()) continue;
-        if (*it == dm.GetFieldAsIntegerByIndex(field)) continue;
-        if (!editing) {
-          dm.EditRecord();
-          editing = true;
-        }
-        dm.SetFieldAsIntegerByIndex(field, *it);
-      }
-      if (editing) dm.PostRecord();
-      ++done;
-      if (shown.msecsTo(QDateTime::currentDateTime()) >= 500) {
-        ShowProgress(QStringLiteral("Transform "), false, 100.0 * done / total);
-        shown = QDateTime::currentDateTime();
-      }
-    }
+    // The changed cases in record order, each with a new code or kNoCode per related field.
+    std::vector<int> records;
+    std::vector<int> codes;
+    sweep.read(
+        [&](int field) {
+          if (dm.IsFieldNull(field)) return kNoCode;
+          const auto it = newCode.constFind(dm.GetFieldAsStringByIndex(field).trimmed());
+          if (it == newCode.constEnd() || *it == dm.GetFieldAsIntegerByIndex(field)) return kNoCode;
+          return *it;
+        },
+        [&](int record, std::size_t slot, int code) {
+          if (records.empty() || records.back() != record) {
+            records.push_back(record);
+            codes.resize(codes.size() + fields.size(), kNoCode);
+          }
+          codes[codes.size() - fields.size() + slot] = code;
+        },
+        [&](int done) { showDone(0.5 * done / total); });
+    std::size_t at = 0;
+    const double written = std::max<std::size_t>(1, records.size());
+    dm.UpdateRecords(records, [&](int) {
+      for (std::size_t s = 0; s < fields.size(); ++s)
+        if (const int code = codes[at * fields.size() + s]; code != kNoCode)
+          dm.SetFieldAsIntegerByIndex(fields[s], code);
+      ++at;
+      showDone(0.5 + 0.5 * double(at) / written);
+    });
   } catch (...) {
-    bool restore = wasFiltered;
-    if (restore) dm.SetFiltered(restore);
-    dm.EnableDataControls();
     ShowProgress(QString(), false, 0);
     throw;
   }
@@ -423,10 +531,7 @@ void ReorderLabelValues(const LabelOrder& prepared, const std::vector<int>& orde
     owner.ValueLabels.add(double(k + 1), prepared.labels[order[k]]);
   SaveVariableList();
   SaveValueLabelFile();
-  bool restore = wasFiltered;
-  if (restore) dm.SetFiltered(restore);
-  dm.EnableDataControls();
-  if (record > 0) dm.GoToRecord(record);
+  sweep.finish();
   ShowProgress(QString(), false, 0);
   programState().ProjectModified = true;
 }

@@ -688,11 +688,18 @@ void DbfTable::readRecord(std::uint32_t recno, uchar* buffer) const {
 }
 
 void DbfTable::writeRecord(std::uint32_t recno, const uchar* buffer) {
+  writeRecords(recno, 1, buffer);
+}
+
+void DbfTable::writeRecords(std::uint32_t first, std::uint32_t count, const uchar* buffer) {
   if (access_ != Access::ReadWrite) fail(QStringLiteral("is open read-only"));
-  if (recno < 1 || recno > recordCount_)
-    fail(QStringLiteral("record %1 does not exist (%2 records)").arg(recno).arg(recordCount_));
-  const std::uint64_t at = std::uint64_t(headerLength_) + std::uint64_t(recno - 1) * recordLength_;
-  writeAllAt(fd_, buffer, std::size_t(recordLength_), off_t(at), path_);
+  if (count == 0) return;
+  if (first < 1 || first > recordCount_ || count > recordCount_ - first + 1) {
+    const std::uint32_t missing = first < 1 || first > recordCount_ ? first : recordCount_ + 1;
+    fail(QStringLiteral("record %1 does not exist (%2 records)").arg(missing).arg(recordCount_));
+  }
+  const std::uint64_t at = std::uint64_t(headerLength_) + std::uint64_t(first - 1) * recordLength_;
+  writeAllAt(fd_, buffer, std::size_t(count) * std::size_t(recordLength_), off_t(at), path_);
   headerDirty_ = true;
 }
 

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDir>
 #include <QTime>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -381,8 +382,23 @@ void XbaseTable::updateRecords(const std::vector<std::uint32_t>& recnos,
     table_.flush();
     if (afterPost) afterPost(*this);
   };
+  // Records that follow one another go to the file in one write (a write per record costs
+  // more than the rest of the sweep). A record is never read while it waits in the run: the
+  // run is stored before any record out of sequence.
+  const std::size_t length = buffer_.size();
+  const std::size_t runLimit = std::max<std::size_t>(1, (std::size_t(1) << 20) / length);
+  std::vector<uchar> run;
+  std::uint32_t runFirst = 0, runCount = 0;
+  auto storeRun = [&] {
+    if (runCount == 0) return;
+    const std::uint32_t first = runFirst, count = runCount;
+    runCount = 0;
+    table_.writeRecords(first, count, run.data());
+    written = true;
+  };
   try {
     for (std::uint32_t r : recnos) {
+      if (runCount > 0 && (r != runFirst + runCount || runCount == runLimit)) storeRun();
       recno_ = r;
       loadCurrent();
       if (!indexes_.empty()) original_ = buffer_;
@@ -390,11 +406,21 @@ void XbaseTable::updateRecords(const std::vector<std::uint32_t>& recnos,
       write(r);
       if (beforePost) beforePost(*this);
       applyPending();
-      table_.writeRecord(r, buffer_.data());
-      written = true;
+      if (runCount == 0) {
+        runFirst = r;
+        run.resize(std::min(runLimit, recnos.size()) * length);
+      }
+      std::copy(buffer_.begin(), buffer_.end(), run.begin() + std::ptrdiff_t(runCount * length));
+      ++runCount;
       for (auto& index : indexes_) index->update(r, original_.data(), buffer_.data());
     }
+    storeRun();
   } catch (...) {
+    // The records before a failed one stay written.
+    try {
+      storeRun();
+    } catch (...) {
+    }
     finish();
     throw;
   }

@@ -22,6 +22,7 @@
 
 #include "PackageTestSupport.h"
 #include "data/CaseDescriptor.h"
+#include "data/CaseFilter.h"
 #include "data/DataDlgFrm.h"
 #include "data/DataWindow.h"
 #include "data/DelMultipleFrm.h"
@@ -1090,6 +1091,65 @@ TEST_F(DataWindowProject, ReorderNamesUnlabelledValuesThatWouldTakeANewCode) {
   }
   EXPECT_EQ(values, QStringList({"1", "2", "3"}));  // nothing changed
   EXPECT_EQ(*variableList()[FindVariableIndex("B")].ValueLabels.find(5), "high");
+}
+
+// Cases are judged once per stored value: an empty case and a zero stay apart, and a text
+// variable sharing the labels is read as text.
+TEST_F(DataWindowProject, ReorderTellsEmptyFromZeroAndRecodesATextSharer) {
+  ASSERT_TRUE(OpenTheFile(makeProject({"0", "1", "0", ""}), false));
+  TDM& dm = DM();
+  const int b[] = {-1, 0, 1, 0};  // -1: empty
+  for (int r = 1; r <= 4; ++r) {
+    dm.GoToRecord(r);
+    dm.EditRecord();
+    if (b[r - 1] < 0)
+      dm.ClearField("B");
+    else
+      dm.SetFieldAsInteger("B", b[r - 1]);
+    dm.PostRecord();
+  }
+  SetValueLabel("B", 0, "zero");
+  SetValueLabel("B", 1, "one");
+  variableList()[FindVariableIndex("FILE")].LinkTo = FindVariableIndex("B");
+  const LabelOrder prepared = PrepareLabelOrder("B");
+  ASSERT_EQ(prepared.related, QStringList({"B", "FILE"}));
+  EXPECT_TRUE(UnlabelledValuesTakingNewCodes(prepared).isEmpty());
+  ReorderLabelValues(prepared, {1, 0});  // one, zero: 1 stays, 0 becomes 2
+  QStringList bValues, fileValues;
+  for (int r = 1; r <= 4; ++r) {
+    dm.GoToRecord(r);
+    bValues << dm.GetFieldAsString("B").trimmed();
+    fileValues << dm.GetFieldAsString("FILE").trimmed();
+  }
+  EXPECT_EQ(bValues, QStringList({"", "2", "1", "2"}));
+  EXPECT_EQ(fileValues, QStringList({"2", "1", "2", ""}));
+}
+
+// Cases sorted by the renumbered variable: each case is renumbered once, the sort follows the
+// new codes and the current case stays current.
+TEST_F(DataWindowProject, ReorderUnderASortOnTheVariableRenumbersEachCaseOnce) {
+  ASSERT_TRUE(OpenTheFile(makeProject({"x", "y", "z"}), false));  // B = 1, 2, 3
+  SetValueLabel("B", 1, "low");
+  SetValueLabel("B", 2, "mid");
+  SetValueLabel("B", 3, "high");
+  struct SortReset {
+    ~SortReset() { caseFilter() = CaseFilterState(); }
+  } sortReset;
+  caseFilter().SortVariable = "B";
+  ApplySortIndex();
+  TDM& dm = DM();
+  dm.GoToRecord(2);
+  ReorderLabelValues(PrepareLabelOrder("B"), {2, 0, 1});  // high, low, mid
+  EXPECT_EQ(dm.GetRecordNum(), 2);
+  QStringList physical;
+  for (int r = 1; r <= 3; ++r) {
+    dm.GoToRecord(r);
+    physical << dm.GetFieldAsString("B").trimmed();
+  }
+  EXPECT_EQ(physical, QStringList({"2", "3", "1"}));
+  QList<int> sorted;
+  for (dm.FirstRecord(); !dm.IsEof(); dm.NextRecord()) sorted << dm.GetRecordNum();
+  EXPECT_EQ(sorted, (QList<int>{3, 1, 2}));
 }
 
 TEST_F(DataWindowProject, RenameAndResizeKeepTheData) {

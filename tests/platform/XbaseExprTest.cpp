@@ -480,6 +480,45 @@ TEST(XbaseCursor, EditingPostCancelAndEvents) {
   EXPECT_EQ(f.memoBytes(f.record(1), f.fields()[7]), QByteArray("RTF text about cats"));
 }
 
+// The sweep stores records that follow one another together: a record listed again, or one
+// before the stored ones, reads what the sweep wrote, and long runs are cut without a loss.
+TEST(XbaseCursor, BulkUpdateReadsItsOwnEarlierWrites) {
+  const QString path = test::freshFolder("bulkruns") + "/WIDE.DBF";
+  std::vector<DbfFieldSpec> fields = {{"N", DbfKind::Integer, 4, 0, false}};
+  for (int i = 0; i < 16; ++i)  // about 4 KB a record: a few hundred records fill a run
+    fields.push_back({QStringLiteral("T%1").arg(i), DbfKind::Char, 254, 0, false});
+  DbfTable::create(path, fields);
+  XbaseTable t;
+  t.tableName = path;
+  t.exclusive = true;
+  t.open();
+  const int n = 700;
+  for (int i = 0; i < n; ++i) {
+    t.append();
+    t.setInteger(0, 0);
+    t.setString(16, QStringLiteral("row %1").arg(i + 1));
+    t.post();
+  }
+  std::vector<std::uint32_t> records;
+  for (std::uint32_t r = 1; r <= std::uint32_t(n); ++r) records.push_back(r);
+  for (std::uint32_t r : {2u, 3u, 3u, 1u, 700u, 2u}) records.push_back(r);
+  t.updateRecords(records, [&](std::uint32_t) { t.setInteger(0, t.asInteger(0) + 1); });
+  t.close();
+
+  DbfTable f;
+  f.open(path, DbfTable::Access::ReadOnly, false);
+  std::vector<int> counts;
+  for (std::uint32_t r = 1; r <= f.recordCount(); ++r)
+    counts.push_back(int(f.number(f.record(r), f.fields()[0])));
+  std::vector<int> expected(n, 1);
+  expected[0] = 2;
+  expected[1] = 3;
+  expected[2] = 3;
+  expected[n - 1] = 2;
+  EXPECT_EQ(counts, expected);
+  EXPECT_EQ(f.text(f.record(n), f.fields()[16]), QStringLiteral("row %1").arg(n));
+}
+
 TEST(XbaseCursor, BulkUpdateWritesOnlyTheGivenRecords) {
   const QString path = makePeople();
   XbaseTable t;
