@@ -701,6 +701,12 @@ void ComputeFormula::compile(const std::vector<Node>& nodes, int root) {
   pool_.reserve(widest);
 }
 
+bool ComputeFormula::readsOtherCases(int field) const {
+  for (const AcrossEntry& a : across_)
+    if (a.reading.field == field) return true;
+  return false;
+}
+
 void ComputeFormula::resetRun() {
   for (AcrossEntry& a : across_) a.computed = false;
 }

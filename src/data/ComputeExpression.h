@@ -53,6 +53,9 @@ class ComputeFormula {
   // Whether every variable of the formula can be read from a stored record (false for the
   // binary kinds of field, which the cursor reads).
   bool readsRecords() const { return readsRecords_; }
+  // Whether the formula reads the field in cases other than the current one (LAG, NEXT, the
+  // across-case statistics).
+  bool readsOtherCases(int field) const;
   // A new run: across-case statistics are collected again.
   void resetRun();
 

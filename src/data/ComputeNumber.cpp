@@ -218,8 +218,8 @@ std::unique_ptr<XbaseExpression> compileCondition(const QString& condition) {
 
 // The run over the stored records: the conditions first (they read only their own case, which
 // no earlier case changes), then every case that gets a value written in one sweep, each
-// evaluated just before its record is written, so that LAG of the target sees the new values
-// as it would case by case. A condition that fails stops the run after the cases before it.
+// evaluated just before its record is written. A condition that fails stops the run after the
+// cases before it.
 void runOverRecords(ComputeFormula& thenFormula, ComputeFormula& elseFormula,
                     XbaseExpression* condition, const std::function<void(double)>& store,
                     VariableWriteScope& scope, int& step) {
@@ -364,7 +364,10 @@ ComputeOutcome RunCompute(const ComputeRequest& request) {
   };
   int step = 5;
   try {
-    if (thenFormula.readsRecords() && elseFormula.readsRecords()) {
+    // The sweep's writer may hold records back to write them in runs: a formula that reads
+    // the target in other cases than its own goes case by case, each stored before the next.
+    if (thenFormula.readsRecords() && elseFormula.readsRecords() &&
+        !thenFormula.readsOtherCases(out) && !elseFormula.readsOtherCases(out)) {
       runOverRecords(thenFormula, elseFormula, condition.get(), store, scope, step);
     } else {
       int caseNumber = 0;
