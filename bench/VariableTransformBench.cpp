@@ -159,12 +159,18 @@ void BM_ComputeFormulaEvaluation(benchmark::State& state) {
   openComputeTable(n);
   ComputeFormula formula;
   formula.parse(QStringLiteral("MEAN(A..E) * 2 + VMEAN(X)"));
+  // As a compute runs it: the cases listed once, then evaluated from their stored records.
   for (auto _ : state) {
     formula.resetRun();
-    int caseNumber = 0;
-    double total = 0;
+    std::vector<std::uint32_t> records;
+    records.reserve(std::size_t(n));
+    DM().DisableDataControls();
     for (DM().FirstRecord(); !DM().IsEof(); DM().NextRecord())
-      total += formula.evaluate(++caseNumber, ComputeFormula::Run);
+      records.push_back(std::uint32_t(DM().GetRecordNum()));
+    DM().EnableDataControls();
+    double total = 0;
+    for (std::size_t i = 0; i < records.size(); ++i)
+      total += formula.evaluateRecord(records, i, ComputeFormula::Run);
     benchmark::DoNotOptimize(total);
   }
   DM().Table1.close();

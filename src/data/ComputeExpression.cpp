@@ -4,11 +4,13 @@
 #include <QDateTime>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <random>
 
 #include "data/DataModule.h"
 #include "data/Variables.h"
+#include "platform/AnsiCodec.h"
 #include "platform/Dbf.h"
 #include "services/Messages.h"
 #include "services/MissingValues.h"
@@ -119,11 +121,42 @@ double dayNumberOf(const QDate& date) { return double(QDate(1899, 12, 30).daysTo
 }  // namespace
 
 // How one variable is read and which of its values are missing, fixed when the formula is read.
+// A run over the case table reads the stored records directly: `dbf` and `kind` tell how.
 struct ComputeVariableReading {
+  enum Kind : std::uint8_t { Number, Date, Text, Memo, WideMemo, Other };
   int field = -1;
   bool text = false;
   double declared[3] = {kSys, kSys, kSys};
+  const DbfField* dbf = nullptr;
+  Kind kind = Other;
 };
+
+static ComputeVariableReading::Kind recordKindOf(const DbfField& f) {
+  using R = ComputeVariableReading;
+  switch (f.kind) {
+    case DbfKind::Integer:
+    case DbfKind::AutoInc:
+    case DbfKind::Double:
+    case DbfKind::Currency:
+    case DbfKind::Numeric:
+    case DbfKind::Float:
+    case DbfKind::Logical:
+    case DbfKind::DateTime:
+      return R::Number;
+    case DbfKind::Date:
+      return R::Date;
+    case DbfKind::Char:
+    case DbfKind::Varchar:
+    case DbfKind::WideChar:
+      return R::Text;
+    case DbfKind::Memo:
+      return R::Memo;
+    case DbfKind::WideMemo:
+      return R::WideMemo;
+    default:
+      return R::Other;
+  }
+}
 
 static ComputeVariableReading readingOf(int variable, int field) {
   ComputeVariableReading r;
@@ -134,6 +167,11 @@ static ComputeVariableReading readingOf(int variable, int field) {
   r.declared[0] = ParseValueText(info.Missing1).value_or(kSys);
   r.declared[1] = ParseValueText(info.Missing2).value_or(DefaultMissingValue2);
   r.declared[2] = ParseValueText(info.Missing3).value_or(DefaultMissingValue3);
+  TDM& dm = DM();
+  if (dm.DataBackend == 1 && dm.Table1.active() && field < dm.Table1.fieldCount()) {
+    r.dbf = &dm.Table1.file().fields()[std::size_t(field)];
+    r.kind = recordKindOf(*r.dbf);
+  }
   return r;
 }
 
@@ -148,6 +186,34 @@ static double valueOf(const ComputeVariableReading& r) {
   if (dm.IsFieldNull(r.field)) return kSys;
   if (r.text) return StrToFloatAnySep(dm.GetFieldAsStringByIndex(r.field).trimmed());
   return dm.GetFieldAsFloatByIndex(r.field);
+}
+
+// The same value read from a stored record, as the case table's cursor would give it.
+static double recordValueOf(const DbfTable& t, const uchar* rec, const ComputeVariableReading& r) {
+  using R = ComputeVariableReading;
+  const DbfField& f = *r.dbf;
+  switch (r.kind) {
+    case R::Number:
+      return t.isNull(rec, f) ? kSys : t.number(rec, f);
+    case R::Date:
+      return t.isNull(rec, f) || t.isEmpty(rec, f) ? kSys : t.number(rec, f);
+    case R::Text:
+      if (t.isNull(rec, f) || t.isEmpty(rec, f)) return kSys;
+      return StrToFloatAnySep(t.text(rec, f).trimmed());
+    case R::Memo:
+    case R::WideMemo: {
+      if (t.isNull(rec, f)) return kSys;
+      const QByteArrayView b = t.memoBytes(rec, f);
+      if (b.isEmpty()) return kSys;
+      const QString text =
+          r.kind == R::WideMemo
+              ? QString::fromUtf16(reinterpret_cast<const char16_t*>(b.data()), b.size() / 2)
+              : fromAnsi(b.data(), b.size());
+      return StrToFloatAnySep(text.trimmed());
+    }
+    default:
+      return kSys;  // never read this way: see ComputeFormula::readsRecords
+  }
 }
 
 struct ComputeFormula::Node {
@@ -173,11 +239,35 @@ struct ComputeFormula::Node {
   int fn = 0;
   int field = -1, variable = -1;
   std::vector<int> fields, variables;
-  std::vector<double> pool;  // reused by row functions: no allocation per case
+};
+
+// One step of the compiled formula: a postfix program over a stack of doubles.
+struct ComputeFormula::Op {
+  Node::Kind kind;
+  int fn = 0;
+  int arg = 0;  // slot, row list or across-case entry
+  double value = 0;
+};
+
+// The variables of a row function: a run of slots.
+struct ComputeFormula::RowList {
+  int first = 0, count = 0;
+};
+
+struct ComputeFormula::AcrossEntry {
   ComputeVariableReading reading;
-  std::vector<ComputeVariableReading> readings;
   bool computed = false;
   Summary stats;
+};
+
+// Where the values of a case, its neighbours and all cases come from.
+class ComputeFormula::Source {
+ public:
+  virtual ~Source() = default;
+  virtual double current(const ComputeVariableReading& r) = 0;
+  // The value `step` cases away (-1 the prior case, 1 the next); kSys where there is none.
+  virtual double neighbour(const ComputeVariableReading& r, int step) = 0;
+  virtual void collect(const ComputeVariableReading& r, std::vector<double>& values) = 0;
 };
 
 namespace {
@@ -422,7 +512,6 @@ class Reader {
     }
     pos_ = close + 1;
     skip();
-    n.pool.reserve(n.fields.size());
     return add(std::move(n));
   }
 
@@ -487,8 +576,7 @@ ComputeFormula::~ComputeFormula() = default;
 void ComputeFormula::setSeed(std::uint64_t seed) { fixedSeed() = seed; }
 
 bool ComputeFormula::parse(const QString& text) {
-  nodes_.clear();
-  root_ = -1;
+  clearProgram();
   message_.clear();
   position_ = 0;
   empty_ = text.trimmed().isEmpty();
@@ -504,38 +592,123 @@ bool ComputeFormula::parse(const QString& text) {
     t.remove(0, 1);
     offset = 1;
   }
+  std::vector<Node> nodes;
   try {
-    Reader reader(nodes_, t, offset);
-    root_ = reader.formula();
-    for (Node& n : nodes_) {
-      if (n.field >= 0 && n.variable >= 0) n.reading = readingOf(n.variable, n.field);
-      for (size_t k = 0; k < n.fields.size(); ++k)
-        n.readings.push_back(readingOf(n.variables[k], n.fields[k]));
-    }
+    Reader reader(nodes, t, offset);
+    const int root = reader.formula();
+    compile(nodes, root);
   } catch (const ReadError& e) {
     message_ = e.message;
     position_ = std::max(1, e.position);
-    nodes_.clear();
+    clearProgram();
     return false;
   }
   return true;
 }
 
-void ComputeFormula::resetRun() {
-  for (Node& n : nodes_) n.computed = false;
+void ComputeFormula::clearProgram() {
+  ops_.clear();
+  slots_.clear();
+  rows_.clear();
+  rowSlots_.clear();
+  across_.clear();
+  values_.clear();
+  stack_.clear();
+  pool_.clear();
+  readsRecords_ = true;
 }
 
-void ComputeFormula::computeStatistics(Node& node) {
-  TDM& dm = DM();
-  const int current = dm.GetRecordNum();
-  std::vector<double> values;
-  for (dm.FirstRecord(); !dm.IsEof(); dm.NextRecord()) {
-    const double v = valueOf(node.reading);
-    if (!isMissingIn(node.reading, v)) values.push_back(v);
-  }
-  if (current > 0) dm.GoToRecord(current);
-  node.stats.of(values);
-  node.computed = true;
+int ComputeFormula::slotOf(int variable, int field) {
+  for (std::size_t k = 0; k < slots_.size(); ++k)
+    if (slots_[k].field == field) return int(k);
+  slots_.push_back(readingOf(variable, field));
+  if (slots_.back().kind == ComputeVariableReading::Other) readsRecords_ = false;
+  return int(slots_.size()) - 1;
+}
+
+// Post-order, left before right: the order in which the values were always taken, so that
+// the random draws and the across-case statistics come at the same points.
+void ComputeFormula::compile(const std::vector<Node>& nodes, int root) {
+  clearProgram();
+  int depth = 0, deepest = 0;
+  std::size_t widest = 0;
+  const auto push = [&](Op op, int popped) {
+    ops_.push_back(op);
+    depth += 1 - popped;
+    deepest = std::max(deepest, depth);
+  };
+  const std::function<void(int)> emit = [&](int index) {
+    const Node& n = nodes[std::size_t(index)];
+    Op op{n.kind};
+    op.fn = n.fn;
+    switch (n.kind) {
+      case Node::Number:
+        op.value = n.value;
+        push(op, 0);
+        return;
+      case Node::Today:
+        push(op, 0);
+        return;
+      case Node::Variable:
+      case Node::MissingTest:
+        op.arg = slotOf(n.variable, n.field);
+        push(op, 0);
+        return;
+      case Node::Add:
+      case Node::Sub:
+      case Node::Mul:
+      case Node::Div:
+      case Node::Pow:
+        emit(n.a);
+        emit(n.b);
+        push(op, 2);
+        return;
+      case Node::Neg:
+      case Node::Function:
+        emit(n.a);
+        push(op, 1);
+        return;
+      case Node::Yrmoda:
+        emit(n.a);
+        emit(n.b);
+        emit(n.c);
+        push(op, 3);
+        return;
+      case Node::RowFunction: {
+        RowList list{int(rowSlots_.size()), int(n.fields.size())};
+        for (std::size_t k = 0; k < n.fields.size(); ++k)
+          rowSlots_.push_back(slotOf(n.variables[k], n.fields[k]));
+        widest = std::max(widest, n.fields.size());
+        op.arg = int(rows_.size());
+        rows_.push_back(list);
+        push(op, 0);
+        return;
+      }
+      case Node::AcrossFunction: {
+        AcrossEntry entry;
+        entry.reading = readingOf(n.variable, n.field);
+        if (entry.reading.kind == ComputeVariableReading::Other) readsRecords_ = false;
+        op.arg = int(across_.size());
+        across_.push_back(entry);
+        push(op, 0);
+        return;
+      }
+    }
+  };
+  emit(root);
+  values_.assign(slots_.size(), kSys);
+  stack_.assign(std::size_t(deepest) + 1, 0.0);
+  pool_.reserve(widest);
+}
+
+bool ComputeFormula::readsOtherCases(int field) const {
+  for (const AcrossEntry& a : across_)
+    if (a.reading.field == field) return true;
+  return false;
+}
+
+void ComputeFormula::resetRun() {
+  for (AcrossEntry& a : across_) a.computed = false;
 }
 
 namespace {
@@ -636,140 +809,241 @@ double scalar(int fn, double x) {
 
 }  // namespace
 
-double ComputeFormula::evaluate(int caseNumber, Mode mode) {
-  if (empty_ || root_ < 0) return kSys;
+namespace {
+
+// The data module's current case; neighbours and all cases by moving its cursor.
+class CursorSource final : public ComputeFormula::Source {
+ public:
+  explicit CursorSource(int caseNumber) : caseNumber_(caseNumber) {}
+  double current(const ComputeVariableReading& r) override { return valueOf(r); }
+  double neighbour(const ComputeVariableReading& r, int step) override {
+    if (step < 0 && caseNumber_ <= 1) return kSys;
+    TDM& dm = DM();
+    const int current = dm.GetRecordNum();
+    double v = kSys;
+    if (step < 0) {
+      dm.PriorRecord();
+      if (!dm.IsBof()) v = valueOf(r);
+    } else {
+      dm.NextRecord();
+      if (!dm.IsEof()) v = valueOf(r);
+    }
+    dm.GoToRecord(current);
+    return v;
+  }
+  void collect(const ComputeVariableReading& r, std::vector<double>& values) override {
+    TDM& dm = DM();
+    const int current = dm.GetRecordNum();
+    for (dm.FirstRecord(); !dm.IsEof(); dm.NextRecord()) {
+      const double v = valueOf(r);
+      if (!isMissingIn(r, v)) values.push_back(v);
+    }
+    if (current > 0) dm.GoToRecord(current);
+  }
+
+ private:
+  int caseNumber_;
+};
+
+// Stored records of the case table, the cases of a run in their order.
+class RecordSource final : public ComputeFormula::Source {
+ public:
+  RecordSource(const DbfTable& table, const std::vector<std::uint32_t>& records, std::size_t index)
+      : t_(table), records_(records), index_(index) {}
+  double current(const ComputeVariableReading& r) override {
+    return recordValueOf(t_, t_.record(records_[index_]), r);
+  }
+  double neighbour(const ComputeVariableReading& r, int step) override {
+    if (step < 0 && index_ == 0) return kSys;
+    const std::size_t at = index_ + std::size_t(step);
+    if (at >= records_.size()) return kSys;
+    return recordValueOf(t_, t_.record(records_[at]), r);
+  }
+  void collect(const ComputeVariableReading& r, std::vector<double>& values) override {
+    for (std::uint32_t recno : records_) {
+      const double v = recordValueOf(t_, t_.record(recno), r);
+      if (!isMissingIn(r, v)) values.push_back(v);
+    }
+  }
+
+ private:
+  const DbfTable& t_;
+  const std::vector<std::uint32_t>& records_;
+  std::size_t index_;
+};
+
+}  // namespace
+
+void ComputeFormula::startCase(int caseNumber) {
   if (caseNumber == 1) {
     generator().seed(fixedSeed() ? fixedSeed()
                                  : std::uint64_t(QDateTime::currentMSecsSinceEpoch()));
     normalPair() = NormalPair();
   }
-  return eval(root_, caseNumber, mode);
 }
 
-double ComputeFormula::eval(int index, int caseNumber, Mode mode) {
-  Node& n = nodes_[size_t(index)];
-  switch (n.kind) {
-    case Node::Number:
-      return n.value;
-    case Node::Today:
-      return dayNumberOf(QDate::currentDate());
-    case Node::Variable: {
-      const double v = valueOf(n.reading);
-      if (mode == Check) return v == kSys ? 1 : v;
-      return isMissingIn(n.reading, v) ? kSys : v;
-    }
-    case Node::Add:
-    case Node::Sub:
-    case Node::Mul:
-    case Node::Div:
-    case Node::Pow: {
-      const double a = eval(n.a, caseNumber, mode);
-      const double b = eval(n.b, caseNumber, mode);
-      if (missing(a) || missing(b)) return kSys;
-      switch (n.kind) {
-        case Node::Add:
-          return a + b;
-        case Node::Sub:
-          return a - b;
-        case Node::Mul:
-          return a * b;
-        case Node::Div:
-          return b == 0 ? kSys : a / b;
-        default:
-          return std::pow(a, b);
+double ComputeFormula::evaluate(int caseNumber, Mode mode) {
+  if (empty_ || ops_.empty()) return kSys;
+  startCase(caseNumber);
+  CursorSource source(caseNumber);
+  for (std::size_t k = 0; k < slots_.size(); ++k) values_[k] = source.current(slots_[k]);
+  return run(mode, source);
+}
+
+double ComputeFormula::evaluateRecord(const std::vector<std::uint32_t>& records, std::size_t index,
+                                      Mode mode) {
+  if (empty_ || ops_.empty()) return kSys;
+  startCase(int(index) + 1);
+  const DbfTable& table = DM().Table1.file();
+  // The slots are read while the record is at hand: reading another one may move the view.
+  const uchar* rec = table.record(records[index]);
+  for (std::size_t k = 0; k < slots_.size(); ++k) values_[k] = recordValueOf(table, rec, slots_[k]);
+  RecordSource source(table, records, index);
+  return run(mode, source);
+}
+
+double ComputeFormula::run(Mode mode, Source& source) {
+  double* const base = stack_.data();
+  double* top = base;  // one past the last value
+  for (const Op& op : ops_) {
+    switch (op.kind) {
+      case Node::Number:
+        *top++ = op.value;
+        break;
+      case Node::Today:
+        *top++ = dayNumberOf(QDate::currentDate());
+        break;
+      case Node::Variable: {
+        const double v = values_[std::size_t(op.arg)];
+        if (mode == Check)
+          *top++ = v == kSys ? 1 : v;
+        else
+          *top++ = isMissingIn(slots_[std::size_t(op.arg)], v) ? kSys : v;
+        break;
       }
-    }
-    case Node::Neg: {
-      const double a = eval(n.a, caseNumber, mode);
-      return missing(a) ? kSys : -a;
-    }
-    case Node::Function: {
-      const double x = eval(n.a, caseNumber, mode);
-      return missing(x) ? kSys : scalar(n.fn, x);
-    }
-    case Node::RowFunction: {
-      n.pool.clear();
-      for (size_t k = 0; k < n.fields.size(); ++k) {
-        const double v = valueOf(n.readings[k]);
-        if (mode == Run ? !isMissingIn(n.readings[k], v) : v != kSys) n.pool.push_back(v);
+      case Node::Add:
+      case Node::Sub:
+      case Node::Mul:
+      case Node::Div:
+      case Node::Pow: {
+        const double b = *--top;
+        const double a = top[-1];
+        double r;
+        if (missing(a) || missing(b))
+          r = kSys;
+        else if (op.kind == Node::Add)
+          r = a + b;
+        else if (op.kind == Node::Sub)
+          r = a - b;
+        else if (op.kind == Node::Mul)
+          r = a * b;
+        else if (op.kind == Node::Div)
+          r = b == 0 ? kSys : a / b;
+        else
+          r = std::pow(a, b);
+        top[-1] = r;
+        break;
       }
-      Summary s;
-      s.of(n.pool);
-      if (n.pool.empty()) return kSys;
-      switch (n.fn) {
-        case rMEAN:
-          return s.mean;
-        case rCOUNT:
-          return s.n;
-        case rSUM:
-          return s.sum;
-        case rVAR:
-          return s.var;
-        case rSTDEV:
-          return s.sd;
-        case rMIN:
-          return s.min;
-        default:
-          return s.max;
+      case Node::Neg:
+        top[-1] = missing(top[-1]) ? kSys : -top[-1];
+        break;
+      case Node::Function:
+        top[-1] = missing(top[-1]) ? kSys : scalar(op.fn, top[-1]);
+        break;
+      case Node::RowFunction:
+        *top++ = rowValue(op, mode);
+        break;
+      case Node::MissingTest: {
+        const std::size_t slot = std::size_t(op.arg);
+        *top++ = isMissingIn(slots_[slot], values_[slot]) ? 1 : 0;
+        break;
       }
-    }
-    case Node::MissingTest: {
-      return isMissingIn(n.reading, valueOf(n.reading)) ? 1 : 0;
-    }
-    case Node::AcrossFunction: {
-      if (mode == Check) return kSys;
-      TDM& dm = DM();
-      if (n.fn == vLAG || n.fn == vNEXT) {
-        if (n.fn == vLAG && caseNumber <= 1) return kSys;
-        const int current = dm.GetRecordNum();
-        double v = kSys;
-        if (n.fn == vLAG) {
-          dm.PriorRecord();
-          if (!dm.IsBof()) v = valueOf(n.reading);
-        } else {
-          dm.NextRecord();
-          if (!dm.IsEof()) v = valueOf(n.reading);
+      case Node::AcrossFunction:
+        *top++ = acrossValue(op, mode, source);
+        break;
+      case Node::Yrmoda: {
+        top -= 2;
+        const double y = top[-1], m = top[0], d = top[1];
+        double r = kSys;
+        if (!(missing(y) || missing(m) || missing(d) || !fitsInt64(y) || !fitsInt64(m) ||
+              !fitsInt64(d))) {
+          int year = int(std::trunc(y));
+          if (year < 1000) year += 1900;
+          const QDate date(year, int(std::trunc(m)), int(std::trunc(d)));
+          if (date.isValid()) r = dayNumberOf(date);
         }
-        dm.GoToRecord(current);
-        return v;
+        top[-1] = r;
+        break;
       }
-      if (!n.computed) computeStatistics(n);
-      const Summary& s = n.stats;
-      if (s.n == 0) return kSys;
-      switch (n.fn) {
-        case vMEAN:
-          return s.mean;
-        case vCOUNT:
-          return s.n;
-        case vSUM:
-          return s.sum;
-        case vVAR:
-          return s.var;
-        case vSTDEV:
-          return s.sd;
-        case vMIN:
-          return s.min;
-        case vMAX:
-          return s.max;
-        default: {  // ZSCORE
-          const double v = valueOf(n.reading);
-          if (isMissingIn(n.reading, v) || missing(s.sd)) return kSys;
-          return s.sd == 0 ? 0 : (v - s.mean) / s.sd;
-        }
-      }
-    }
-    case Node::Yrmoda: {
-      const double y = eval(n.a, caseNumber, mode), m = eval(n.b, caseNumber, mode),
-                   d = eval(n.c, caseNumber, mode);
-      if (missing(y) || missing(m) || missing(d) || !fitsInt64(y) || !fitsInt64(m) || !fitsInt64(d))
-        return kSys;
-      int year = int(std::trunc(y));
-      if (year < 1000) year += 1900;
-      const QDate date(year, int(std::trunc(m)), int(std::trunc(d)));
-      return date.isValid() ? dayNumberOf(date) : kSys;
     }
   }
-  return kSys;
+  return top > base ? top[-1] : kSys;
+}
+
+double ComputeFormula::rowValue(const Op& op, Mode mode) {
+  const RowList& list = rows_[std::size_t(op.arg)];
+  pool_.clear();
+  for (int k = 0; k < list.count; ++k) {
+    const std::size_t slot = std::size_t(rowSlots_[std::size_t(list.first + k)]);
+    const double v = values_[slot];
+    if (mode == Run ? !isMissingIn(slots_[slot], v) : v != kSys) pool_.push_back(v);
+  }
+  if (pool_.empty()) return kSys;
+  Summary s;
+  s.of(pool_);
+  switch (op.fn) {
+    case rMEAN:
+      return s.mean;
+    case rCOUNT:
+      return s.n;
+    case rSUM:
+      return s.sum;
+    case rVAR:
+      return s.var;
+    case rSTDEV:
+      return s.sd;
+    case rMIN:
+      return s.min;
+    default:
+      return s.max;
+  }
+}
+
+double ComputeFormula::acrossValue(const Op& op, Mode mode, Source& source) {
+  if (mode == Check) return kSys;
+  AcrossEntry& a = across_[std::size_t(op.arg)];
+  if (op.fn == vLAG) return source.neighbour(a.reading, -1);
+  if (op.fn == vNEXT) return source.neighbour(a.reading, 1);
+  // Once per run, at the first use.
+  if (!a.computed) {
+    std::vector<double> values;
+    source.collect(a.reading, values);
+    a.stats.of(values);
+    a.computed = true;
+  }
+  const Summary& s = a.stats;
+  if (s.n == 0) return kSys;
+  switch (op.fn) {
+    case vMEAN:
+      return s.mean;
+    case vCOUNT:
+      return s.n;
+    case vSUM:
+      return s.sum;
+    case vVAR:
+      return s.var;
+    case vSTDEV:
+      return s.sd;
+    case vMIN:
+      return s.min;
+    case vMAX:
+      return s.max;
+    default: {  // ZSCORE
+      const double v = source.current(a.reading);
+      if (isMissingIn(a.reading, v) || missing(s.sd)) return kSys;
+      return s.sd == 0 ? 0 : (v - s.mean) / s.sd;
+    }
+  }
 }
 
 // --- The dialog's evaluator --------------------------------------------------------------------

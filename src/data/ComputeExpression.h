@@ -11,6 +11,8 @@
 
 namespace vx {
 
+struct ComputeVariableReading;
+
 // The error texts, as the user sees them.
 inline const QString kUnmatchedParenthesis = QStringLiteral("Unmatched '')'");
 inline const QString kUnrecognizedType = QStringLiteral("Unrecognized type error");
@@ -43,6 +45,17 @@ class ComputeFormula {
   // 1. The check reads a missing value as 1 and has no across-case statistics; a run computes
   // them at their first use.
   double evaluate(int caseNumber, Mode mode);
+  // The same for case `index` (from 0) of a run over the case table whose cases are `records`
+  // (physical numbers, in their order): values, neighbours and statistics come straight from the
+  // stored records, without moving the cursor or allocating (numeric fields). Only for a formula
+  // whose variables readsRecords().
+  double evaluateRecord(const std::vector<std::uint32_t>& records, std::size_t index, Mode mode);
+  // Whether every variable of the formula can be read from a stored record (false for the
+  // binary kinds of field, which the cursor reads).
+  bool readsRecords() const { return readsRecords_; }
+  // Whether the formula reads the field in cases other than the current one (LAG, NEXT, the
+  // across-case statistics).
+  bool readsOtherCases(int field) const;
   // A new run: across-case statistics are collected again.
   void resetRun();
 
@@ -51,13 +64,31 @@ class ComputeFormula {
   static void setSeed(std::uint64_t seed);
 
   struct Node;
+  struct Op;
+  struct RowList;
+  struct AcrossEntry;
+  class Source;
 
  private:
-  double eval(int node, int caseNumber, Mode mode);
-  void computeStatistics(Node& node);
+  void clearProgram();
+  void compile(const std::vector<Node>& nodes, int root);
+  int slotOf(int variable, int field);
+  static void startCase(int caseNumber);
+  double run(Mode mode, Source& source);
+  double rowValue(const Op& op, Mode mode);
+  double acrossValue(const Op& op, Mode mode, Source& source);
 
-  std::vector<Node> nodes_;
-  int root_ = -1;
+  // The compiled formula: a postfix program, the variables it reads per case (slots) and the
+  // across-case entries; the values of the slots and the stack are kept between cases.
+  std::vector<Op> ops_;
+  std::vector<ComputeVariableReading> slots_;
+  std::vector<RowList> rows_;
+  std::vector<int> rowSlots_;
+  std::vector<AcrossEntry> across_;
+  std::vector<double> values_;
+  std::vector<double> stack_;
+  std::vector<double> pool_;
+  bool readsRecords_ = true;
   bool empty_ = true;
   QString message_;
   int position_ = 0;

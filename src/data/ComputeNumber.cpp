@@ -1,7 +1,9 @@
 #include "data/ComputeNumber.h"
 
 #include <QHash>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "data/CaseFilter.h"
 #include "data/ComputeExpression.h"
@@ -214,6 +216,63 @@ std::unique_ptr<XbaseExpression> compileCondition(const QString& condition) {
   throw std::runtime_error((text + QStringLiteral(": ") + QString::fromUtf8(what)).toStdString());
 }
 
+// The run over the stored records: the conditions first (they read only their own case, which
+// no earlier case changes), then every case that gets a value written in one sweep, each
+// evaluated just before its record is written. A condition that fails stops the run after the
+// cases before it.
+void runOverRecords(ComputeFormula& thenFormula, ComputeFormula& elseFormula,
+                    XbaseExpression* condition, const std::function<void(double)>& store,
+                    VariableWriteScope& scope, int& step) {
+  TDM& dm = DM();
+  XbaseTable& t = dm.Table1;
+  std::vector<std::uint32_t> records;
+  records.reserve(std::size_t(std::max(0, scope.caseCount())));
+  for (dm.FirstRecord(); !dm.IsEof(); dm.NextRecord()) records.push_back(t.recNo());
+  std::vector<int> written;        // physical numbers, ascending
+  std::vector<std::size_t> cases;  // their index among `records`
+  std::vector<bool> useThen;
+  written.reserve(records.size());
+  cases.reserve(records.size());
+  std::string conditionFailure;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    bool then = true;
+    if (condition) {
+      try {
+        then = condition->isTrue({&t.file(), t.file().record(records[i]), records[i]});
+      } catch (const std::exception& e) {
+        conditionFailure = e.what();
+        break;
+      }
+    }
+    if ((then ? thenFormula : elseFormula).isEmpty()) continue;
+    written.push_back(int(records[i]));
+    cases.push_back(i);
+    useThen.push_back(then);
+  }
+  ProgressThrottle throttle(250);
+  const double total = std::max<std::size_t>(1, records.size());
+  std::size_t next = 0;
+  dm.UpdateRecords(written, [&](int) {
+    const std::size_t index = cases[next];
+    if (throttle.Due()) {
+      ShowProgress(QStringLiteral("Computing"), true, 100.0 * double(index) / total);
+      interaction().processEvents();
+    }
+    if (StopRequested()) throw TransformStopped();
+    step = 10;
+    ComputeFormula& formula = useThen[next] ? thenFormula : elseFormula;
+    const double value = formula.evaluateRecord(records, index, ComputeFormula::Run);
+    step = 12;
+    store(value);
+    step = 14;
+    ++next;
+  });
+  if (!conditionFailure.empty()) {
+    step = 7;
+    throw std::runtime_error(conditionFailure);
+  }
+}
+
 }  // namespace
 
 ComputeOutcome RunCompute(const ComputeRequest& request) {
@@ -297,33 +356,43 @@ ComputeOutcome RunCompute(const ComputeRequest& request) {
   }
   const int out = dm.GetFieldIndex(target);
   const bool integer = dm.GetFieldTypeByIndex(out) != ftFloat;
-  int caseNumber = 0;
+  const auto store = [&](double value) {
+    if (IsNoValue(value))
+      dm.ClearFieldByIndex(out);
+    else
+      dm.SetFieldAsFloatByIndex(out, integer ? RoundHalfToEven(value) : value);
+  };
   int step = 5;
   try {
-    scope.forEachCase([&] {
-      ++caseNumber;
-      step = 7;
-      bool useThen = true;
-      if (condition) {
-        XbaseTable& t = dm.Table1;
-        const std::uint32_t recno = t.recNo();
-        useThen = condition->isTrue({&t.file(), t.file().record(recno), recno});
-      }
-      ComputeFormula& formula = useThen ? thenFormula : elseFormula;
-      if (formula.isEmpty()) return;
-      step = 10;
-      const double value = formula.evaluate(caseNumber, ComputeFormula::Run);
-      step = 11;
-      dm.EditRecord();
-      step = 12;
-      if (IsNoValue(value))
-        dm.ClearFieldByIndex(out);
-      else
-        dm.SetFieldAsFloatByIndex(out, integer ? RoundHalfToEven(value) : value);
-      step = 14;
-      dm.PostRecord();
-      step = 8;
-    });
+    // The sweep's writer may hold records back to write them in runs: a formula that reads
+    // the target in other cases than its own goes case by case, each stored before the next.
+    if (thenFormula.readsRecords() && elseFormula.readsRecords() &&
+        !thenFormula.readsOtherCases(out) && !elseFormula.readsOtherCases(out)) {
+      runOverRecords(thenFormula, elseFormula, condition.get(), store, scope, step);
+    } else {
+      int caseNumber = 0;
+      scope.forEachCase([&] {
+        ++caseNumber;
+        step = 7;
+        bool useThen = true;
+        if (condition) {
+          XbaseTable& t = dm.Table1;
+          const std::uint32_t recno = t.recNo();
+          useThen = condition->isTrue({&t.file(), t.file().record(recno), recno});
+        }
+        ComputeFormula& formula = useThen ? thenFormula : elseFormula;
+        if (formula.isEmpty()) return;
+        step = 10;
+        const double value = formula.evaluate(caseNumber, ComputeFormula::Run);
+        step = 11;
+        dm.EditRecord();
+        step = 12;
+        store(value);
+        step = 14;
+        dm.PostRecord();
+        step = 8;
+      });
+    }
   } catch (const TransformStopped&) {
     throw;
   } catch (const std::exception& e) {

@@ -266,6 +266,21 @@ TEST_F(ComputeProject, RunsConditionalEmptyAndFailing) {
   EXPECT_EQ(column("FRESH"), QStringList({"0.5", "1", "1.5"}));
 }
 
+TEST_F(ComputeProject, RunsOverStoredRecordsAndTheirNeighbours) {
+  // LAG of the target reads what the run stored in the case before: 100, 100 + 2, 102 + 3.
+  ASSERT_TRUE(RunCompute({"S2", false, false, "", "A", ""}).done);
+  ReloadVariableListFromDM();  // as the project window does after a new field
+  ASSERT_TRUE(RunCompute({"S2", false, true, "A > 1", "LAG(S2) + A", "100"}).done);
+  EXPECT_EQ(column("S2"), QStringList({"100", "102", "105"}));
+  // A deleted case is no case: neighbours and statistics skip it, and it gets no value.
+  DM().GoToRecord(2);
+  DM().Table1.deleteRecord();
+  ASSERT_TRUE(RunCompute({"N", false, false, "", "NEXT(A) + VSUM(A)", ""}).done);
+  EXPECT_EQ(column("N"), QStringList({"7", "", ""}));
+  ASSERT_TRUE(RunCompute({"L", true, false, "", "LAG(A) * 10", ""}).done);
+  EXPECT_EQ(column("L"), QStringList({"", "", "10"}));
+}
+
 TEST_F(ComputeProject, FormFromTheTransformMenu) {
   TDataDlg window;
   window.BindDataGrid();
