@@ -65,6 +65,33 @@ TEST(Nmf, FixedStartEqualsScikitLearn) {
     for (size_t j = 0; j < n; ++j) EXPECT_NEAR(h[t * n + j], expected[t][j], 1e-6) << t << "," << j;
 }
 
+// One update of a rectangular (so not symmetric) X against the update rule
+// written out with plain loops.
+TEST(Nmf, OneUpdateOfARectangularMatrixFollowsTheRule) {
+  const size_t rows = 3, cols = 4, k = 2;
+  const std::vector<double> x = {1, 0.5, 0, 2, 0.25, 1, 3, 0, 0, 0.75, 1.5, 1};
+  std::vector<double> w = {0.5, 1, 1, 0.25, 0.75, 0.5}, h = {1, 0.5, 0.25, 1, 0.5, 1, 1, 0.25};
+  auto mul = [](const std::vector<double>& a, const std::vector<double>& b, size_t n, size_t m,
+                size_t l, bool ta, bool tb) {  // (n x m) * (m x l), optionally transposed inputs
+    std::vector<double> c(n * l, 0.0);
+    for (size_t i = 0; i < n; ++i)
+      for (size_t j = 0; j < l; ++j)
+        for (size_t q = 0; q < m; ++q)
+          c[i * l + j] += (ta ? a[q * n + i] : a[i * m + q]) * (tb ? b[j * m + q] : b[q * l + j]);
+    return c;
+  };
+  std::vector<double> ew = w, eh = h;
+  const auto xht = mul(x, eh, rows, cols, k, false, true);
+  const auto whht = mul(ew, mul(eh, eh, k, cols, k, false, true), rows, k, k, false, false);
+  for (size_t i = 0; i < ew.size(); ++i) ew[i] *= xht[i] / whht[i];
+  const auto wtx = mul(ew, x, k, rows, cols, true, false);
+  const auto wtwh = mul(mul(ew, ew, k, rows, k, true, false), eh, k, k, cols, false, false);
+  for (size_t i = 0; i < eh.size(); ++i) eh[i] *= wtx[i] / wtwh[i];
+  nmfMultiplicative({x.data(), rows, cols, k}, 1, w, h, 2);
+  for (size_t i = 0; i < w.size(); ++i) EXPECT_NEAR(w[i], ew[i], 1e-12) << i;
+  for (size_t i = 0; i < h.size(); ++i) EXPECT_NEAR(h[i], eh[i], 1e-12) << i;
+}
+
 TEST(Nmf, EntryPointSeedRefusalsAndNegativeInputs) {
   auto run = [](const std::vector<std::vector<double>>& values, int32_t option, int32_t seed) {
     Rows in(values), out(3, values[0].size());

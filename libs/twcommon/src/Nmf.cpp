@@ -6,6 +6,8 @@
 #include <random>
 #include <thread>
 
+#include "NmfProducts.h"
+
 namespace vx::twc {
 namespace {
 
@@ -31,6 +33,14 @@ void sliced(size_t count, int threads, F f) {
   for (auto& t : pool) t.join();
 }
 
+bool isSymmetric(const double* x, size_t rows, size_t cols) {
+  if (rows != cols) return false;
+  for (size_t i = 0; i < rows; ++i)
+    for (size_t j = i + 1; j < cols; ++j)
+      if (x[i * cols + j] != x[j * cols + i]) return false;
+  return true;
+}
+
 void divideInto(RowMatrix& factor, const RowMatrix& num, RowMatrix& den) {
   den = den.unaryExpr([](double v) { return v == 0 ? kNmfEpsilon : v; });
   factor.array() *= num.array() / den.array();
@@ -42,19 +52,21 @@ void nmfMultiplicative(const NmfProblem& p, int iterations, std::vector<double>&
                        std::vector<double>& h, int threads) {
   if (threads <= 0) threads = int(std::max(1u, std::thread::hardware_concurrency()));
   const auto rows = Eigen::Index(p.rows), cols = Eigen::Index(p.cols), k = Eigen::Index(p.k);
-  const Eigen::Map<const RowMatrix> x(p.x, rows, cols);
   RowMatrix W = Eigen::Map<RowMatrix>(w.data(), rows, k);
   RowMatrix H = Eigen::Map<RowMatrix>(h.data(), k, cols);
   RowMatrix num, den;
   // Small problems are not worth a thread start per product.
   const int useThreads = double(rows) * double(cols) * double(k) < 2e6 ? 1 : threads;
+  const NmfProducts& products = nmfProducts();
+  // W'X of a symmetric X is (XW)', which reads X row by row: a third faster.
+  const bool symmetric = isSymmetric(p.x, p.rows, p.cols);
+  RowMatrix xw;
   for (int it = 0; it < iterations; ++it) {
     // W := W .* (X H') ./ (W H H')
     num.resize(rows, k);
     const RowMatrix ht = H.transpose();
     sliced(size_t(rows), useThreads, [&](size_t b, size_t e) {
-      num.middleRows(Eigen::Index(b), Eigen::Index(e - b)).noalias() =
-          x.middleRows(Eigen::Index(b), Eigen::Index(e - b)) * ht;
+      products.rowsTimes(p.x, p.rows, p.cols, ht.data(), p.k, num.data(), b, e);
     });
     const RowMatrix hht = H * ht;
     den.noalias() = W * hht;
@@ -62,10 +74,17 @@ void nmfMultiplicative(const NmfProblem& p, int iterations, std::vector<double>&
     // H := H .* (W' X) ./ (W' W H)
     num.resize(k, cols);
     const RowMatrix wt = W.transpose();
-    sliced(size_t(cols), useThreads, [&](size_t b, size_t e) {
-      num.middleCols(Eigen::Index(b), Eigen::Index(e - b)).noalias() =
-          wt * x.middleCols(Eigen::Index(b), Eigen::Index(e - b));
-    });
+    if (symmetric) {
+      xw.resize(rows, k);
+      sliced(size_t(rows), useThreads, [&](size_t b, size_t e) {
+        products.rowsTimes(p.x, p.rows, p.cols, W.data(), p.k, xw.data(), b, e);
+      });
+      num = xw.transpose();
+    } else {
+      sliced(size_t(cols), useThreads, [&](size_t b, size_t e) {
+        products.timesCols(wt.data(), p.k, p.x, p.rows, p.cols, num.data(), b, e);
+      });
+    }
     const RowMatrix wtw = wt * W;
     den.noalias() = wtw * H;
     divideInto(H, num, den);
