@@ -6,49 +6,127 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
+
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 namespace vx {
 namespace {
 
-// Rows [0, n) split over the cores; small jobs stay on the calling thread.
-template <typename F>
-void forRows(int n, long long workPerRow, F&& body) {
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  if (cores == 1 || static_cast<long long>(n) * workPerRow < 200000) {
-    body(0, n);
-    return;
-  }
-  const int parts = static_cast<int>(std::min<long long>(cores, n));
-  std::vector<std::thread> threads;
-  threads.reserve(parts);
-  for (int p = 0; p < parts; ++p) {
-    const int from = static_cast<int>(static_cast<long long>(n) * p / parts);
-    const int to = static_cast<int>(static_cast<long long>(n) * (p + 1) / parts);
-    threads.emplace_back([&body, from, to] { body(from, to); });
-  }
-  for (std::thread& t : threads) t.join();
+// Cores this process may run on: the affinity mask (taskset, containers), not the machine's.
+int usableCores() {
+#ifdef __linux__
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof(set), &set) == 0) return std::max(1, CPU_COUNT(&set));
+#endif
+  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
+
+// Threads kept for the length of one run: a scaling run makes hundreds of passes over the
+// rows, and starting and joining threads for each of them cost more than the pass itself.
+// Rows are handed out in chunks as threads come free, so a core taken by another program
+// delays one chunk, not a fixed share of every pass.
+class RowWorkers {
+ public:
+  RowWorkers() : cores_(usableCores()) {}
+  RowWorkers(const RowWorkers&) = delete;
+  RowWorkers& operator=(const RowWorkers&) = delete;
+  ~RowWorkers() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      quit_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& t : threads_) t.join();
+  }
+
+  // body(from, to) over the rows [0, n); small jobs stay on the calling thread.
+  template <typename F>
+  void forRows(int n, long long workPerRow, F&& body) {
+    if (cores_ == 1 || n < 2 || static_cast<long long>(n) * workPerRow < 200000) {
+      body(0, n);
+      return;
+    }
+    const std::function<void(int, int)> job = std::forward<F>(body);
+    if (threads_.empty())
+      for (int t = 1; t < std::min(cores_, n); ++t) threads_.emplace_back([this] { serve(); });
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      job_ = &job;
+      rows_ = n;
+      chunk_ = std::max(1, n / (cores_ * 8));
+      next_ = 0;
+      pending_ = static_cast<int>(threads_.size());
+      ++generation_;
+    }
+    wake_.notify_all();
+    work(job, n, chunk_);
+    std::unique_lock<std::mutex> lock(mutex_);
+    done_.wait(lock, [this] { return pending_ == 0; });
+    job_ = nullptr;
+  }
+
+ private:
+  void work(const std::function<void(int, int)>& job, int n, int chunk) {
+    for (;;) {
+      const int from = next_.fetch_add(chunk);
+      if (from >= n) return;
+      job(from, std::min(n, from + chunk));
+    }
+  }
+  void serve() {
+    unsigned seen = 0;
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [&] { return quit_ || generation_ != seen; });
+      if (quit_) return;
+      seen = generation_;
+      const std::function<void(int, int)>* job = job_;
+      const int n = rows_, chunk = chunk_;
+      lock.unlock();
+      work(*job, n, chunk);
+      lock.lock();
+      if (--pending_ == 0) done_.notify_one();
+    }
+  }
+
+  const int cores_;
+  std::vector<std::thread> threads_;
+  std::mutex mutex_;
+  std::condition_variable wake_, done_;
+  const std::function<void(int, int)>* job_ = nullptr;
+  int rows_ = 0, chunk_ = 1, pending_ = 0;
+  unsigned generation_ = 0;
+  bool quit_ = false;
+  std::atomic<int> next_{0};
+};
 
 // y = A x for the symmetric double-centred matrix, rows spread over the cores.
 class ParallelSymProduct {
  public:
   using Scalar = double;
-  explicit ParallelSymProduct(const Eigen::Map<const Eigen::MatrixXd>& a) : a_(a) {}
+  ParallelSymProduct(const Eigen::Map<const Eigen::MatrixXd>& a, RowWorkers& workers)
+      : a_(a), workers_(workers) {}
   Eigen::Index rows() const { return a_.rows(); }
   Eigen::Index cols() const { return a_.cols(); }
   void perform_op(const double* x, double* y) const {
     const int n = static_cast<int>(a_.rows());
     Eigen::Map<const Eigen::VectorXd> xv(x, n);
     // The matrix is symmetric: row i equals column i, which is contiguous.
-    forRows(n, n, [&](int from, int to) {
+    workers_.forRows(n, n, [&](int from, int to) {
       for (int i = from; i < to; ++i) y[i] = a_.col(i).dot(xv);
     });
   }
 
  private:
   const Eigen::Map<const Eigen::MatrixXd>& a_;
+  RowWorkers& workers_;
 };
 
 // Divides by the component of largest magnitude (the later one on ties).
@@ -71,38 +149,176 @@ struct PassResult {
   double misfit = 0, total = 0;  // sums of (d - D)^2 and d^2 over pairs i > j
 };
 
+// A pass spends most of its time on square roots and divisions, which the AVX units of
+// x86-64 processors do four at a time; the values are the same as with two (no fused
+// operations are allowed in the AVX code).
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define VX_MDS_WIDE 1
+#define VX_MDS_INLINE inline __attribute__((always_inline))
+#include <immintrin.h>
+#else
+#define VX_MDS_INLINE inline
+#endif
+
+VX_MDS_INLINE void takeRoots(double* d, int n) {
+  Eigen::Map<Eigen::ArrayXd> a(d, n);
+  a = a.sqrt();
+}
+
+#ifdef VX_MDS_WIDE
+__attribute__((target("avx"))) void takeRootsWide(double* d, int n) {
+  int j = 0;
+  for (; j + 4 <= n; j += 4) _mm256_storeu_pd(d + j, _mm256_sqrt_pd(_mm256_loadu_pd(d + j)));
+  for (; j < n; ++j) d[j] = std::sqrt(d[j]);
+}
+#endif
+
+// Distances of point i to every point, a whole vector at a time but each with the
+// operations of a single pair (so the values are those of one pair at a time), and, when
+// `weight` is given, the weights -D/d of the transform. A pair at distance 0 (i itself, or a
+// point on top of i) weighs 0: the sums below are then what they would be without it.
+template <int D, bool Wide>
+VX_MDS_INLINE void rowVectors(int n, int dimsIn, const double* columns, const double* xi,
+                              const double* target, double* dist, double* weight) {
+  const int dims = D > 0 ? D : dimsIn;
+  {
+    const double a = xi[0];
+    for (int j = 0; j < n; ++j) {
+      const double e = a - columns[j];
+      dist[j] = e * e;
+    }
+  }
+  for (int k = 1; k < dims; ++k) {
+    const double a = xi[k];
+    const double* c = columns + std::size_t(k) * n;
+    for (int j = 0; j < n; ++j) {
+      const double e = a - c[j];
+      dist[j] += e * e;
+    }
+  }
+#ifdef VX_MDS_WIDE
+  if constexpr (Wide)
+    takeRootsWide(dist, n);
+  else
+#endif
+    takeRoots(dist, n);
+  if (!weight) return;
+  // Without branches, so that it runs on whole vectors: a zero distance divides by 1 and
+  // its weight is then multiplied by 0.
+  for (int j = 0; j < n; ++j) {
+    const double dj = dist[j];
+    const double zero = static_cast<double>(dj == 0);
+    weight[j] = -target[j] / (dj + zero) * (1.0 - zero);
+  }
+}
+
+template <int D>
+void rowVectorsNarrow(int n, int dims, const double* columns, const double* xi,
+                      const double* target, double* dist, double* weight) {
+  rowVectors<D, false>(n, dims, columns, xi, target, dist, weight);
+}
+
+#ifdef VX_MDS_WIDE
+template <int D>
+__attribute__((target("avx"))) void rowVectorsWide(int n, int dims, const double* columns,
+                                                   const double* xi, const double* target,
+                                                   double* dist, double* weight) {
+  rowVectors<D, true>(n, dims, columns, xi, target, dist, weight);
+}
+#endif
+
+// The sums of row i, over j in order as one pair at a time adds them: the stress terms of
+// the pairs j < i and, when `out` is given, the row of the Guttman transform. The sums are
+// separate chains of additions; one loop over j < i carries all of them at once.
+template <int D>
+void rowSums(int i, int n, int dimsIn, const double* columns, const double* xi,
+             const double* target, const double* dist, const double* weight, double& misfit,
+             double& total, double* out) {
+  double m = 0, t = 0;
+  if (!out) {
+    for (int j = 0; j < i; ++j) {
+      m += (dist[j] - target[j]) * (dist[j] - target[j]);
+      t += dist[j] * dist[j];
+    }
+    misfit = m;
+    total = t;
+    return;
+  }
+  double bsum = 0;
+  if constexpr (D > 0) {
+    double acc[D] = {};
+    for (int j = 0; j < i; ++j) {
+      m += (dist[j] - target[j]) * (dist[j] - target[j]);
+      t += dist[j] * dist[j];
+      const double b = weight[j];
+      bsum += b;
+      for (int k = 0; k < D; ++k) acc[k] += b * columns[std::size_t(k) * n + j];
+    }
+    for (int j = i; j < n; ++j) {
+      const double b = weight[j];
+      bsum += b;
+      for (int k = 0; k < D; ++k) acc[k] += b * columns[std::size_t(k) * n + j];
+    }
+    for (int k = 0; k < D; ++k) out[k] = (acc[k] - bsum * xi[k]) / n;
+  } else {
+    for (int j = 0; j < i; ++j) {
+      m += (dist[j] - target[j]) * (dist[j] - target[j]);
+      t += dist[j] * dist[j];
+    }
+    for (int j = 0; j < n; ++j) bsum += weight[j];
+    for (int k = 0; k < dimsIn; ++k) {
+      const double* c = columns + std::size_t(k) * n;
+      double a = 0;
+      for (int j = 0; j < n; ++j) a += weight[j] * c[j];
+      out[k] = (a - bsum * xi[k]) / n;
+    }
+  }
+  misfit = m;
+  total = t;
+}
+
+template <int D>
+void guttmanRows(int from, int to, int n, int dims, const double* columns, const MdsCoordinates& x,
+                 const SquareMatrix& disparity, MdsCoordinates* next, double* misfit,
+                 double* total) {
+  using RowVectors =
+      void (*)(int, int, const double*, const double*, const double*, double*, double*);
+  RowVectors vectors = rowVectorsNarrow<D>;
+#ifdef VX_MDS_WIDE
+  static const bool wide = __builtin_cpu_supports("avx");
+  if (wide) vectors = rowVectorsWide<D>;
+#endif
+  std::vector<double> dist(n), weight(n);
+  for (int i = from; i < to; ++i) {
+    const double* xi = &x.v[std::size_t(i) * dims];
+    const double* target = &disparity.cells[std::size_t(i) * n];
+    double* out = next ? &next->v[std::size_t(i) * dims] : nullptr;
+    vectors(n, dims, columns, xi, target, dist.data(), out ? weight.data() : nullptr);
+    rowSums<D>(i, n, dims, columns, xi, target, dist.data(), weight.data(), misfit[i], total[i],
+               out);
+  }
+}
+
 // One pass over the pairs: stress terms of `x` and, when `next` is given, its
 // Guttman transform (1/n) B x. Sums are kept per row and added in row order, so
 // the result does not depend on the number of threads.
-PassResult guttmanPass(const MdsCoordinates& x, const SquareMatrix& disparity,
-                       MdsCoordinates* next) {
+PassResult guttmanPass(const MdsCoordinates& x, const SquareMatrix& disparity, MdsCoordinates* next,
+                       RowWorkers& workers) {
   const int n = x.rows, dims = x.cols;
+  if (n == 0 || dims == 0) return {};
+  // The coordinates by dimension, so that a row's distances are read as vectors.
+  std::vector<double> columns(std::size_t(n) * dims);
+  for (int i = 0; i < n; ++i)
+    for (int k = 0; k < dims; ++k) columns[std::size_t(k) * n + i] = x.v[std::size_t(i) * dims + k];
   std::vector<double> misfit(n, 0.0), total(n, 0.0);
-  forRows(n, static_cast<long long>(n) * dims, [&](int from, int to) {
-    std::vector<double> acc(dims);
-    for (int i = from; i < to; ++i) {
-      std::fill(acc.begin(), acc.end(), 0.0);
-      double bsum = 0;
-      const double* row = &disparity.cells[std::size_t(i) * n];
-      for (int j = 0; j < n; ++j) {
-        if (j == i) continue;
-        const double d = distance(x, i, j, dims);
-        const double target = row[j];
-        if (j < i) {
-          misfit[i] += (d - target) * (d - target);
-          total[i] += d * d;
-        }
-        if (!next || d == 0) continue;
-        const double b = -target / d;
-        bsum += b;
-        const double* xj = &x.v[std::size_t(j) * dims];
-        for (int k = 0; k < dims; ++k) acc[k] += b * xj[k];
-      }
-      if (!next) continue;
-      const double* xi = &x.v[std::size_t(i) * dims];
-      double* out = &next->v[std::size_t(i) * dims];
-      for (int k = 0; k < dims; ++k) out[k] = (acc[k] - bsum * xi[k]) / n;
-    }
+  workers.forRows(n, static_cast<long long>(n) * dims, [&](int from, int to) {
+    const double* c = columns.data();
+    if (dims == 2)
+      guttmanRows<2>(from, to, n, dims, c, x, disparity, next, misfit.data(), total.data());
+    else if (dims == 3)
+      guttmanRows<3>(from, to, n, dims, c, x, disparity, next, misfit.data(), total.data());
+    else
+      guttmanRows<0>(from, to, n, dims, c, x, disparity, next, misfit.data(), total.data());
   });
   PassResult r;
   for (int i = 0; i < n; ++i) {
@@ -163,7 +379,8 @@ std::vector<double> DoubleCentre(const SquareMatrix& matrix, bool similarity) {
     colMean[j] /= n;
   }
   const double grand = total / (double(n) * n);
-  forRows(n, n, [&](int from, int to) {
+  RowWorkers workers;
+  workers.forRows(n, n, [&](int from, int to) {
     for (int i = from; i < to; ++i) {
       double* row = &a[std::size_t(i) * n];
       for (int j = 0; j < n; ++j) row[j] += grand - rowMean[i] - colMean[j];
@@ -173,7 +390,8 @@ std::vector<double> DoubleCentre(const SquareMatrix& matrix, bool similarity) {
 }
 
 double StressOne(const MdsCoordinates& x, const SquareMatrix& disparities) {
-  return stressOf(guttmanPass(x, disparities, nullptr));
+  RowWorkers workers;
+  return stressOf(guttmanPass(x, disparities, nullptr, workers));
 }
 
 void TMDS::FreeResults() {
@@ -236,7 +454,8 @@ void TMDS::ClassicalStart(const SquareMatrix& matrix, bool similarity) {
       vectors.col(k) = solver.eigenvectors().col(order[k]);
     }
   } else {
-    ParallelSymProduct op(a);
+    RowWorkers workers;
+    ParallelSymProduct op(a, workers);
     const int ncv = std::min(n, std::max(2 * dims + 1, 30));
     Spectra::SymEigsSolver<ParallelSymProduct> solver(op, dims, ncv);
     solver.init();
@@ -286,13 +505,15 @@ void TMDS::IterativeScaling(SquareMatrix& matrix, bool similarity, double tolera
         if (i != j && disparity.at(i, j) < 0) throw std::runtime_error("Negative DHat!");
   MdsCoordinates next;
   next.resize(n, Coordinates.cols);
-  PassResult pass = guttmanPass(Coordinates, disparity, maxIterations > 0 ? &next : nullptr);
+  RowWorkers workers;
+  PassResult pass =
+      guttmanPass(Coordinates, disparity, maxIterations > 0 ? &next : nullptr, workers);
   Stress = stressOf(pass);
   if (maxIterations <= 0) return;
   for (int iteration = 1;; ++iteration) {
     std::swap(Coordinates.v, next.v);
     const double previous = Stress;
-    pass = guttmanPass(Coordinates, disparity, &next);
+    pass = guttmanPass(Coordinates, disparity, &next, workers);
     Stress = stressOf(pass);
     Iterations = iteration;
     if (OnIteration) OnIteration(iteration);
