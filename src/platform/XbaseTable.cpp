@@ -3,8 +3,10 @@
 #include <QDate>
 #include <QDir>
 #include <QTime>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <exception>
 
 #include "platform/AnsiCodec.h"
 
@@ -366,9 +368,30 @@ void XbaseTable::updateRecords(const std::vector<std::uint32_t>& recnos,
           QStringLiteral("record %1 does not exist (%2 records)").arg(r).arg(table_.recordCount()));
   const std::uint32_t cursor = recno_;
   bool written = false;
+  // Records that follow each other go to the file in one write; a record out of that run
+  // sends the run out first, so that what it reads is what was written.
+  const std::size_t length = std::size_t(table_.recordLength());
+  const std::size_t perRun = std::max<std::size_t>(1, (1u << 20) / length);
+  std::vector<uchar> run;
+  run.reserve(length * std::min<std::size_t>(perRun, recnos.size()));
+  std::uint32_t runFirst = 0, runCount = 0;
+  auto writeRun = [&] {
+    if (runCount == 0) return;
+    table_.writeRecords(runFirst, run.data(), runCount);
+    written = true;
+    runCount = 0;
+    run.clear();
+  };
   // Whatever happens, the table is back in browse state on its record, and those who watch
   // posts hear once of what was written.
   auto finish = [&] {
+    std::exception_ptr failure;
+    try {
+      writeRun();
+    } catch (...) {
+      failure = std::current_exception();
+      runCount = 0;
+    }
     for (auto& p : pending_) p.reset();
     state_ = State::Browse;
     recno_ = cursor;
@@ -376,13 +399,16 @@ void XbaseTable::updateRecords(const std::vector<std::uint32_t>& recnos,
       loadCurrent();
       if (indexOrder_ != 0) pos_ = positionOf(recno_);
     }
-    if (!written) return;
-    ++dataVersion_;
-    table_.flush();
-    if (afterPost) afterPost(*this);
+    if (written) {
+      ++dataVersion_;
+      table_.flush();
+      if (afterPost) afterPost(*this);
+    }
+    if (failure) std::rethrow_exception(failure);
   };
   try {
     for (std::uint32_t r : recnos) {
+      if (runCount > 0 && (r != runFirst + runCount || runCount == perRun)) writeRun();
       recno_ = r;
       loadCurrent();
       if (!indexes_.empty()) original_ = buffer_;
@@ -390,12 +416,16 @@ void XbaseTable::updateRecords(const std::vector<std::uint32_t>& recnos,
       write(r);
       if (beforePost) beforePost(*this);
       applyPending();
-      table_.writeRecord(r, buffer_.data());
-      written = true;
+      if (runCount == 0) runFirst = r;
+      run.insert(run.end(), buffer_.begin(), buffer_.end());
+      ++runCount;
       for (auto& index : indexes_) index->update(r, original_.data(), buffer_.data());
     }
   } catch (...) {
-    finish();
+    try {
+      finish();
+    } catch (...) {
+    }
     throw;
   }
   finish();
