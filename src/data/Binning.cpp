@@ -256,10 +256,9 @@ bool StoreBins(const BinningRequest& request, const QStringList& caseTexts) {
   if (!request.overwrite || dm.GetFieldType(target) == ftFloat)
     scope.addOrReplaceField(target, QStringLiteral("Integer,4,NULL"));
   const int out = dm.GetFieldIndex(target);
-  qsizetype i = 0;
-  scope.forEachCase(
-      [&] {
-        const QString text = caseTexts.value(i++);
+  scope.writeEachCase(
+      [&](std::size_t i) {
+        const QString text = caseTexts.value(qsizetype(i));
         int code = -1;
         if (!text.isEmpty()) {
           bool ok = false;
@@ -271,12 +270,10 @@ bool StoreBins(const BinningRequest& request, const QStringList& caseTexts) {
           }
           if (ok) code = request.bins->Classify(v);
         }
-        dm.EditRecord();
         if (code < 0)
           dm.ClearFieldByIndex(out);
         else
           dm.SetFieldAsIntegerByIndex(out, code);
-        dm.PostRecord();
       },
       false);
   if (const int t = FindVariableIndex(target); t >= 0) {

@@ -3,8 +3,11 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QRegularExpression>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <map>
+#include <unordered_map>
 
 #include "data/DataModule.h"
 #include "data/VariableTransform.h"
@@ -342,39 +345,61 @@ bool TransformDateVariable(const DateTransformRequest& request) {
   TDM& dm = DM();
   VariableWriteScope scope;
   const int in = dm.GetFieldIndex(request.source);
-  std::vector<QString> keys;
-  keys.reserve(size_t(std::max(0, scope.caseCount())));
+  const bool weeks = type == kWeeks;
+  // Cases share few distinct dates: each is grouped once, and the cases keep which one they
+  // hold (-1: empty).
+  struct Period {
+    bool empty = true;
+    double stored = 0;  // the code, or the day number of the week's Monday
+  };
+  std::vector<Period> periods;
+  std::unordered_map<std::uint64_t, int> periodOfValue;
+  std::vector<int> periodOfCase;
+  periodOfCase.reserve(size_t(std::max(0, scope.caseCount())));
   std::map<qint64, QString> labels;
   scope.forEachCase([&] {
-    QString key;
-    if (!dm.IsFieldNull(in))
-      DateToPeriodKey(QString::number(dm.GetFieldAsFloatByIndex(in), 'f', 8), type, key);
-    if (!key.isEmpty() && type >= kWeekDays && type <= kQuartersYears) {
-      const qint64 k = key.toLongLong();
-      if (!labels.count(k)) PeriodKeyToLabel(key, type, labels[k]);
+    if (dm.IsFieldNull(in)) {
+      periodOfCase.push_back(-1);
+      return;
     }
-    keys.push_back(key);
+    const double value = dm.GetFieldAsFloatByIndex(in);
+    const auto [at, added] =
+        periodOfValue.try_emplace(std::bit_cast<std::uint64_t>(value), int(periods.size()));
+    if (added) {
+      QString key;
+      DateToPeriodKey(QString::number(value, 'f', 8), type, key);
+      Period p;
+      if (!key.isEmpty()) {
+        p.empty = false;
+        if (weeks) {
+          const QDate monday = QDate::fromString(key, dm.ShortDateFormat);
+          p.stored = double(dayZero().daysTo(monday));
+        } else {
+          p.stored = key.toInt();
+        }
+        if (type >= kWeekDays && type <= kQuartersYears) {
+          const qint64 k = key.toLongLong();
+          if (!labels.count(k)) PeriodKeyToLabel(key, type, labels[k]);
+        }
+      }
+      periods.push_back(p);
+    }
+    periodOfCase.push_back(at->second);
   });
-  const bool weeks = type == kWeeks;
   if (!(request.overwrite && weeks))
     scope.addOrReplaceField(
         target, weeks ? QStringLiteral("DATE,4,NULL") : QStringLiteral("Integer,4,NULL"));
   const int out = dm.GetFieldIndex(target);
-  size_t i = 0;
-  scope.forEachCase(
-      [&] {
-        if (i >= keys.size()) return;
-        const QString& key = keys[i++];
-        dm.EditRecord();
-        if (key.isEmpty()) {
+  scope.writeEachCase(
+      [&](std::size_t i) {
+        if (i >= periodOfCase.size()) return;
+        const int at = periodOfCase[i];
+        if (at < 0 || periods[size_t(at)].empty)
           dm.ClearFieldByIndex(out);
-        } else if (weeks) {
-          const QDate monday = QDate::fromString(key, dm.ShortDateFormat);
-          dm.Table1.setDayNumber(out, double(dayZero().daysTo(monday)));
-        } else {
-          dm.SetFieldAsIntegerByIndex(out, key.toInt());
-        }
-        dm.PostRecord();
+        else if (weeks)
+          dm.Table1.setDayNumber(out, periods[size_t(at)].stored);
+        else
+          dm.SetFieldAsIntegerByIndex(out, int(periods[size_t(at)].stored));
       },
       false);
   if (const int t = FindVariableIndex(target); t >= 0) {

@@ -279,17 +279,14 @@ bool StringToDate(const StringToDateRequest& request) {
   scope.addOrReplaceField(target, request.withTime ? QStringLiteral("TIMESTAMP,8,NULL")
                                                    : QStringLiteral("DATE,4,NULL"));
   const int out = dm.GetFieldIndex(target);
-  size_t i = 0;
-  scope.forEachCase(
-      [&] {
+  scope.writeEachCase(
+      [&](std::size_t i) {
         if (i >= values.size()) return;
-        const double v = values[i++];
-        dm.EditRecord();
+        const double v = values[i];
         if (std::isnan(v))
           dm.ClearFieldByIndex(out);
         else
           dm.Table1.setDayNumber(out, v);
-        dm.PostRecord();
       },
       false);
   if (const int t = FindVariableIndex(target); t >= 0 && target == request.source) {

@@ -235,14 +235,12 @@ RecodeOutcome RunRecode(const RecodeSource& source, const RecodeRequest& request
       const QString old = r.oldValue == kMissingEntry ? QString() : r.oldValue;
       code.insert(old, r.newValue == kMissingEntry ? IntegerMissingCode : code.value(r.newValue));
     }
-    scope.forEachCase([&] {
+    scope.writeEachCase([&](std::size_t) {
       const int c = code.value(reader.text(), IntegerMissingCode);
-      dm.EditRecord();
       if (c == IntegerMissingCode)
         dm.ClearFieldByIndex(out);
       else
         dm.SetFieldAsIntegerByIndex(out, c);
-      dm.PostRecord();
     });
     VariableList& list = variableList();
     const int t = FindVariableIndex(target);
@@ -280,25 +278,22 @@ RecodeOutcome RunRecode(const RecodeSource& source, const RecodeRequest& request
       dm.SetFieldAsStringByIndex(out, value);
     }
   };
-  scope.forEachCase([&] {
+  // Read and written in the same sweep: a case left as it was is written back unchanged.
+  scope.writeEachCase([&](std::size_t) {
     const QString text = reader.text();
     const auto it = newOf.constFind(text);
     if (it == newOf.constEnd()) {
       if (sameField) return;
-      dm.EditRecord();
       if (dm.IsFieldNull(in))
         dm.ClearFieldByIndex(out);
       else if (numericTarget)
         dm.SetFieldAsFloatByIndex(out, dm.GetFieldAsFloatByIndex(in));
       else
         dm.SetFieldAsStringByIndex(out, dm.GetFieldAsStringByIndex(in));
-      dm.PostRecord();
       return;
     }
     if (sameField && *it == text) return;
-    dm.EditRecord();
     store(*it);
-    dm.PostRecord();
   });
   scope.finish(!sameField);
   return RecodeOutcome::Done;

@@ -106,13 +106,9 @@ void placeTarget(VariableWriteScope& scope, const QString& target, const QString
 // Writes the texts collected in the first pass, case by case in the same order.
 void writeTexts(VariableWriteScope& scope, int field, const std::vector<QString>& texts) {
   TDM& dm = DM();
-  size_t i = 0;
-  scope.forEachCase(
-      [&] {
-        if (i >= texts.size()) return;
-        dm.EditRecord();
-        dm.SetFieldAsStringByIndex(field, texts[i++]);
-        dm.PostRecord();
+  scope.writeEachCase(
+      [&](std::size_t i) {
+        if (i < texts.size()) dm.SetFieldAsStringByIndex(field, texts[i]);
       },
       false);
 }
@@ -149,17 +145,14 @@ bool StringToNumeric(const StringToNumericRequest& request) {
       scope, target,
       request.floatingPoint ? QStringLiteral("DOUBLE,8,2,NULL") : QStringLiteral("I,4,NULL"));
   const int out = dm.GetFieldIndex(target);
-  size_t i = 0;
-  scope.forEachCase(
-      [&] {
+  scope.writeEachCase(
+      [&](std::size_t i) {
         if (i >= values.size()) return;
-        const double v = values[i++];
-        dm.EditRecord();
+        const double v = values[i];
         if (v == SystemMissingValue)
           dm.ClearFieldByIndex(out);
         else
           dm.SetFieldAsFloatByIndex(out, v);
-        dm.PostRecord();
       },
       false);
   scope.finish(true);

@@ -172,6 +172,43 @@ void VariableWriteScope::forEachCase(const std::function<void()>& visit, bool st
   }
 }
 
+std::vector<std::uint32_t> VariableWriteScope::caseRecords() const {
+  const DbfTable& file = DM().Table1.file();
+  std::vector<std::uint32_t> records;
+  records.reserve(size_t(std::max(0, caseCount_)));
+  for (std::uint32_t r = 1; r <= file.recordCount(); ++r)
+    if (!DbfTable::isDeleted(file.record(r))) records.push_back(r);
+  return records;
+}
+
+void VariableWriteScope::writeCases(const std::vector<std::uint32_t>& records,
+                                    const std::function<void(std::size_t)>& write, bool stoppable) {
+  XbaseTable& table = DM().Table1;
+  ProgressThrottle throttle(250);
+  const double total = std::max<double>(1, double(records.size()));
+  // Batches small enough for Stop and the progress window to answer between them; the table
+  // is back in browse state there.
+  constexpr std::size_t kBatch = 8192;
+  std::vector<std::uint32_t> batch;
+  for (std::size_t done = 0; done < records.size();) {
+    if (throttle.Due()) {
+      ShowProgress(text_, stoppable, 100.0 * double(done) / total);
+      interaction().processEvents();
+    }
+    if (stoppable && StopRequested()) throw TransformStopped();
+    const std::size_t end = std::min(records.size(), done + kBatch);
+    batch.assign(records.begin() + std::ptrdiff_t(done), records.begin() + std::ptrdiff_t(end));
+    std::size_t k = done;
+    table.updateRecords(batch, [&](std::uint32_t) { write(k++); });
+    done = end;
+  }
+}
+
+void VariableWriteScope::writeEachCase(const std::function<void(std::size_t)>& write,
+                                       bool stoppable) {
+  writeCases(caseRecords(), write, stoppable);
+}
+
 void VariableWriteScope::finish(bool labelsChanged) {
   if (labelsChanged) {
     SaveVariableList();
@@ -448,13 +485,11 @@ bool ConvertVariable(const ConversionRequest& request, int* converted) {
 
   if (!(kind == kRichTextToPlain && inPlace)) scope.addOrReplaceField(target, definition);
   const int out = dm.GetFieldIndex(target);
-  size_t i = 0;
-  scope.forEachCase(
-      [&] {
+  scope.writeEachCase(
+      [&](std::size_t i) {
         if (i >= cells.size()) return;
-        const Cell& c = cells[i++];
+        const Cell& c = cells[i];
         if (c.kind == Cell::Skip) return;
-        dm.EditRecord();
         if (c.kind == Cell::Null) {
           dm.ClearFieldByIndex(out);
         } else if (kind == kToNominal) {
@@ -467,7 +502,6 @@ bool ConvertVariable(const ConversionRequest& request, int* converted) {
         } else {
           dm.SetFieldAsStringByIndex(out, c.text);
         }
-        dm.PostRecord();
       },
       false);
 

@@ -8,6 +8,7 @@
 // The variable type conversion of the project window's Transform menu is built on it here.
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <functional>
 #include <stdexcept>
 #include <vector>
@@ -58,6 +59,17 @@ class VariableWriteScope {
   // Visits every case from the first in natural order. Progress at most every 250 ms; with
   // `stoppable` a Stop throws TransformStopped before the next case.
   void forEachCase(const std::function<void()>& visit, bool stoppable = true);
+
+  // The record numbers of the cases forEachCase visits, in its order (record order).
+  std::vector<std::uint32_t> caseRecords() const;
+  // Writes cases in one sweep in record order: the k-th record of `records` (ascending) is
+  // the data module's current record, in edit, while `write(k)` sets its fields; no move and
+  // no post in between. Progress as forEachCase; with `stoppable` a Stop throws
+  // TransformStopped between batches of cases, those before it staying written.
+  void writeCases(const std::vector<std::uint32_t>& records,
+                  const std::function<void(std::size_t k)>& write, bool stoppable = true);
+  // writeCases over every case, `k` counting them as forEachCase does.
+  void writeEachCase(const std::function<void(std::size_t k)>& write, bool stoppable = true);
 
   // After success: the project marked modified and the results out of date; with
   // `labelsChanged` the variable list and the value labels are saved.

@@ -688,10 +688,10 @@ void DbfTable::readRecord(std::uint32_t recno, uchar* buffer) const {
 }
 
 void DbfTable::writeRecord(std::uint32_t recno, const uchar* buffer) {
-  writeRecords(recno, 1, buffer);
+  writeRecords(recno, buffer, 1);
 }
 
-void DbfTable::writeRecords(std::uint32_t first, std::uint32_t count, const uchar* buffer) {
+void DbfTable::writeRecords(std::uint32_t first, const uchar* buffer, std::uint32_t count) {
   if (access_ != Access::ReadWrite) fail(QStringLiteral("is open read-only"));
   if (count == 0) return;
   if (first < 1 || first > recordCount_ || count > recordCount_ - first + 1) {
@@ -701,6 +701,21 @@ void DbfTable::writeRecords(std::uint32_t first, std::uint32_t count, const ucha
   const std::uint64_t at = std::uint64_t(headerLength_) + std::uint64_t(first - 1) * recordLength_;
   writeAllAt(fd_, buffer, std::size_t(count) * std::size_t(recordLength_), off_t(at), path_);
   headerDirty_ = true;
+}
+
+void DbfTable::appendRecords(const uchar* buffer, std::uint32_t count) {
+  if (count == 0) return;
+  if (access_ != Access::ReadWrite) fail(QStringLiteral("is open read-only"));
+  if (count > 0xFFFFFFFFu - recordCount_) fail(QStringLiteral("is full"));
+  const std::uint64_t at =
+      std::uint64_t(headerLength_) + std::uint64_t(recordCount_) * recordLength_;
+  const std::size_t bytes = std::size_t(count) * std::size_t(recordLength_);
+  writeAllAt(fd_, buffer, bytes, off_t(at), path_);
+  const uchar eof = 0x1A;
+  writeAllAt(fd_, &eof, 1, off_t(at + bytes), path_);
+  // The count last, as for a single record.
+  recordCount_ += count;
+  writeHeaderCount();
 }
 
 std::uint32_t DbfTable::appendRecord(const uchar* buffer) {
@@ -1319,21 +1334,30 @@ void rewriteTable(const DbfTable& from, const std::vector<DbfFieldSpec>& specs,
   try {
     DbfTable to;
     to.open(tmp, DbfTable::Access::ReadWrite, true);
-    std::vector<uchar> rec(std::size_t(to.recordLength()));
+    // Records go out in batches: a write per record costs more than building it.
+    const std::size_t length = std::size_t(to.recordLength());
+    const std::uint32_t perBatch = std::uint32_t(std::max<std::size_t>(1, (1u << 20) / length));
+    std::vector<uchar> batch(length * perBatch);
+    std::uint32_t staged = 0;
     for (std::uint32_t r = 1; r <= from.recordCount(); ++r) {
       const uchar* old = from.record(r);
       const bool deleted = DbfTable::isDeleted(old);
       if (deleted && !keepDeleted) continue;
-      to.blankRecord(rec.data());
+      uchar* rec = batch.data() + std::size_t(staged) * length;
+      to.blankRecord(rec);
       for (std::size_t i = 0; i < sources.size(); ++i) {
         if (sources[i] < 0) continue;
         const DbfField& src = from.fields()[std::size_t(sources[i])];
-        to.setValue(rec.data(), to.fields()[i], from.value(old, src));
+        to.setValue(rec, to.fields()[i], from.value(old, src));
         old = from.record(r);  // a memo read may have remapped nothing, but stay safe
       }
       rec[0] = deleted ? '*' : ' ';
-      to.appendRecord(rec.data());
+      if (++staged == perBatch) {
+        to.appendRecords(batch.data(), staged);
+        staged = 0;
+      }
     }
+    to.appendRecords(batch.data(), staged);
     to.close();
   } catch (...) {
     QFile::remove(tmp);

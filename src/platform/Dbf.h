@@ -204,9 +204,11 @@ class DbfTable {
   const uchar* record(std::uint32_t recno) const;
   void readRecord(std::uint32_t recno, uchar* buffer) const;
   void writeRecord(std::uint32_t recno, const uchar* buffer);
-  // `count` consecutive records from `first`, stored back to back in `buffer`, in one write.
-  void writeRecords(std::uint32_t first, std::uint32_t count, const uchar* buffer);
   std::uint32_t appendRecord(const uchar* buffer);
+  // `count` records laid end to end in `buffer`, written in one go: over the records from
+  // `first` on (all must exist), or after the last record.
+  void writeRecords(std::uint32_t first, const uchar* buffer, std::uint32_t count);
+  void appendRecords(const uchar* buffer, std::uint32_t count);
   // A record with every field empty (and null where nullable).
   void blankRecord(uchar* buffer) const;
   static bool isDeleted(const uchar* record) { return record[0] == '*'; }

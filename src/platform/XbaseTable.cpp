@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <exception>
 
 #include "platform/AnsiCodec.h"
 
@@ -367,9 +368,30 @@ void XbaseTable::updateRecords(const std::vector<std::uint32_t>& recnos,
           QStringLiteral("record %1 does not exist (%2 records)").arg(r).arg(table_.recordCount()));
   const std::uint32_t cursor = recno_;
   bool written = false;
+  // Records that follow each other go to the file in one write; a record out of that run
+  // sends the run out first, so that what it reads is what was written.
+  const std::size_t length = std::size_t(table_.recordLength());
+  const std::size_t perRun = std::max<std::size_t>(1, (1u << 20) / length);
+  std::vector<uchar> run;
+  run.reserve(length * std::min<std::size_t>(perRun, recnos.size()));
+  std::uint32_t runFirst = 0, runCount = 0;
+  auto writeRun = [&] {
+    if (runCount == 0) return;
+    table_.writeRecords(runFirst, run.data(), runCount);
+    written = true;
+    runCount = 0;
+    run.clear();
+  };
   // Whatever happens, the table is back in browse state on its record, and those who watch
   // posts hear once of what was written.
   auto finish = [&] {
+    std::exception_ptr failure;
+    try {
+      writeRun();
+    } catch (...) {
+      failure = std::current_exception();
+      runCount = 0;
+    }
     for (auto& p : pending_) p.reset();
     state_ = State::Browse;
     recno_ = cursor;
@@ -377,28 +399,16 @@ void XbaseTable::updateRecords(const std::vector<std::uint32_t>& recnos,
       loadCurrent();
       if (indexOrder_ != 0) pos_ = positionOf(recno_);
     }
-    if (!written) return;
-    ++dataVersion_;
-    table_.flush();
-    if (afterPost) afterPost(*this);
-  };
-  // Records that follow one another go to the file in one write (a write per record costs
-  // more than the rest of the sweep). A record is never read while it waits in the run: the
-  // run is stored before any record out of sequence.
-  const std::size_t length = buffer_.size();
-  const std::size_t runLimit = std::max<std::size_t>(1, (std::size_t(1) << 20) / length);
-  std::vector<uchar> run;
-  std::uint32_t runFirst = 0, runCount = 0;
-  auto storeRun = [&] {
-    if (runCount == 0) return;
-    const std::uint32_t first = runFirst, count = runCount;
-    runCount = 0;
-    table_.writeRecords(first, count, run.data());
-    written = true;
+    if (written) {
+      ++dataVersion_;
+      table_.flush();
+      if (afterPost) afterPost(*this);
+    }
+    if (failure) std::rethrow_exception(failure);
   };
   try {
     for (std::uint32_t r : recnos) {
-      if (runCount > 0 && (r != runFirst + runCount || runCount == runLimit)) storeRun();
+      if (runCount > 0 && (r != runFirst + runCount || runCount == perRun)) writeRun();
       recno_ = r;
       loadCurrent();
       if (!indexes_.empty()) original_ = buffer_;
@@ -406,22 +416,16 @@ void XbaseTable::updateRecords(const std::vector<std::uint32_t>& recnos,
       write(r);
       if (beforePost) beforePost(*this);
       applyPending();
-      if (runCount == 0) {
-        runFirst = r;
-        run.resize(std::min(runLimit, recnos.size()) * length);
-      }
-      std::copy(buffer_.begin(), buffer_.end(), run.begin() + std::ptrdiff_t(runCount * length));
+      if (runCount == 0) runFirst = r;
+      run.insert(run.end(), buffer_.begin(), buffer_.end());
       ++runCount;
       for (auto& index : indexes_) index->update(r, original_.data(), buffer_.data());
     }
-    storeRun();
   } catch (...) {
-    // The records before a failed one stay written.
     try {
-      storeRun();
+      finish();
     } catch (...) {
     }
-    finish();
     throw;
   }
   finish();

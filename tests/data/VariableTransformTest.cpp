@@ -401,6 +401,45 @@ TEST_F(TransformProject, AStopInMidPassRestoresFilterOrderAndCurrentCase) {
   EXPECT_EQ(order, QStringList({"2", "3", "4", "5"}));
 }
 
+TEST_F(TransformProject, AStopInMidWriteKeepsTheCasesBeforeItAndLeavesTheRestAlone) {
+  // More cases than one write batch, so that Stop can come between two of them.
+  constexpr int kCases = 20000;
+  QStringList values;
+  for (int i = 0; i < kCases; ++i) values << QString::number(i % 3 + 1);
+  QStringList groups;
+  for (int i = 0; i < kCases; ++i) groups << QString::number(i % 2);
+  open({{"N", "INTEGER", 4, values}, {"G", "INTEGER", 4, groups}});
+  filterOn("G = 0");
+  DM().GoToRecord(5);
+  const RecodeSource source = LoadRecodeSource("N");
+  RecodeRules rules(source.values);
+  rules.add({"1"}, "7");
+  qint64 now = 0;
+  ProgressThrottle::Clock() = [&now] { return now += 1000; };
+  ui->stopAfterEvents = ui->processEventsCalls + 2;
+  EXPECT_THROW(RunRecode(source, {"N", true, "", &rules}), TransformStopped);
+  ProgressThrottle::Clock() = clock_;
+  ui->stopAfterEvents = -1;
+  EXPECT_TRUE(DM().IsFiltered());
+  EXPECT_EQ(DM().GetRecordNum(), 5);
+  bool off = false;
+  DM().SetFiltered(off);
+  // The recoded cases are the first ones, up to the stop; every other value is as it was.
+  const QStringList after = column("N");
+  ASSERT_EQ(after.size(), kCases);
+  int stop = 0;
+  for (int i = 0; i < kCases; ++i)
+    if (values[i] == "1" && after[i] == "7") stop = i + 1;
+  EXPECT_GT(stop, 0);
+  EXPECT_LT(stop, kCases - 3);
+  int wrong = 0;
+  for (int i = 0; i < kCases; ++i) {
+    const QString expected = values[i] == "1" && i < stop ? "7" : values[i];
+    if (after[i] != expected) ++wrong;
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
 // --- Dialogs ---------------------------------------------------------------------------------
 
 TEST_F(TransformProject, DialogsFromTheTransformMenu) {

@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <algorithm>
 #include <cmath>
 
 #include "TestEnv.h"
@@ -457,6 +458,77 @@ TEST(DbfRestructure, UnknownFieldsAreRefusedAndTheTableStays) {
   EXPECT_THROW(restructureTable(path, plan), DbfError);
   EXPECT_EQ(fileBytesHash(path), before);
   EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(QDir::Files), QStringList{"T.DBF"});
+}
+
+// Rewrites and bulk updates write records in runs; a table larger than one run checks that
+// no record is lost, doubled or shifted at the seams, and that a failure mid-run keeps what
+// came before it.
+TEST(DbfRestructure, ManyRecordsCrossTheWriteRunsIntact) {
+  const QString path = test::freshFolder("rsmany") + "/MANY.DBF";
+  DbfTable::create(path,
+                   {{"N", DbfKind::Integer, 4, 0, true}, {"T", DbfKind::Char, 200, 0, false}});
+  constexpr std::uint32_t kRecords = 12000;  // about 2.3 MB: three runs of 1 MB
+  const std::vector<std::uint32_t> deleted = {1, 5000, kRecords};
+  {
+    XbaseTable t;
+    t.tableName = path;
+    t.exclusive = true;
+    t.open();
+    for (std::uint32_t i = 1; i <= kRecords; ++i) {
+      t.append();
+      t.setInteger(0, i);
+      t.setString(1, "t" + QString::number(i));
+      t.post();
+    }
+    for (std::uint32_t r : deleted) {
+      t.goTo(r);
+      t.deleteRecord();
+    }
+  }
+  RestructurePlan plan;
+  plan.add = parseFieldList("M,INTEGER,4,NULL", false);
+  restructureTable(path, plan);
+
+  XbaseTable t;
+  t.tableName = path;
+  t.exclusive = true;
+  t.open();
+  ASSERT_EQ(t.physicalRecordCount(), int(kRecords));
+  std::vector<std::uint32_t> all;
+  for (std::uint32_t r = 1; r <= kRecords; ++r) all.push_back(r);
+  all.push_back(7);  // a record again: it sees what the sweep wrote
+  t.updateRecords(all, [&](std::uint32_t) {
+    t.setInteger(2, t.isNull(2) ? t.asInteger(0) * 2 : t.asInteger(2) + 1);
+  });
+  // A write failing mid-run: the records before it are kept, those after are not reached.
+  EXPECT_THROW(t.updateRecords(all,
+                               [&](std::uint32_t r) {
+                                 if (r == 6000) throw DbfError("x", "stop");
+                                 t.setString(1, "u" + QString::number(r));
+                               }),
+               DbfError);
+  t.close();
+
+  DbfTable f;
+  f.open(path, DbfTable::Access::ReadOnly, false);
+  ASSERT_EQ(f.recordCount(), kRecords);
+  // Header, records and the end mark, nothing else.
+  const QByteArray bytes = test::readAll(path);
+  const int headerLength = uchar(bytes[8]) | (uchar(bytes[9]) << 8);
+  EXPECT_EQ(bytes.size(), headerLength + qint64(f.recordLength()) * kRecords + 1);
+  EXPECT_EQ(bytes.back(), '\x1A');
+  const auto& fields = f.fields();
+  int wrong = 0;
+  for (std::uint32_t r = 1; r <= kRecords; ++r) {
+    const uchar* rec = f.record(r);
+    const bool isDeleted = std::find(deleted.begin(), deleted.end(), r) != deleted.end();
+    const double m = r == 7 ? 15 : 2.0 * r;
+    const QString text = (r < 6000 ? "u" : "t") + QString::number(r);
+    if (DbfTable::isDeleted(rec) != isDeleted || f.number(rec, fields[0]) != r ||
+        f.text(rec, fields[1]) != text || f.number(rec, fields[2]) != m)
+      ++wrong;
+  }
+  EXPECT_EQ(wrong, 0);
 }
 
 TEST(DbfFieldList, Grammar) {
