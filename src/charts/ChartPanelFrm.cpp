@@ -539,7 +539,12 @@ std::vector<PanelValueCounts> TChartPanel::counts(int k, const QString& variable
       });
     }
   }
-  OrderPanelValues(values);
+  // Day and week keys are dates, date-and-time keys too: they sort in time.
+  const int grouping = dateGroupingByHost_[host_][k];
+  if (isDate && (grouping == kDays || grouping == kWeeks || grouping == kDateTime))
+    OrderPanelValues(values, ParseDateTimeText);
+  else
+    OrderPanelValues(values);
   return values;
 }
 

@@ -367,14 +367,11 @@ TEST_F(ChartPanelForm, DatePeriodsAndTheTemporaryPanel) {
   const QString format = DM().ShortDateFormat;
   DM().ShortDateFormat = "MM/dd/yyyy";
   ChartPanelHooks& h = chartPanelHooks();
-  h.dateKind = [](const QString& variable) { return variable == "GROUP" ? 1 : 0; };
+  h.dateKind = [](const QString&) { return 1; };
+  // Years for the top chart, days for the middle one.
   int asked = 0;
-  h.chooseDateGrouping = [&asked] {
-    ++asked;
-    return int(kYears);
-  };
-  h.countByValue = [](const QStringList&, const QString& variable, const std::vector<int>*) {
-    if (variable != "GROUP") return std::vector<PanelValueCounts>{{"1", 1, 1, 10, 1}};
+  h.chooseDateGrouping = [&asked] { return int(asked++ == 0 ? kYears : kDays); };
+  h.countByValue = [](const QStringList&, const QString&, const std::vector<int>*) {
     return std::vector<PanelValueCounts>{
         {"12/31/2021", 4, 2, 100, 3}, {"05/17/2020", 1, 1, 50, 2}, {"01/02/2021", 2, 1, 30, 1}};
   };
@@ -395,16 +392,20 @@ TEST_F(ChartPanelForm, DatePeriodsAndTheTemporaryPanel) {
   first->Attach(&phrasePage, kPanelMainHost);
   first->areas[0].TheStat->setCurrentIndex(2);  // "Word Frequency"
   first->SetChartItems(QChar(31) + QString("WAR"));
-  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(asked, 2);
   // The two days of 2021 are one bar; the years in time order.
   EXPECT_EQ(first->points(0), (std::vector<std::pair<QString, double>>{{"2020", 1}, {"2021", 6}}));
   first->areas[0].TheStat->setCurrentIndex(3);  // 6 / 130 x 10000
   EXPECT_DOUBLE_EQ(first->points(0)[1].second, 6.0 / 130 * 10000);
-  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(asked, 2);
+  // Days in time order, not as the values came.
+  QStringList days;
+  for (const auto& [label, value] : first->points(1)) days << label;
+  EXPECT_EQ(days, (QStringList{"05/17/2020", "01/02/2021", "12/31/2021"}));
   // The other places of the top chart take the choice too.
   for (int host = kPanelMainHost; host <= 5; ++host)
     EXPECT_EQ(first->dateGrouping(host, 0), kYears) << host;
-  EXPECT_EQ(first->dateGrouping(kPanelMainHost, 1), -1);
+  EXPECT_EQ(first->dateGrouping(kPanelMainHost, 1), kDays);
 
   first->Attach(&phrasePage, kPanelPhraseHost);
   window.PressKind(kPieChart);
@@ -421,7 +422,7 @@ TEST_F(ChartPanelForm, DatePeriodsAndTheTemporaryPanel) {
     EXPECT_EQ(first->parentWidget(), &phrasePage);
     EXPECT_EQ(window.parentWidget(), second->BottomPanel);
     for (int host = kPanelMainHost; host <= kPanelCrossHost; ++host)
-      EXPECT_EQ(first->dateGrouping(host, 0), -1) << host;
+      for (int chart = 0; chart < 2; ++chart) EXPECT_EQ(first->dateGrouping(host, chart), -1);
     EXPECT_EQ(first->dateGrouping(5, 0), kYears);
     window.PressKind(kHorizontalBars);
     window.ShowChartFromWithin();
