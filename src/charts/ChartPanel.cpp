@@ -111,8 +111,10 @@ double ChartPanelValue(const PanelValueCounts& v, int statistic, int itemFactor)
   }
 }
 
-void OrderPanelValues(std::vector<PanelValueCounts>& values) {
-  const auto rank = [](const QString& key) {
+void OrderPanelValues(std::vector<PanelValueCounts>& values,
+                      const std::function<std::optional<double>(const QString&)>& dateOf) {
+  const auto rank = [&dateOf](const QString& key) {
+    if (dateOf) return dateOf(key).value_or(std::numeric_limits<double>::max());
     bool ok = false;
     const double n = key.trimmed().toDouble(&ok);
     return ok ? n : double(std::numeric_limits<int>::max());

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace vx {
@@ -37,8 +38,10 @@ struct PanelValueCounts {
 double ChartPanelValue(const PanelValueCounts& v, int statistic, int itemFactor = 1);
 
 // Values in chart order: by the key read as a number, keys that are not numbers last
-// (stable among themselves).
-void OrderPanelValues(std::vector<PanelValueCounts>& values);
+// (stable among themselves); with `dateOf` (days, weeks, date and time), by the key read
+// as a date, unreadable keys last.
+void OrderPanelValues(std::vector<PanelValueCounts>& values,
+                      const std::function<std::optional<double>(const QString&)>& dateOf = {});
 
 // One value of a variable with the records of its cases (phrase counting).
 struct PanelValueRecords {

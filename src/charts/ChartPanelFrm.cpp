@@ -124,9 +124,47 @@ TChartPanel* ChartPanel(QWidget* parent) {
   return panel;
 }
 
+namespace {
+QPointer<TChartPanel>& TemporaryPanel() {
+  static QPointer<TChartPanel> panel;
+  return panel;
+}
+}  // namespace
+
+TemporaryChartPanel::TemporaryChartPanel(QWidget* crosstabPanel, QWidget* backTo, int backHost) {
+  TChartPanel* first = ChartPanel();
+  backTo_ = backTo ? backTo : first ? first->parentWidget() : nullptr;
+  backHost_ = backTo ? backHost : first ? first->PanelNo() : kPanelNoHost;
+  // Two panels in one place would share its height: the first one steps aside.
+  if (first && first->parentWidget() == crosstabPanel) first->hide();
+  const ChartPanelHooks& h = chartPanelHooks();
+  if (TBarChartDlg* window = h.frequencyChart ? h.frequencyChart() : nullptr)
+    frequencyKind_ = window->Kind();
+  panel_ = new TChartPanel;
+  panel_->setObjectName(QStringLiteral("TemporaryChartPanel"));
+  TemporaryPanel() = panel_;
+  panel_->Attach(crosstabPanel, kPanelCrossHost);
+}
+
+TemporaryChartPanel::~TemporaryChartPanel() {
+  TemporaryPanel() = nullptr;
+  const ChartPanelHooks& h = chartPanelHooks();
+  TBarChartDlg* window = h.frequencyChart ? h.frequencyChart() : nullptr;
+  // The frequency chart window outlives the panel it was docked into.
+  if (window && panel_ && window->parentWidget() == panel_->BottomPanel) window->Detach();
+  if (window && frequencyKind_ >= 0) window->SetKind(frequencyKind_);
+  delete panel_.data();
+  TChartPanel* first = ChartPanel();
+  if (first && backTo_) first->Attach(backTo_, backHost_);
+}
+
+TChartPanel* TemporaryChartPanel::Current() { return TemporaryPanel(); }
+
 TChartPanel::TChartPanel(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("ChartPanel"));
-  for (auto& host : dateGroupingByHost_) host = {-1, -1};
+  // A new panel means new items to relate: the windows' own places ask again.
+  for (int host = kPanelMainHost; host <= kPanelCrossHost; ++host)
+    dateGroupingByHost_[host] = {-1, -1};
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   AdvSplitter1 = new QSplitter(Qt::Vertical, this);
@@ -435,9 +473,11 @@ void TChartPanel::SetChartItems(const QString& items) {
   ShowBarChart(1);
 }
 
-void TChartPanel::SetCrosstabFilter(const QString& variable, const std::vector<int>& records) {
+void TChartPanel::SetCrosstabFilter(const QString& variable, const std::vector<int>& records,
+                                    const QStringList& values) {
   filterVariable_ = variable;
   filterRecords_ = records;
+  filterValues_ = values;
   SortInts(filterRecords_);
   filterActive_ = true;
 }
@@ -445,6 +485,7 @@ void TChartPanel::SetCrosstabFilter(const QString& variable, const std::vector<i
 void TChartPanel::ClearCrosstabFilter() {
   filterVariable_.clear();
   filterRecords_.clear();
+  filterValues_.clear();
   filterActive_ = false;
 }
 
@@ -491,26 +532,19 @@ std::vector<PanelValueCounts> TChartPanel::counts(int k, const QString& variable
       isDate = false;
     } else {
       ::vx::dateGrouping().dateTimeVariable = dateKind == 2;
-      std::vector<PanelValueCounts> grouped;
-      QHash<QString, std::size_t> at;
-      for (const PanelValueCounts& v : values) {
-        QString key = v.key;
-        DateToPeriodKey(v.key, grouping, key);
-        auto it = at.constFind(key);
-        if (it == at.cend()) {
-          it = at.insert(key, grouped.size());
-          grouped.push_back({key, 0, 0, 0, 0});
-        }
-        PanelValueCounts& g = grouped[*it];
-        g.occurrences += v.occurrences;
-        g.cases += v.cases;
-        g.words += v.words;
-        g.allCases += v.allCases;
-      }
-      values = std::move(grouped);
+      values = MergeValueCounts(values, &PanelValueCounts::key, [grouping](const QString& v) {
+        QString key = v;
+        DateToPeriodKey(v, grouping, key);
+        return key;
+      });
     }
   }
-  OrderPanelValues(values);
+  // Day and week keys are dates, date-and-time keys too: they sort in time.
+  const int grouping = dateGroupingByHost_[host_][k];
+  if (isDate && (grouping == kDays || grouping == kWeeks || grouping == kDateTime))
+    OrderPanelValues(values, ParseDateTimeText);
+  else
+    OrderPanelValues(values);
   return values;
 }
 
@@ -770,6 +804,10 @@ void TChartPanel::Search2Click() {
   const ChartPanelHooks& h = chartPanelHooks();
   if (index < 0 || index >= fullLabels_[k].size()) return;
   QString criterion = areas[k].IndepList->currentText() + u'\t' + fullLabels_[k][index];
+  // The crosstab's chosen values are a second condition of the retrieval.
+  if (host_ == kPanelCrossHost && filterActive_ && !filterVariable_.isEmpty() &&
+      !filterValues_.isEmpty())
+    criterion += u'\t' + filterVariable_ + u'\t' + filterValues_.join(u';');
   if (host_ == kPanelPhraseHost) {
     if (h.retrievePhrases) h.retrievePhrases(ChartPanelItems(chartItems_), criterion);
     return;

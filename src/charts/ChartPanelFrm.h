@@ -2,6 +2,7 @@
 // The chart panel: two charts of the items a host window selected, spread over the
 // values (or date periods) of an independent variable, above an area that takes the
 // frequency chart window. It is docked into one host at a time.
+#include <QPointer>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -93,8 +94,10 @@ class TChartPanel : public QWidget {
   // The items to chart (each preceded by character 31), then both charts drawn.
   void SetChartItems(const QString& items);
   const QString& ChartItems() const { return chartItems_; }
-  // The crosstab's filter: the records of the chosen values of the crossed variable.
-  void SetCrosstabFilter(const QString& variable, const std::vector<int>& records);
+  // The crosstab's filter: the records of the chosen values of the crossed variable;
+  // the value texts limit a retrieval from a point as well.
+  void SetCrosstabFilter(const QString& variable, const std::vector<int>& records,
+                         const QStringList& values = {});
   void ClearCrosstabFilter();
   // Draws chart 0 (top) or 1 (middle).
   void ShowBarChart(int chart);
@@ -170,7 +173,9 @@ class TChartPanel : public QWidget {
   std::array<int, 2> palette_{13, 13};
   std::array<bool, 2> colorEach_{true, true};
   std::array<int, 2> highlighted_{-1, -1};
-  std::array<std::array<int, 2>, 6> dateGroupingByHost_;
+  // One table for every panel of the run: host 1 to 5, chart 0 or 1; -1 asks.
+  inline static std::array<std::array<int, 2>, 6> dateGroupingByHost_{
+      {{-1, -1}, {-1, -1}, {-1, -1}, {-1, -1}, {-1, -1}, {-1, -1}}};
   int menuChart_ = 0;
   int clickedChart_ = 0;
   QString clickedLabel_;
@@ -178,11 +183,34 @@ class TChartPanel : public QWidget {
   bool firstDocking_ = true;
   QString filterVariable_;
   std::vector<int> filterRecords_;
+  QStringList filterValues_;
   bool filterActive_ = false;
   qint64 lastPhraseFeed_ = -1;
 };
 
 // The one panel of the run (created on first use under `parent`).
 TChartPanel* ChartPanel(QWidget* parent = nullptr);
+
+// A second panel for the crosstab window shown modally on other items (phrases or
+// topics as categories), docked into `crosstabPanel` while it lives; the first panel
+// stays where it is. At its end the frequency chart window gets its kind back and the
+// first panel docks again: into `backTo` as host `backHost`, or where it was.
+class TemporaryChartPanel {
+ public:
+  explicit TemporaryChartPanel(QWidget* crosstabPanel, QWidget* backTo = nullptr,
+                               int backHost = kPanelNoHost);
+  ~TemporaryChartPanel();
+  TemporaryChartPanel(const TemporaryChartPanel&) = delete;
+  TemporaryChartPanel& operator=(const TemporaryChartPanel&) = delete;
+  TChartPanel* panel() const { return panel_; }
+  // The temporary panel alive, else null.
+  static TChartPanel* Current();
+
+ private:
+  QPointer<TChartPanel> panel_;
+  QPointer<QWidget> backTo_;
+  int backHost_ = kPanelNoHost;
+  int frequencyKind_ = -1;
+};
 
 }  // namespace vx

@@ -72,21 +72,7 @@ std::vector<ItemValueFrequency> ComputeItemFrequenciesByValue(const QStringList&
 std::vector<ItemValueFrequency> GroupValueFrequencies(
     const std::vector<ItemValueFrequency>& values,
     const std::function<QString(const QString&)>& key) {
-  std::vector<ItemValueFrequency> out;
-  QHash<QString, std::size_t> at;
-  for (const ItemValueFrequency& v : values) {
-    const QString k = key(v.value);
-    auto it = at.constFind(k);
-    if (it == at.cend()) {
-      it = at.insert(k, out.size());
-      out.push_back({k, 0, 0, 0, 0});
-    }
-    ItemValueFrequency& g = out[*it];
-    g.occurrences += v.occurrences;
-    g.cases += v.cases;
-    g.words += v.words;
-    g.allCases += v.allCases;
-  }
+  std::vector<ItemValueFrequency> out = MergeValueCounts(values, &ItemValueFrequency::value, key);
   // Period keys are numbers (year, year*100+month, ...).
   std::stable_sort(out.begin(), out.end(),
                    [](const ItemValueFrequency& a, const ItemValueFrequency& b) {

@@ -1,6 +1,7 @@
 #pragma once
 // Counting items per value of an independent variable (the bars of the cluster
 // charts and of the other windows' charts) and the chart's statistic values.
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -37,6 +38,32 @@ std::vector<ValueCases> RunValueCases(const QString& variable,
 // (empty when the variable is not among the run's independent variables).
 std::vector<ItemValueFrequency> ComputeItemFrequenciesByValue(const QStringList& items,
                                                               const QString& variable);
+
+// Entries merged by the key of their text (sums of the four counts), in the order the
+// keys first come; each entry's text becomes its key. `text` names the text member of
+// the entry type (the cluster charts' and the chart panel's count records).
+template <class Entry, class KeyOf>
+std::vector<Entry> MergeValueCounts(const std::vector<Entry>& values, QString Entry::*text,
+                                    const KeyOf& keyOf) {
+  std::vector<Entry> out;
+  QHash<QString, std::size_t> at;
+  for (const Entry& v : values) {
+    const QString key = keyOf(v.*text);
+    auto it = at.constFind(key);
+    if (it == at.cend()) {
+      it = at.insert(key, out.size());
+      Entry merged{};
+      merged.*text = key;
+      out.push_back(std::move(merged));
+    }
+    Entry& g = out[*it];
+    g.occurrences += v.occurrences;
+    g.cases += v.cases;
+    g.words += v.words;
+    g.allCases += v.allCases;
+  }
+  return out;
+}
 
 // Values merged by their period key (sums of the four counts), in key order; each
 // entry's value becomes its key.

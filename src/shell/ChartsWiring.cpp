@@ -290,13 +290,16 @@ void WireChartPanel() {
   crosstabWindowHooks().displayCharts = [](const QStringList& items, const QString& valueFilter) {
     TCrosstabDlg* d = CrosstabDlg();
     if (!d || !d->CrossComparison) return;
-    TChartPanel* panel = ChartPanel(d->CrossComparison);
+    // A crosstab on phrases or topics charts in its own panel.
+    TChartPanel* panel = TemporaryChartPanel::Current();
+    if (!panel) panel = ChartPanel(d->CrossComparison);
     if (panel->parentWidget() != d->CrossComparison || panel->PanelNo() != kPanelCrossHost)
       panel->Attach(d->CrossComparison, kPanelCrossHost);
     std::vector<int> records;
     const QString crossed = d->choices().withText;
     if (!valueFilter.isEmpty() && CrosstabFilter(crossed, valueFilter, records))
-      panel->SetCrosstabFilter(crossed, records);
+      panel->SetCrosstabFilter(crossed, records,
+                               valueFilter.split(QLatin1Char('\t'), Qt::SkipEmptyParts));
     else
       panel->ClearCrosstabFilter();
     panel->SetChartItems(ChartPanelItemsText(items));
@@ -334,7 +337,8 @@ void WireChartPanel() {
       panel->SetPanelNo(kPanelNoHost);
   };
   runHooks().clearBarChartCache = [] {
-    if (TChartPanel* panel = ChartPanel()) panel->ClearCache();
+    for (TChartPanel* panel : {ChartPanel(), TemporaryChartPanel::Current()})
+      if (panel) panel->ClearCache();
   };
 }
 

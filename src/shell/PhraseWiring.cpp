@@ -18,6 +18,7 @@
 #include "ai/AIHub.h"
 #include "ai/AIPhraseQueries.h"
 #include "ai/AISettings.h"
+#include "charts/ChartPanelFrm.h"
 #include "cooccurrence/DendrogramFrm.h"
 #include "crosstab/CrosstabFrm.h"
 #include "dictionaries/DropPanelFrm.h"
@@ -367,9 +368,16 @@ void cooccurrenceOnPhrases() {
 }
 
 void crosstabOnPhrases() {
-  if (!CrosstabDlg()) return;
+  TCrosstabDlg* crosstab = CrosstabDlg();
+  if (!crosstab) return;
+  // Ends after the phrase analysis: the first panel comes back over the main analysis.
+  std::unique_ptr<TemporaryChartPanel> charts;
   std::unique_ptr<PhraseAnalysisScope> scope = BuildPhraseCategoryModel();
-  if (scope) ShowCrosstabOnCategories();
+  if (!scope) return;
+  TPhraseDlg* phrases = phraseWindow();
+  charts = std::make_unique<TemporaryChartPanel>(
+      crosstab->CrossComparison, phrases ? phrases->PageComparison : nullptr, kPanelPhraseHost);
+  ShowCrosstabOnCategories();
 }
 
 void tableauOnPhrases(bool powerBi) {

@@ -1,5 +1,6 @@
 #include "shell/TopicAnalysesWiring.h"
 
+#include "charts/ChartPanelFrm.h"
 #include "charts/GISMappingFrm.h"
 #include "cooccurrence/DendrogramFrm.h"
 #include "crosstab/CrosstabFrm.h"
@@ -14,8 +15,10 @@ namespace vx {
 void WireTopicAnalyses() {
   TopicAnalysisHooks& h = topicAnalysisHooks();
   h.crosstab = [] {
-    if (!CrosstabDlg()) return;
+    TCrosstabDlg* crosstab = CrosstabDlg();
+    if (!crosstab) return;
     TopicAnalysisScope topics;
+    TemporaryChartPanel charts(crosstab->CrossComparison);
     ShowCrosstabOnCategories();
   };
   h.cooccurrence = [] {

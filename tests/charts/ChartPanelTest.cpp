@@ -24,6 +24,8 @@
 #include "charts/ChartPanelFrm.h"
 #include "charts/PaletteFrm.h"
 #include "charts/Palettes.h"
+#include "data/DataModule.h"
+#include "data/DateGrouping.h"
 #include "platform/IniFile.h"
 #include "services/Folders.h"
 #include "services/ProgramState.h"
@@ -337,16 +339,105 @@ TEST_F(ChartPanelForm, MenuActsOnTheChartItWasOpenedFrom) {
   EXPECT_EQ(seen.chart, panel_->areas[1].chart);
 }
 
-TEST_F(ChartPanelForm, CrosstabFilterReachesTheCounts) {
+TEST_F(ChartPanelForm, CrosstabFilterReachesTheCountsAndTheRetrieval) {
+  QString criterion;
+  chartPanelHooks().retrieve = [&](const QString&, const QString& c) { criterion = c; };
   panel_->Attach(&host_, kPanelCrossHost);
-  panel_->SetCrosstabFilter("SEX", {9, 2, 5});
+  panel_->SetCrosstabFilter("SEX", {9, 2, 5}, {"Male", "Other"});
   panel_->SetChartItems(QChar(31) + QString("WAR"));
   EXPECT_EQ(filtered, (std::vector<int>{2, 5, 9}));
+  // A point is retrieved within the chosen values of the crossed variable.
+  panel_->ChartClickSeries(0, 1, false, QPoint());
+  panel_->Search2->trigger();
+  EXPECT_EQ(criterion, "GROUP\t30\tSEX\tMale;Other");
   // Moving to the main window's page drops the filter.
   panel_->Attach(&host_, kPanelMainHost);
   filtered = {1};
   panel_->SetChartItems(QChar(31) + QString("WAR"));
   EXPECT_TRUE(filtered.empty());
+  panel_->ChartClickSeries(0, 1, false, QPoint());
+  panel_->Search2->trigger();
+  EXPECT_EQ(criterion, "GROUP\t30");
+}
+
+// Dates are charted by the period chosen once for each host's chart; a temporary panel
+// (a crosstab on phrases or topics) makes the windows' own places ask again, and gives the
+// frequency chart window back to the first panel when it ends.
+TEST_F(ChartPanelForm, DatePeriodsAndTheTemporaryPanel) {
+  const QString format = DM().ShortDateFormat;
+  DM().ShortDateFormat = "MM/dd/yyyy";
+  ChartPanelHooks& h = chartPanelHooks();
+  h.dateKind = [](const QString&) { return 1; };
+  // Years for the top chart, days for the middle one.
+  int asked = 0;
+  h.chooseDateGrouping = [&asked] { return int(asked++ == 0 ? kYears : kDays); };
+  h.countByValue = [](const QStringList&, const QString&, const std::vector<int>*) {
+    return std::vector<PanelValueCounts>{
+        {"12/31/2021", 4, 2, 100, 3}, {"05/17/2020", 1, 1, 50, 2}, {"01/02/2021", 2, 1, 30, 1}};
+  };
+  // Declared first, freed last: the frequency chart window goes before its panel.
+  QWidget phrasePage, crossPanel;
+  TBarChartDlg window;
+  h.frequencyChart = [&window] { return &window; };
+  // 15 phrases: few enough for bars, enough to keep the kind asked for.
+  QStringList phrases;
+  for (int i = 0; i < 15; ++i) phrases << QString("P %1\t%2\t1\t10%\t2\t1.0").arg(i).arg(20 - i);
+  h.frequencyRows = [&phrases](int) { return FrequencyChartRows{phrases, 6}; };
+  for (QWidget* w : {&phrasePage, &crossPanel}) {
+    w->resize(600, 700);
+    w->show();
+  }
+  TChartPanel* first = ChartPanel(&phrasePage);
+  ASSERT_NE(first, nullptr);
+  first->Attach(&phrasePage, kPanelMainHost);
+  first->areas[0].TheStat->setCurrentIndex(2);  // "Word Frequency"
+  first->SetChartItems(QChar(31) + QString("WAR"));
+  EXPECT_EQ(asked, 2);
+  // The two days of 2021 are one bar; the years in time order.
+  EXPECT_EQ(first->points(0), (std::vector<std::pair<QString, double>>{{"2020", 1}, {"2021", 6}}));
+  first->areas[0].TheStat->setCurrentIndex(3);  // 6 / 130 x 10000
+  EXPECT_DOUBLE_EQ(first->points(0)[1].second, 6.0 / 130 * 10000);
+  EXPECT_EQ(asked, 2);
+  // Days in time order, not as the values came.
+  QStringList days;
+  for (const auto& [label, value] : first->points(1)) days << label;
+  EXPECT_EQ(days, (QStringList{"05/17/2020", "01/02/2021", "12/31/2021"}));
+  // The other places of the top chart take the choice too.
+  for (int host = kPanelMainHost; host <= 5; ++host)
+    EXPECT_EQ(first->dateGrouping(host, 0), kYears) << host;
+  EXPECT_EQ(first->dateGrouping(kPanelMainHost, 1), kDays);
+
+  first->Attach(&phrasePage, kPanelPhraseHost);
+  window.PressKind(kPieChart);
+  window.ShowChartFromWithin();
+  const int kind = window.Kind();
+  ASSERT_EQ(window.parentWidget(), first->BottomPanel);
+  {
+    TemporaryChartPanel temporary(&crossPanel, &phrasePage, kPanelPhraseHost);
+    TChartPanel* second = TemporaryChartPanel::Current();
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(second->parentWidget(), &crossPanel);
+    EXPECT_EQ(second->PanelNo(), kPanelCrossHost);
+    EXPECT_EQ(first->parentWidget(), &phrasePage);
+    EXPECT_EQ(window.parentWidget(), second->BottomPanel);
+    for (int host = kPanelMainHost; host <= kPanelCrossHost; ++host)
+      for (int chart = 0; chart < 2; ++chart) EXPECT_EQ(first->dateGrouping(host, chart), -1);
+    EXPECT_EQ(first->dateGrouping(5, 0), kYears);
+    window.PressKind(kHorizontalBars);
+    window.ShowChartFromWithin();
+    ASSERT_NE(window.Kind(), kind);
+  }
+  EXPECT_EQ(TemporaryChartPanel::Current(), nullptr);
+  EXPECT_TRUE(crossPanel.findChildren<TChartPanel*>().isEmpty());
+  EXPECT_EQ(first->parentWidget(), &phrasePage);
+  EXPECT_EQ(first->PanelNo(), kPanelPhraseHost);
+  EXPECT_EQ(window.parentWidget(), first->BottomPanel);
+  EXPECT_EQ(window.Kind(), kind);
+  EXPECT_EQ(window.Data().points.size(), 15u);
+  window.Detach();
+  delete first;
+  DM().ShortDateFormat = format;
 }
 
 TEST_F(ChartPanelForm, PhraseHostCountsThePhraseRecords) {

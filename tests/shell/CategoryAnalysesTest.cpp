@@ -19,6 +19,7 @@
 #include "MainTestSupport.h"
 #include "ScriptedInteraction.h"
 #include "TestEnv.h"
+#include "charts/ChartPanelFrm.h"
 #include "charts/GISMappingFrm.h"
 #include "cooccurrence/DendrogramFrm.h"
 #include "crosstab/CrosstabFrm.h"
@@ -124,6 +125,26 @@ class CategoryAnalyses : public ::testing::Test {
       return w && w->isVisible() && w->windowModality() == Qt::ApplicationModal ? w : nullptr;
     };
   }
+  // What the modal crosstab charted when its first row was chosen.
+  struct ChartedRow {
+    bool ownPanel = false;  // a panel other than the first, docked in the crosstab as host 3
+    QString items, expected;
+  };
+  static ChartedRow chartRow() {
+    ChartedRow seen;
+    TCrosstabDlg* d = CrosstabDlg();
+    TChartPanel* panel = TemporaryChartPanel::Current();
+    if (!d || !panel || d->CrossGrid->rowCount() == 0) return seen;
+    seen.ownPanel = panel != ChartPanel() && panel->parentWidget() == d->CrossComparison &&
+                    panel->PanelNo() == kPanelCrossHost;
+    d->ExpandRightPanel();
+    d->CrossGrid->clearSelection();
+    d->CrossGrid->selectRow(0);
+    seen.expected = QChar(31) + d->CrossGrid->item(0, 0)->text();
+    waitFor([&] { return panel->ChartItems() == seen.expected; });
+    seen.items = panel->ChartItems();
+    return seen;
+  }
   // "Run" of the export dialog; the header line of the table it wrote.
   QByteArray runPowerBi(QWidget* window) {
     auto* export_ = qobject_cast<TTableauExportDlg*>(window);
@@ -183,13 +204,32 @@ TEST_F(CategoryAnalyses, TopicWindowCommandsRunOnTheTopics) {
   // Crosstab: the undocked crosstab window over a run whose categories are the topics.
   TCrosstabDlg* crosstab = CrosstabDlg();
   ASSERT_NE(crosstab, nullptr);
-  SeenRun seen = click(topics->CrosstabBtn, shownModally([] { return CrosstabDlg(); }));
+  TChartPanel* first = ChartPanel();
+  ASSERT_NE(first, nullptr);
+  QWidget* firstPlace = first->parentWidget();
+  const int firstHost = first->PanelNo();
+  ChartedRow charted;
+  SeenRun seen = click(topics->CrosstabBtn, shownModally([] { return CrosstabDlg(); }),
+                       [&charted](QWidget* window) {
+                         charted = chartRow();
+                         window->close();
+                       });
   ASSERT_TRUE(seen.shown);
   EXPECT_NE(seen.instance, 0);
   EXPECT_EQ(seen.mode, 2);
   EXPECT_EQ(sorted(seen.items), names) << seen.items.join('|').toStdString();
   expectMainAnalysis("KIN");
   EXPECT_EQ(crosstab->parentWidget(), w->page(PageCrosstab));
+  // The crosstab charted its row in a panel of its own, gone with it; the first one stayed.
+  EXPECT_TRUE(charted.ownPanel);
+  EXPECT_TRUE(names.contains(charted.items.mid(1).toUpper())) << charted.items.toStdString();
+  EXPECT_EQ(charted.items, charted.expected);
+  EXPECT_EQ(TemporaryChartPanel::Current(), nullptr);
+  EXPECT_TRUE(
+      crosstab->CrossComparison->findChildren<TChartPanel*>("TemporaryChartPanel").isEmpty());
+  EXPECT_EQ(ChartPanel(), first);
+  EXPECT_EQ(first->parentWidget(), firstPlace);
+  EXPECT_EQ(first->PanelNo(), firstHost);
 
   // Co-occurrences: the co-occurrence window on the same categories, docked back after.
   seen = click(topics->CoocBtn, shownModally([]() -> QWidget* { return Dendrogram(); }));
@@ -273,12 +313,26 @@ TEST_F(CategoryAnalyses, PhraseWindowHandsThePhrasesOnAsCategories) {
 
   // The crosstab on phrases goes through the same hand-off as the topics'.
   accept.start();
+  ChartedRow charted;
   const SeenRun crosstab =
-      click(phrases->PCO2Btn, shownModally([]() -> QWidget* { return CrosstabDlg(); }));
+      click(phrases->PCO2Btn, shownModally([]() -> QWidget* { return CrosstabDlg(); }),
+            [&charted](QWidget* window) {
+              charted = chartRow();
+              window->close();
+            });
   ASSERT_TRUE(crosstab.shown);
   EXPECT_TRUE(crosstab.items.contains("KELLYNCH_HALL")) << crosstab.items.join('|').toStdString();
   EXPECT_EQ(CrosstabDlg()->parentWidget(), w->page(PageCrosstab));
   expectMainAnalysis("KELLYNCH_HALL");
+  // Its rows were charted in a panel of its own; the first panel is back on the phrase page.
+  EXPECT_TRUE(charted.ownPanel);
+  EXPECT_FALSE(charted.items.isEmpty());
+  EXPECT_EQ(charted.items, charted.expected);
+  EXPECT_EQ(TemporaryChartPanel::Current(), nullptr);
+  TChartPanel* first = ChartPanel();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->parentWidget(), phrases->PageComparison);
+  EXPECT_EQ(first->PanelNo(), kPanelPhraseHost);
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "crosstab/CrosstabFrm.h"
 #include "frequencies/PhraseFrm.h"
 #include "frequencies/Phrases.h"
+#include "kwic/KeywordRetrieveFrm.h"
 #include "run/RunState.h"
 #include "services/ProgramState.h"
 #include "services/Settings.h"
@@ -152,6 +153,25 @@ TEST_F(ChartPanelWiring, CrosstabComparisonChartsItsRowsWithinTheFilter) {
   ASSERT_EQ(points.size(), 2u);
   EXPECT_EQ(points[0], std::make_pair(QString("x"), 0.0));
   EXPECT_EQ(points[1], std::make_pair(QString("y"), 1.0));
+
+  // A clicked value is retrieved within the filter's value: two conditions.
+  QStringList conditions;
+  QTimer answer;
+  answer.setInterval(20);
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    auto* d = qobject_cast<TKeywordRetrieveDlg*>(QApplication::activeModalWidget());
+    if (!d) return;
+    answer.stop();
+    for (int r = 0; r < 2; ++r)
+      conditions << d->Var[r]->currentText() + '=' + d->Criteria[r]->currentText();
+    d->reject();
+  });
+  panel->ChartClickSeries(0, 0, false, QPoint());
+  ASSERT_TRUE(panel->Search2->isEnabled());
+  answer.start();
+  panel->Search2->trigger();
+  answer.stop();
+  EXPECT_EQ(conditions, (QStringList{"GROUP=x", "GROUP=y"}));
 
   // Back on the Frequencies page the panel returns to the Comparisons page.
   // (A pending redisplay of the grid docks it at the next selection instead.)
