@@ -387,6 +387,29 @@ class CaseKeys {
   std::string bytes_;
 };
 
+// The cases appended in one go: the table's header learns their count once, at the end.
+class AppendRun {
+ public:
+  explicit AppendRun(DbfTable& file) : file_(file) { file_.beginAppendRun(); }
+  AppendRun(const AppendRun&) = delete;
+  AppendRun& operator=(const AppendRun&) = delete;
+  ~AppendRun() {
+    if (!open_) return;
+    try {
+      file_.endAppendRun();
+    } catch (...) {
+    }
+  }
+  void finish() {
+    open_ = false;
+    file_.endAppendRun();
+  }
+
+ private:
+  DbfTable& file_;
+  bool open_ = true;
+};
+
 }  // namespace
 
 QString ReadableTableFor(const QString& fileName) {
@@ -463,6 +486,7 @@ int AppendCases(const QString& sourceFile, const CaseAppendChoice& choice) {
   t.beforePost = [](XbaseTable& table) { DM().AssignRecordId(table); };
   int added = 0;
   try {
+    AppendRun run(t.file());
     // The project's keys, read once; new cases join them as they are appended.
     KeySet known;
     if (choice.newOnly) {
@@ -503,6 +527,7 @@ int AppendCases(const QString& sourceFile, const CaseAppendChoice& choice) {
       ++added;
       if (choice.newOnly) known.insert(key);
     }
+    run.finish();
   } catch (...) {
     t.beforePost = previousBeforePost;
     dm.EnableDataControls();
