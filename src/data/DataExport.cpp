@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QUrl>
+#include <charconv>
 #include <cmath>
 
 #include "data/DataModule.h"
@@ -170,9 +171,34 @@ QString delimitedText(const Column& c, bool fixedDecimals) {
   return dm.GetFieldAsStringByIndex(c.field);
 }
 
-QString quoted(QString text) {
-  text.replace(u'"', QStringLiteral("\"\""));
-  return u'"' + text + u'"';
+void appendInteger(QString& out, qint64 value) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  out.append(QLatin1String(digits, end - digits));
+}
+
+// FormatValueText into `out`; whole numbers need no string of their own.
+void appendValueText(QString& out, double value) {
+  if (value == 0) {
+    out += u'0';
+  } else if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 1e15) {
+    appendInteger(out, qint64(value));
+  } else {
+    out += FormatValueText(value);
+  }
+}
+
+void appendQuoted(QString& out, QStringView text) {
+  out += u'"';
+  if (!text.contains(u'"')) {
+    out += text;
+  } else {
+    for (const QChar ch : text) {
+      if (ch == u'"') out += u'"';
+      out += ch;
+    }
+  }
+  out += u'"';
 }
 
 void writeOrThrow(QSaveFile& out, const QByteArray& bytes) {
@@ -229,6 +255,7 @@ ExportTarget ExportTargetFor(const QString& chosen, int filterEntry) {
 }
 
 int WriteDataAsDelimitedText(const QString& fileName, int kind, bool fixedDecimals) {
+  TDM& dm = DM();
   const QChar sep = kind == 0 ? u',' : u'\t';
   const std::vector<Column> columns = exportedColumns();
   QSaveFile out(fileName);
@@ -238,22 +265,82 @@ int WriteDataAsDelimitedText(const QString& fileName, int kind, bool fixedDecima
   QStringList header;
   for (const Column& c : columns) header << c.name;
   writeOrThrow(out, "\xEF\xBB\xBF" + header.join(sep).toUtf8() + "\r\n");
-  const int cases = forEachCase([&] {
-    QStringList cells;
-    for (const Column& c : columns) {
-      QString text = delimitedText(c, fixedDecimals);
-      const bool isText = isTextType(c.type) || c.type == ftBlob || c.type == ftMemo;
-      if (isText && (kind == 0 || kind == 2)) {
-        text = quoted(text);
-      } else {
-        // Without quotes a separator or line break inside a text would start a new cell.
-        text.replace(u'\t', u' ').replace(u'\r', u' ').replace(u'\n', u' ');
-        if (kind == 0 && text.contains(u',')) text = quoted(text);
-      }
-      cells << text;
+
+  // What each column needs, settled once rather than for every case.
+  enum class Cell { Generic, Integer, Float };
+  struct Plan {
+    const Column* column;
+    Cell cell;
+    bool alwaysQuoted;
+    bool labelled;
+    int decimals;
+  };
+  std::vector<Plan> plans;
+  for (const Column& c : columns) {
+    Cell cell = Cell::Generic;
+    if (c.type == ftFloat) {
+      cell = Cell::Float;
+    } else if (dm.DataBackend == 1 && (c.type == ftInteger || c.type == ftAutoInc)) {
+      // Only a binary integer field reads back its own digits; a numeric one goes the long way.
+      const DbfKind k = dm.Table1.field(c.field).kind;
+      if (k == DbfKind::Integer || k == DbfKind::AutoInc) cell = Cell::Integer;
     }
-    writeOrThrow(out, cells.join(sep).toUtf8() + "\r\n");
+    const bool isText = isTextType(c.type) || c.type == ftBlob || c.type == ftMemo;
+    plans.push_back({&c, cell, isText && (kind == 0 || kind == 2), VarHasLabels(c.list),
+                     variableList()[c.list].NbDec});
+  }
+
+  // Rows gather in one text that goes out as UTF-8 every few ten thousand characters; a row
+  // is never split, so the encoding is the one of each row alone.
+  QString rows;
+  rows.reserve(1 << 16);
+  auto flush = [&] {
+    writeOrThrow(out, rows.toUtf8());
+    rows.truncate(0);
+  };
+  const int cases = forEachCase([&] {
+    bool firstCell = true;
+    for (const Plan& p : plans) {
+      if (!firstCell) rows += sep;
+      firstCell = false;
+      const Column& c = *p.column;
+      if (p.cell == Cell::Integer) {
+        if (dm.IsFieldNull(c.field)) continue;
+        const double v = dm.GetFieldAsFloatByIndex(c.field);
+        if (v == IntegerMissingCode) continue;
+        if (!p.labelled) {
+          appendInteger(rows, qint64(v));
+          continue;
+        }
+      } else if (p.cell == Cell::Float) {
+        if (dm.IsFieldNull(c.field)) continue;
+        const double v = dm.GetFieldAsFloatByIndex(c.field);
+        if (v == SystemMissingValue || std::isnan(v)) continue;
+        // Neither form holds a separator, a quote or a line break.
+        if (fixedDecimals)
+          appendValueText(rows, v);
+        else
+          rows += QString::number(v, 'f', p.decimals);
+        continue;
+      }
+      QString text = p.cell == Cell::Integer
+                         ? FormatVariableValue(c.list, dm.GetFieldAsFloatByIndex(c.field))
+                         : delimitedText(c, fixedDecimals);
+      if (p.alwaysQuoted) {
+        appendQuoted(rows, text);
+        continue;
+      }
+      // Without quotes a separator or line break inside a text would start a new cell.
+      text.replace(u'\t', u' ').replace(u'\r', u' ').replace(u'\n', u' ');
+      if (kind == 0 && text.contains(u','))
+        appendQuoted(rows, text);
+      else
+        rows += text;
+    }
+    rows += QLatin1String("\r\n");
+    if (rows.size() >= (1 << 15)) flush();
   });
+  flush();
   if (!out.commit())
     throw std::runtime_error(
         QStringLiteral("%1 cannot be written (%2)").arg(fileName, out.errorString()).toStdString());

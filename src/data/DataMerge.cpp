@@ -7,9 +7,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSet>
+#include <charconv>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "data/DataModule.h"
 #include "data/ProjectPackage.h"
@@ -116,6 +120,33 @@ class CaseCopier {
     return value ? value : ParseValueText(label);
   }
 
+  // The number ParseValueText finds in the other field's text, read without making the text
+  // where the field holds a number: an integer shows its digits, the other numeric kinds 15
+  // significant digits. None when the text must decide (no such field, NaN, the extremes).
+  std::optional<double> otherNumber(const Pair& c) const {
+    switch (o_.field(c.other).kind) {
+      case DbfKind::Integer:
+      case DbfKind::AutoInc:
+        return o_.asFloat(c.other);
+      case DbfKind::Numeric:
+      case DbfKind::Float:
+      case DbfKind::Double:
+      case DbfKind::Currency: {
+        const double v = o_.asFloat(c.other);
+        if (v == 0) return 0.0;
+        if (!(std::fabs(v) > 1e-290 && std::fabs(v) < 1e290)) return std::nullopt;
+        char digits[40];
+        const auto end =
+            std::to_chars(digits, digits + sizeof digits, v, std::chars_format::general, 15).ptr;
+        double shown = 0;
+        if (std::from_chars(digits, end, shown).ec != std::errc()) return std::nullopt;
+        return shown;
+      }
+      default:
+        return std::nullopt;
+    }
+  }
+
   // The key text of a key variable: typed, so that 7, 7.0 and " 7" agree.
   QString projectKey(const Pair& c) const {
     if (p_.isNull(c.project)) return {};
@@ -131,6 +162,7 @@ class CaseCopier {
       return v ? FormatValueText(*v) : QStringLiteral("\x01") + o_.asString(c.other);
     }
     if (isNumericType(c.type)) {
+      if (const auto v = otherNumber(c)) return FormatValueText(*v);
       const auto v = ParseValueText(o_.asString(c.other));
       return v ? FormatValueText(*v) : QStringLiteral("\x01") + o_.asString(c.other);
     }
@@ -166,6 +198,12 @@ class CaseCopier {
     if (isDateType(c.type) && isDateType(c.otherType)) {
       p_.setValue(c.project, o_.value(c.other));
       return;
+    }
+    if (isNumericType(c.type)) {
+      if (const auto v = otherNumber(c)) {
+        p_.setFloat(c.project, *v);
+        return;
+      }
     }
     const QString text = o_.asString(c.other);
     if (text.trimmed().isEmpty()) return;
@@ -209,6 +247,168 @@ void openOther(XbaseTable& other, const QString& table) {
                                  .toStdString());
   }
 }
+
+// Keys seen so far, as bytes: a flat table of positions in one block of key bytes, so that a
+// look-up allocates nothing and an insertion only when the block grows.
+class KeySet {
+ public:
+  void reserve(std::size_t keys) {
+    std::size_t capacity = 16;
+    while (capacity < 2 * keys) capacity *= 2;
+    if (capacity > slots_.size()) rehash(capacity);
+  }
+  bool contains(std::string_view key) const {
+    if (slots_.empty()) return false;
+    const std::uint64_t h = hashOf(key);
+    for (std::size_t i = h & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
+      const Slot& s = slots_[i];
+      if (s.length == kEmpty) return false;
+      if (s.hash == h && bytes_.compare(s.offset, s.length, key) == 0) return true;
+    }
+  }
+  void insert(std::string_view key) {
+    if (contains(key)) return;
+    if (2 * (count_ + 1) > slots_.size()) rehash(std::max<std::size_t>(16, 2 * slots_.size()));
+    place({hashOf(key), bytes_.size(), key.size()});
+    bytes_.append(key);
+    ++count_;
+  }
+
+ private:
+  static constexpr std::size_t kEmpty = ~std::size_t(0);
+  struct Slot {
+    std::uint64_t hash = 0;
+    std::size_t offset = 0;
+    std::size_t length = kEmpty;
+  };
+  static std::uint64_t hashOf(std::string_view key) { return std::hash<std::string_view>()(key); }
+  void place(const Slot& slot) {
+    std::size_t i = slot.hash & (slots_.size() - 1);
+    while (slots_[i].length != kEmpty) i = (i + 1) & (slots_.size() - 1);
+    slots_[i] = slot;
+  }
+  void rehash(std::size_t capacity) {
+    std::vector<Slot> old(capacity);
+    old.swap(slots_);
+    for (const Slot& s : old)
+      if (s.length != kEmpty) place(s);
+  }
+
+  std::vector<Slot> slots_;
+  std::string bytes_;
+  std::size_t count_ = 0;
+};
+
+// The key of the current case of either side as bytes. Two cases share the bytes exactly when
+// they share the key text (projectKey or otherKey of each key variable, each ended by \x1f).
+// Where every key variable is an unlabelled number on both sides, the text is a function of
+// the number alone (FormatValueText tells numbers apart, and +0 and -0, like all NaNs, share
+// one text), so the number's bits stand for it and no text is made.
+class CaseKeys {
+ public:
+  CaseKeys(const CaseCopier& copier, XbaseTable& project, XbaseTable& other, std::vector<Pair> keys)
+      : copier_(copier), p_(project), o_(other), keys_(std::move(keys)) {
+    numeric_ = true;
+    for (const Pair& c : keys_) {
+      bool plain = isNumericType(c.type) && !VarHasLabels(c.list);
+      if (plain) {
+        switch (other.field(c.other).kind) {
+          case DbfKind::Integer:
+          case DbfKind::AutoInc:
+          case DbfKind::Numeric:
+          case DbfKind::Float:
+          case DbfKind::Double:
+          case DbfKind::Currency:
+            break;
+          default:
+            plain = false;
+        }
+      }
+      numeric_ = numeric_ && plain;
+    }
+  }
+
+  std::string_view project() {
+    bytes_.clear();
+    for (const Pair& c : keys_) {
+      if (!numeric_) {
+        appendText(copier_.projectKey(c));
+      } else if (p_.isNull(c.project)) {
+        bytes_ += '\0';
+      } else {
+        appendNumber(p_.asFloat(c.project));
+      }
+    }
+    return bytes_;
+  }
+
+  std::string_view other() {
+    bytes_.clear();
+    for (const Pair& c : keys_) {
+      if (!numeric_) {
+        appendText(copier_.otherKey(c));
+      } else if (o_.isNull(c.other)) {
+        bytes_ += '\0';
+      } else if (const auto v = copier_.otherNumber(c)) {
+        appendNumber(*v);
+      } else {
+        // As otherKey: the number of the text, else the text itself after \x01.
+        const QString text = o_.asString(c.other);
+        if (const auto parsed = ParseValueText(text)) {
+          appendNumber(*parsed);
+        } else {
+          bytes_ += '\2';
+          appendText(text);
+        }
+      }
+    }
+    return bytes_;
+  }
+
+ private:
+  void appendText(const QString& text) {
+    bytes_.append(reinterpret_cast<const char*>(text.utf16()), std::size_t(text.size()) * 2);
+    bytes_.append("\x1f\0", 2);
+  }
+  void appendNumber(double v) {
+    if (v == 0) v = 0;
+    if (std::isnan(v)) v = std::numeric_limits<double>::quiet_NaN();
+    char bits[sizeof v];
+    std::memcpy(bits, &v, sizeof v);
+    bytes_ += '\1';
+    bytes_.append(bits, sizeof bits);
+  }
+
+  const CaseCopier& copier_;
+  XbaseTable& p_;
+  XbaseTable& o_;
+  std::vector<Pair> keys_;
+  bool numeric_ = true;
+  std::string bytes_;
+};
+
+// The cases appended in one go: the table's header learns their count once, at the end.
+class AppendRun {
+ public:
+  explicit AppendRun(DbfTable& file) : file_(file) { file_.beginAppendRun(); }
+  AppendRun(const AppendRun&) = delete;
+  AppendRun& operator=(const AppendRun&) = delete;
+  ~AppendRun() {
+    if (!open_) return;
+    try {
+      file_.endAppendRun();
+    } catch (...) {
+    }
+  }
+  void finish() {
+    open_ = false;
+    file_.endAppendRun();
+  }
+
+ private:
+  DbfTable& file_;
+  bool open_ = true;
+};
 
 }  // namespace
 
@@ -280,24 +480,22 @@ int AppendCases(const QString& sourceFile, const CaseAppendChoice& choice) {
   for (const QString& k : choice.keys)
     for (const Pair& c : copier.pairs())
       if (c.name == k) keys.push_back(c);
-  auto keyOf = [&](bool project) {
-    QString key;
-    for (const Pair& c : keys)
-      key += (project ? copier.projectKey(c) : copier.otherKey(c)) + u'\x1f';
-    return key;
-  };
+  CaseKeys keyOf(copier, t, other, std::move(keys));
   dm.DisableDataControls();
   const auto previousBeforePost = t.beforePost;
   t.beforePost = [](XbaseTable& table) { DM().AssignRecordId(table); };
   int added = 0;
   try {
+    AppendRun run(t.file());
     // The project's keys, read once; new cases join them as they are appended.
-    QSet<QString> known;
-    if (choice.newOnly)
+    KeySet known;
+    if (choice.newOnly) {
+      known.reserve(std::size_t(t.physicalRecordCount()) + other.physicalRecordCount());
       for (std::uint32_t r = 1; r <= std::uint32_t(t.physicalRecordCount()); ++r) {
         t.goTo(r);
-        known.insert(keyOf(true));
+        known.insert(keyOf.project());
       }
+    }
     stopFlag() = false;
     const int total = std::max(1, other.recordCount());
     int done = 0;
@@ -311,9 +509,9 @@ int AppendCases(const QString& sourceFile, const CaseAppendChoice& choice) {
         }
         interaction().processEvents();  // a Stop click is seen here
       }
-      QString key;
+      std::string_view key;
       if (choice.newOnly) {
-        key = keyOf(false);
+        key = keyOf.other();
         if (known.contains(key)) continue;
       }
       t.append();
@@ -329,6 +527,7 @@ int AppendCases(const QString& sourceFile, const CaseAppendChoice& choice) {
       ++added;
       if (choice.newOnly) known.insert(key);
     }
+    run.finish();
   } catch (...) {
     t.beforePost = previousBeforePost;
     dm.EnableDataControls();

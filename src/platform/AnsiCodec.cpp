@@ -30,23 +30,30 @@ char16_t ansiToUnicode(unsigned char byte) {
 QByteArray toAnsi(const QString& text) {
   QByteArray out;
   out.reserve(text.size());
+  if (text.isEmpty()) return out;
+  // Written in place: appending byte by byte costs a check of the array for each one.
+  out.resize(text.size());
+  char* dst = out.data();
+  qsizetype n = 0;
   for (qsizetype i = 0; i < text.size(); ++i) {
     const char16_t c = text.at(i).unicode();
     bool ok;
     if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
       ++i;  // one character outside the code page, one '?'
-      out.append('?');
+      dst[n++] = '?';
       continue;
     }
-    out.append(static_cast<char>(unicodeToAnsi(c, ok)));
+    dst[n++] = static_cast<char>(unicodeToAnsi(c, ok));
   }
+  out.resize(n);
   return out;
 }
 
 QString fromAnsi(const char* data, qsizetype size) {
   QString out(size, Qt::Uninitialized);
   QChar* dst = out.data();
-  for (qsizetype i = 0; i < size; ++i) dst[i] = QChar(ansiToUnicode(static_cast<unsigned char>(data[i])));
+  for (qsizetype i = 0; i < size; ++i)
+    dst[i] = QChar(ansiToUnicode(static_cast<unsigned char>(data[i])));
   return out;
 }
 

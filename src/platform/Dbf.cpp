@@ -665,6 +665,8 @@ void DbfTable::close() {
   nullFlagsOffset_ = -1;
   nullFlagsSize_ = 0;
   recordCount_ = 0;
+  appendRuns_ = 0;
+  countBehind_ = false;
   if (error) std::rethrow_exception(error);
 }
 
@@ -736,8 +738,18 @@ std::uint32_t DbfTable::appendRecord(const uchar* buffer) {
     writeAllAt(fd_, &eof, 1, off_t(at + recordLength_), path_);
   }
   ++recordCount_;
-  writeHeaderCount();
+  if (appendRuns_ > 0) {
+    countBehind_ = true;
+    headerDirty_ = true;
+  } else {
+    writeHeaderCount();
+  }
   return recordCount_;
+}
+
+void DbfTable::endAppendRun() {
+  if (appendRuns_ > 0) --appendRuns_;
+  if (appendRuns_ == 0 && countBehind_ && fd_ >= 0) writeHeaderCount();
 }
 
 void DbfTable::writeHeaderCount() {
@@ -745,6 +757,7 @@ void DbfTable::writeHeaderCount() {
   putLe32(c, recordCount_);
   writeAllAt(fd_, c, 4, 4, path_);
   headerDirty_ = true;
+  countBehind_ = false;
 }
 
 void DbfTable::flush() {
@@ -756,6 +769,7 @@ void DbfTable::flush() {
   putLe32(h + 3, recordCount_);
   writeAllAt(fd_, h, 7, 1, path_);
   headerDirty_ = false;
+  countBehind_ = false;
 }
 
 // The empty value of one field: blanks, zero bytes for binary numbers, block 0 for memos.

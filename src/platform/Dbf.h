@@ -209,6 +209,10 @@ class DbfTable {
   // `first` on (all must exist), or after the last record.
   void writeRecords(std::uint32_t first, const uchar* buffer, std::uint32_t count);
   void appendRecords(const uchar* buffer, std::uint32_t count);
+  // A run of many appends: the record count in the header is written once when the run ends
+  // (or at a flush or close) rather than after each record. Runs may nest.
+  void beginAppendRun() { ++appendRuns_; }
+  void endAppendRun();
   // A record with every field empty (and null where nullable).
   void blankRecord(uchar* buffer) const;
   static bool isDeleted(const uchar* record) { return record[0] == '*'; }
@@ -259,6 +263,8 @@ class DbfTable {
   std::unique_ptr<FptFile> memo_;
   mutable FileWindow window_;
   bool headerDirty_ = false;
+  int appendRuns_ = 0;
+  bool countBehind_ = false;  // records appended in a run after the count last written
 };
 
 // Field lists in the textual form of table creation and restructure: entries ended by ";",

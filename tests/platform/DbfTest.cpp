@@ -674,3 +674,51 @@ TEST(DbfLocking, AnExclusiveOpenKeepsOthersOut) {
   b.open(path, DbfTable::Access::ReadOnly, false);
   EXPECT_EQ(b.recordCount(), 3u);
 }
+
+// Appends in a run leave the header's count behind until the run ends; the records are there
+// all the while, and a close ends a run left open.
+TEST(DbfAppendRun, TheCountFollowsAtTheEnd) {
+  const QString path = test::freshFolder("run") + "/R.DBF";
+  DbfTable::create(path, {{"ID", DbfKind::Integer, 4, 0, false}});
+  auto countOnDisk = [&] {
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    const QByteArray h = f.read(8);
+    return std::uint32_t(uchar(h[4]) | uchar(h[5]) << 8 | uchar(h[6]) << 16 | uchar(h[7]) << 24);
+  };
+  XbaseTable t;
+  t.tableName = path;
+  t.exclusive = true;
+  t.open();
+  auto add = [&](int id) {
+    t.append();
+    t.setInteger(0, id);
+    t.post();
+  };
+  add(1);
+  EXPECT_EQ(countOnDisk(), 1u);
+  t.file().beginAppendRun();
+  t.file().beginAppendRun();
+  add(2);
+  add(3);
+  EXPECT_EQ(countOnDisk(), 1u);
+  t.goTo(3);  // an appended record reads back at once
+  EXPECT_EQ(t.asInteger(0), 3);
+  t.file().endAppendRun();
+  EXPECT_EQ(countOnDisk(), 1u);  // the outer run goes on
+  t.file().endAppendRun();
+  EXPECT_EQ(countOnDisk(), 3u);
+  add(4);
+  EXPECT_EQ(countOnDisk(), 4u);
+
+  t.file().beginAppendRun();
+  add(5);
+  t.close();
+  EXPECT_EQ(countOnDisk(), 5u);
+  t.open();
+  add(6);  // the run ended with the close
+  EXPECT_EQ(countOnDisk(), 6u);
+  std::vector<int> seen;
+  for (t.first(); !t.eof(); t.next()) seen.push_back(int(t.asInteger(0)));
+  EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 4, 5, 6}));
+}
