@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QLocale>
+#include <charconv>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -15,6 +16,7 @@
 #include "data/Variables.h"
 #include "data/Varorder.h"
 #include "platform/CsvReader.h"
+#include "platform/DateText.h"
 #include "platform/TextLineReader.h"
 #include "platform/XbaseTable.h"
 #include "services/Messages.h"
@@ -29,8 +31,40 @@ std::vector<ColumnInfo>& lastColumns() {
   return columns;
 }
 
+// Digits with an optional minus sign and decimal point ("-12", "3.25"), the form of nearly
+// every number of a data file, read without the copies and the locale of the general way.
+// False when the value has another form.
+bool plainNumber(const QString& value, double& number, int* decimals) {
+  constexpr qsizetype kLongest = 40;
+  const qsizetype n = value.size();
+  if (n == 0 || n > kLongest) return false;
+  char text[kLongest];
+  qsizetype digits = 0, point = -1;
+  for (qsizetype i = 0; i < n; ++i) {
+    const char16_t c = value[i].unicode();
+    if (c >= u'0' && c <= u'9') {
+      ++digits;
+    } else if (c == u'-' && i == 0) {
+    } else if (c == u'.' && point < 0 && digits > 0) {
+      point = i;
+    } else {
+      return false;
+    }
+    text[i] = char(c);
+  }
+  if (digits == 0 || point == n - 1) return false;
+  const std::from_chars_result r = std::from_chars(text, text + n, number);
+  if (r.ec != std::errc() || r.ptr != text + n) return false;
+  if (decimals) *decimals = point < 0 ? 0 : int(std::min<qsizetype>(n - point - 1, 2));
+  return true;
+}
+
 // The number of a value, or none. "1,234.5" and "1.234,5" are 1234.5; "2,5" is 2.5.
 std::optional<double> importNumber(const QString& value, int* decimals = nullptr) {
+  if (double d; plainNumber(value, d, decimals)) {
+    if (!std::isfinite(d)) return std::nullopt;
+    return d;
+  }
   QString s = value;
   const qsizetype comma = s.indexOf(u','), point = s.indexOf(u'.');
   if (comma >= 0 && point >= 0) {
@@ -151,7 +185,7 @@ bool IsImportNumber(const QString& value) {
 bool IsImportDate(const QString& value) {
   if (value.size() < 6) return false;
   const QString format = shortDateFormat();
-  if (value.contains(DM().DateSeparator) && QDate::fromString(value, format).isValid()) return true;
+  if (value.contains(DM().DateSeparator) && dateFromText(value, format).isValid()) return true;
   return value.size() == 10 && QDate::fromString(value, Qt::ISODate).isValid();
 }
 

@@ -9,6 +9,7 @@
 #include <exception>
 
 #include "platform/AnsiCodec.h"
+#include "platform/DateText.h"
 
 namespace vx {
 namespace {
@@ -696,7 +697,7 @@ void XbaseTable::setString(int index, const QString& value) {
     case DbfKind::DateTime: {
       const int space = int(t.indexOf(u' '));
       const QString datePart = space < 0 ? t : t.left(space);
-      QDate d = QDate::fromString(datePart, dateFormat);
+      QDate d = dateFromText(datePart, dateFormat);
       if (!d.isValid()) d = QDate::fromString(datePart, Qt::ISODate);
       if (!d.isValid())
         throw DbfError(table_.path(), QStringLiteral("'%1' is not a valid date").arg(value));

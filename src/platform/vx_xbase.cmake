@@ -6,5 +6,6 @@ vx_core_library(vx_xbase SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/DbfIndex.cpp
   ${CMAKE_CURRENT_LIST_DIR}/XbaseExpr.cpp
   ${CMAKE_CURRENT_LIST_DIR}/XbaseTable.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DateText.cpp
   DEPS vx_platform
 )

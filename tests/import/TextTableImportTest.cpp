@@ -95,6 +95,12 @@ TEST(DelimitedImport, ColumnKindsWidthsAndTheVariableList) {
        strLine("T", 8, 1, "T"), QString(150, u'x')},
       {"Respondent Name", column("Respondent Name", {"Ann"}), "C3",
        strLine("RESPONDENT", 3, 0, "Respondent Name"), "Ann"},
+      {"dates in the short date format", column("When", {"10/01/2019", "12/31/2020"}), "D8",
+       strLine("WHEN", 8, 0, "When"), "12/31/2020"},
+      {"dates written yyyy-MM-dd", column("When", {"2019-10-01", "2020-12-31"}), "D8",
+       strLine("WHEN", 8, 0, "When"), "12/31/2020"},
+      {"an impossible date makes text", column("When", {"10/01/2019", "13/45/2019"}), "C10",
+       strLine("WHEN", 10, 0, "When"), "13/45/2019"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "TestEnv.h"
+#include "platform/DateText.h"
 #include "platform/Dbf.h"
 #include "platform/XbaseTable.h"
 
@@ -721,4 +722,65 @@ TEST(DbfAppendRun, TheCountFollowsAtTheEnd) {
   std::vector<int> seen;
   for (t.first(); !t.eof(); t.next()) seen.push_back(int(t.asInteger(0)));
   EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 4, 5, 6}));
+}
+
+// The quick reader of numeric date formats against Qt's parser: a table of the cases that
+// decide (digit counts, signs, blanks, other characters, impossible dates, two-digit years)
+// and mutated dates of several formats, each compared with QDate::fromString.
+TEST(DateText, ReadsAsQtReadsEveryText) {
+  struct Case {
+    const char *text, *format, *iso;  // iso: "" when no date
+  };
+  const Case cases[] = {
+      {"10/01/2019", "MM/dd/yyyy", "2019-10-01"},
+      {"2019-10-01", "MM/dd/yyyy", ""},
+      {"1/1/2019", "MM/dd/yyyy", ""},
+      {"1/1/2019", "d/M/yyyy", "2019-01-01"},
+      {"01/1/2019", "d/M/yyyy", "2019-01-01"},
+      {"10/01/19", "dd/MM/yy", "1919-01-10"},
+      {"02/30/2019", "MM/dd/yyyy", ""},
+      {" 10/01/2019", "MM/dd/yyyy", ""},
+      {"10/01/2019 ", "MM/dd/yyyy", ""},
+      {"10/01/20199", "MM/dd/yyyy", ""},
+      {"01.10.2019", "dd.MM.yyyy", "2019-10-01"},
+      {"01 Oct 2019", "dd MMM yyyy", "2019-10-01"},
+  };
+  for (const Case& c : cases) {
+    const QDate d = dateFromText(QString::fromLatin1(c.text), QString::fromLatin1(c.format));
+    EXPECT_EQ(d.isValid() ? d.toString(Qt::ISODate) : QString(), QString::fromLatin1(c.iso))
+        << c.text << " " << c.format;
+  }
+  const char* formats[] = {"MM/dd/yyyy", "dd.MM.yyyy", "d/M/yyyy", "yyyy-MM-dd",
+                           "dd/MM/yy",   "M/d/yy",     "yy.MM.dd", "d-M-yyyy"};
+  const char alphabet[] = "01234567890123456789/.-+ x";
+  unsigned seed = 7;
+  auto next = [&seed](unsigned range) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % range;
+  };
+  int differ = 0;
+  for (const char* f : formats) {
+    const QString format = QString::fromLatin1(f);
+    for (int k = 0; k < 3000; ++k) {
+      QString t =
+          QDate(1890 + int(next(220)), 1 + int(next(12)), 1 + int(next(28))).toString(format);
+      for (unsigned m = next(3); m > 0; --m) {
+        const int at = int(next(unsigned(t.size())));
+        const QChar c = QLatin1Char(alphabet[next(sizeof alphabet - 1)]);
+        switch (next(3)) {
+          case 0:
+            t.insert(at, c);
+            break;
+          case 1:
+            t.remove(at, 1);
+            break;
+          default:
+            t[at] = c;
+        }
+      }
+      if (dateFromText(t, format) != QDate::fromString(t, format) && ++differ <= 5)
+        ADD_FAILURE() << qPrintable(t) << " " << f;
+    }
+  }
+  EXPECT_EQ(differ, 0);
 }
