@@ -28,9 +28,7 @@
 #include "services/Folders.h"
 #include "services/Settings.h"
 
-inline void PrintTo(const QString& text, std::ostream* os) {
-  *os << '"' << text.toStdString() << '"';
-}
+#include "QStringPrinter.h"
 
 namespace vx {
 namespace {

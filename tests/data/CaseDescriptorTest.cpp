@@ -17,9 +17,7 @@
 #include "services/Settings.h"
 
 // Readable failure messages.
-inline void PrintTo(const QString& text, std::ostream* os) {
-  *os << '"' << text.toStdString() << '"';
-}
+#include "QStringPrinter.h"
 
 namespace vx {
 namespace {

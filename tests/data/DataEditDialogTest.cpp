@@ -22,9 +22,7 @@
 #include "platform/RichText.h"
 #include "platform/RtfReader.h"
 
-inline void PrintTo(const QString& text, std::ostream* os) {
-  *os << '"' << text.toStdString() << '"';
-}
+#include "QStringPrinter.h"
 
 namespace vx {
 namespace {

@@ -22,9 +22,7 @@
 #include "services/ProgramState.h"
 #include "services/Settings.h"
 
-inline void PrintTo(const QString& text, std::ostream* os) {
-  *os << '"' << text.toStdString() << '"';
-}
+#include "QStringPrinter.h"
 
 namespace vx::test {
 

@@ -14,9 +14,7 @@
 #include "data/Variables.h"
 #include "services/Settings.h"
 
-inline void PrintTo(const QString& text, std::ostream* os) {
-  *os << '"' << text.toStdString() << '"';
-}
+#include "QStringPrinter.h"
 
 namespace vx {
 namespace {

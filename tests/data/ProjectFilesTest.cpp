@@ -14,9 +14,7 @@
 #include "platform/AnsiCodec.h"
 
 // Readable failure messages.
-inline void PrintTo(const QString& text, std::ostream* os) {
-  *os << '"' << text.toStdString() << '"';
-}
+#include "QStringPrinter.h"
 
 namespace vx {
 namespace {

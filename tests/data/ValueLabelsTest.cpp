@@ -13,9 +13,7 @@
 #include "platform/XbaseTable.h"
 #include "services/ProgramState.h"
 
-inline void PrintTo(const QString& text, std::ostream* os) {
-  *os << '"' << text.toStdString() << '"';
-}
+#include "QStringPrinter.h"
 
 namespace vx {
 namespace {

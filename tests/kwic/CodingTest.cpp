@@ -13,9 +13,7 @@
 #include "kwic/Coding.h"
 #include "platform/RichText.h"
 
-inline void PrintTo(const QString& text, std::ostream* os) {
-  *os << '"' << text.toStdString() << '"';
-}
+#include "QStringPrinter.h"
 
 namespace vx {
 namespace {

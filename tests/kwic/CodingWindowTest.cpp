@@ -40,9 +40,7 @@
 #include "services/ProgramState.h"
 #include "services/Settings.h"
 
-inline void PrintTo(const QString& text, std::ostream* os) {
-  *os << '"' << text.toStdString() << '"';
-}
+#include "QStringPrinter.h"
 
 namespace vx {
 namespace {

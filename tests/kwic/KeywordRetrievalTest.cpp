@@ -10,9 +10,7 @@
 #include "kwic/KeywordRetrieval.h"
 #include "kwic/RetrievalModel.h"
 
-inline void PrintTo(const QString& text, std::ostream* os) {
-  *os << '"' << text.toStdString() << '"';
-}
+#include "QStringPrinter.h"
 
 namespace vx {
 namespace {

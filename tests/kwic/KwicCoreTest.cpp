@@ -14,9 +14,7 @@
 #include "kwic/KwicTable.h"
 #include "kwic/KwicTrim.h"
 
-inline void PrintTo(const QString& text, std::ostream* os) {
-  *os << '"' << text.toStdString() << '"';
-}
+#include "QStringPrinter.h"
 
 namespace vx {
 namespace {

@@ -42,9 +42,7 @@
 #include "services/Folders.h"
 #include "services/ProgramState.h"
 
-inline void PrintTo(const QString& text, std::ostream* os) {
-  *os << '"' << text.toStdString() << '"';
-}
+#include "QStringPrinter.h"
 
 namespace vx {
 namespace {

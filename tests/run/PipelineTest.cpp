@@ -30,9 +30,7 @@
 #include "services/Folders.h"
 #include "services/WorkFolder.h"
 
-inline void PrintTo(const QString& text, std::ostream* os) {
-  *os << '"' << text.toStdString() << '"';
-}
+#include "QStringPrinter.h"
 
 namespace vx {
 namespace {

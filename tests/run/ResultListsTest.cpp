@@ -16,9 +16,7 @@
 #include "engine/TW_Common_Interface.h"
 #include "services/Folders.h"
 
-inline void PrintTo(const QString& text, std::ostream* os) {
-  *os << '"' << text.toStdString() << '"';
-}
+#include "QStringPrinter.h"
 
 namespace vx {
 namespace {
