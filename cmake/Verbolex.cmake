@@ -128,3 +128,15 @@ macro(vx_include_parts)
     include(${_vx_part})
   endforeach()
 endmacro()
+
+# vx_unity_group(target group sources...): these sources of the target compile
+# as one translation unit (lists written by scripts/unity-groups).
+function(vx_unity_group target group)
+  if(NOT TARGET ${target})
+    return()
+  endif()
+  list(TRANSFORM ARGN PREPEND ${PROJECT_SOURCE_DIR}/)
+  set_source_files_properties(${ARGN} TARGET_DIRECTORY ${target}
+    PROPERTIES UNITY_GROUP ${target}_${group})
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+endfunction()
