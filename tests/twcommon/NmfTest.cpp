@@ -92,6 +92,22 @@ TEST(Nmf, OneUpdateOfARectangularMatrixFollowsTheRule) {
   for (size_t i = 0; i < h.size(); ++i) EXPECT_NEAR(h[i], eh[i], 1e-12) << i;
 }
 
+// Large enough to be cut over threads: the slices give what one thread gives.
+TEST(Nmf, ThreadsGiveWhatOneThreadGives) {
+  const size_t n = 200, k = 60;
+  std::vector<double> x(n * n);
+  for (size_t i = 0; i < n; ++i)
+    for (size_t j = 0; j < n; ++j) x[i * n + j] = double((i * 7 + j * 13) % 17) / 17.0;
+  const NmfProblem p{x.data(), n, n, k};
+  std::vector<double> w1, h1;
+  nmfRandomStart(p, 3, w1, h1);
+  std::vector<double> w3 = w1, h3 = h1;
+  nmfMultiplicative(p, 20, w1, h1, 1);
+  nmfMultiplicative(p, 20, w3, h3, 3);
+  for (size_t i = 0; i < h1.size(); ++i) ASSERT_NEAR(h3[i], h1[i], 1e-12) << i;
+  for (size_t i = 0; i < w1.size(); ++i) ASSERT_NEAR(w3[i], w1[i], 1e-12) << i;
+}
+
 TEST(Nmf, EntryPointSeedRefusalsAndNegativeInputs) {
   auto run = [](const std::vector<std::vector<double>>& values, int32_t option, int32_t seed) {
     Rows in(values), out(3, values[0].size());

@@ -3,6 +3,9 @@
 #include <Eigen/Dense>
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <random>
 #include <thread>
 
@@ -14,24 +17,72 @@ namespace {
 using RowMatrix = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>;
 using RowMap = Eigen::Map<RowMatrix>;
 
-// Runs f(begin, end) over [0, count) cut into one slice per thread.
-template <class F>
-void sliced(size_t count, int threads, F f) {
-  const size_t parts = std::max<size_t>(1, std::min<size_t>(size_t(threads), count));
-  if (parts == 1) {
-    f(size_t(0), count);
-    return;
+// Runs f(begin, end) over [0, count) cut into one slice per thread. The threads
+// live for the whole run: a thread started per product paid its start and its
+// first allocations every time, more than a product of a thousand rows costs.
+class SlicePool {
+ public:
+  explicit SlicePool(int threads) : threads_(std::max(1, threads)) {
+    for (int p = 1; p < threads_; ++p) workers_.emplace_back([this, p] { work(p); });
   }
-  std::vector<std::thread> pool;
-  pool.reserve(parts - 1);
-  const size_t step = (count + parts - 1) / parts;
-  for (size_t p = 1; p < parts; ++p) {
-    const size_t b = p * step, e = std::min(count, b + step);
-    if (b < e) pool.emplace_back([=] { f(b, e); });
+  ~SlicePool() {
+    {
+      std::lock_guard<std::mutex> lock(m_);
+      stop_ = true;
+      ++generation_;
+    }
+    start_.notify_all();
+    for (auto& t : workers_) t.join();
   }
-  f(0, std::min(count, step));
-  for (auto& t : pool) t.join();
-}
+
+  template <class F>
+  void run(size_t count, F f) {
+    const size_t parts = std::max<size_t>(1, std::min<size_t>(size_t(threads_), count));
+    if (parts == 1) {
+      f(size_t(0), count);
+      return;
+    }
+    const size_t step = (count + parts - 1) / parts;
+    {
+      std::lock_guard<std::mutex> lock(m_);
+      job_ = [&, step, count](size_t p) {
+        const size_t b = p * step, e = std::min(count, b + step);
+        if (b < e) f(b, e);
+      };
+      pending_ = workers_.size();
+      ++generation_;
+    }
+    start_.notify_all();
+    job_(0);
+    std::unique_lock<std::mutex> lock(m_);
+    done_.wait(lock, [&] { return pending_ == 0; });
+  }
+
+ private:
+  void work(size_t p) {
+    uint64_t seen = 0;
+    for (;;) {
+      {
+        std::unique_lock<std::mutex> lock(m_);
+        start_.wait(lock, [&] { return generation_ != seen; });
+        seen = generation_;
+        if (stop_) return;
+      }
+      job_(p);
+      std::lock_guard<std::mutex> lock(m_);
+      if (--pending_ == 0) done_.notify_one();
+    }
+  }
+
+  const int threads_;
+  std::vector<std::thread> workers_;
+  std::mutex m_;
+  std::condition_variable start_, done_;
+  std::function<void(size_t)> job_;
+  size_t pending_ = 0;
+  uint64_t generation_ = 0;
+  bool stop_ = false;
+};
 
 bool isSymmetric(const double* x, size_t rows, size_t cols) {
   if (rows != cols) return false;
@@ -58,6 +109,7 @@ void nmfMultiplicative(const NmfProblem& p, int iterations, std::vector<double>&
   // Small problems are not worth a thread start per product.
   const int useThreads = double(rows) * double(cols) * double(k) < 2e6 ? 1 : threads;
   const NmfProducts& products = nmfProducts();
+  SlicePool pool(useThreads);
   // W'X of a symmetric X is (XW)', which reads X row by row: a third faster.
   const bool symmetric = isSymmetric(p.x, p.rows, p.cols);
   RowMatrix xw;
@@ -65,7 +117,7 @@ void nmfMultiplicative(const NmfProblem& p, int iterations, std::vector<double>&
     // W := W .* (X H') ./ (W H H')
     num.resize(rows, k);
     const RowMatrix ht = H.transpose();
-    sliced(size_t(rows), useThreads, [&](size_t b, size_t e) {
+    pool.run(size_t(rows), [&](size_t b, size_t e) {
       products.rowsTimes(p.x, p.rows, p.cols, ht.data(), p.k, num.data(), b, e);
     });
     const RowMatrix hht = H * ht;
@@ -76,12 +128,12 @@ void nmfMultiplicative(const NmfProblem& p, int iterations, std::vector<double>&
     const RowMatrix wt = W.transpose();
     if (symmetric) {
       xw.resize(rows, k);
-      sliced(size_t(rows), useThreads, [&](size_t b, size_t e) {
+      pool.run(size_t(rows), [&](size_t b, size_t e) {
         products.rowsTimes(p.x, p.rows, p.cols, W.data(), p.k, xw.data(), b, e);
       });
       num = xw.transpose();
     } else {
-      sliced(size_t(cols), useThreads, [&](size_t b, size_t e) {
+      pool.run(size_t(cols), [&](size_t b, size_t e) {
         products.timesCols(wt.data(), p.k, p.x, p.rows, p.cols, num.data(), b, e);
       });
     }
