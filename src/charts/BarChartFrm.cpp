@@ -177,11 +177,16 @@ void TBarChartDlg::GetDataAndChart(int source, const QStringList& allRows,
   source_ = source;
   allRows_ = allRows;
   chosenRows_ = chosenRows;
+  gridColumns_ = gridColumns;
   const int item = TheLeftAxis->currentIndex();
   TheLeftAxis->clear();
   TheLeftAxis->addItems(WordStatisticNames(source == kSourceWords && gridColumns > 9));
   TheLeftAxis->setCurrentIndex(std::clamp(item, 0, TheLeftAxis->count() - 1));
   ShowChartFromWithin();
+}
+
+void TBarChartDlg::RestoreChartedRows(const Rows& rows) {
+  GetDataAndChart(rows.source, rows.all, rows.chosen, rows.columns);
 }
 
 QComboBox* TBarChartDlg::statisticList() const {

@@ -51,6 +51,15 @@ class TBarChartDlg : public QDialog {
   int PaletteIndex() const { return paletteIndex_; }
   QImage Picture() const;
   void Keep1Click();
+  // The rows read last, to be put back after another analysis borrowed the window;
+  // putting them back draws them again.
+  struct Rows {
+    int source = kSourceWords;
+    QStringList all, chosen;
+    int columns = 0;
+  };
+  Rows ChartedRows() const { return {source_, allRows_, chosenRows_, gridColumns_}; }
+  void RestoreChartedRows(const Rows& rows);
   // "Edit chart": the tag cloud options for the cloud, else the chart options (and the
   // chart editor when they close through "Advanced chart editing").
   void SpeedButton1Click();
@@ -83,6 +92,7 @@ class TBarChartDlg : public QDialog {
   int statisticItem() const;
   int source_ = kSourceWords;
   QStringList allRows_, chosenRows_;
+  int gridColumns_ = 0;
   BarChartData data_;
   int requestedKind_ = kWordCloudChart;
   int paletteIndex_ = 2;

@@ -131,10 +131,11 @@ QPointer<TChartPanel>& TemporaryPanel() {
 }
 }  // namespace
 
-TemporaryChartPanel::TemporaryChartPanel(QWidget* crosstabPanel, QWidget* backTo, int backHost) {
+TemporaryChartPanel::TemporaryChartPanel(QWidget* crosstabPanel, bool dockFirstBack)
+    : dockFirstBack_(dockFirstBack) {
   TChartPanel* first = ChartPanel();
-  backTo_ = backTo ? backTo : first ? first->parentWidget() : nullptr;
-  backHost_ = backTo ? backHost : first ? first->PanelNo() : kPanelNoHost;
+  backTo_ = first ? first->parentWidget() : nullptr;
+  backHost_ = first ? first->PanelNo() : kPanelNoHost;
   // Two panels in one place would share its height: the first one steps aside.
   if (first && first->parentWidget() == crosstabPanel) first->hide();
   const ChartPanelHooks& h = chartPanelHooks();
@@ -147,15 +148,28 @@ TemporaryChartPanel::TemporaryChartPanel(QWidget* crosstabPanel, QWidget* backTo
 }
 
 TemporaryChartPanel::~TemporaryChartPanel() {
+  RestoreKind();
+  Release();
+}
+
+void TemporaryChartPanel::RestoreKind() {
+  const ChartPanelHooks& h = chartPanelHooks();
+  TBarChartDlg* window = h.frequencyChart ? h.frequencyChart() : nullptr;
+  if (window && frequencyKind_ >= 0) window->SetKind(frequencyKind_);
+  frequencyKind_ = -1;
+}
+
+void TemporaryChartPanel::Release() {
+  if (released_) return;
+  released_ = true;
   TemporaryPanel() = nullptr;
   const ChartPanelHooks& h = chartPanelHooks();
   TBarChartDlg* window = h.frequencyChart ? h.frequencyChart() : nullptr;
   // The frequency chart window outlives the panel it was docked into.
   if (window && panel_ && window->parentWidget() == panel_->BottomPanel) window->Detach();
-  if (window && frequencyKind_ >= 0) window->SetKind(frequencyKind_);
   delete panel_.data();
   TChartPanel* first = ChartPanel();
-  if (first && backTo_) first->Attach(backTo_, backHost_);
+  if (first && backTo_ && dockFirstBack_) first->Attach(backTo_, backHost_);
 }
 
 TChartPanel* TemporaryChartPanel::Current() { return TemporaryPanel(); }
@@ -330,7 +344,7 @@ void TChartPanel::popupMenu(int chart, const QPoint& at) {
   Chartmenu->popup(at);
 }
 
-void TChartPanel::Attach(QWidget* host, int hostNo) {
+void TChartPanel::Attach(QWidget* host, int hostNo, bool feedFrequencyChart) {
   for (Area& a : areas) {
     if (a.TheStat->currentIndex() < 0) a.TheStat->setCurrentIndex(kDefaultPanelStatistic);
     a.view->setVisible(false);
@@ -358,7 +372,10 @@ void TChartPanel::Attach(QWidget* host, int hostNo) {
   // The frequency chart window below shows the host's top items.
   dockFrequencyChart();
   const ChartPanelHooks& h = chartPanelHooks();
-  if (TBarChartDlg* window = h.frequencyChart ? h.frequencyChart() : nullptr) {
+  TBarChartDlg* window = h.frequencyChart ? h.frequencyChart() : nullptr;
+  if (window && !feedFrequencyChart) {
+    window->setVisible(!window->ChartedRows().chosen.isEmpty() && hostNo != kPanelNoHost);
+  } else if (window) {
     const int source = hostNo == kPanelPhraseHost ? kSourcePhrases : kSourceWords;
     const bool empty = !h.frequencyRows || h.frequencyRows(source).rows.isEmpty();
     window->setVisible(!empty && hostNo != kPanelNoHost);

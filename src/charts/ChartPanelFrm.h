@@ -84,8 +84,9 @@ class TChartPanel : public QWidget {
  public:
   explicit TChartPanel(QWidget* parent = nullptr);
 
-  // Docks the panel, filling `host`, and sets the host number.
-  void Attach(QWidget* host, int hostNo);
+  // Docks the panel, filling `host`, and sets the host number. The frequency chart window
+  // below shows the host's top items, or keeps its rows with `feedFrequencyChart` false.
+  void Attach(QWidget* host, int hostNo, bool feedFrequencyChart = true);
   void SetPanelNo(int hostNo) { host_ = hostNo; }
   int PanelNo() const { return host_; }
   // Both variable lists: "<none>", the independent variables, " Select variables...".
@@ -193,16 +194,20 @@ TChartPanel* ChartPanel(QWidget* parent = nullptr);
 
 // A second panel for the crosstab window shown modally on other items (phrases or
 // topics as categories), docked into `crosstabPanel` while it lives; the first panel
-// stays where it is. At its end the frequency chart window gets its kind back and the
-// first panel docks again: into `backTo` as host `backHost`, or where it was.
+// stays where it is. Its end takes the steps below not taken yet.
 class TemporaryChartPanel {
  public:
-  explicit TemporaryChartPanel(QWidget* crosstabPanel, QWidget* backTo = nullptr,
-                               int backHost = kPanelNoHost);
+  // `dockFirstBack` false: the caller docks the first panel itself afterwards.
+  explicit TemporaryChartPanel(QWidget* crosstabPanel, bool dockFirstBack = true);
   ~TemporaryChartPanel();
   TemporaryChartPanel(const TemporaryChartPanel&) = delete;
   TemporaryChartPanel& operator=(const TemporaryChartPanel&) = delete;
   TChartPanel* panel() const { return panel_; }
+  // The frequency chart window gets back the kind it had.
+  void RestoreKind();
+  // The frequency chart window leaves the panel, the panel is freed and the first one
+  // docks again where it was (unless the caller docks it).
+  void Release();
   // The temporary panel alive, else null.
   static TChartPanel* Current();
 
@@ -210,6 +215,8 @@ class TemporaryChartPanel {
   QPointer<TChartPanel> panel_;
   QPointer<QWidget> backTo_;
   int backHost_ = kPanelNoHost;
+  bool dockFirstBack_ = true;
+  bool released_ = false;
   int frequencyKind_ = -1;
 };
 

@@ -29,17 +29,19 @@ void WaitUntilClosed(QWidget* window) {
   window->setWindowModality(Qt::NonModal);
 }
 
-void ShowCrosstabOnCategories() {
+ClosesProgress::~ClosesProgress() { ShowProgress(QString(), false, 0); }
+
+void ShowCrosstabOnCategories(const QString& restoreText) {
   TCrosstabDlg* d = CrosstabDlg();
   if (!d) return;
   struct Dock {
     TCrosstabDlg* d;
+    const QString& text;
     ~Dock() {
-      ShowProgress(QStringLiteral("Restore dialog"), false, 0);
+      ShowProgress(text, false, 0);
       if (Form1()) d->Attach(Form1()->page(PageCrosstab));
-      ShowProgress(QString(), false, 0);
     }
-  } dock{d};
+  } dock{d, restoreText};
   d->SortTableListDropDown();
   d->SortTableListChange();
   d->Detach();

@@ -155,11 +155,12 @@ void wireCompareMatrix() {
 // instance comes back however the crosstab ends.
 void CrosstabOnClusters(const QStringList& dictionary) {
   if (!CrosstabDlg()) return;
+  ClosesProgress closes;
   TemporaryDictionary clusters;
   clusters.lines = dictionary;
   clusters.markOutOfDate = false;  // the main instance's results come back as they were
   TemporaryAnalysisScope scope(clusters);
-  ShowCrosstabOnCategories();
+  ShowCrosstabOnCategories(QStringLiteral("Restore dialog"));
 }
 
 }  // namespace

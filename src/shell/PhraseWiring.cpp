@@ -13,11 +13,13 @@
 #include <QSplitter>
 #include <QTableWidget>
 #include <QTreeWidget>
+#include <optional>
 
 #include "ai/AICustomQfrm.h"
 #include "ai/AIHub.h"
 #include "ai/AIPhraseQueries.h"
 #include "ai/AISettings.h"
+#include "charts/BarChartFrm.h"
 #include "charts/ChartPanelFrm.h"
 #include "cooccurrence/DendrogramFrm.h"
 #include "crosstab/CrosstabFrm.h"
@@ -367,17 +369,59 @@ void cooccurrenceOnPhrases() {
   if (scope) ShowCooccurrenceOnCategories();
 }
 
+TBarChartDlg* frequencyChartWindow() {
+  const ChartPanelHooks& h = chartPanelHooks();
+  return h.frequencyChart ? h.frequencyChart() : nullptr;
+}
+
+// The first panel serves the phrase window again. Its frequency chart gets back the phrases
+// it showed before, which may be a choice of rows rather than the grid's top ones.
+void phraseChartsBack(const TBarChartDlg::Rows& kept) {
+  if (phraseWindowHost().allowPageChange) phraseWindowHost().allowPageChange(true);
+  ShowProgress(QStringLiteral("Restore data"), false, 65);
+  const bool keep = kept.source == kSourcePhrases && !kept.chosen.isEmpty();
+  if (TBarChartDlg* window = keep ? frequencyChartWindow() : nullptr) {
+    try {
+      window->RestoreChartedRows(kept);
+    } catch (const std::exception&) {
+      // The panel's own charts do not depend on it.
+    }
+  }
+  ShowProgress(QStringLiteral("Restore charts"), false, 80);
+  TPhraseDlg* phrases = phraseWindow();
+  if (TChartPanel* first = ChartPanel(); first && phrases)
+    first->Attach(phrases->PageComparison, kPanelPhraseHost, !keep);
+  ShowProgress(QString(), false, 0);
+}
+
 void crosstabOnPhrases() {
   TCrosstabDlg* crosstab = CrosstabDlg();
   if (!crosstab) return;
-  // Ends after the phrase analysis: the first panel comes back over the main analysis.
-  std::unique_ptr<TemporaryChartPanel> charts;
+  const TBarChartDlg* window = frequencyChartWindow();
+  const TBarChartDlg::Rows kept = window ? window->ChartedRows() : TBarChartDlg::Rows{};
   std::unique_ptr<PhraseAnalysisScope> scope = BuildPhraseCategoryModel();
   if (!scope) return;
-  TPhraseDlg* phrases = phraseWindow();
-  charts = std::make_unique<TemporaryChartPanel>(
-      crosstab->CrossComparison, phrases ? phrases->PageComparison : nullptr, kPanelPhraseHost);
-  ShowCrosstabOnCategories();
+  std::optional<TemporaryChartPanel> charts;
+  // The phrase analysis ends before the first panel comes back, so that it comes back
+  // over the main analysis.
+  try {
+    charts.emplace(crosstab->CrossComparison, false);
+    ShowCrosstabOnCategories(QStringLiteral("Restore dialog"));
+    ShowProgress(QStringLiteral("Restore temp"), false, 10);
+    charts->RestoreKind();
+    ShowProgress(QStringLiteral("Restore default data"), false, 20);
+    scope.reset();
+    ShowProgress(QStringLiteral("Restore chart panels"), false, 40);
+    charts.reset();
+    ShowProgress(QStringLiteral("Set chart panels"), false, 50);
+    if (TChartPanel* first = ChartPanel()) first->SetPanelNo(kPanelPhraseHost);
+  } catch (...) {
+    charts.reset();
+    scope.reset();
+    phraseChartsBack(kept);
+    throw;
+  }
+  phraseChartsBack(kept);
 }
 
 void tableauOnPhrases(bool powerBi) {

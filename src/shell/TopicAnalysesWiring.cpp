@@ -1,10 +1,13 @@
 #include "shell/TopicAnalysesWiring.h"
 
+#include <optional>
+
 #include "charts/ChartPanelFrm.h"
 #include "charts/GISMappingFrm.h"
 #include "cooccurrence/DendrogramFrm.h"
 #include "crosstab/CrosstabFrm.h"
 #include "run/RunState.h"
+#include "services/Progress.h"
 #include "shell/CategoryHandOff.h"
 #include "shell/Verbole2.h"
 #include "topics/TopicAnalyses.h"
@@ -17,9 +20,13 @@ void WireTopicAnalyses() {
   h.crosstab = [] {
     TCrosstabDlg* crosstab = CrosstabDlg();
     if (!crosstab) return;
-    TopicAnalysisScope topics;
-    TemporaryChartPanel charts(crosstab->CrossComparison);
-    ShowCrosstabOnCategories();
+    ClosesProgress closes;
+    std::optional<TopicAnalysisScope> topics(std::in_place);
+    std::optional<TemporaryChartPanel> charts(std::in_place, crosstab->CrossComparison);
+    ShowCrosstabOnCategories(QStringLiteral("Restore data"));
+    charts.reset();
+    ShowProgress(QStringLiteral("Restore data"), false, 10);
+    topics.reset();
   };
   h.cooccurrence = [] {
     if (!Dendrogram()) return;

@@ -413,7 +413,7 @@ TEST_F(ChartPanelForm, DatePeriodsAndTheTemporaryPanel) {
   const int kind = window.Kind();
   ASSERT_EQ(window.parentWidget(), first->BottomPanel);
   {
-    TemporaryChartPanel temporary(&crossPanel, &phrasePage, kPanelPhraseHost);
+    TemporaryChartPanel temporary(&crossPanel);
     TChartPanel* second = TemporaryChartPanel::Current();
     ASSERT_NE(second, nullptr);
     EXPECT_NE(second, first);
@@ -435,6 +435,18 @@ TEST_F(ChartPanelForm, DatePeriodsAndTheTemporaryPanel) {
   EXPECT_EQ(window.parentWidget(), first->BottomPanel);
   EXPECT_EQ(window.Kind(), kind);
   EXPECT_EQ(window.Data().points.size(), 15u);
+  // Docking again keeps a choice of rows when asked to, else shows the host's top rows
+  // (the clock moves on so that no phrase drawing counts as a repeat).
+  qint64 now = 0;
+  const std::function<qint64()> clock = ProgressThrottle::Clock();
+  ProgressThrottle::Clock() = [&now] { return now += 1000; };
+  window.GetDataAndChart(kSourcePhrases, phrases, phrases.mid(3, 2), 6);
+  first->Attach(&phrasePage, kPanelPhraseHost, false);
+  EXPECT_EQ(window.ChartedRows().chosen, phrases.mid(3, 2));
+  EXPECT_TRUE(window.isVisible());
+  first->Attach(&phrasePage, kPanelPhraseHost);
+  EXPECT_EQ(window.ChartedRows().chosen, phrases);
+  ProgressThrottle::Clock() = clock;
   window.Detach();
   delete first;
   DM().ShortDateFormat = format;

@@ -17,8 +17,10 @@
 #include <QUuid>
 
 #include "MainTestSupport.h"
+#include "QStringPrinter.h"
 #include "ScriptedInteraction.h"
 #include "TestEnv.h"
+#include "charts/BarChartFrm.h"
 #include "charts/ChartPanelFrm.h"
 #include "charts/GISMappingFrm.h"
 #include "cooccurrence/DendrogramFrm.h"
@@ -155,6 +157,17 @@ class CategoryAnalyses : public ::testing::Test {
     if (!csv.open(QIODevice::ReadOnly)) return {};
     return csv.readLine().toUpper();
   }
+  // The progress texts from `first` on, with their percentages, and " 0" when the progress
+  // window was closed at the end (a redisplay of the results may close it in between).
+  QStringList restoreSteps(const QString& first = "Restore dialog") {
+    QStringList steps;
+    for (const auto& [text, percent] : script_->progress)
+      if (!text.isEmpty() && (!steps.isEmpty() || text == first))
+        steps << text + ' ' + QString::number(percent);
+    if (!script_->progress.empty() && script_->progress.back() == std::pair<QString, double>())
+      steps << " 0";
+    return steps;
+  }
   void catchOpenedFiles() {
     opener_ = TableauFileOpener();
     TableauFileOpener() = [this](const QString& file) {
@@ -209,6 +222,7 @@ TEST_F(CategoryAnalyses, TopicWindowCommandsRunOnTheTopics) {
   QWidget* firstPlace = first->parentWidget();
   const int firstHost = first->PanelNo();
   ChartedRow charted;
+  script_->progress.clear();
   SeenRun seen = click(topics->CrosstabBtn, shownModally([] { return CrosstabDlg(); }),
                        [&charted](QWidget* window) {
                          charted = chartRow();
@@ -230,6 +244,7 @@ TEST_F(CategoryAnalyses, TopicWindowCommandsRunOnTheTopics) {
   EXPECT_EQ(ChartPanel(), first);
   EXPECT_EQ(first->parentWidget(), firstPlace);
   EXPECT_EQ(first->PanelNo(), firstHost);
+  EXPECT_EQ(restoreSteps("Restore data"), (QStringList{"Restore data 0", "Restore data 10", " 0"}));
 
   // Co-occurrences: the co-occurrence window on the same categories, docked back after.
   seen = click(topics->CoocBtn, shownModally([]() -> QWidget* { return Dendrogram(); }));
@@ -311,7 +326,13 @@ TEST_F(CategoryAnalyses, PhraseWindowHandsThePhrasesOnAsCategories) {
   EXPECT_FALSE(header.contains("RARE_ONE"));
   expectMainAnalysis("WALTER_ELLIOT");
 
-  // The crosstab on phrases goes through the same hand-off as the topics'.
+  // The crosstab on phrases goes through the same hand-off as the topics'. The frequency
+  // chart shows a choice of rows, not the grid's top ones.
+  TBarChartDlg* frequency = chartPanelHooks().frequencyChart();
+  ASSERT_NE(frequency, nullptr);
+  const QStringList rows = {"walter elliot\t5\t1", "kellynch hall\t4\t1", "rare one\t0\t0"};
+  frequency->GetDataAndChart(kSourcePhrases, rows, rows.mid(1, 1), 3);
+  script_->progress.clear();
   accept.start();
   ChartedRow charted;
   const SeenRun crosstab =
@@ -333,6 +354,29 @@ TEST_F(CategoryAnalyses, PhraseWindowHandsThePhrasesOnAsCategories) {
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->parentWidget(), phrases->PageComparison);
   EXPECT_EQ(first->PanelNo(), kPanelPhraseHost);
+  EXPECT_EQ(frequency->ChartedRows().chosen, rows.mid(1, 1));
+  EXPECT_EQ(restoreSteps(),
+            (QStringList{"Restore dialog 0", "Restore temp 10", "Restore default data 20",
+                         "Restore chart panels 40", "Set chart panels 50", "Restore data 65",
+                         "Restore charts 80", " 0"}));
+
+  // A crosstab that fails before it shows still gives everything back.
+  CrosstabWindowHooks& hooks = crosstabWindowHooks();
+  const std::function<bool()> pageIsActive = hooks.pageIsActive;
+  hooks.pageIsActive = []() -> bool { throw std::runtime_error("no crosstab"); };
+  script_->progress.clear();
+  accept.start();
+  const SeenRun failed = click(phrases->PCO2Btn, shownModally([] { return CrosstabDlg(); }));
+  hooks.pageIsActive = pageIsActive;
+  EXPECT_FALSE(failed.shown);
+  EXPECT_EQ(script_->texts("error"), QStringList{"no crosstab"});
+  EXPECT_EQ(restoreSteps(),
+            (QStringList{"Restore dialog 0", "Restore data 65", "Restore charts 80", " 0"}));
+  EXPECT_EQ(CrosstabDlg()->parentWidget(), w->page(PageCrosstab));
+  expectMainAnalysis("KELLYNCH_HALL");
+  EXPECT_EQ(TemporaryChartPanel::Current(), nullptr);
+  EXPECT_EQ(first->parentWidget(), phrases->PageComparison);
+  EXPECT_EQ(frequency->ChartedRows().chosen, rows.mid(1, 1));
 }
 
 }  // namespace
