@@ -9,13 +9,18 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QCursor>
 #include <QHBoxLayout>
 #include <QHorizontalBarSeries>
 #include <QLabel>
+#include <QLocale>
+#include <QMenu>
 #include <QPieSeries>
 #include <QPieSlice>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QValueAxis>
@@ -23,6 +28,7 @@
 
 #include "charts/ChartEditorFrm.h"
 #include "charts/ChartOpt3Frm.h"
+#include "charts/OpGraphFrm.h"
 #include "charts/PaletteFrm.h"
 #include "charts/TagOptionsFrm.h"
 #include "charts/twWordCloudFrm.h"
@@ -79,7 +85,10 @@ TBarChartDlg::TBarChartDlg(QWidget* parent) : QDialog(parent) {
   setMinimumSize(730, 450);
   palette_ = std::make_unique<Palette>(this);
   auto* layout = new QVBoxLayout(this);
-  auto* bar = new QHBoxLayout;
+  Panel1 = new QWidget(this);
+  Panel1->setObjectName(QStringLiteral("Panel1"));
+  auto* bar = new QHBoxLayout(Panel1);
+  bar->setContentsMargins(0, 0, 0, 0);
   bar->addWidget(new QLabel(tr("Plot:"), this));
   isWordCloud2 = button(this, "isWordCloud2", tr("Word Cloud"), true);
   isVbar = button(this, "isVbar", tr("Vertical Barchart"), true);
@@ -116,7 +125,7 @@ TBarChartDlg::TBarChartDlg(QWidget* parent) : QDialog(parent) {
   SaveChart = button(this, "SaveChart", tr("Save chart"), false);
   for (QToolButton* b : {SpeedButton1, PaletteBtn, CopyChart, Keep1, HelpBtn, SaveChart})
     bar->addWidget(b);
-  layout->addLayout(bar);
+  layout->addWidget(Panel1);
 
   auto* pages = new QStackedWidget(this);
   pages->setObjectName(QStringLiteral("Panel2"));
@@ -154,8 +163,36 @@ TBarChartDlg::TBarChartDlg(QWidget* parent) : QDialog(parent) {
     cloud.Palette = paletteIndex_ > 0 ? static_cast<TtwColorPalette>(paletteIndex_ - 1) : cpCustom;
     if (data_.kind == kWordCloudChart) twWordCloud1->Repaint();
   });
-  connect(CopyChart, &QToolButton::clicked, this,
-          [this] { QGuiApplication::clipboard()->setImage(Picture()); });
+  popupMenu = [](QMenu* menu, const QPoint& at) { menu->popup(at); };
+  buildMenus();
+  connect(CopyChart, &QToolButton::clicked, this, [this] {
+    // The chart's own menu without the full screen.
+    const QList<QAction*> actions = PopupMenu1->actions();
+    for (int i = 0; i < actions.size(); ++i) actions[i]->setVisible(i < 3);
+    popupMenu(PopupMenu1, CopyChart->mapToGlobal(QPoint(0, CopyChart->height())));
+  });
+  view->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(view, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    if (hovered_ >= 0) return ChartClickSeries(hovered_, true, BarChart->mapToGlobal(at));
+    for (QAction* a : PopupMenu1->actions()) a->setVisible(true);
+    popupMenu(PopupMenu1, BarChart->mapToGlobal(at));
+  });
+  connect(twWordCloud1, &TtwWordCloudView::wordClicked, this,
+          [this](const QString& word, int button, QPoint at) {
+            CloudClickWord(word, button == 1, twWordCloud1->mapToGlobal(at));
+          });
+  Timer1 = new QTimer(this);
+  Timer1->setInterval(200);
+  connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+  connect(twWordCloud1, &TtwWordCloudView::resized, this, [this] {
+    if (data_.kind != kWordCloudChart || !twWordCloud1->isVisible()) return;
+    // Docked, the panel's splitter gives the size at once; a window being dragged waits.
+    if (docked_) return buildCloud();
+    regenerate_ = true;
+    Timer1->start();
+  });
+  auto* f11 = new QShortcut(QKeySequence(Qt::Key_F11), this);
+  connect(f11, &QShortcut::activated, this, [this] { FullScreenClick(); });
   connect(Keep1, &QToolButton::clicked, this, [this] { Keep1Click(); });
   connect(SaveChart, &QToolButton::clicked, this, [this] {
     const BarChartHooks& h = barChartHooks();
@@ -171,6 +208,152 @@ TBarChartDlg::TBarChartDlg(QWidget* parent) : QDialog(parent) {
 }
 
 TBarChartDlg::~TBarChartDlg() = default;
+
+void TBarChartDlg::buildMenus() {
+  auto copyImage = [this] { QGuiApplication::clipboard()->setImage(Picture()); };
+  auto copySvg = [this] {
+    CopyAsSvg(data_.kind == kWordCloudChart ? static_cast<QWidget*>(twWordCloud1) : BarChart);
+  };
+  auto copyTable = [this] { QGuiApplication::clipboard()->setText(TextTable()); };
+  PopupMenu1 = new QMenu(this);
+  PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+  PopupMenu1->addAction(tr("Copy as bitmap"), this, copyImage);
+  PopupMenu1->addAction(tr("Copy as Metafile"), this, copySvg);
+  PopupMenu1->addAction(tr("Copy as text table"), this, copyTable);
+  PopupMenu1->addSeparator();
+  PopupMenu1->addAction(tr("Hide menus"), this, [this] { FullScreenClick(); });
+
+  PopupMenu3 = new QMenu(this);
+  PopupMenu3->setObjectName(QStringLiteral("PopupMenu3"));
+  QMenu* copy = PopupMenu3->addMenu(tr("Copy to clipboard"));
+  copy->addAction(tr("as Bitmap"), this, copyImage);
+  copy->addAction(tr("as Metafile"), this, copySvg);
+  copy->addAction(tr("as a Text Table"), this, copyTable);
+  PopupMenu3->addSeparator();
+  const BarChartHooks& h = barChartHooks();
+  Keywordincontext1 = PopupMenu3->addAction(tr("Keyword-in-Context..."), this, [this, &h] {
+    if (h.keywordInContext && !currentItem_.isEmpty()) h.keywordInContext(currentItem_);
+  });
+  Keywordincontext1->setObjectName(QStringLiteral("Keywordincontext1"));
+  KeywordRetrieval1 = PopupMenu3->addAction(tr("Keyword Retrieval..."), this, [this, &h] {
+    if (h.keywordRetrieval && !currentItem_.isEmpty()) h.keywordRetrieval(currentItem_, source_);
+  });
+  KeywordRetrieval1->setObjectName(QStringLiteral("KeywordRetrieval1"));
+  Explode1 = PopupMenu3->addAction(tr("Explode"), this, [this] {
+    auto* pie =
+        qobject_cast<QPieSeries*>(static_cast<QChartView*>(BarChart)->chart()->series().value(0));
+    if (!pie || selected_ < 0 || selected_ >= pie->count()) return;
+    QPieSlice* slice = pie->slices().at(selected_);
+    slice->setExplodeDistanceFactor(0.2);
+    slice->setExploded(!slice->isExploded());
+  });
+  Explode1->setObjectName(QStringLiteral("Explode1"));
+  PopupMenu3->addAction(tr("Customize..."), this, [this] { SpeedButton1Click(); });
+  RemoveRedraw1 = PopupMenu3->addAction(tr("Remove && Redraw"), this, [this] {
+    if (currentItem_.isEmpty()) return;
+    twWordCloud1->cloud().RemoveWord(currentItem_);
+    currentItem_.clear();
+    twWordCloud1->Generate(true);
+  });
+  RemoveRedraw1->setObjectName(QStringLiteral("RemoveRedraw1"));
+  FullScreenSeparator = PopupMenu3->addSeparator();
+  FullScreen1 = PopupMenu3->addAction(tr("Full screen"), this, [this] { FullScreenClick(); });
+  FullScreen1->setObjectName(QStringLiteral("FullScreen1"));
+  FullScreen1->setCheckable(true);
+}
+
+void TBarChartDlg::preparePopupMenu3() {
+  const bool cloud = data_.kind == kWordCloudChart;
+  if (cloud)
+    if (const TtwWord* word = twWordCloud1->cloud().SelectedWord()) currentItem_ = word->Text();
+  const bool current = !currentItem_.isEmpty();
+  Explode1->setVisible(data_.kind == kPieChart || (data_.kind == kDonutChart && current));
+  RemoveRedraw1->setVisible(cloud);
+  RemoveRedraw1->setEnabled(current);
+  Keywordincontext1->setEnabled(current);
+  const BarChartHooks& h = barChartHooks();
+  KeywordRetrieval1->setEnabled(
+      current && (source_ == kSourcePhrases || !h.retrievalAllowed || h.retrievalAllowed()));
+  FullScreenSeparator->setVisible(!docked_);
+  FullScreen1->setVisible(!docked_);
+  if (!docked_ && current) setWindowTitle(currentItem_);
+}
+
+void TBarChartDlg::restoreSelectedColor() {
+  QAbstractSeries* series = static_cast<QChartView*>(BarChart)->chart()->series().value(0);
+  if (auto* pie = qobject_cast<QPieSeries*>(series)) {
+    if (selected_ >= 0 && selected_ < pie->count())
+      pie->slices().at(selected_)->setBrush(selectedColor_);
+  } else if (auto* bars = qobject_cast<QAbstractBarSeries*>(series)) {
+    for (QBarSet* set : bars->barSets()) set->deselectAllBars();
+  }
+}
+
+void TBarChartDlg::ChartClickSeries(int index, bool rightButton, const QPoint& at) {
+  if (index < 0 || index >= int(data_.points.size())) return;
+  const QString label = data_.points[size_t(index)].label;
+  const int before = selected_;
+  if (index != before) {
+    restoreSelectedColor();
+    QAbstractSeries* series = static_cast<QChartView*>(BarChart)->chart()->series().value(0);
+    if (auto* pie = qobject_cast<QPieSeries*>(series); pie && index < pie->count()) {
+      QPieSlice* slice = pie->slices().at(index);
+      Explode1->setText(
+          (slice->isExploded() ? tr("Attach %1") : tr("Explode %1")).arg(label.toUpper()));
+      selectedColor_ = slice->brush().color();
+      slice->setBrush(Qt::black);
+    } else if (auto* bars = qobject_cast<QAbstractBarSeries*>(series)) {
+      for (QBarSet* set : bars->barSets()) {
+        set->setSelectedColor(Qt::black);
+        set->selectBar(index);
+      }
+    }
+    currentItem_ = label;
+  }
+  selected_ = index;
+  if (!rightButton && index != before) return;
+  currentItem_ = label;
+  KeywordRetrieval1->setText(tr("Keyword retrieval for %1").arg(label.toUpper()));
+  preparePopupMenu3();
+  popupMenu(PopupMenu3, at - QPoint(15, 15));
+}
+
+void TBarChartDlg::CloudClickWord(const QString& word, bool rightButton, const QPoint& at) {
+  const bool open = rightButton || word == lastCloudWord_;
+  lastCloudWord_ = word;
+  if (!open) return;
+  currentItem_ = word;
+  twWordCloud1->Repaint();
+  preparePopupMenu3();
+  popupMenu(PopupMenu3, at);
+}
+
+void TBarChartDlg::FullScreenClick() {
+  if (docked_) return;
+  fullScreen_ = !fullScreen_;
+  FullScreen1->setChecked(fullScreen_);
+  Panel1->setVisible(!fullScreen_);
+  setWindowState(fullScreen_ ? Qt::WindowFullScreen : Qt::WindowNoState);
+  if (fullScreen_ && data_.kind == kWordCloudChart) {
+    twWordCloud1->cloud().SetCoverage(99);
+    twWordCloud1->Generate(true);
+  }
+}
+
+void TBarChartDlg::Timer1Timer() {
+  if (!regenerate_ || QGuiApplication::mouseButtons().testFlag(Qt::LeftButton)) return;
+  Timer1->stop();
+  regenerate_ = false;
+  twWordCloud1->Generate(true);
+}
+
+QString TBarChartDlg::TextTable() const {
+  QString text =
+      data_.title + QStringLiteral("\r\n\t") + data_.leftTitle + QStringLiteral("\t\r\n");
+  for (const BarChartPoint& p : data_.points)
+    text += p.label + u'\t' + QLocale().toString(p.value) + QStringLiteral("\t\r\n");
+  return text;
+}
 
 void TBarChartDlg::GetDataAndChart(int source, const QStringList& allRows,
                                    const QStringList& chosenRows, int gridColumns) {
@@ -252,6 +435,8 @@ void TBarChartDlg::Detach() {
 }
 
 void TBarChartDlg::ShowChartFromWithin() {
+  selected_ = -1;
+  hovered_ = -1;
   for (QComboBox* box : {TheLeftAxis, TheLeftAxis2, TheLeftAxis3}) box->setVisible(false);
   statisticList()->setVisible(true);
   const int field = StatisticField(source_, statisticItem());
@@ -291,6 +476,11 @@ void TBarChartDlg::drawChart() {
       QPieSlice* slice = series->append(p.label, p.value);
       slice->setBrush(ChartPaletteColor(paletteIndex_, i++));
       slice->setLabelVisible(true);
+      const int index = i - 1;
+      connect(slice, &QPieSlice::clicked, this,
+              [this, index] { ChartClickSeries(index, false, QCursor::pos()); });
+      connect(slice, &QPieSlice::hovered, this,
+              [this, index](bool on) { hovered_ = on ? index : -1; });
     }
     chart->addSeries(series);
     return;
@@ -306,6 +496,9 @@ void TBarChartDlg::drawChart() {
   }
   set->setColor(ChartPaletteColor(paletteIndex_, 0));
   set->setBorderColor(QColor(0x80, 0x80, 0x80));
+  connect(set, &QBarSet::clicked, this,
+          [this](int index) { ChartClickSeries(index, false, QCursor::pos()); });
+  connect(set, &QBarSet::hovered, this, [this](bool on, int index) { hovered_ = on ? index : -1; });
   series->append(set);
   chart->addSeries(series);
   auto* categories = new QBarCategoryAxis;

@@ -2,6 +2,7 @@
 // The frequency chart window: the chosen rows of a result list as vertical or
 // horizontal bars, a pie, a donut or a word cloud of one statistic, with copies,
 // the picture file, the printer, the report and the palette.
+#include <QColor>
 #include <QDialog>
 #include <QStringList>
 #include <functional>
@@ -10,6 +11,8 @@
 
 class QCheckBox;
 class QComboBox;
+class QMenu;
+class QTimer;
 class QToolButton;
 
 namespace vx {
@@ -24,6 +27,12 @@ struct BarChartHooks {
   // The program's chart file service, given the shown chart widget; saveBitmap without it.
   std::function<void(QWidget* chart)> saveChart;
   std::function<void(const QImage&)> printBitmap;
+  // Jumps from the current item: its keyword-in-context, its keyword retrieval (phrases
+  // from source 2, words otherwise).
+  std::function<void(const QString& item)> keywordInContext;
+  std::function<void(const QString& item, int source)> keywordRetrieval;
+  // Whether words may be retrieved now (the main window's frequency page shows its first tab).
+  std::function<bool()> retrievalAllowed;
 };
 BarChartHooks& barChartHooks();
 
@@ -64,6 +73,22 @@ class TBarChartDlg : public QDialog {
   // chart editor when they close through "Advanced chart editing").
   void SpeedButton1Click();
   TChartOptions3* Options() const { return options_; }
+  // A click on bar or slice `index`: a first left click selects it, a second one or a right
+  // click opens the item menu at `at`.
+  void ChartClickSeries(int index, bool rightButton, const QPoint& at);
+  // A click on a cloud word, likewise.
+  void CloudClickWord(const QString& word, bool rightButton, const QPoint& at);
+  const QString& CurrentItem() const { return currentItem_; }
+  int SelectedIndex() const { return selected_; }
+  // "Full screen" (F11): the chart alone on the screen, or back.
+  void FullScreenClick();
+  bool FullScreen() const { return fullScreen_; }
+  // The tab-separated table of the chart's points under its title.
+  QString TextTable() const;
+  // Lays a resized cloud out again once the left mouse button is up.
+  void Timer1Timer();
+  // Opens a menu; tests replace it.
+  std::function<void(QMenu* menu, const QPoint& at)> popupMenu;
 
   QToolButton* isWordCloud2 = nullptr;
   QToolButton* isVbar = nullptr;
@@ -82,6 +107,16 @@ class TBarChartDlg : public QDialog {
   QToolButton* SaveChart = nullptr;
   TtwWordCloudView* twWordCloud1 = nullptr;
   QWidget* BarChart = nullptr;  // the chart view
+  QWidget* Panel1 = nullptr;    // the tool bar
+  QMenu* PopupMenu1 = nullptr;  // copies of the chart
+  QMenu* PopupMenu3 = nullptr;  // the clicked item
+  QAction* Keywordincontext1 = nullptr;
+  QAction* KeywordRetrieval1 = nullptr;
+  QAction* Explode1 = nullptr;
+  QAction* RemoveRedraw1 = nullptr;
+  QAction* FullScreenSeparator = nullptr;
+  QAction* FullScreen1 = nullptr;
+  QTimer* Timer1 = nullptr;
 
  private:
   class Palette;
@@ -102,6 +137,15 @@ class TBarChartDlg : public QDialog {
   bool optionsLoaded_ = false;
   bool docked_ = false;
   QWidget* floatingParent_ = nullptr;
+  void buildMenus();
+  void preparePopupMenu3();
+  void restoreSelectedColor();
+  QString currentItem_, lastCloudWord_;
+  int selected_ = -1;
+  int hovered_ = -1;
+  QColor selectedColor_;
+  bool fullScreen_ = false;
+  bool regenerate_ = false;
 };
 
 }  // namespace vx

@@ -29,6 +29,7 @@
 #include "frequencies/PhraseGrid.h"
 #include "frequencies/Phrases.h"
 #include "kwic/KeywordRetrieveFrm.h"
+#include "kwic/KwicFrm.h"
 #include "run/RunState.h"
 #include "services/Progress.h"
 #include "shell/ChartFileFrm.h"
@@ -399,6 +400,20 @@ void WireChartWindows() {
   BarChartHooks& charts = barChartHooks();
   charts.saveBitmap = [](const QImage& picture) { SaveChartBitmap(picture); };
   charts.printBitmap = [](const QImage& picture) { PrintChartBitmap(picture); };
+  charts.keywordInContext = [](const QString& item) {
+    if (kwicHost().showWordInContext && Form1())
+      kwicHost().showWordInContext(QString(item).replace(u' ', u'_'),
+                                   Form1()->frameGeometry().topLeft() + QPoint(20, 20));
+  };
+  charts.keywordRetrieval = [](const QString& item, int source) {
+    if (source == kSourcePhrases)
+      RetrievePhrases({item});
+    else if (KeywordRetrieveDlg())
+      RetrieveCodes(QChar(31) + item + QChar(31), -1, 1, QString(), 0);
+  };
+  charts.retrievalAllowed = [] {
+    return !Form1() || !Form1()->Notebook || Form1()->Notebook->currentIndex() == 0;
+  };
 
   BubblePlotHooks& bubbles = bubblePlotHooks();
   bubbles.saveBitmap = [](const QImage& picture) { SaveChartBitmap(picture); };

@@ -2,15 +2,21 @@
 #include <gtest/gtest.h>
 
 #include <QBarSeries>
+#include <QBarSet>
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QHorizontalBarSeries>
+#include <QMenu>
 #include <QPieSeries>
+#include <QPieSlice>
 #include <QToolButton>
 #include <QValueAxis>
 
+#include "QStringPrinter.h"
 #include "ScriptedInteraction.h"
 #include "charts/BarChartFrm.h"
 #include "charts/twWordCloudFrm.h"
@@ -145,6 +151,111 @@ TEST(BarChartWindow, EachKindOnceAndACloud) {
   // Without an open project the report page is refused with a message.
   window.Keep1->click();
   EXPECT_EQ(script->texts("error").size(), 1);
+}
+
+// Clicks on bars, slices and cloud words, the item menu and its jumps, the copies and the
+// full screen.
+TEST(BarChartWindow, ClickedItemsOpenTheirMenu) {
+  test::ScopedInteraction script;
+  BarChartHooks& h = barChartHooks();
+  const BarChartHooks kept = h;
+  QStringList jumps;
+  bool allowed = true;
+  h.keywordInContext = [&](const QString& item) { jumps << "kwic " + item; };
+  h.keywordRetrieval = [&](const QString& item, int source) {
+    jumps << QString("retrieve %1 %2").arg(item).arg(source);
+  };
+  h.retrievalAllowed = [&] { return allowed; };
+  TBarChartDlg window;
+  window.show();
+  std::vector<std::pair<QMenu*, QPoint>> opened;
+  window.popupMenu = [&](QMenu* menu, const QPoint& at) { opened.emplace_back(menu, at); };
+  const QStringList all = wordRows(16);
+  window.GetDataAndChart(kSourceWords, all, all.mid(0, 3), 7);
+  QChart* chart = static_cast<QChartView*>(window.BarChart)->chart();
+  auto* bars = qobject_cast<QBarSeries*>(chart->series().value(0));
+  ASSERT_NE(bars, nullptr);
+  QBarSet* set = bars->barSets().value(0);
+
+  // A first left click selects, the second opens the menu up and left of the click.
+  window.ChartClickSeries(1, false, QPoint(100, 100));
+  EXPECT_TRUE(opened.empty());
+  EXPECT_TRUE(set->isBarSelected(1));
+  EXPECT_EQ(window.CurrentItem(), "w1");
+  window.ChartClickSeries(1, false, QPoint(100, 100));
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0].first, window.PopupMenu3);
+  EXPECT_EQ(opened[0].second, QPoint(85, 85));
+  EXPECT_EQ(window.KeywordRetrieval1->text(), "Keyword retrieval for W1");
+  EXPECT_TRUE(window.KeywordRetrieval1->isEnabled());
+  EXPECT_FALSE(window.Explode1->isVisible());
+  window.Keywordincontext1->trigger();
+  window.KeywordRetrieval1->trigger();
+  EXPECT_EQ(jumps, (QStringList{"kwic w1", "retrieve w1 1"}));
+  // A right click opens it at once; words cannot be retrieved off the first frequency tab.
+  allowed = false;
+  window.ChartClickSeries(2, true, QPoint(100, 100));
+  EXPECT_EQ(opened.size(), 2u);
+  EXPECT_FALSE(set->isBarSelected(1));
+  EXPECT_TRUE(set->isBarSelected(2));
+  EXPECT_FALSE(window.KeywordRetrieval1->isEnabled());
+  EXPECT_TRUE(window.Keywordincontext1->isEnabled());
+
+  // Slices: black while selected, their colour back afterwards; "Explode" toggles.
+  window.GetDataAndChart(kSourceWords, all, all, 7);
+  window.isPie->click();
+  auto* pie = qobject_cast<QPieSeries*>(chart->series().value(0));
+  ASSERT_NE(pie, nullptr);
+  const QColor colour = pie->slices()[0]->brush().color();
+  window.ChartClickSeries(0, false, QPoint());
+  EXPECT_EQ(pie->slices()[0]->brush().color(), QColor(Qt::black));
+  EXPECT_EQ(window.Explode1->text(), "Explode W0");
+  window.ChartClickSeries(0, true, QPoint());
+  EXPECT_TRUE(window.Explode1->isVisible());
+  window.Explode1->trigger();
+  EXPECT_TRUE(pie->slices()[0]->isExploded());
+  window.ChartClickSeries(1, false, QPoint());
+  EXPECT_EQ(pie->slices()[0]->brush().color(), colour);
+  window.ChartClickSeries(0, false, QPoint());
+  EXPECT_EQ(window.Explode1->text(), "Attach W0");
+
+  // Cloud words: the second click on the same word opens the menu; "Remove && Redraw".
+  window.isWordCloud2->click();
+  TtwWordCloud& cloud = window.twWordCloud1->cloud();
+  const int words = cloud.WordCount();
+  opened.clear();
+  window.CloudClickWord("w3", false, QPoint());
+  window.CloudClickWord("w4", false, QPoint());
+  EXPECT_TRUE(opened.empty());
+  window.CloudClickWord("w4", false, QPoint());
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_TRUE(window.RemoveRedraw1->isVisible());
+  EXPECT_TRUE(window.RemoveRedraw1->isEnabled());
+  window.RemoveRedraw1->trigger();
+  EXPECT_EQ(cloud.WordCount(), words - 1);
+
+  // A resized window lays the cloud out once the mouse button is up.
+  window.twWordCloud1->resize(window.twWordCloud1->size() + QSize(30, 30));
+  EXPECT_TRUE(window.Timer1->isActive());
+  window.Timer1Timer();
+  EXPECT_FALSE(window.Timer1->isActive());
+
+  // The copy button: the copies without the full screen; a text table of the points.
+  window.CopyChart->click();
+  ASSERT_EQ(opened.back().first, window.PopupMenu1);
+  const QList<QAction*> copies = window.PopupMenu1->actions();
+  EXPECT_FALSE(copies.last()->isVisible());
+  copies[2]->trigger();
+  const QString table = QGuiApplication::clipboard()->text();
+  EXPECT_TRUE(table.startsWith(window.Data().title + "\r\n")) << table.toStdString();
+  EXPECT_TRUE(table.contains("w0\t100\t\r\n")) << table.toStdString();
+
+  window.FullScreenClick();
+  EXPECT_TRUE(window.FullScreen());
+  EXPECT_FALSE(window.Panel1->isVisible());
+  window.FullScreenClick();
+  EXPECT_TRUE(window.Panel1->isVisible());
+  h = kept;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
@@ -114,6 +115,33 @@ TEST_F(ChartPanelWiring, ComparisonsPageChartsTheChosenWords) {
   EXPECT_EQ(points[1], std::make_pair(QString("y"), 1.0));
   panel->areas[0].TheStat->setCurrentIndex(0);  // "Case occurrence"
   EXPECT_EQ(panel->points(0)[0].second, 2);
+
+  // The frequency chart below: a clicked bar's item goes to the keyword retrieval.
+  TBarChartDlg* frequency = chartPanelHooks().frequencyChart();
+  ASSERT_NE(frequency, nullptr);
+  ASSERT_EQ(frequency->parentWidget(), panel->BottomPanel);
+  frequency->isVbar->click();
+  ASSERT_FALSE(frequency->Data().points.empty());
+  const QString item = frequency->Data().points[0].label;
+  frequency->popupMenu = [](QMenu*, const QPoint&) {};
+  frequency->ChartClickSeries(0, true, QPoint());
+  ASSERT_TRUE(frequency->KeywordRetrieval1->isEnabled());
+  QStringList checked;
+  QTimer answer;
+  answer.setInterval(20);
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    auto* d = qobject_cast<TKeywordRetrieveDlg*>(QApplication::activeModalWidget());
+    if (!d) return;
+    answer.stop();
+    for (int i = 0; i < d->KeywordList->count(); ++i)
+      if (d->KeywordList->item(i)->checkState() == Qt::Checked)
+        checked << d->KeywordList->item(i)->text();
+    d->reject();
+  });
+  answer.start();
+  frequency->KeywordRetrieval1->trigger();
+  answer.stop();
+  EXPECT_EQ(checked, QStringList{item});
 
   // A new run forgets the points drawn for the last one.
   runHooks().clearBarChartCache();

@@ -343,7 +343,8 @@ void walkTables(HookWalk& walk, TForm1* window) {
   {
     const BarChartHooks& t = barChartHooks();
     walk.table("BarChartHooks", t);
-    HOOK(saveBitmap), HOOK(printBitmap), HOOK(saveChart);
+    HOOK(saveBitmap), HOOK(printBitmap), HOOK(saveChart), HOOK(keywordInContext);
+    HOOK(keywordRetrieval), HOOK(retrievalAllowed);
     walk.end();
   }
   {
