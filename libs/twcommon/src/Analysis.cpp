@@ -13,16 +13,44 @@ enum Outcome : uint8_t { oNone = 0, oLeftover, oExcluded, oHit };
 
 void Instance::scanText(U16View text, bool wantSpans, ScanStats& stats) {
   tokens_.clear();
+  pendingForms_.clear();
+  filteredForms_.clear();
   ScanOptions opt = model_->scan;
   opt.wantSentenceSpans = wantSpans;
+  // The tokens are looked up after the scan, each one's slot in the pool
+  // fetched a few tokens ahead, so that the cache misses of the lookups
+  // overlap rather than follow one another.
   scanner_->scan(
       text.data(), text.size(), opt,
       [&](uint32_t start, uint32_t end, uint32_t para, uint32_t sent, U16View form) {
-        const uint32_t raw = raws_.internToken(form);
-        typeInfo(raw);
-        tokens_.push_back(Token{start, end, para, sent, raw});
+        uint32_t at = kNone;
+        if (form.data() != text.data() + start) {  // the scanner's own copy
+          at = uint32_t(filteredForms_.size());
+          filteredForms_.append(form);
+        }
+        pendingForms_.push_back(PendingForm{hashU16(form), at, uint32_t(form.size())});
+        tokens_.push_back(Token{start, end, para, sent, 0});
       },
       stats);
+  // One pass, three steps apart: the slot of token i + 2k is fetched, token
+  // i + k looked up and its type fetched, the type of token i computed.
+  const size_t n = tokens_.size();
+  constexpr size_t kAhead = 8;
+  for (size_t i = 0; i < n && i < 2 * kAhead; ++i) raws_.prefetch(pendingForms_[i].hash);
+  for (size_t i = 0; i < n + kAhead; ++i) {
+    if (i + 2 * kAhead < n) raws_.prefetch(pendingForms_[i + 2 * kAhead].hash);
+    if (i + kAhead + 2 < n)
+      raws_.prefetchRest(pendingForms_[i + kAhead + 2].hash, pendingForms_[i + kAhead + 2].length);
+    if (i < n) {
+      const PendingForm& f = pendingForms_[i];
+      Token& t = tokens_[i];
+      const U16View form = f.at == kNone ? U16View(text.data() + t.start, f.length)
+                                         : U16View(filteredForms_.data() + f.at, f.length);
+      t.raw = raws_.intern(form, f.hash);
+      if (t.raw < types_.size()) __builtin_prefetch(&types_[t.raw]);
+    }
+    if (i >= kAhead) typeInfo(tokens_[i - kAhead].raw);
+  }
 }
 
 size_t Instance::longestPhrase(const Lexicon& lex, size_t i, bool keyIsSubst,
@@ -241,7 +269,27 @@ void Instance::commitDocument(uint32_t rec, uint8_t doc, double recWeight) {
   DocRef ref{rec, doc, forward_.size(), 0, 0};
   uint32_t para = 1, sent = 1, prevEnd = 0;
   lastDocRaws_.clear();
+  ExactSum weight;  // the record's weight, converted once
+  weight.add(recWeight);
+  // A leftover word's counts, its list and the list's end are fetched a few
+  // tokens ahead, each step once the one before has arrived.
+  const bool indexing = id_ >= 0;
+  constexpr size_t kStatsAhead = 24, kListAhead = 16, kEndAhead = 8;
+  auto leftoverAt = [&](size_t j) -> const ItemStats* {
+    if (j >= n || outcome_[j] != oLeftover) return nullptr;
+    return &leftovers_[types_[tokens_[j].raw].norm];
+  };
   for (size_t i = 0; i < n; ++i) {
+    if (const ItemStats* s = leftoverAt(i + kStatsAhead)) __builtin_prefetch(s);
+    if (indexing) {
+      if (const ItemStats* s = leftoverAt(i + kListAhead); s && s->postings != kNone) {
+        const char* p = reinterpret_cast<const char*>(&postingLists_[s->postings]);
+        __builtin_prefetch(p);
+        __builtin_prefetch(p + 56);
+      }
+      if (const ItemStats* s = leftoverAt(i + kEndAhead); s && s->postings != kNone)
+        postingLists_[s->postings].prefetchEnd();
+    }
     const Token& tok = tokens_[i];
     TypeInfo& t = types_[tok.raw];
     lastDocRaws_.push_back(tok.raw);
@@ -256,7 +304,7 @@ void Instance::commitDocument(uint32_t rec, uint8_t doc, double recWeight) {
       kind = kLeftoverToken;
       ItemStats& s = leftovers_[t.norm];
       ++s.hits;
-      s.frequency.add(recWeight);
+      s.frequency.add(weight);
       if (s.lastRecord != rec) {
         ++s.records;
         s.lastRecord = rec;

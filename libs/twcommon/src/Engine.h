@@ -574,6 +574,12 @@ class Instance {
 
   // Scratch of the document being analysed (reused, so no allocation per token).
   std::vector<Token> tokens_;
+  struct PendingForm {
+    uint64_t hash;
+    uint32_t at, length;  // at: in filteredForms_, kNone: the token's slice of the text
+  };
+  std::vector<PendingForm> pendingForms_;
+  U16 filteredForms_;
   std::vector<uint8_t> outcome_;
   std::vector<uint32_t> scratchList_;
   std::vector<uint32_t> phraseScratch_;

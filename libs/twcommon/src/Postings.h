@@ -93,13 +93,10 @@ class PostingList {
   // Returns the bytes the list had to allocate for the hit (mostly none).
   size_t add(const HitRecord& h) {
     const size_t capacity = data_.capacity();
-    // Near the end of the buffer the hit is encoded aside and copied, so that
-    // a list of a few hits (most words) takes a few bytes, not the room of
-    // the largest hit.
+    // Encoded aside first, so that a list of a few hits (most words) takes a
+    // few bytes, not the room of the largest hit.
     uint8_t aside[kMaxHitBytes];
-    const bool inPlace = capacity - data_.size() >= kMaxHitBytes;
-    uint8_t* const start = inPlace ? data_.reserve(kMaxHitBytes) : aside;
-    uint8_t* w = start;
+    uint8_t* w = aside;
     auto put = [&](uint64_t v) { w = putVar(w, v); };
     bool sameDoc = count_ && h.rec == prev_.rec && h.doc == prev_.doc;
     int64_t dRec = int64_t(h.rec) - int64_t(count_ ? prev_.rec : 0);
@@ -118,13 +115,27 @@ class PostingList {
     }
     put(h.end - h.start);
     put(h.weight);
-    const size_t n = size_t(w - start);
-    if (!inPlace) std::memcpy(data_.reserve(n), start, n);
+    const size_t n = size_t(w - aside);
+    uint8_t* const to = data_.reserve(n);
+    // A hit takes 7 bytes at least; two overlapping fixed-size copies cost
+    // less than a call.
+    if (n >= 16) {
+      std::memcpy(to, aside, n);
+    } else if (n >= 8) {
+      std::memcpy(to, aside, 8);
+      std::memcpy(to + n - 8, aside + n - 8, 8);
+    } else {
+      std::memcpy(to, aside, 4);
+      std::memcpy(to + n - 4, aside + n - 4, 4);
+    }
     data_.commit(n);
     prev_ = h;
     ++count_;
     return data_.capacity() - capacity;
   }
+
+  // Fetches the place the next hit goes to, ahead of add().
+  void prefetchEnd() const { __builtin_prefetch(data_.data() + data_.size()); }
 
   // Takes over the hits of `other` after this list's own, without decoding
   // them: merged worker results cost nothing per hit.
