@@ -1,5 +1,6 @@
 #include "charts/BarChartFrm.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -84,6 +85,8 @@ TBarChartDlg::TBarChartDlg(QWidget* parent) : QDialog(parent) {
   setWindowTitle(tr("Chart"));
   setMinimumSize(730, 450);
   palette_ = std::make_unique<Palette>(this);
+  paletteIndex_ = ReadIniInteger(QStringLiteral("Bar Chart"), QStringLiteral("Palette"), 2);
+  colorEach_ = ReadIniBool(QStringLiteral("Bar Chart"), QStringLiteral("Color Each"), true);
   auto* layout = new QVBoxLayout(this);
   Panel1 = new QWidget(this);
   Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -108,6 +111,8 @@ TBarChartDlg::TBarChartDlg(QWidget* parent) : QDialog(parent) {
   TheLeftAxis = list(this, "TheLeftAxis", WordStatisticNames(false));
   TheLeftAxis2 = list(this, "TheLeftAxis2", CloudStatisticNames());
   TheLeftAxis3 = list(this, "TheLeftAxis3", PhraseStatisticNames());
+  isVertical = button(this, "isVertical", tr("Label orientation"), false);
+  bar->addWidget(isVertical);
   isOthers = new QCheckBox(tr("View Others"), this);
   isOthers->setObjectName(QStringLiteral("isOthers"));
   for (QWidget* w :
@@ -123,7 +128,8 @@ TBarChartDlg::TBarChartDlg(QWidget* parent) : QDialog(parent) {
                  false);
   HelpBtn = button(this, "HelpBtn", tr("Print chart"), false);
   SaveChart = button(this, "SaveChart", tr("Save chart"), false);
-  for (QToolButton* b : {SpeedButton1, PaletteBtn, CopyChart, Keep1, HelpBtn, SaveChart})
+  MenuBtn = button(this, "MenuBtn", tr("Menu"), false);
+  for (QToolButton* b : {SpeedButton1, PaletteBtn, CopyChart, Keep1, HelpBtn, SaveChart, MenuBtn})
     bar->addWidget(b);
   layout->addWidget(Panel1);
 
@@ -165,6 +171,13 @@ TBarChartDlg::TBarChartDlg(QWidget* parent) : QDialog(parent) {
   });
   popupMenu = [](QMenu* menu, const QPoint& at) { menu->popup(at); };
   buildMenus();
+  connect(MenuBtn, &QToolButton::clicked, this, [this] {
+    prepareAdvPopupMenu2();
+    popupMenu(AdvPopupMenu2, MenuBtn->mapToGlobal(QPoint(0, MenuBtn->height())));
+  });
+  connect(isVertical, &QToolButton::clicked, this, [this] {
+    popupMenu(AdvPopupMenu1, isVertical->mapToGlobal(QPoint(0, isVertical->height())));
+  });
   connect(CopyChart, &QToolButton::clicked, this, [this] {
     // The chart's own menu without the full screen.
     const QList<QAction*> actions = PopupMenu1->actions();
@@ -230,14 +243,17 @@ void TBarChartDlg::buildMenus() {
   copy->addAction(tr("as Metafile"), this, copySvg);
   copy->addAction(tr("as a Text Table"), this, copyTable);
   PopupMenu3->addSeparator();
-  const BarChartHooks& h = barChartHooks();
-  Keywordincontext1 = PopupMenu3->addAction(tr("Keyword-in-Context..."), this, [this, &h] {
+  auto kwic = [this] {
+    const BarChartHooks& h = barChartHooks();
     if (h.keywordInContext && !currentItem_.isEmpty()) h.keywordInContext(currentItem_);
-  });
-  Keywordincontext1->setObjectName(QStringLiteral("Keywordincontext1"));
-  KeywordRetrieval1 = PopupMenu3->addAction(tr("Keyword Retrieval..."), this, [this, &h] {
+  };
+  auto retrieve = [this] {
+    const BarChartHooks& h = barChartHooks();
     if (h.keywordRetrieval && !currentItem_.isEmpty()) h.keywordRetrieval(currentItem_, source_);
-  });
+  };
+  Keywordincontext1 = PopupMenu3->addAction(tr("Keyword-in-Context..."), this, kwic);
+  Keywordincontext1->setObjectName(QStringLiteral("Keywordincontext1"));
+  KeywordRetrieval1 = PopupMenu3->addAction(tr("Keyword Retrieval..."), this, retrieve);
   KeywordRetrieval1->setObjectName(QStringLiteral("KeywordRetrieval1"));
   Explode1 = PopupMenu3->addAction(tr("Explode"), this, [this] {
     auto* pie =
@@ -260,6 +276,55 @@ void TBarChartDlg::buildMenus() {
   FullScreen1 = PopupMenu3->addAction(tr("Full screen"), this, [this] { FullScreenClick(); });
   FullScreen1->setObjectName(QStringLiteral("FullScreen1"));
   FullScreen1->setCheckable(true);
+
+  AdvPopupMenu2 = new QMenu(this);
+  AdvPopupMenu2->setObjectName(QStringLiteral("AdvPopupMenu2"));
+  QMenu* copy2 = AdvPopupMenu2->addMenu(tr("Copy to clipboard"));
+  copy2->addAction(tr("as Bitmap"), this, copyImage);
+  copy2->addAction(tr("as Metafile"), this, copySvg);
+  copy2->addAction(tr("as Text Table"), this, copyTable);
+  AdvPopupMenu2->addAction(tr("Save to disk..."), SaveChart, &QToolButton::click);
+  AdvPopupMenu2->addAction(tr("Save to Reportdesk"), this, [this] { Keep1Click(); });
+  AdvPopupMenu2->addSeparator();
+  AdvPopupMenu2->addAction(tr("Customize..."), this, [this] { SpeedButton1Click(); });
+  AdvPopupMenu2->addAction(tr("Palette..."), PaletteBtn, &QToolButton::click);
+  AdvPopupMenu2->addSeparator();
+  Keywordincontext2 = AdvPopupMenu2->addAction(tr("Keyword-in-Context..."), this, kwic);
+  Keywordincontext2->setObjectName(QStringLiteral("Keywordincontext2"));
+  KeywordRetrieval2 = AdvPopupMenu2->addAction(tr("Keyword Retrieval..."), this, retrieve);
+  KeywordRetrieval2->setObjectName(QStringLiteral("KeywordRetrieval2"));
+
+  AdvPopupMenu1 = new QMenu(this);
+  AdvPopupMenu1->setObjectName(QStringLiteral("AdvPopupMenu1"));
+  auto* modes = new QActionGroup(AdvPopupMenu1);
+  const std::pair<QString, int> labels[] = {
+      {tr("Horizontal"), 0}, {tr("Alternate"), 1}, {tr("45 degree"), 45}, {tr("Vertical"), 90}};
+  for (const auto& [caption, tag] : labels) {
+    QAction* a = AdvPopupMenu1->addAction(caption, this, [this, t = tag] { SetLabelMode(t); });
+    a->setCheckable(true);
+    a->setChecked(tag == 0);
+    a->setData(tag);
+    modes->addAction(a);
+  }
+}
+
+void TBarChartDlg::prepareAdvPopupMenu2() {
+  if (data_.kind == kWordCloudChart)
+    if (const TtwWord* word = twWordCloud1->cloud().SelectedWord()) currentItem_ = word->Text();
+  const bool current = !currentItem_.isEmpty();
+  Keywordincontext2->setEnabled(current);
+  KeywordRetrieval2->setEnabled(current && source_ == kSourceWords);
+  KeywordRetrieval2->setText(KeywordRetrieval1->text());
+}
+
+void TBarChartDlg::SetLabelMode(int mode) {
+  labelMode_ = mode;
+  for (QAction* a : AdvPopupMenu1->actions()) a->setChecked(a->data().toInt() == mode);
+  if (data_.kind != kVerticalBars) return;
+  QChart* chart = static_cast<QChartView*>(BarChart)->chart();
+  // The chart kit cannot alternate label rows: alternate labels stay horizontal.
+  if (auto* axis = qobject_cast<QBarCategoryAxis*>(chart->axes(Qt::Horizontal).value(0)))
+    axis->setLabelsAngle(mode > 1 ? -mode : 0);
 }
 
 void TBarChartDlg::preparePopupMenu3() {
@@ -314,6 +379,12 @@ void TBarChartDlg::ChartClickSeries(int index, bool rightButton, const QPoint& a
   if (!rightButton && index != before) return;
   currentItem_ = label;
   KeywordRetrieval1->setText(tr("Keyword retrieval for %1").arg(label.toUpper()));
+  // Docked, without its tool buttons, the window offers everything in the button's menu.
+  if (docked_) {
+    prepareAdvPopupMenu2();
+    popupMenu(AdvPopupMenu2, at - QPoint(15, 15));
+    return;
+  }
   preparePopupMenu3();
   popupMenu(PopupMenu3, at - QPoint(15, 15));
 }
@@ -361,6 +432,7 @@ void TBarChartDlg::GetDataAndChart(int source, const QStringList& allRows,
   allRows_ = allRows;
   chosenRows_ = chosenRows;
   gridColumns_ = gridColumns;
+  if (!docked_) Keep1->setVisible(reportStores().DB1.isOpen());
   const int item = TheLeftAxis->currentIndex();
   TheLeftAxis->clear();
   TheLeftAxis->addItems(WordStatisticNames(source == kSourceWords && gridColumns > 9));
@@ -432,6 +504,7 @@ void TBarChartDlg::Detach() {
   for (QWidget* w : std::initializer_list<QWidget*>{SpeedButton1, PaletteBtn, CopyChart, Keep1,
                                                     HelpBtn, SaveChart, isOthers})
     w->show();
+  Keep1->setVisible(reportStores().DB1.isOpen());
 }
 
 void TBarChartDlg::ShowChartFromWithin() {
@@ -450,6 +523,7 @@ void TBarChartDlg::ShowChartFromWithin() {
                                                 {isPie, kPieChart},
                                                 {isDonut, kDonutChart}};
   for (const auto& [b, k] : kinds) b->setChecked(k == data_.kind);
+  isVertical->setVisible(data_.kind == kVerticalBars);
   if (data_.kind == kWordCloudChart)
     buildCloud();
   else
@@ -516,7 +590,10 @@ void TBarChartDlg::drawChart() {
   chart->addAxis(values, horizontal ? Qt::AlignBottom : Qt::AlignLeft);
   series->attachAxis(categories);
   series->attachAxis(values);
-  if (horizontal) categories->setReverse(true);
+  if (horizontal)
+    categories->setReverse(true);
+  else
+    categories->setLabelsAngle(labelMode_ > 1 ? -labelMode_ : 0);
 }
 
 void TBarChartDlg::buildCloud() {

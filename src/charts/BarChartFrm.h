@@ -110,6 +110,15 @@ class TBarChartDlg : public QDialog {
   QWidget* Panel1 = nullptr;    // the tool bar
   QMenu* PopupMenu1 = nullptr;  // copies of the chart
   QMenu* PopupMenu3 = nullptr;  // the clicked item
+  QToolButton* MenuBtn = nullptr;
+  QMenu* AdvPopupMenu2 = nullptr;  // the menu button's, and the clicked item's while docked
+  QAction* Keywordincontext2 = nullptr;
+  QAction* KeywordRetrieval2 = nullptr;
+  QToolButton* isVertical = nullptr;  // the bottom-axis labels of vertical bars
+  QMenu* AdvPopupMenu1 = nullptr;
+  // 0 horizontal, 1 alternate, 45 or 90 degrees.
+  int LabelMode() const { return labelMode_; }
+  void SetLabelMode(int mode);
   QAction* Keywordincontext1 = nullptr;
   QAction* KeywordRetrieval1 = nullptr;
   QAction* Explode1 = nullptr;
@@ -146,6 +155,8 @@ class TBarChartDlg : public QDialog {
   QColor selectedColor_;
   bool fullScreen_ = false;
   bool regenerate_ = false;
+  int labelMode_ = 0;
+  void prepareAdvPopupMenu2();
 };
 
 }  // namespace vx

@@ -1,6 +1,7 @@
 // The frequency chart: points from rows, kinds, axis scale, and the window offscreen.
 #include <gtest/gtest.h>
 
+#include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
@@ -20,6 +21,7 @@
 #include "ScriptedInteraction.h"
 #include "charts/BarChartFrm.h"
 #include "charts/twWordCloudFrm.h"
+#include "services/Settings.h"
 
 namespace vx {
 namespace {
@@ -148,7 +150,8 @@ TEST(BarChartWindow, EachKindOnceAndACloud) {
   EXPECT_DOUBLE_EQ(window.Data().points.back().value, 84 + 83 + 82 + 81);
   EXPECT_FALSE(window.Picture().isNull());
 
-  // Without an open project the report page is refused with a message.
+  // Without an open project the report button is hidden, and a page is refused.
+  EXPECT_FALSE(window.Keep1->isVisibleTo(&window));
   window.Keep1->click();
   EXPECT_EQ(script->texts("error").size(), 1);
 }
@@ -166,7 +169,10 @@ TEST(BarChartWindow, ClickedItemsOpenTheirMenu) {
     jumps << QString("retrieve %1 %2").arg(item).arg(source);
   };
   h.retrievalAllowed = [&] { return allowed; };
+  WriteIniInteger("Bar Chart", "Palette", 5);
   TBarChartDlg window;
+  WriteIniInteger("Bar Chart", "Palette", 2);
+  EXPECT_EQ(window.PaletteIndex(), 5);
   window.show();
   std::vector<std::pair<QMenu*, QPoint>> opened;
   window.popupMenu = [&](QMenu* menu, const QPoint& at) { opened.emplace_back(menu, at); };
@@ -192,6 +198,15 @@ TEST(BarChartWindow, ClickedItemsOpenTheirMenu) {
   window.Keywordincontext1->trigger();
   window.KeywordRetrieval1->trigger();
   EXPECT_EQ(jumps, (QStringList{"kwic w1", "retrieve w1 1"}));
+  // Bottom labels at 45 degrees from the orientation menu.
+  window.isVertical->click();
+  ASSERT_EQ(opened.back().first, window.AdvPopupMenu1);
+  window.AdvPopupMenu1->actions()[2]->trigger();
+  EXPECT_EQ(window.LabelMode(), 45);
+  auto* labels = qobject_cast<QBarCategoryAxis*>(chart->axes(Qt::Horizontal).value(0));
+  ASSERT_NE(labels, nullptr);
+  EXPECT_EQ(labels->labelsAngle(), -45);
+  opened.pop_back();
   // A right click opens it at once; words cannot be retrieved off the first frequency tab.
   allowed = false;
   window.ChartClickSeries(2, true, QPoint(100, 100));

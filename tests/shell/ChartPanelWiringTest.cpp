@@ -123,9 +123,11 @@ TEST_F(ChartPanelWiring, ComparisonsPageChartsTheChosenWords) {
   frequency->isVbar->click();
   ASSERT_FALSE(frequency->Data().points.empty());
   const QString item = frequency->Data().points[0].label;
-  frequency->popupMenu = [](QMenu*, const QPoint&) {};
+  QMenu* opened = nullptr;
+  frequency->popupMenu = [&opened](QMenu* menu, const QPoint&) { opened = menu; };
   frequency->ChartClickSeries(0, true, QPoint());
-  ASSERT_TRUE(frequency->KeywordRetrieval1->isEnabled());
+  ASSERT_EQ(opened, frequency->AdvPopupMenu2);  // docked: the tool buttons' menu
+  ASSERT_TRUE(frequency->KeywordRetrieval2->isEnabled());
   QStringList checked;
   QTimer answer;
   answer.setInterval(20);
@@ -139,7 +141,7 @@ TEST_F(ChartPanelWiring, ComparisonsPageChartsTheChosenWords) {
     d->reject();
   });
   answer.start();
-  frequency->KeywordRetrieval1->trigger();
+  frequency->KeywordRetrieval2->trigger();
   answer.stop();
   EXPECT_EQ(checked, QStringList{item});
 
