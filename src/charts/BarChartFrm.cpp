@@ -11,6 +11,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QCursor>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHorizontalBarSeries>
 #include <QLabel>
@@ -18,6 +19,7 @@
 #include <QMenu>
 #include <QPieSeries>
 #include <QPieSlice>
+#include <QRadioButton>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QStyle>
@@ -29,6 +31,7 @@
 
 #include "charts/ChartEditorFrm.h"
 #include "charts/ChartOpt3Frm.h"
+#include "charts/ChartOptFrm.h"
 #include "charts/OpGraphFrm.h"
 #include "charts/PaletteFrm.h"
 #include "charts/TagOptionsFrm.h"
@@ -49,6 +52,29 @@ class TBarChartDlg::Palette : public ChartPaletteTarget {
   bool ColorEachPoint() const override { return window_->colorEach_; }
   void SetColorEachPoint(bool on) override { window_->colorEach_ = on; }
   void Repaint() override { window_->drawChart(); }
+
+ private:
+  TBarChartDlg* window_;
+};
+
+// The points in the order dialog: one series, its values moved in place.
+class TBarChartDlg::PointOrder : public SeriesOrderTarget {
+ public:
+  explicit PointOrder(TBarChartDlg* window) : window_(window) {}
+  QStringList SeriesTitles() const override { return {window_->data_.leftTitle}; }
+  QStringList ValueLabels() const override {
+    QStringList labels;
+    for (const BarChartPoint& p : window_->data_.points) labels << p.label;
+    return labels;
+  }
+  void MoveSeries(int, int) override {}
+  void SwapValues(int from, int to) override {
+    std::vector<BarChartPoint>& points = window_->data_.points;
+    if (from < 0 || to < 0 || from >= int(points.size()) || to >= int(points.size())) return;
+    std::swap(points[size_t(from)], points[size_t(to)]);
+    window_->selected_ = -1;
+    window_->drawChart();
+  }
 
  private:
   TBarChartDlg* window_;
@@ -113,6 +139,11 @@ TBarChartDlg::TBarChartDlg(QWidget* parent) : QDialog(parent) {
   TheLeftAxis3 = list(this, "TheLeftAxis3", PhraseStatisticNames());
   isVertical = button(this, "isVertical", tr("Label orientation"), false);
   bar->addWidget(isVertical);
+  ReorderBtn = button(this, "ReorderBtn", tr("Reorder values"), false);
+  bar->addWidget(ReorderBtn);
+  SortBtn = button(this, "SortBtn", tr("Sort Chart"), false);
+  SortBtn->hide();
+  bar->addWidget(SortBtn);
   isOthers = new QCheckBox(tr("View Others"), this);
   isOthers->setObjectName(QStringLiteral("isOthers"));
   for (QWidget* w :
@@ -174,6 +205,17 @@ TBarChartDlg::TBarChartDlg(QWidget* parent) : QDialog(parent) {
   connect(MenuBtn, &QToolButton::clicked, this, [this] {
     prepareAdvPopupMenu2();
     popupMenu(AdvPopupMenu2, MenuBtn->mapToGlobal(QPoint(0, MenuBtn->height())));
+  });
+  showModal = [](QDialog& dialog) { return dialog.exec(); };
+  connect(ReorderBtn, &QToolButton::clicked, this, [this] {
+    PointOrder target(this);
+    TOrderSeriesDlg dialog(this);
+    dialog.Reorder(&target);
+    showModal(dialog);
+  });
+  connect(SortBtn, &QToolButton::clicked, this, [this] {
+    TSortChartDlg dialog(this);
+    showModal(dialog);
   });
   connect(isVertical, &QToolButton::clicked, this, [this] {
     popupMenu(AdvPopupMenu1, isVertical->mapToGlobal(QPoint(0, isVertical->height())));
@@ -418,6 +460,44 @@ void TBarChartDlg::Timer1Timer() {
   twWordCloud1->Generate(true);
 }
 
+void TBarChartDlg::SortPoints(bool byLabel, bool ascending) {
+  SortChartPoints(data_.points, byLabel, ascending);
+  restoreSelectedColor();
+  selected_ = -1;
+  if (data_.kind == kWordCloudChart)
+    buildCloud();
+  else
+    drawChart();
+}
+
+TSortChartDlg::TSortChartDlg(TBarChartDlg* window) : QDialog(window), window_(window) {
+  setObjectName(QStringLiteral("SortChartDlg"));
+  setWindowTitle(tr("Sort Chart"));
+  setWindowFlag(Qt::Tool);
+  auto* layout = new QHBoxLayout(this);
+  auto group = [&](const QString& title, QRadioButton*& first, const QString& firstText,
+                   QRadioButton*& second, const QString& secondText) {
+    auto* box = new QGroupBox(title, this);
+    auto* column = new QVBoxLayout(box);
+    first = new QRadioButton(firstText, box);
+    second = new QRadioButton(secondText, box);
+    first->setChecked(true);
+    column->addWidget(first);
+    column->addWidget(second);
+    layout->addWidget(box);
+    for (QRadioButton* b : {first, second})
+      connect(b, &QRadioButton::clicked, this, [this] { Sort(); });
+  };
+  group(tr("Sort on:"), isFrequency, tr("Frequencies"), isLabel, tr("Labels"));
+  group(tr("Order:"), IsAscending, tr("Ascending"), isDescending, tr("Descending"));
+  isFrequency->setObjectName(QStringLiteral("isFrequency"));
+  isLabel->setObjectName(QStringLiteral("isLabel"));
+  IsAscending->setObjectName(QStringLiteral("IsAscending"));
+  isDescending->setObjectName(QStringLiteral("isDescending"));
+}
+
+void TSortChartDlg::Sort() { window_->SortPoints(isLabel->isChecked(), IsAscending->isChecked()); }
+
 QString TBarChartDlg::TextTable() const {
   QString text =
       data_.title + QStringLiteral("\r\n\t") + data_.leftTitle + QStringLiteral("\t\r\n");
@@ -524,6 +604,7 @@ void TBarChartDlg::ShowChartFromWithin() {
                                                 {isDonut, kDonutChart}};
   for (const auto& [b, k] : kinds) b->setChecked(k == data_.kind);
   isVertical->setVisible(data_.kind == kVerticalBars);
+  ReorderBtn->setVisible(data_.kind != kVerticalBars && data_.kind != kWordCloudChart);
   if (data_.kind == kWordCloudChart)
     buildCloud();
   else

@@ -11,15 +11,18 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QHorizontalBarSeries>
+#include <QListWidget>
 #include <QMenu>
 #include <QPieSeries>
 #include <QPieSlice>
+#include <QRadioButton>
 #include <QToolButton>
 #include <QValueAxis>
 
 #include "QStringPrinter.h"
 #include "ScriptedInteraction.h"
 #include "charts/BarChartFrm.h"
+#include "charts/ChartOptFrm.h"
 #include "charts/twWordCloudFrm.h"
 #include "services/Settings.h"
 
@@ -233,6 +236,38 @@ TEST(BarChartWindow, ClickedItemsOpenTheirMenu) {
   EXPECT_EQ(pie->slices()[0]->brush().color(), colour);
   window.ChartClickSeries(0, false, QPoint());
   EXPECT_EQ(window.Explode1->text(), "Attach W0");
+  // The order dialog moves the second slice up.
+  ASSERT_TRUE(window.ReorderBtn->isVisibleTo(&window));
+  window.showModal = [](QDialog& dialog) {
+    auto& order = static_cast<TOrderSeriesDlg&>(dialog);
+    order.ValuesList->setCurrentRow(1);
+    order.UpBtnClick();
+    return 1;
+  };
+  window.ReorderBtn->click();
+  pie = qobject_cast<QPieSeries*>(chart->series().value(0));
+  EXPECT_EQ(pie->slices()[0]->label(), "w1");
+  EXPECT_EQ(window.Data().points[1].label, "w0");
+  // "Sort Chart" (no kind shows its button): by label descending, then by value ascending.
+  EXPECT_FALSE(window.SortBtn->isVisibleTo(&window));
+  window.showModal = [](QDialog& dialog) {
+    auto& sort = static_cast<TSortChartDlg&>(dialog);
+    sort.isLabel->click();
+    sort.isDescending->click();
+    return 1;
+  };
+  window.SortBtn->click();
+  EXPECT_EQ(window.Data().points.front().label, "w9");  // "w9" > "w15" > ... > "w0"
+  EXPECT_EQ(window.Data().points.back().label, "w0");
+  window.showModal = [](QDialog& dialog) {
+    auto& sort = static_cast<TSortChartDlg&>(dialog);
+    sort.isFrequency->click();
+    sort.IsAscending->click();
+    return 1;
+  };
+  window.SortBtn->click();
+  EXPECT_EQ(window.Data().points.front().label, "w15");  // frequency 85
+  EXPECT_EQ(qobject_cast<QPieSeries*>(chart->series().value(0))->slices()[0]->label(), "w15");
 
   // Cloud words: the second click on the same word opens the menu; "Remove && Redraw".
   window.isWordCloud2->click();
