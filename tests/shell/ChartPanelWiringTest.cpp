@@ -29,6 +29,7 @@
 #include "frequencies/PhraseFrm.h"
 #include "frequencies/Phrases.h"
 #include "kwic/KeywordRetrieveFrm.h"
+#include "kwic/KwicFrm.h"
 #include "run/RunState.h"
 #include "services/ProgramState.h"
 #include "services/Settings.h"
@@ -144,6 +145,14 @@ TEST_F(ChartPanelWiring, ComparisonsPageChartsTheChosenWords) {
   frequency->KeywordRetrieval2->trigger();
   answer.stop();
   EXPECT_EQ(checked, QStringList{item});
+  // Its keyword-in-context looks the word up in the list of the frequency page.
+  auto* kwic = FormAs<TKwicDlg>("KwicDlg");
+  ASSERT_NE(kwic, nullptr);
+  frequency->Keywordincontext2->trigger();
+  EXPECT_EQ(kwic->KWICList->currentIndex(), 0);
+  EXPECT_EQ(kwic->KWICWord->currentText().toUpper(), item.toUpper());
+  EXPECT_TRUE(kwic->isVisible());
+  kwic->Attach();
 
   // A new run forgets the points drawn for the last one.
   runHooks().clearBarChartCache();
