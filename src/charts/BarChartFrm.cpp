@@ -246,7 +246,9 @@ TBarChartDlg::TBarChartDlg(QWidget* parent) : QDialog(parent) {
     regenerate_ = true;
     Timer1->start();
   });
+  // Docked, F11 belongs to the window only while it has the focus.
   auto* f11 = new QShortcut(QKeySequence(Qt::Key_F11), this);
+  f11->setContext(Qt::WidgetWithChildrenShortcut);
   connect(f11, &QShortcut::activated, this, [this] { FullScreenClick(); });
   connect(Keep1, &QToolButton::clicked, this, [this] { Keep1Click(); });
   connect(SaveChart, &QToolButton::clicked, this, [this] {
