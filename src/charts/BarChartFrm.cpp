@@ -629,8 +629,13 @@ void TBarChartDlg::drawChart() {
     auto* series = new QPieSeries;
     if (data_.kind == kDonutChart) series->setHoleSize(0.35);
     int i = 0;
+    double total = 0;
+    for (const BarChartPoint& p : data_.points) total += p.value;
     for (const BarChartPoint& p : data_.points) {
-      QPieSlice* slice = series->append(p.label, p.value);
+      // Each slice is marked with its label and its share.
+      const double share = total > 0 ? p.value / total * 100 : 0;
+      QPieSlice* slice = series->append(
+          p.label + QStringLiteral(" ") + QLocale().toString(share, 'f', 1) + u'%', p.value);
       slice->setBrush(ChartPaletteColor(paletteIndex_, i++));
       slice->setLabelVisible(true);
       const int index = i - 1;

@@ -246,7 +246,7 @@ TEST(BarChartWindow, ClickedItemsOpenTheirMenu) {
   };
   window.ReorderBtn->click();
   pie = qobject_cast<QPieSeries*>(chart->series().value(0));
-  EXPECT_EQ(pie->slices()[0]->label(), "w1");
+  EXPECT_EQ(pie->slices()[0]->label(), "w1 6.7%");  // 99 of 1480
   EXPECT_EQ(window.Data().points[1].label, "w0");
   // "Sort Chart" (no kind shows its button): by label descending, then by value ascending.
   EXPECT_FALSE(window.SortBtn->isVisibleTo(&window));
@@ -267,7 +267,7 @@ TEST(BarChartWindow, ClickedItemsOpenTheirMenu) {
   };
   window.SortBtn->click();
   EXPECT_EQ(window.Data().points.front().label, "w15");  // frequency 85
-  EXPECT_EQ(qobject_cast<QPieSeries*>(chart->series().value(0))->slices()[0]->label(), "w15");
+  EXPECT_EQ(qobject_cast<QPieSeries*>(chart->series().value(0))->slices()[0]->label(), "w15 5.7%");
 
   // Cloud words: the second click on the same word opens the menu; "Remove && Redraw".
   window.isWordCloud2->click();
