@@ -1,6 +1,7 @@
 #include "charts/BarChartData.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <cmath>
 
 namespace vx {
@@ -68,6 +69,17 @@ BarChartData BuildBarChart(int source, const QStringList& rows, int field,
 bool OthersAllowed(const QString& name) {
   return name != QLatin1String("No of Cases") && name != QLatin1String("% of Cases") &&
          name != QLatin1String("Deviation") && name != QLatin1String("Z value");
+}
+
+void SortChartPoints(std::vector<BarChartPoint>& points, bool byLabel, bool ascending) {
+  std::stable_sort(points.begin(), points.end(),
+                   [byLabel, ascending](const BarChartPoint& a, const BarChartPoint& b) {
+                     const int order = byLabel             ? a.label.compare(b.label)
+                                       : a.value < b.value ? -1
+                                       : a.value > b.value ? 1
+                                                           : 0;
+                     return ascending ? order < 0 : order > 0;
+                   });
 }
 
 double OthersValue(const QStringList& allRows, const QStringList& chosenRows, int field) {

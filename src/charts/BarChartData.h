@@ -62,6 +62,10 @@ AxisScale ValueAxisScale(double largest);
 // "#,##0.0" or "#,##0.0%".
 QString FormatAxisValue(double value, bool percent);
 
+// "Sort Chart": the points by value or by label, ascending or descending; equal keys
+// keep their order.
+void SortChartPoints(std::vector<BarChartPoint>& points, bool byLabel, bool ascending);
+
 // Cloud words from the points: weights rounded, those below 1 refused by the cloud.
 std::vector<std::pair<QString, int>> CloudWordsFromPoints(const std::vector<BarChartPoint>& points);
 

@@ -1,5 +1,6 @@
 #include "charts/BarChartFrm.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -10,6 +11,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QCursor>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHorizontalBarSeries>
 #include <QLabel>
@@ -17,6 +19,7 @@
 #include <QMenu>
 #include <QPieSeries>
 #include <QPieSlice>
+#include <QRadioButton>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QStyle>
@@ -28,6 +31,7 @@
 
 #include "charts/ChartEditorFrm.h"
 #include "charts/ChartOpt3Frm.h"
+#include "charts/ChartOptFrm.h"
 #include "charts/OpGraphFrm.h"
 #include "charts/PaletteFrm.h"
 #include "charts/TagOptionsFrm.h"
@@ -48,6 +52,29 @@ class TBarChartDlg::Palette : public ChartPaletteTarget {
   bool ColorEachPoint() const override { return window_->colorEach_; }
   void SetColorEachPoint(bool on) override { window_->colorEach_ = on; }
   void Repaint() override { window_->drawChart(); }
+
+ private:
+  TBarChartDlg* window_;
+};
+
+// The points in the order dialog: one series, its values moved in place.
+class TBarChartDlg::PointOrder : public SeriesOrderTarget {
+ public:
+  explicit PointOrder(TBarChartDlg* window) : window_(window) {}
+  QStringList SeriesTitles() const override { return {window_->data_.leftTitle}; }
+  QStringList ValueLabels() const override {
+    QStringList labels;
+    for (const BarChartPoint& p : window_->data_.points) labels << p.label;
+    return labels;
+  }
+  void MoveSeries(int, int) override {}
+  void SwapValues(int from, int to) override {
+    std::vector<BarChartPoint>& points = window_->data_.points;
+    if (from < 0 || to < 0 || from >= int(points.size()) || to >= int(points.size())) return;
+    std::swap(points[size_t(from)], points[size_t(to)]);
+    window_->selected_ = -1;
+    window_->drawChart();
+  }
 
  private:
   TBarChartDlg* window_;
@@ -84,6 +111,8 @@ TBarChartDlg::TBarChartDlg(QWidget* parent) : QDialog(parent) {
   setWindowTitle(tr("Chart"));
   setMinimumSize(730, 450);
   palette_ = std::make_unique<Palette>(this);
+  paletteIndex_ = ReadIniInteger(QStringLiteral("Bar Chart"), QStringLiteral("Palette"), 2);
+  colorEach_ = ReadIniBool(QStringLiteral("Bar Chart"), QStringLiteral("Color Each"), true);
   auto* layout = new QVBoxLayout(this);
   Panel1 = new QWidget(this);
   Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -108,6 +137,13 @@ TBarChartDlg::TBarChartDlg(QWidget* parent) : QDialog(parent) {
   TheLeftAxis = list(this, "TheLeftAxis", WordStatisticNames(false));
   TheLeftAxis2 = list(this, "TheLeftAxis2", CloudStatisticNames());
   TheLeftAxis3 = list(this, "TheLeftAxis3", PhraseStatisticNames());
+  isVertical = button(this, "isVertical", tr("Label orientation"), false);
+  bar->addWidget(isVertical);
+  ReorderBtn = button(this, "ReorderBtn", tr("Reorder values"), false);
+  bar->addWidget(ReorderBtn);
+  SortBtn = button(this, "SortBtn", tr("Sort Chart"), false);
+  SortBtn->hide();
+  bar->addWidget(SortBtn);
   isOthers = new QCheckBox(tr("View Others"), this);
   isOthers->setObjectName(QStringLiteral("isOthers"));
   for (QWidget* w :
@@ -123,7 +159,8 @@ TBarChartDlg::TBarChartDlg(QWidget* parent) : QDialog(parent) {
                  false);
   HelpBtn = button(this, "HelpBtn", tr("Print chart"), false);
   SaveChart = button(this, "SaveChart", tr("Save chart"), false);
-  for (QToolButton* b : {SpeedButton1, PaletteBtn, CopyChart, Keep1, HelpBtn, SaveChart})
+  MenuBtn = button(this, "MenuBtn", tr("Menu"), false);
+  for (QToolButton* b : {SpeedButton1, PaletteBtn, CopyChart, Keep1, HelpBtn, SaveChart, MenuBtn})
     bar->addWidget(b);
   layout->addWidget(Panel1);
 
@@ -165,6 +202,24 @@ TBarChartDlg::TBarChartDlg(QWidget* parent) : QDialog(parent) {
   });
   popupMenu = [](QMenu* menu, const QPoint& at) { menu->popup(at); };
   buildMenus();
+  connect(MenuBtn, &QToolButton::clicked, this, [this] {
+    prepareAdvPopupMenu2();
+    popupMenu(AdvPopupMenu2, MenuBtn->mapToGlobal(QPoint(0, MenuBtn->height())));
+  });
+  showModal = [](QDialog& dialog) { return dialog.exec(); };
+  connect(ReorderBtn, &QToolButton::clicked, this, [this] {
+    PointOrder target(this);
+    TOrderSeriesDlg dialog(this);
+    dialog.Reorder(&target);
+    showModal(dialog);
+  });
+  connect(SortBtn, &QToolButton::clicked, this, [this] {
+    TSortChartDlg dialog(this);
+    showModal(dialog);
+  });
+  connect(isVertical, &QToolButton::clicked, this, [this] {
+    popupMenu(AdvPopupMenu1, isVertical->mapToGlobal(QPoint(0, isVertical->height())));
+  });
   connect(CopyChart, &QToolButton::clicked, this, [this] {
     // The chart's own menu without the full screen.
     const QList<QAction*> actions = PopupMenu1->actions();
@@ -191,7 +246,9 @@ TBarChartDlg::TBarChartDlg(QWidget* parent) : QDialog(parent) {
     regenerate_ = true;
     Timer1->start();
   });
+  // Docked, F11 belongs to the window only while it has the focus.
   auto* f11 = new QShortcut(QKeySequence(Qt::Key_F11), this);
+  f11->setContext(Qt::WidgetWithChildrenShortcut);
   connect(f11, &QShortcut::activated, this, [this] { FullScreenClick(); });
   connect(Keep1, &QToolButton::clicked, this, [this] { Keep1Click(); });
   connect(SaveChart, &QToolButton::clicked, this, [this] {
@@ -230,14 +287,17 @@ void TBarChartDlg::buildMenus() {
   copy->addAction(tr("as Metafile"), this, copySvg);
   copy->addAction(tr("as a Text Table"), this, copyTable);
   PopupMenu3->addSeparator();
-  const BarChartHooks& h = barChartHooks();
-  Keywordincontext1 = PopupMenu3->addAction(tr("Keyword-in-Context..."), this, [this, &h] {
+  auto kwic = [this] {
+    const BarChartHooks& h = barChartHooks();
     if (h.keywordInContext && !currentItem_.isEmpty()) h.keywordInContext(currentItem_);
-  });
-  Keywordincontext1->setObjectName(QStringLiteral("Keywordincontext1"));
-  KeywordRetrieval1 = PopupMenu3->addAction(tr("Keyword Retrieval..."), this, [this, &h] {
+  };
+  auto retrieve = [this] {
+    const BarChartHooks& h = barChartHooks();
     if (h.keywordRetrieval && !currentItem_.isEmpty()) h.keywordRetrieval(currentItem_, source_);
-  });
+  };
+  Keywordincontext1 = PopupMenu3->addAction(tr("Keyword-in-Context..."), this, kwic);
+  Keywordincontext1->setObjectName(QStringLiteral("Keywordincontext1"));
+  KeywordRetrieval1 = PopupMenu3->addAction(tr("Keyword Retrieval..."), this, retrieve);
   KeywordRetrieval1->setObjectName(QStringLiteral("KeywordRetrieval1"));
   Explode1 = PopupMenu3->addAction(tr("Explode"), this, [this] {
     auto* pie =
@@ -260,6 +320,55 @@ void TBarChartDlg::buildMenus() {
   FullScreen1 = PopupMenu3->addAction(tr("Full screen"), this, [this] { FullScreenClick(); });
   FullScreen1->setObjectName(QStringLiteral("FullScreen1"));
   FullScreen1->setCheckable(true);
+
+  AdvPopupMenu2 = new QMenu(this);
+  AdvPopupMenu2->setObjectName(QStringLiteral("AdvPopupMenu2"));
+  QMenu* copy2 = AdvPopupMenu2->addMenu(tr("Copy to clipboard"));
+  copy2->addAction(tr("as Bitmap"), this, copyImage);
+  copy2->addAction(tr("as Metafile"), this, copySvg);
+  copy2->addAction(tr("as Text Table"), this, copyTable);
+  AdvPopupMenu2->addAction(tr("Save to disk..."), SaveChart, &QToolButton::click);
+  AdvPopupMenu2->addAction(tr("Save to Reportdesk"), this, [this] { Keep1Click(); });
+  AdvPopupMenu2->addSeparator();
+  AdvPopupMenu2->addAction(tr("Customize..."), this, [this] { SpeedButton1Click(); });
+  AdvPopupMenu2->addAction(tr("Palette..."), PaletteBtn, &QToolButton::click);
+  AdvPopupMenu2->addSeparator();
+  Keywordincontext2 = AdvPopupMenu2->addAction(tr("Keyword-in-Context..."), this, kwic);
+  Keywordincontext2->setObjectName(QStringLiteral("Keywordincontext2"));
+  KeywordRetrieval2 = AdvPopupMenu2->addAction(tr("Keyword Retrieval..."), this, retrieve);
+  KeywordRetrieval2->setObjectName(QStringLiteral("KeywordRetrieval2"));
+
+  AdvPopupMenu1 = new QMenu(this);
+  AdvPopupMenu1->setObjectName(QStringLiteral("AdvPopupMenu1"));
+  auto* modes = new QActionGroup(AdvPopupMenu1);
+  const std::pair<QString, int> labels[] = {
+      {tr("Horizontal"), 0}, {tr("Alternate"), 1}, {tr("45 degree"), 45}, {tr("Vertical"), 90}};
+  for (const auto& [caption, tag] : labels) {
+    QAction* a = AdvPopupMenu1->addAction(caption, this, [this, t = tag] { SetLabelMode(t); });
+    a->setCheckable(true);
+    a->setChecked(tag == 0);
+    a->setData(tag);
+    modes->addAction(a);
+  }
+}
+
+void TBarChartDlg::prepareAdvPopupMenu2() {
+  if (data_.kind == kWordCloudChart)
+    if (const TtwWord* word = twWordCloud1->cloud().SelectedWord()) currentItem_ = word->Text();
+  const bool current = !currentItem_.isEmpty();
+  Keywordincontext2->setEnabled(current);
+  KeywordRetrieval2->setEnabled(current && source_ == kSourceWords);
+  KeywordRetrieval2->setText(KeywordRetrieval1->text());
+}
+
+void TBarChartDlg::SetLabelMode(int mode) {
+  labelMode_ = mode;
+  for (QAction* a : AdvPopupMenu1->actions()) a->setChecked(a->data().toInt() == mode);
+  if (data_.kind != kVerticalBars) return;
+  QChart* chart = static_cast<QChartView*>(BarChart)->chart();
+  // The chart kit cannot alternate label rows: alternate labels stay horizontal.
+  if (auto* axis = qobject_cast<QBarCategoryAxis*>(chart->axes(Qt::Horizontal).value(0)))
+    axis->setLabelsAngle(mode > 1 ? -mode : 0);
 }
 
 void TBarChartDlg::preparePopupMenu3() {
@@ -314,6 +423,12 @@ void TBarChartDlg::ChartClickSeries(int index, bool rightButton, const QPoint& a
   if (!rightButton && index != before) return;
   currentItem_ = label;
   KeywordRetrieval1->setText(tr("Keyword retrieval for %1").arg(label.toUpper()));
+  // Docked, without its tool buttons, the window offers everything in the button's menu.
+  if (docked_) {
+    prepareAdvPopupMenu2();
+    popupMenu(AdvPopupMenu2, at - QPoint(15, 15));
+    return;
+  }
   preparePopupMenu3();
   popupMenu(PopupMenu3, at - QPoint(15, 15));
 }
@@ -347,6 +462,44 @@ void TBarChartDlg::Timer1Timer() {
   twWordCloud1->Generate(true);
 }
 
+void TBarChartDlg::SortPoints(bool byLabel, bool ascending) {
+  SortChartPoints(data_.points, byLabel, ascending);
+  restoreSelectedColor();
+  selected_ = -1;
+  if (data_.kind == kWordCloudChart)
+    buildCloud();
+  else
+    drawChart();
+}
+
+TSortChartDlg::TSortChartDlg(TBarChartDlg* window) : QDialog(window), window_(window) {
+  setObjectName(QStringLiteral("SortChartDlg"));
+  setWindowTitle(tr("Sort Chart"));
+  setWindowFlag(Qt::Tool);
+  auto* layout = new QHBoxLayout(this);
+  auto group = [&](const QString& title, QRadioButton*& first, const QString& firstText,
+                   QRadioButton*& second, const QString& secondText) {
+    auto* box = new QGroupBox(title, this);
+    auto* column = new QVBoxLayout(box);
+    first = new QRadioButton(firstText, box);
+    second = new QRadioButton(secondText, box);
+    first->setChecked(true);
+    column->addWidget(first);
+    column->addWidget(second);
+    layout->addWidget(box);
+    for (QRadioButton* b : {first, second})
+      connect(b, &QRadioButton::clicked, this, [this] { Sort(); });
+  };
+  group(tr("Sort on:"), isFrequency, tr("Frequencies"), isLabel, tr("Labels"));
+  group(tr("Order:"), IsAscending, tr("Ascending"), isDescending, tr("Descending"));
+  isFrequency->setObjectName(QStringLiteral("isFrequency"));
+  isLabel->setObjectName(QStringLiteral("isLabel"));
+  IsAscending->setObjectName(QStringLiteral("IsAscending"));
+  isDescending->setObjectName(QStringLiteral("isDescending"));
+}
+
+void TSortChartDlg::Sort() { window_->SortPoints(isLabel->isChecked(), IsAscending->isChecked()); }
+
 QString TBarChartDlg::TextTable() const {
   QString text =
       data_.title + QStringLiteral("\r\n\t") + data_.leftTitle + QStringLiteral("\t\r\n");
@@ -361,6 +514,7 @@ void TBarChartDlg::GetDataAndChart(int source, const QStringList& allRows,
   allRows_ = allRows;
   chosenRows_ = chosenRows;
   gridColumns_ = gridColumns;
+  if (!docked_) Keep1->setVisible(reportStores().DB1.isOpen());
   const int item = TheLeftAxis->currentIndex();
   TheLeftAxis->clear();
   TheLeftAxis->addItems(WordStatisticNames(source == kSourceWords && gridColumns > 9));
@@ -432,6 +586,7 @@ void TBarChartDlg::Detach() {
   for (QWidget* w : std::initializer_list<QWidget*>{SpeedButton1, PaletteBtn, CopyChart, Keep1,
                                                     HelpBtn, SaveChart, isOthers})
     w->show();
+  Keep1->setVisible(reportStores().DB1.isOpen());
 }
 
 void TBarChartDlg::ShowChartFromWithin() {
@@ -450,6 +605,8 @@ void TBarChartDlg::ShowChartFromWithin() {
                                                 {isPie, kPieChart},
                                                 {isDonut, kDonutChart}};
   for (const auto& [b, k] : kinds) b->setChecked(k == data_.kind);
+  isVertical->setVisible(data_.kind == kVerticalBars);
+  ReorderBtn->setVisible(data_.kind != kVerticalBars && data_.kind != kWordCloudChart);
   if (data_.kind == kWordCloudChart)
     buildCloud();
   else
@@ -472,8 +629,13 @@ void TBarChartDlg::drawChart() {
     auto* series = new QPieSeries;
     if (data_.kind == kDonutChart) series->setHoleSize(0.35);
     int i = 0;
+    double total = 0;
+    for (const BarChartPoint& p : data_.points) total += p.value;
     for (const BarChartPoint& p : data_.points) {
-      QPieSlice* slice = series->append(p.label, p.value);
+      // Each slice is marked with its label and its share.
+      const double share = total > 0 ? p.value / total * 100 : 0;
+      QPieSlice* slice = series->append(
+          p.label + QStringLiteral(" ") + QLocale().toString(share, 'f', 1) + u'%', p.value);
       slice->setBrush(ChartPaletteColor(paletteIndex_, i++));
       slice->setLabelVisible(true);
       const int index = i - 1;
@@ -516,7 +678,10 @@ void TBarChartDlg::drawChart() {
   chart->addAxis(values, horizontal ? Qt::AlignBottom : Qt::AlignLeft);
   series->attachAxis(categories);
   series->attachAxis(values);
-  if (horizontal) categories->setReverse(true);
+  if (horizontal)
+    categories->setReverse(true);
+  else
+    categories->setLabelsAngle(labelMode_ > 1 ? -labelMode_ : 0);
 }
 
 void TBarChartDlg::buildCloud() {

@@ -11,6 +11,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QRadioButton;
 class QMenu;
 class QTimer;
 class QToolButton;
@@ -110,6 +111,21 @@ class TBarChartDlg : public QDialog {
   QWidget* Panel1 = nullptr;    // the tool bar
   QMenu* PopupMenu1 = nullptr;  // copies of the chart
   QMenu* PopupMenu3 = nullptr;  // the clicked item
+  QToolButton* MenuBtn = nullptr;
+  QMenu* AdvPopupMenu2 = nullptr;  // the menu button's, and the clicked item's while docked
+  QAction* Keywordincontext2 = nullptr;
+  QAction* KeywordRetrieval2 = nullptr;
+  QToolButton* ReorderBtn = nullptr;  // the order of the points
+  QToolButton* SortBtn = nullptr;     // "Sort Chart"; no kind offers it
+  // Sorts the shown points (the "Sort Chart" dialog's choice) and draws them again.
+  void SortPoints(bool byLabel, bool ascending);
+  // Shows a dialog modally; tests replace it.
+  std::function<int(QDialog& dialog)> showModal;
+  QToolButton* isVertical = nullptr;  // the bottom-axis labels of vertical bars
+  QMenu* AdvPopupMenu1 = nullptr;
+  // 0 horizontal, 1 alternate, 45 or 90 degrees.
+  int LabelMode() const { return labelMode_; }
+  void SetLabelMode(int mode);
   QAction* Keywordincontext1 = nullptr;
   QAction* KeywordRetrieval1 = nullptr;
   QAction* Explode1 = nullptr;
@@ -120,6 +136,7 @@ class TBarChartDlg : public QDialog {
 
  private:
   class Palette;
+  class PointOrder;
   void drawChart();
   void buildCloud();
   QComboBox* statisticList() const;
@@ -146,6 +163,24 @@ class TBarChartDlg : public QDialog {
   QColor selectedColor_;
   bool fullScreen_ = false;
   bool regenerate_ = false;
+  int labelMode_ = 0;
+  void prepareAdvPopupMenu2();
+};
+
+// "Sort Chart": a click on any of its choices sorts the window's points at once.
+class TSortChartDlg : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TSortChartDlg(TBarChartDlg* window);
+  void Sort();
+
+  QRadioButton* isFrequency = nullptr;
+  QRadioButton* isLabel = nullptr;
+  QRadioButton* IsAscending = nullptr;
+  QRadioButton* isDescending = nullptr;
+
+ private:
+  TBarChartDlg* window_;
 };
 
 }  // namespace vx

@@ -28,6 +28,7 @@
 
 #include "charts/BarChartFrm.h"
 #include "charts/ChartEditorFrm.h"
+#include "charts/OpGraphFrm.h"
 #include "charts/PaletteFrm.h"
 #include "charts/Palettes.h"
 #include "cooccurrence/ClusterCharts.h"
@@ -201,6 +202,9 @@ TChartPanel::TChartPanel(QWidget* parent) : QWidget(parent) {
     QApplication::clipboard()->setImage(areas[menuChart_].view->grab().toImage());
   });
   Asbitmap->setObjectName(QStringLiteral("Asbitmap1"));
+  Asmetafile =
+      copy->addAction(tr("As metafile"), this, [this] { CopyAsSvg(areas[menuChart_].view); });
+  Asmetafile->setObjectName(QStringLiteral("Asmetafile1"));
   AsTexttable = copy->addAction(tr("As text table"), this, [this] {
     QApplication::clipboard()->setText(ChartTable(menuChart_));
   });

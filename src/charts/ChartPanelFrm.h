@@ -152,6 +152,7 @@ class TChartPanel : public QWidget {
 
   QMenu* Chartmenu = nullptr;
   QAction* Asbitmap = nullptr;
+  QAction* Asmetafile = nullptr;
   QAction* AsTexttable = nullptr;
   QAction* SavetoDisk = nullptr;
   QAction* SavetoReportdesk = nullptr;

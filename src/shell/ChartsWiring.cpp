@@ -401,9 +401,23 @@ void WireChartWindows() {
   charts.saveBitmap = [](const QImage& picture) { SaveChartBitmap(picture); };
   charts.printBitmap = [](const QImage& picture) { PrintChartBitmap(picture); };
   charts.keywordInContext = [](const QString& item) {
-    if (kwicHost().showWordInContext && Form1())
-      kwicHost().showWordInContext(QString(item).replace(u' ', u'_'),
-                                   Form1()->frameGeometry().topLeft() + QPoint(20, 20));
+    TForm1* main = Form1();
+    auto* kwic = FormAs<TKwicDlg>(QStringLiteral("KwicDlg"));
+    if (!main || !kwic) return;
+    if (main->activePage() != PageFrequency) {
+      if (kwicHost().showWordInContext)
+        kwicHost().showWordInContext(QString(item).replace(u' ', u'_'),
+                                     main->frameGeometry().topLeft() + QPoint(20, 20));
+      return;
+    }
+    // From the frequency page the item is one of the words of the list it shows.
+    kwic->KWICList->setCurrentIndex(frequencyPage().shownList == ShowLeftover ? 1 : 0);
+    kwic->KWICListChange();
+    kwic->Detach();
+    const int index = kwic->KWICWord->findText(item, Qt::MatchFixedString);
+    kwic->KWICWord->setCurrentIndex(index);
+    if (index < 0) kwic->KWICWord->setEditText(item);
+    kwic->GetKwicClick();
   };
   charts.keywordRetrieval = [](const QString& item, int source) {
     if (source == kSourcePhrases)

@@ -1,6 +1,7 @@
 // The frequency chart: points from rows, kinds, axis scale, and the window offscreen.
 #include <gtest/gtest.h>
 
+#include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
@@ -10,16 +11,20 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QHorizontalBarSeries>
+#include <QListWidget>
 #include <QMenu>
 #include <QPieSeries>
 #include <QPieSlice>
+#include <QRadioButton>
 #include <QToolButton>
 #include <QValueAxis>
 
 #include "QStringPrinter.h"
 #include "ScriptedInteraction.h"
 #include "charts/BarChartFrm.h"
+#include "charts/ChartOptFrm.h"
 #include "charts/twWordCloudFrm.h"
+#include "services/Settings.h"
 
 namespace vx {
 namespace {
@@ -148,7 +153,8 @@ TEST(BarChartWindow, EachKindOnceAndACloud) {
   EXPECT_DOUBLE_EQ(window.Data().points.back().value, 84 + 83 + 82 + 81);
   EXPECT_FALSE(window.Picture().isNull());
 
-  // Without an open project the report page is refused with a message.
+  // Without an open project the report button is hidden, and a page is refused.
+  EXPECT_FALSE(window.Keep1->isVisibleTo(&window));
   window.Keep1->click();
   EXPECT_EQ(script->texts("error").size(), 1);
 }
@@ -166,7 +172,10 @@ TEST(BarChartWindow, ClickedItemsOpenTheirMenu) {
     jumps << QString("retrieve %1 %2").arg(item).arg(source);
   };
   h.retrievalAllowed = [&] { return allowed; };
+  WriteIniInteger("Bar Chart", "Palette", 5);
   TBarChartDlg window;
+  WriteIniInteger("Bar Chart", "Palette", 2);
+  EXPECT_EQ(window.PaletteIndex(), 5);
   window.show();
   std::vector<std::pair<QMenu*, QPoint>> opened;
   window.popupMenu = [&](QMenu* menu, const QPoint& at) { opened.emplace_back(menu, at); };
@@ -192,6 +201,15 @@ TEST(BarChartWindow, ClickedItemsOpenTheirMenu) {
   window.Keywordincontext1->trigger();
   window.KeywordRetrieval1->trigger();
   EXPECT_EQ(jumps, (QStringList{"kwic w1", "retrieve w1 1"}));
+  // Bottom labels at 45 degrees from the orientation menu.
+  window.isVertical->click();
+  ASSERT_EQ(opened.back().first, window.AdvPopupMenu1);
+  window.AdvPopupMenu1->actions()[2]->trigger();
+  EXPECT_EQ(window.LabelMode(), 45);
+  auto* labels = qobject_cast<QBarCategoryAxis*>(chart->axes(Qt::Horizontal).value(0));
+  ASSERT_NE(labels, nullptr);
+  EXPECT_EQ(labels->labelsAngle(), -45);
+  opened.pop_back();
   // A right click opens it at once; words cannot be retrieved off the first frequency tab.
   allowed = false;
   window.ChartClickSeries(2, true, QPoint(100, 100));
@@ -218,6 +236,38 @@ TEST(BarChartWindow, ClickedItemsOpenTheirMenu) {
   EXPECT_EQ(pie->slices()[0]->brush().color(), colour);
   window.ChartClickSeries(0, false, QPoint());
   EXPECT_EQ(window.Explode1->text(), "Attach W0");
+  // The order dialog moves the second slice up.
+  ASSERT_TRUE(window.ReorderBtn->isVisibleTo(&window));
+  window.showModal = [](QDialog& dialog) {
+    auto& order = static_cast<TOrderSeriesDlg&>(dialog);
+    order.ValuesList->setCurrentRow(1);
+    order.UpBtnClick();
+    return 1;
+  };
+  window.ReorderBtn->click();
+  pie = qobject_cast<QPieSeries*>(chart->series().value(0));
+  EXPECT_EQ(pie->slices()[0]->label(), "w1 6.7%");  // 99 of 1480
+  EXPECT_EQ(window.Data().points[1].label, "w0");
+  // "Sort Chart" (no kind shows its button): by label descending, then by value ascending.
+  EXPECT_FALSE(window.SortBtn->isVisibleTo(&window));
+  window.showModal = [](QDialog& dialog) {
+    auto& sort = static_cast<TSortChartDlg&>(dialog);
+    sort.isLabel->click();
+    sort.isDescending->click();
+    return 1;
+  };
+  window.SortBtn->click();
+  EXPECT_EQ(window.Data().points.front().label, "w9");  // "w9" > "w15" > ... > "w0"
+  EXPECT_EQ(window.Data().points.back().label, "w0");
+  window.showModal = [](QDialog& dialog) {
+    auto& sort = static_cast<TSortChartDlg&>(dialog);
+    sort.isFrequency->click();
+    sort.IsAscending->click();
+    return 1;
+  };
+  window.SortBtn->click();
+  EXPECT_EQ(window.Data().points.front().label, "w15");  // frequency 85
+  EXPECT_EQ(qobject_cast<QPieSeries*>(chart->series().value(0))->slices()[0]->label(), "w15 5.7%");
 
   // Cloud words: the second click on the same word opens the menu; "Remove && Redraw".
   window.isWordCloud2->click();

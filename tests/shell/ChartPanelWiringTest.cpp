@@ -29,6 +29,7 @@
 #include "frequencies/PhraseFrm.h"
 #include "frequencies/Phrases.h"
 #include "kwic/KeywordRetrieveFrm.h"
+#include "kwic/KwicFrm.h"
 #include "run/RunState.h"
 #include "services/ProgramState.h"
 #include "services/Settings.h"
@@ -123,9 +124,11 @@ TEST_F(ChartPanelWiring, ComparisonsPageChartsTheChosenWords) {
   frequency->isVbar->click();
   ASSERT_FALSE(frequency->Data().points.empty());
   const QString item = frequency->Data().points[0].label;
-  frequency->popupMenu = [](QMenu*, const QPoint&) {};
+  QMenu* opened = nullptr;
+  frequency->popupMenu = [&opened](QMenu* menu, const QPoint&) { opened = menu; };
   frequency->ChartClickSeries(0, true, QPoint());
-  ASSERT_TRUE(frequency->KeywordRetrieval1->isEnabled());
+  ASSERT_EQ(opened, frequency->AdvPopupMenu2);  // docked: the tool buttons' menu
+  ASSERT_TRUE(frequency->KeywordRetrieval2->isEnabled());
   QStringList checked;
   QTimer answer;
   answer.setInterval(20);
@@ -139,9 +142,17 @@ TEST_F(ChartPanelWiring, ComparisonsPageChartsTheChosenWords) {
     d->reject();
   });
   answer.start();
-  frequency->KeywordRetrieval1->trigger();
+  frequency->KeywordRetrieval2->trigger();
   answer.stop();
   EXPECT_EQ(checked, QStringList{item});
+  // Its keyword-in-context looks the word up in the list of the frequency page.
+  auto* kwic = FormAs<TKwicDlg>("KwicDlg");
+  ASSERT_NE(kwic, nullptr);
+  frequency->Keywordincontext2->trigger();
+  EXPECT_EQ(kwic->KWICList->currentIndex(), 0);
+  EXPECT_EQ(kwic->KWICWord->currentText().toUpper(), item.toUpper());
+  EXPECT_TRUE(kwic->isVisible());
+  kwic->Attach();
 
   // A new run forgets the points drawn for the last one.
   runHooks().clearBarChartCache();
