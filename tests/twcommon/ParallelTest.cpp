@@ -124,6 +124,10 @@ TEST(Parallel, LeftoverLocationsEqualASequentialRunMidBatchAndAfter) {
   std::mt19937 rng(5);
   std::vector<Doc> docs = randomBatch(rng);
   for (const Doc& d : randomBatch(rng)) docs.push_back(d);  // enough for the indexer's spills
+  // Words with a few hits in each thread's range beside the frequent ones.
+  for (size_t k = 0; k < docs.size(); k += 3)
+    docs[k].text +=
+        u" rare" + U16(1, char16_t(u'a' + k % 7)) + u" once" + U16(1, char16_t(u'a' + k % 26));
   const size_t half = docs.size() / 2;
   auto feed = [&](Instance& e, size_t from, size_t to) {
     for (size_t k = from; k < to; ++k) e.processText(docs[k].text, docs[k].rec, docs[k].doc);
