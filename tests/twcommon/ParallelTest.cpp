@@ -145,10 +145,14 @@ TEST(Parallel, LeftoverLocationsEqualASequentialRunMidBatchAndAfter) {
     expected[1] = leftoverLocations(e);
   }
   ASSERT_NE(expected[0], expected[1]);
-  for (size_t budget : {size_t(0), size_t(8) << 10, size_t(1) << 40}) {
-    SCOPED_TRACE("budget " + std::to_string(budget));
+  // Threads and budget: one range read by every thread, a range per thread,
+  // and two ranges with two threads each.
+  const std::pair<int, size_t> runs[] = {
+      {3, 0}, {3, size_t(8) << 10}, {3, size_t(1) << 40}, {4, size_t(48) << 10}};
+  for (const auto& [threads, budget] : runs) {
+    SCOPED_TRACE("threads " + std::to_string(threads) + ", budget " + std::to_string(budget));
     Instance e(1);
-    e.setWorkerThreads(3);
+    e.setWorkerThreads(threads);
     e.setMemoryBudget(budget);
     e.setDictionary(kDictionary);
     e.beginUpdate();

@@ -344,71 +344,88 @@ constexpr size_t kSmallestKeptSegment = 256;
 struct PendingHit {
   uint32_t form, doc, para, sent, tok, start, end;
 };
-constexpr size_t kBlockHits = size_t(1) << 17;
-constexpr size_t kGroups = 256;
+constexpr size_t kBlockHits = size_t(1) << 16;
+constexpr size_t kBins = 256;
+// What a range's list of a word takes at most, on average, while it is short
+// (most words): the list and its few hundred bytes of hits.
+constexpr size_t kRangeListBytes = 512;
 }  // namespace
 
 // The leftover words' hits of the merged documents, read from the forward
-// log. The documents are cut into one range per thread, of about equal
-// bytes; each thread reads its range once into lists of its own (moving its
-// largest ones to the work file when they outgrow its part of the budget).
-// Then each thread takes a share of the words and appends their lists range
-// by range, which keeps the order of a sequential run: every token is read
-// once, whatever the number of threads.
+// log. The documents are cut into ranges of about equal bytes, one per
+// thread as far as the budget allows, else fewer, and then the threads of a
+// range split its words. Each thread reads its range once into lists of its
+// own (moving its largest ones to the work file when they outgrow its part
+// of the budget). Then each thread takes a share of the words and appends
+// their lists range by range, which keeps the order of a sequential run.
 void Instance::indexMergedDocuments() {
   const size_t from = indexedDocs_, to = docs_.size();
   indexedDocs_ = to;
   if (from >= to) return;
   if (leftovers_.size() < forms_.size()) leftovers_.resize(forms_.size());
   // Lists are made here: the threads must not grow the table of lists.
+  size_t words = 0;
   for (ItemStats& s : leftovers_)
-    if (s.hits) postingsFor(s);
+    if (s.hits) {
+      postingsFor(s);
+      ++words;
+    }
   const size_t limit = budget();
   if (heldBytes() > limit / 2) spillTo(limit / 2);
-  const uint32_t threads = uint32_t(
-      std::max<size_t>(1, std::min<size_t>(size_t(std::max(1, workerThreads_)), to - from)));
+  const uint32_t cores = uint32_t(std::max(1, workerThreads_));
+  // A range holds a short list of most words, which stays in memory: as many
+  // ranges as the budget holds, and the threads split the words of a range
+  // between them (each reads the range).
+  uint32_t rangeCount = uint32_t(std::clamp<size_t>(
+      limit / std::max<size_t>(1, words * kRangeListBytes), 1, std::min<size_t>(cores, to - from)));
+  while (cores % rangeCount) --rangeCount;
+  const uint32_t wordGroups = cores / rangeCount;
+  const uint32_t threads = rangeCount * wordGroups;
   const size_t share = limit / 2 / threads;
   SpillFile* const file = &spillFile();
 
-  // Range k is docs [cut[k], cut[k + 1]).
-  std::vector<size_t> cut(threads + 1, to);
+  // Range r is docs [cut[r], cut[r + 1]).
+  std::vector<size_t> cut(rangeCount + 1, to);
   {
     uint64_t total = 0;
     for (size_t d = from; d < to; ++d) total += docs_[d].size;
     uint64_t sum = 0;
-    uint32_t k = 1;
+    uint32_t r = 1;
     cut[0] = from;
-    for (size_t d = from; d < to && k < threads; ++d) {
-      while (k < threads && sum >= total * k / threads) cut[k++] = d;
+    for (size_t d = from; d < to && r < rangeCount; ++d) {
+      while (r < rangeCount && sum >= total * r / rangeCount) cut[r++] = d;
       sum += docs_[d].size;
     }
-    for (; k < threads; ++k) cut[k] = to;
+    for (; r < rangeCount; ++r) cut[r] = to;
   }
 
-  std::vector<std::unique_ptr<RangeLists>> ranges(threads);
+  std::vector<std::unique_ptr<RangeLists>> tiles(threads);
   std::vector<std::exception_ptr> failed(threads);
-  // A thread reads its range in blocks of hits and adds each block word
-  // group by word group (a counting sort on the form id): one group's lists
+  // A thread reads its range in blocks of hits and adds each block bin by
+  // bin of form ids (a counting sort): one group's lists
   // stay in the cache, where hits in text order would each land on a list
   // of their own.
   const size_t formCount = forms_.size();
   uint32_t shift = 0;
-  while ((formCount >> shift) >= kGroups) ++shift;
-  const size_t groups = (formCount >> shift) + 1;
+  while ((formCount >> shift) >= kBins) ++shift;
+  const size_t bins = (formCount >> shift) + 1;
+  // Thread k: range k / wordGroups, the words whose form id is k % wordGroups
+  // modulo wordGroups.
   auto indexRange = [&](uint32_t k) {
-    ranges[k] = std::make_unique<RangeLists>(formCount);
-    RangeLists& own = *ranges[k];
+    const uint32_t range = k / wordGroups, group = k % wordGroups;
+    tiles[k] = std::make_unique<RangeLists>(formCount);
+    RangeLists& own = *tiles[k];
     size_t held = 0, kept = 0;
     std::vector<std::pair<size_t, uint32_t>> lists;
     std::vector<PendingHit> block, grouped;
-    std::vector<uint32_t> groupAt(groups + 1);
+    std::vector<uint32_t> binAt(bins + 1);
     block.reserve(kBlockHits);
     auto addBlock = [&] {
-      std::fill(groupAt.begin(), groupAt.end(), 0);
-      for (const PendingHit& h : block) ++groupAt[(h.form >> shift) + 1];
-      for (size_t g = 1; g <= groups; ++g) groupAt[g] += groupAt[g - 1];
+      std::fill(binAt.begin(), binAt.end(), 0);
+      for (const PendingHit& h : block) ++binAt[(h.form >> shift) + 1];
+      for (size_t g = 1; g <= bins; ++g) binAt[g] += binAt[g - 1];
       grouped.resize(block.size());
-      for (const PendingHit& h : block) grouped[groupAt[h.form >> shift]++] = h;
+      for (const PendingHit& h : block) grouped[binAt[h.form >> shift]++] = h;
       for (const PendingHit& h : grouped) {
         const DocRef& ref = docs_[h.doc];
         held += own.of(h.form).add(
@@ -426,9 +443,9 @@ void Instance::indexMergedDocuments() {
       }
       kept = held;
     };
-    for (size_t d = cut[k]; d < cut[k + 1]; ++d) {
+    for (size_t d = cut[range]; d < cut[range + 1]; ++d) {
       decodeDocument(docs_[d], [&](const ForwardToken& t) {
-        if (t.kind == kLeftoverToken)
+        if (t.kind == kLeftoverToken && t.form % wordGroups == group)
           block.push_back(PendingHit{t.form, uint32_t(d), t.para, t.sent, t.tok, t.start, t.end});
       });
       if (block.size() >= kBlockHits) addBlock();
@@ -441,8 +458,8 @@ void Instance::indexMergedDocuments() {
       const ItemStats& s = leftovers_[f];
       if (s.postings == kNone) continue;
       PostingList& target = postingLists_[s.postings];
-      for (const auto& range : ranges) {
-        PostingList* part = range->find(uint32_t(f));
+      for (uint32_t r = 0; r < rangeCount; ++r) {
+        PostingList* part = tiles[r * wordGroups + f % wordGroups]->find(uint32_t(f));
         if (!part) continue;
         if (part->bytes() < kSmallestKeptSegment && !part->diskBytes())
           part->forEach([&](const HitRecord& h) { target.add(h); });
@@ -468,7 +485,7 @@ void Instance::indexMergedDocuments() {
   };
   run(indexRange);
   run(appendRanges);
-  ranges.clear();
+  tiles.clear();
   recountHeldBytes();
 }
 
