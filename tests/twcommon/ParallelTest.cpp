@@ -124,6 +124,10 @@ TEST(Parallel, LeftoverLocationsEqualASequentialRunMidBatchAndAfter) {
   std::mt19937 rng(5);
   std::vector<Doc> docs = randomBatch(rng);
   for (const Doc& d : randomBatch(rng)) docs.push_back(d);  // enough for the indexer's spills
+  // Words with a few hits in each thread's range beside the frequent ones.
+  for (size_t k = 0; k < docs.size(); k += 3)
+    docs[k].text +=
+        u" rare" + U16(1, char16_t(u'a' + k % 7)) + u" once" + U16(1, char16_t(u'a' + k % 26));
   const size_t half = docs.size() / 2;
   auto feed = [&](Instance& e, size_t from, size_t to) {
     for (size_t k = from; k < to; ++k) e.processText(docs[k].text, docs[k].rec, docs[k].doc);
@@ -141,10 +145,14 @@ TEST(Parallel, LeftoverLocationsEqualASequentialRunMidBatchAndAfter) {
     expected[1] = leftoverLocations(e);
   }
   ASSERT_NE(expected[0], expected[1]);
-  for (size_t budget : {size_t(0), size_t(8) << 10, size_t(1) << 40}) {
-    SCOPED_TRACE("budget " + std::to_string(budget));
+  // Threads and budget: one range read by every thread, a range per thread,
+  // and two ranges with two threads each.
+  const std::pair<int, size_t> runs[] = {
+      {3, 0}, {3, size_t(8) << 10}, {3, size_t(1) << 40}, {4, size_t(48) << 10}};
+  for (const auto& [threads, budget] : runs) {
+    SCOPED_TRACE("threads " + std::to_string(threads) + ", budget " + std::to_string(budget));
     Instance e(1);
-    e.setWorkerThreads(3);
+    e.setWorkerThreads(threads);
     e.setMemoryBudget(budget);
     e.setDictionary(kDictionary);
     e.beginUpdate();

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <deque>
 #include <exception>
+#include <memory>
 #include <mutex>
 
 #ifdef __GLIBC__
@@ -310,62 +311,182 @@ void Instance::mergeWorker(Instance& w, std::vector<uint32_t>& formMap) {
   if (leftovers_.size() < forms_.size()) leftovers_.resize(forms_.size());
 }
 
+namespace {
+// The lists one indexing thread builds for its range of documents: a list
+// per word met there, made on the first hit.
+class RangeLists {
+ public:
+  explicit RangeLists(size_t forms) : slot_(forms, kNone) {}
+  PostingList& of(uint32_t form) {
+    uint32_t& s = slot_[form];
+    if (s == kNone) {
+      if (!(count_ & (kChunk - 1))) chunks_.emplace_back(new PostingList[kChunk]);
+      s = count_++;
+    }
+    return at(s);
+  }
+  PostingList* find(uint32_t form) { return slot_[form] == kNone ? nullptr : &at(slot_[form]); }
+  uint32_t size() const { return count_; }
+  PostingList& at(uint32_t i) { return chunks_[i / kChunk][i % kChunk]; }
+
+ private:
+  static constexpr uint32_t kChunk = 4096;
+  std::vector<uint32_t> slot_;
+  std::vector<std::unique_ptr<PostingList[]>> chunks_;
+  uint32_t count_ = 0;
+};
+
+// A range's list this small is copied hit by hit into the word's list rather
+// than kept as a segment of its own: most words have a few hits per range.
+constexpr size_t kSmallestKeptSegment = 256;
+
+// A leftover hit read from the forward log, waiting for its list.
+struct PendingHit {
+  uint32_t form, doc, para, sent, tok, start, end;
+};
+constexpr size_t kBlockHits = size_t(1) << 16;
+constexpr size_t kBins = 256;
+// What a range's list of a word takes at most, on average, while it is short
+// (most words): the list and its few hundred bytes of hits.
+constexpr size_t kRangeListBytes = 512;
+}  // namespace
+
 // The leftover words' hits of the merged documents, read from the forward
-// log. Each thread takes the words whose form id falls in its share, so that
-// no two threads touch one list, and reads every document; a thread whose
-// lists outgrow its part of the budget moves its largest ones to the work file.
+// log. The documents are cut into ranges of about equal bytes, one per
+// thread as far as the budget allows, else fewer, and then the threads of a
+// range split its words. Each thread reads its range once into lists of its
+// own (moving its largest ones to the work file when they outgrow its part
+// of the budget). Then each thread takes a share of the words and appends
+// their lists range by range, which keeps the order of a sequential run.
 void Instance::indexMergedDocuments() {
   const size_t from = indexedDocs_, to = docs_.size();
   indexedDocs_ = to;
   if (from >= to) return;
   if (leftovers_.size() < forms_.size()) leftovers_.resize(forms_.size());
   // Lists are made here: the threads must not grow the table of lists.
+  size_t words = 0;
   for (ItemStats& s : leftovers_)
-    if (s.hits) postingsFor(s);
+    if (s.hits) {
+      postingsFor(s);
+      ++words;
+    }
   const size_t limit = budget();
   if (heldBytes() > limit / 2) spillTo(limit / 2);
-  const uint32_t threads = uint32_t(std::max(1, workerThreads_));
+  const uint32_t cores = uint32_t(std::max(1, workerThreads_));
+  // A range holds a short list of most words, which stays in memory: as many
+  // ranges as the budget holds, and the threads split the words of a range
+  // between them (each reads the range).
+  uint32_t rangeCount = uint32_t(std::clamp<size_t>(
+      limit / std::max<size_t>(1, words * kRangeListBytes), 1, std::min<size_t>(cores, to - from)));
+  while (cores % rangeCount) --rangeCount;
+  const uint32_t wordGroups = cores / rangeCount;
+  const uint32_t threads = rangeCount * wordGroups;
   const size_t share = limit / 2 / threads;
   SpillFile* const file = &spillFile();
+
+  // Range r is docs [cut[r], cut[r + 1]).
+  std::vector<size_t> cut(rangeCount + 1, to);
+  {
+    uint64_t total = 0;
+    for (size_t d = from; d < to; ++d) total += docs_[d].size;
+    uint64_t sum = 0;
+    uint32_t r = 1;
+    cut[0] = from;
+    for (size_t d = from; d < to && r < rangeCount; ++d) {
+      while (r < rangeCount && sum >= total * r / rangeCount) cut[r++] = d;
+      sum += docs_[d].size;
+    }
+    for (; r < rangeCount; ++r) cut[r] = to;
+  }
+
+  std::vector<std::unique_ptr<RangeLists>> tiles(threads);
   std::vector<std::exception_ptr> failed(threads);
-  auto indexShare = [&](uint32_t k) {
+  // A thread reads its range in blocks of hits and adds each block bin by
+  // bin of form ids (a counting sort): one group's lists
+  // stay in the cache, where hits in text order would each land on a list
+  // of their own.
+  const size_t formCount = forms_.size();
+  uint32_t shift = 0;
+  while ((formCount >> shift) >= kBins) ++shift;
+  const size_t bins = (formCount >> shift) + 1;
+  // Thread k: range k / wordGroups, the words whose form id is k % wordGroups
+  // modulo wordGroups.
+  auto indexRange = [&](uint32_t k) {
+    const uint32_t range = k / wordGroups, group = k % wordGroups;
+    tiles[k] = std::make_unique<RangeLists>(formCount);
+    RangeLists& own = *tiles[k];
     size_t held = 0, kept = 0;
     std::vector<std::pair<size_t, uint32_t>> lists;
-    for (size_t d = from; d < to; ++d) {
-      const DocRef& ref = docs_[d];
-      decodeDocument(ref, [&](const ForwardToken& t) {
-        if (t.kind != kLeftoverToken || t.form % threads != k) return;
-        held += postingLists_[leftovers_[t.form].postings].add(
-            HitRecord{ref.rec, ref.doc, t.para, t.sent, t.tok, t.start + 1, t.end, 0});
-      });
-      if ((d + 1 - from) % 64 || held <= std::max(share, kept + share / 2) || file->failed())
-        continue;
+    std::vector<PendingHit> block, grouped;
+    std::vector<uint32_t> binAt(bins + 1);
+    block.reserve(kBlockHits);
+    auto addBlock = [&] {
+      std::fill(binAt.begin(), binAt.end(), 0);
+      for (const PendingHit& h : block) ++binAt[(h.form >> shift) + 1];
+      for (size_t g = 1; g <= bins; ++g) binAt[g] += binAt[g - 1];
+      grouped.resize(block.size());
+      for (const PendingHit& h : block) grouped[binAt[h.form >> shift]++] = h;
+      for (const PendingHit& h : grouped) {
+        const DocRef& ref = docs_[h.doc];
+        held += own.of(h.form).add(
+            HitRecord{ref.rec, ref.doc, h.para, h.sent, h.tok, h.start + 1, h.end, 0});
+      }
+      block.clear();
+      if (held <= std::max(share, kept + share / 2) || file->failed()) return;
       lists.clear();
-      for (uint32_t f = k; f < leftovers_.size(); f += threads)
-        if (const uint32_t p = leftovers_[f].postings; p != kNone)
-          if (const size_t b = postingLists_[p].bytes(); b >= 1024) lists.emplace_back(b, p);
+      for (uint32_t i = 0; i < own.size(); ++i)
+        if (const size_t b = own.at(i).bytes(); b >= 1024) lists.emplace_back(b, i);
       std::sort(lists.begin(), lists.end(), std::greater<>());
-      for (const auto& [b, p] : lists) {
+      for (const auto& [b, i] : lists) {
         if (held <= share / 2 || file->failed()) break;
-        held -= std::min(held, postingLists_[p].spill(*file));
+        held -= std::min(held, own.at(i).spill(*file));
       }
       kept = held;
+    };
+    for (size_t d = cut[range]; d < cut[range + 1]; ++d) {
+      decodeDocument(docs_[d], [&](const ForwardToken& t) {
+        if (t.kind == kLeftoverToken && t.form % wordGroups == group)
+          block.push_back(PendingHit{t.form, uint32_t(d), t.para, t.sent, t.tok, t.start, t.end});
+      });
+      if (block.size() >= kBlockHits) addBlock();
+    }
+    if (!block.empty()) addBlock();
+  };
+  auto appendRanges = [&](uint32_t k) {
+    const size_t n = leftovers_.size();
+    for (size_t f = n * k / threads; f < n * (k + 1) / threads; ++f) {
+      const ItemStats& s = leftovers_[f];
+      if (s.postings == kNone) continue;
+      PostingList& target = postingLists_[s.postings];
+      for (uint32_t r = 0; r < rangeCount; ++r) {
+        PostingList* part = tiles[r * wordGroups + f % wordGroups]->find(uint32_t(f));
+        if (!part) continue;
+        if (part->bytes() < kSmallestKeptSegment && !part->diskBytes())
+          part->forEach([&](const HitRecord& h) { target.add(h); });
+        else
+          target.appendSegments(std::move(*part));
+      }
     }
   };
-  auto index = [&](uint32_t k) {
-    try {
-      indexShare(k);
-    } catch (...) {
-      failed[k] = std::current_exception();
-    }
+  auto run = [&](auto& step) {
+    auto guarded = [&](uint32_t k) {
+      try {
+        step(k);
+      } catch (...) {
+        failed[k] = std::current_exception();
+      }
+    };
+    std::vector<std::thread> pool;
+    for (uint32_t k = 1; k < threads; ++k) pool.emplace_back(guarded, k);
+    guarded(0);
+    for (std::thread& t : pool) t.join();
+    for (const std::exception_ptr& e : failed)
+      if (e) std::rethrow_exception(e);
   };
-  std::vector<std::thread> pool;
-  for (uint32_t k = 1; k < threads; ++k) pool.emplace_back(index, k);
-  index(0);
-  for (std::thread& t : pool) t.join();
+  run(indexRange);
+  run(appendRanges);
+  tiles.clear();
   recountHeldBytes();
-  for (const std::exception_ptr& e : failed)
-    if (e) std::rethrow_exception(e);
 }
 
 }  // namespace vx::twc
