@@ -145,6 +145,8 @@ endfunction()
 # The step and its generated source cost a few seconds each, mostly loading
 # the precompiled header to compile an empty file, in two thirds of the targets.
 # moc looks at the target's sources and at the header beside each source.
+# The scan runs at configure time: a Q_OBJECT added to a file of a target
+# without one needs `cmake --preset dev` again (else: undefined vtable).
 function(vx_automoc_where_needed)
   set(dirs ${PROJECT_SOURCE_DIR})
   set(targets "")
