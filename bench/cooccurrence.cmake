@@ -2,5 +2,4 @@
 # and the clustering on generated matrices, and the dendrogram of 2,000 items.
 vx_bench(bench_cooccurrence
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/CooccurrenceBench.cpp
-          ${CMAKE_CURRENT_LIST_DIR}/EngineBenchCorpus.cpp ${CMAKE_CURRENT_LIST_DIR}/CorpusGenerator.cpp
-  LIBS vx_cooccurrence twcommon_core)
+  LIBS vx_bench_engine_corpus vx_cooccurrence twcommon_core)

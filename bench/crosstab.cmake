@@ -2,5 +2,4 @@
 # other-keywords table over the engine's matrices of generated documents.
 vx_bench(bench_crosstab
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/CrosstabBench.cpp
-          ${CMAKE_CURRENT_LIST_DIR}/EngineBenchCorpus.cpp ${CMAKE_CURRENT_LIST_DIR}/CorpusGenerator.cpp
-  LIBS vx_crosstab twcommon_core)
+  LIBS vx_bench_engine_corpus vx_crosstab twcommon_core)

@@ -1,3 +1,3 @@
 vx_bench(bench_twcommon_memory
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/TwCommonMemoryBench.cpp ${CMAKE_CURRENT_LIST_DIR}/CorpusGenerator.cpp
-  LIBS twcommon_core Threads::Threads)
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/TwCommonMemoryBench.cpp
+  LIBS vx_bench_corpus twcommon_core Threads::Threads)
