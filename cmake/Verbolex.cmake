@@ -96,6 +96,12 @@ function(vx_forms_library name)
   vx_register_library(${name})
 endfunction()
 
+# ctest runs each suite in one process. These executables and suites keep a
+# process per case: their cases share program-wide state (the main window) or
+# pass only in their written order.
+set(VX_TESTS_PER_CASE test_mainwindow)
+set(VX_SUITES_PER_CASE KwicWindowTest RowSizing)
+
 # vx_test(NAME SOURCES ... LIBS ... [GUI]): one GoogleTest executable per subsystem.
 # Every test runs in its own temporary HOME (see tests/common/TestMain.cpp).
 function(vx_test name)
@@ -113,10 +119,32 @@ function(vx_test name)
   target_compile_options(${name} PRIVATE -fPIC)
   target_compile_options(${name} PRIVATE ${VX_WARNINGS} -O0)
   # Tests are listed when ctest runs, not as a build step after every link.
-  gtest_discover_tests(${name}
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-    DISCOVERY_TIMEOUT 60
-    DISCOVERY_MODE PRE_TEST)
+  if(VERBOLEX_TEST_PER_CASE OR name IN_LIST VX_TESTS_PER_CASE)
+    gtest_discover_tests(${name}
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+      DISCOVERY_TIMEOUT 60
+      DISCOVERY_MODE PRE_TEST)
+    return()
+  endif()
+  set(script ${PROJECT_SOURCE_DIR}/cmake/TestSuites.cmake)
+  set(suites ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)
+  set(include ${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake)
+  file(GENERATE OUTPUT ${include} CONTENT
+"if(EXISTS \"$<TARGET_FILE:${name}>\")
+  if(NOT EXISTS \"${suites}\" OR
+     NOT \"${suites}\" IS_NEWER_THAN \"$<TARGET_FILE:${name}>\" OR
+     NOT \"${suites}\" IS_NEWER_THAN \"${script}\" OR
+     NOT \"${suites}\" IS_NEWER_THAN \"\${CMAKE_CURRENT_LIST_FILE}\")
+    include(\"${script}\")
+    vx_list_test_suites(\"$<TARGET_FILE:${name}>\" \"${suites}\" \"${CMAKE_CURRENT_BINARY_DIR}\"
+      ${VX_SUITES_PER_CASE})
+  endif()
+  include(\"${suites}\")
+else()
+  add_test(${name}_NOT_BUILT ${name}_NOT_BUILT)
+endif()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include})
 endfunction()
 
 # Each folder's libraries are described in its own `<library>.cmake` files, so

@@ -4,7 +4,6 @@
 // down-weighting, profile smoothing, and both ways of finding the axes.
 #include <gtest/gtest.h>
 
-#include <Eigen/SVD>
 #include <cmath>
 
 #include "cooccurrence/Correspondence.h"
@@ -243,12 +242,11 @@ TEST(CorrespondenceEngine, LanczosAxesOfALargeTableMatchADenseDecomposition) {
   RunCorrespondenceAnalysis(m, axes, r);
   ASSERT_EQ(axes, 3);
   const double total = input.sum();
-  const Eigen::VectorXd rw = input.rowwise().sum() / total, cw = input.colwise().sum() / total;
-  Eigen::MatrixXd s = input / total - rw * cw.transpose();
-  s = rw.cwiseSqrt().cwiseInverse().asDiagonal() * s * cw.cwiseSqrt().cwiseInverse().asDiagonal();
-  const Eigen::VectorXd sigma = Eigen::BDCSVD<Eigen::MatrixXd>(s).singularValues();
+  const Eigen::VectorXd cw = input.colwise().sum() / total;
+  // numpy's dense decomposition (correspondence_expected.py, "large eig").
+  const double eig[3] = {0.012350202900937312, 0.012167237603613901, 0.0089629849400499687};
   for (int a = 0; a < 3; ++a) {
-    EXPECT_NEAR(r->EigenResults(0, a), sigma[a] * sigma[a], 1e-10);
+    EXPECT_NEAR(r->EigenResults(0, a), eig[a], 1e-10);
     // Scaled by variable: the case scores are standard coordinates.
     const Eigen::VectorXd x = r->CaseResultsMatrix.row(a).transpose();
     EXPECT_NEAR(cw.dot(x), 0, 1e-9);

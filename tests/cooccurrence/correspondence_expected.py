@@ -95,3 +95,10 @@ for j, row in enumerate(cs[:, :3]):
 print("window memo")
 for line in lines:
     print('    "%s",' % line)
+
+# The table too large for the dense decomposition (420 x 1100, the engine's dense
+# limit plus 20 rows): its first three eigenvalues.
+n, cols = 420, 1100
+i, j = np.meshgrid(np.arange(n), np.arange(cols), indexing="ij")
+large = 1.0 + (i * 13 + j * 7 + (i ^ j)) % 9
+print("large eig {%s}" % ", ".join("%.17g" % x for x in ca(large)[0][:3]))

@@ -517,8 +517,9 @@ TEST_F(StataTest, NamesOfNewFiles) {
 // --- Hostile files ------------------------------------------------------------------------------
 
 // Opening must end in StataFileError, never in a crash or a huge allocation.
+// One file rewritten for every case: a folder per cut cost more than the reads.
 void expectRefused(const QByteArray& bytes, const QString& what) {
-  const QString path = test::freshFolder("hostile") + "/h.dta";
+  static const QString path = test::freshFolder("hostile") + "/h.dta";
   test::writeAll(path, bytes);
   TStataObj s;
   try {

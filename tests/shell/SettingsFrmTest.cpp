@@ -203,7 +203,10 @@ TEST(ColorSchemesFrm, ToggleButtonsAndGrids) {
   ApplyThemeToForm(nullptr);
 }
 
-TEST_F(ProgramSettingsTest, MarkedControlsOfAFormComeBack) {
+// Its own suite name: ctest runs each suite of every executable under that name.
+class FormControlsOfWidgets : public ProgramSettingsTest {};
+
+TEST_F(FormControlsOfWidgets, MarkedControlsOfAFormComeBack) {
   QDialog form;
   form.setObjectName("ImportOptionsDlg");
   auto* layout = new QVBoxLayout(&form);

@@ -32,15 +32,16 @@ void Instance::scanText(U16View text, bool wantSpans, ScanStats& stats) {
         tokens_.push_back(Token{start, end, para, sent, 0});
       },
       stats);
-  // One pass, three steps apart: the slot of token i + 2k is fetched, token
-  // i + k looked up and its type fetched, the type of token i computed.
+  // One pass, in steps: the pool slot of token i + 3k is fetched, the
+  // offset of token i + 2k, the characters of token i + k; token i is looked
+  // up and its type fetched; the type of token i - k is computed.
   const size_t n = tokens_.size();
   constexpr size_t kAhead = 8;
-  for (size_t i = 0; i < n && i < 2 * kAhead; ++i) raws_.prefetch(pendingForms_[i].hash);
+  for (size_t i = 0; i < n && i < 3 * kAhead; ++i) raws_.prefetch(pendingForms_[i].hash);
   for (size_t i = 0; i < n + kAhead; ++i) {
-    if (i + 2 * kAhead < n) raws_.prefetch(pendingForms_[i + 2 * kAhead].hash);
-    if (i + kAhead + 2 < n)
-      raws_.prefetchRest(pendingForms_[i + kAhead + 2].hash, pendingForms_[i + kAhead + 2].length);
+    if (i + 3 * kAhead < n) raws_.prefetch(pendingForms_[i + 3 * kAhead].hash);
+    if (i + 2 * kAhead < n) raws_.prefetchOffset(pendingForms_[i + 2 * kAhead].hash);
+    if (i + kAhead < n) raws_.prefetchChars(pendingForms_[i + kAhead].hash);
     if (i < n) {
       const PendingForm& f = pendingForms_[i];
       Token& t = tokens_[i];

@@ -16,15 +16,13 @@ class StringPool {
   static constexpr uint32_t kNone = 0xFFFFFFFFu;
 
   StringPool() { clear(); }
-  ~StringPool() { freeBlock(slotBlock_, slotBytes_); }
-  StringPool(const StringPool&) = delete;
-  StringPool& operator=(const StringPool&) = delete;
 
   void clear() {
     chars_.clear();
     offsets_.assign(1, 0);
+    slots_.assign(1024, 0);
+    mask_ = slots_.size() - 1;
     count_ = 0;
-    allocateSlots(1024);
   }
 
   uint32_t size() const { return count_; }
@@ -35,138 +33,100 @@ class StringPool {
 
   uint32_t find(U16View s) const { return find(s, hashU16(s)); }
   uint32_t find(U16View s, uint64_t h) const {
-    const Key k = keyOf(s, h);
+    const uint64_t tag = h & 0xFFFFFFFF00000000ull;
     for (size_t slot = h & mask_;; slot = (slot + 1) & mask_) {
-      const Slot& v = slots_[slot];
-      if (!v.id) return kNone;
-      if (matches(v, k, s)) return v.id - 1;
-    }
-  }
-
-  // For a string longer than a slot holds: fetches the rest of the string
-  // the lookup will compare with, once the slot itself is in cache.
-  void prefetchRest(uint64_t h, size_t length) const {
-    if (length <= 8) return;
-    const uint32_t tag = uint32_t(h >> 32);
-    for (size_t slot = h & mask_, k = 0; k < 4; slot = (slot + 1) & mask_, ++k) {
-      const Slot& v = slots_[slot];
-      if (!v.id) return;
-      if (v.tag == tag && v.length == length) {
-        __builtin_prefetch(chars_.data() + v.at + 8);
-        return;
-      }
+      uint64_t v = slots_[slot];
+      if (!v) return kNone;
+      if ((v & 0xFFFFFFFF00000000ull) == tag && equals(uint32_t(v) - 1, s)) return uint32_t(v) - 1;
     }
   }
 
   uint32_t intern(U16View s) { return intern(s, hashU16(s)); }
   uint32_t internToken(U16View s) { return intern(s, hashU16(s)); }
 
-  // The slot a lookup of hash `h` starts at: fetching it ahead of the lookup
-  // hides the one cache miss most lookups take.
+  // A lookup takes three dependent reads (slot, offsets, characters). For
+  // the tokens of a text they are fetched in steps ahead of the lookup, so
+  // that their cache misses overlap: first the slot, then, once it is in
+  // cache, the string's offset, then its characters.
   void prefetch(uint64_t h) const { __builtin_prefetch(&slots_[h & mask_]); }
+  void prefetchOffset(uint64_t h) const {
+    if (const uint32_t id = peek(h); id != kNone) __builtin_prefetch(&offsets_[id]);
+  }
+  void prefetchChars(uint64_t h) const {
+    if (const uint32_t id = peek(h); id != kNone) __builtin_prefetch(chars_.data() + offsets_[id]);
+  }
 
   uint32_t intern(U16View s, uint64_t h) {
-    const Key k = keyOf(s, h);
+    const uint64_t tag = h & 0xFFFFFFFF00000000ull;
     size_t slot = h & mask_;
     for (;; slot = (slot + 1) & mask_) {
-      const Slot& v = slots_[slot];
-      if (!v.id) break;
-      if (matches(v, k, s)) return v.id - 1;
+      uint64_t v = slots_[slot];
+      if (!v) break;
+      if ((v & 0xFFFFFFFF00000000ull) == tag && equals(uint32_t(v) - 1, s)) return uint32_t(v) - 1;
     }
-    const uint32_t id = count_++;
-    const uint32_t at = uint32_t(chars_.size());
+    uint32_t id = count_++;
     chars_.insert(chars_.end(), s.begin(), s.end());
     offsets_.push_back(uint32_t(chars_.size()));
-    slots_[slot] = Slot{k.a, k.b, k.tag, id + 1, k.length, at};
-    if (size_t(count_) * 4 > (mask_ + 1) * 3) grow();
+    slots_[slot] = tag | (uint64_t(id) + 1);
+    if (size_t(count_) * 2 > slots_.size()) grow();
     return id;
   }
 
   size_t memoryBytes() const {
-    return chars_.capacity() * 2 + offsets_.capacity() * 4 + (mask_ + 1) * sizeof(Slot);
+    return chars_.capacity() * 2 + offsets_.capacity() * 4 + slots_.capacity() * 8;
   }
 
  private:
-  // A slot holds the first eight code units and the length of its string, so
-  // that a lookup of a word up to eight code units long reads one cache line.
-  struct Slot {
-    uint64_t a, b;  // code units 0-3 and 4-7, zero beyond the length
-    uint32_t tag;   // high half of the hash
-    uint32_t id;    // id + 1; 0: empty
-    uint32_t length;
-    uint32_t at;  // offset of the string in chars_
-  };
-  static_assert(sizeof(Slot) == 32);
-  struct Key {
-    uint64_t a, b;
-    uint32_t tag, length;
-  };
-
-  static Key keyOf(U16View s, uint64_t h) {
-    const size_t n = s.size();
-    Key k{0, 0, uint32_t(h >> 32), uint32_t(n)};
-    const size_t head = n < 8 ? n : 8;
-    std::memcpy(&k.a, s.data(), (head < 4 ? head : 4) * 2);
-    if (head > 4) std::memcpy(&k.b, s.data() + 4, (head - 4) * 2);
-    return k;
-  }
-
-  bool matches(const Slot& v, const Key& k, U16View s) const {
-    if (v.tag != k.tag || v.length != k.length || v.a != k.a || v.b != k.b) return false;
-    const size_t n = s.size();
-    if (n <= 8) return true;
-    // Four code units at a time; the last block overlaps the one before.
-    const char16_t* x = chars_.data() + v.at;
-    const char16_t* y = s.data();
-    uint64_t p, q;
-    for (size_t i = 8; i + 4 < n; i += 4) {
-      std::memcpy(&p, x + i, 8);
-      std::memcpy(&q, y + i, 8);
-      if (p != q) return false;
+  // The id in the first slot with the hash's tag, without comparing texts.
+  uint32_t peek(uint64_t h) const {
+    const uint64_t tag = h & 0xFFFFFFFF00000000ull;
+    for (size_t slot = h & mask_, k = 0; k < 4; slot = (slot + 1) & mask_, ++k) {
+      const uint64_t v = slots_[slot];
+      if (!v) return kNone;
+      if ((v & 0xFFFFFFFF00000000ull) == tag) return uint32_t(v) - 1;
     }
-    std::memcpy(&p, x + n - 4, 8);
-    std::memcpy(&q, y + n - 4, 8);
-    return p == q;
+    return kNone;
   }
 
-  void allocateSlots(size_t n) {
-    freeBlock(slotBlock_, slotBytes_);
-    slotBlock_ = nullptr;
-    slotBytes_ = 0;
-    // One more slot than asked, so that the table can start on a 32-byte
-    // boundary and no slot straddles two cache lines.
-    const size_t bytes = blockSize((n + 1) * sizeof(Slot));
-    slotBlock_ = growBlock(nullptr, 0, 0, bytes);
-    slotBytes_ = bytes;
-    std::memset(slotBlock_, 0, bytes);
-    const uintptr_t p = reinterpret_cast<uintptr_t>(slotBlock_);
-    slots_ = reinterpret_cast<Slot*>((p + 31) & ~uintptr_t(31));
-    mask_ = n - 1;
+  bool equals(uint32_t id, U16View s) const {
+    const uint32_t at = offsets_[id];
+    const size_t n = s.size();
+    if (offsets_[id + 1] - at != n) return false;
+    const char16_t* a = chars_.data() + at;
+    const char16_t* b = s.data();
+    if (n < 4) {
+      for (size_t i = 0; i < n; ++i)
+        if (a[i] != b[i]) return false;
+      return true;
+    }
+    // Four code units at a time; the last block overlaps the one before.
+    uint64_t x, y;
+    for (size_t i = 0; i + 4 < n; i += 4) {
+      std::memcpy(&x, a + i, 8);
+      std::memcpy(&y, b + i, 8);
+      if (x != y) return false;
+    }
+    std::memcpy(&x, a + n - 4, 8);
+    std::memcpy(&y, b + n - 4, 8);
+    return x == y;
   }
 
   void grow() {
-    const Slot* old = slots_;
-    void* oldBlock = slotBlock_;
-    const size_t oldBytes = slotBytes_, oldSize = mask_ + 1;
-    slotBlock_ = nullptr;
-    slotBytes_ = 0;
-    allocateSlots(oldSize * 2);
-    for (size_t i = 0; i < oldSize; ++i) {
-      const Slot& v = old[i];
-      if (!v.id) continue;
-      const uint64_t h = hashU16(chars_.data() + v.at, v.length);
-      size_t slot = h & mask_;
-      while (slots_[slot].id) slot = (slot + 1) & mask_;
-      slots_[slot] = v;
+    BigVector<uint64_t> slots(slots_.size() * 2, 0);
+    size_t mask = slots.size() - 1;
+    for (uint32_t id = 0; id < count_; ++id) {
+      uint64_t h = hashU16(view(id));
+      size_t slot = h & mask;
+      while (slots[slot]) slot = (slot + 1) & mask;
+      slots[slot] = (h & 0xFFFFFFFF00000000ull) | (uint64_t(id) + 1);
     }
-    freeBlock(oldBlock, oldBytes);
+    slots_.swap(slots);
+    mask_ = mask;
   }
 
   BigVector<char16_t> chars_;
   BigVector<uint32_t> offsets_;
-  void* slotBlock_ = nullptr;
-  size_t slotBytes_ = 0;
-  Slot* slots_ = nullptr;
+  BigVector<uint64_t> slots_;  // high half: hash bits, low half: id + 1
   size_t mask_ = 0;
   uint32_t count_ = 0;
 };

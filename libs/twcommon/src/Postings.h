@@ -1,6 +1,6 @@
 // Hit lists of one item (category or leftover word), delta-coded with
-// variable-length integers: a hit usually takes 6 to 8 bytes. Sealed
-// segments of a list may live in the work file.
+// variable-length integers behind a byte of flags: a hit usually takes 4 to
+// 6 bytes. Sealed segments of a list may live in the work file.
 #pragma once
 
 #include <algorithm>
@@ -96,37 +96,65 @@ class PostingList {
     // Encoded aside first, so that a list of a few hits (most words) takes a
     // few bytes, not the room of the largest hit.
     uint8_t aside[kMaxHitBytes];
-    uint8_t* w = aside;
+    uint8_t* w = aside + 1;
     auto put = [&](uint64_t v) { w = putVar(w, v); };
-    bool sameDoc = count_ && h.rec == prev_.rec && h.doc == prev_.doc;
-    int64_t dRec = int64_t(h.rec) - int64_t(count_ ? prev_.rec : 0);
-    put((zigzag(dRec) << 1) | (sameDoc ? 0 : 1));
-    if (sameDoc) {
-      put(zigzag(int64_t(h.para) - prev_.para));
-      put(zigzag(int64_t(h.sent) - prev_.sent));
+    // A flags byte first: bit 0 a new document; in the same document, bits 1
+    // and 2 the same paragraph and sentence, in a new one bit 1 the same
+    // record; bit 3 no weight; bits 4-7 the length, 15 when it follows.
+    unsigned flags;
+    if (count_ && h.rec == prev_.rec && h.doc == prev_.doc) {
+      flags = 0;
+      const int64_t dPara = int64_t(h.para) - prev_.para, dSent = int64_t(h.sent) - prev_.sent;
+      if (dPara == 0)
+        flags |= 2;
+      else
+        put(zigzag(dPara));
+      if (dSent == 0)
+        flags |= 4;
+      else
+        put(zigzag(dSent));
       put(zigzag(int64_t(h.tok) - prev_.tok));
       put(zigzag(int64_t(h.start) - prev_.end));
     } else {
+      flags = 1;
+      const int64_t dRec = int64_t(h.rec) - int64_t(count_ ? prev_.rec : 0);
+      if (dRec == 0)
+        flags |= 2;
+      else
+        put(zigzag(dRec));
       *w++ = h.doc;
       put(h.para);
       put(h.sent);
       put(h.tok);
       put(h.start);
     }
-    put(h.end - h.start);
-    put(h.weight);
+    const uint32_t length = h.end - h.start;
+    if (length < 15) {
+      flags |= length << 4;
+    } else {
+      flags |= 15u << 4;
+      put(length);
+    }
+    if (h.weight == 0)
+      flags |= 8;
+    else
+      put(h.weight);
+    aside[0] = uint8_t(flags);
     const size_t n = size_t(w - aside);
     uint8_t* const to = data_.reserve(n);
-    // A hit takes 7 bytes at least; two overlapping fixed-size copies cost
+    // A hit takes 3 bytes at least; two overlapping fixed-size copies cost
     // less than a call.
     if (n >= 16) {
       std::memcpy(to, aside, n);
     } else if (n >= 8) {
       std::memcpy(to, aside, 8);
       std::memcpy(to + n - 8, aside + n - 8, 8);
-    } else {
+    } else if (n >= 4) {
       std::memcpy(to, aside, 4);
       std::memcpy(to + n - 4, aside + n - 4, 4);
+    } else {
+      std::memcpy(to, aside, 2);
+      std::memcpy(to + n - 2, aside + n - 2, 2);
     }
     data_.commit(n);
     prev_ = h;
@@ -270,23 +298,24 @@ class PostingList {
   }
 
   static void decodeOne(const uint8_t* d, size_t& p, HitRecord& h, bool first) {
-    uint64_t head = getVar(d, p);
-    bool newDoc = head & 1;
-    h.rec = uint32_t(int64_t(first ? 0 : h.rec) + unzigzag(head >> 1));
-    if (!newDoc) {
-      h.para = uint32_t(int64_t(h.para) + unzigzag(getVar(d, p)));
-      h.sent = uint32_t(int64_t(h.sent) + unzigzag(getVar(d, p)));
+    const unsigned flags = d[p++];
+    if (!(flags & 1)) {
+      if (!(flags & 2)) h.para = uint32_t(int64_t(h.para) + unzigzag(getVar(d, p)));
+      if (!(flags & 4)) h.sent = uint32_t(int64_t(h.sent) + unzigzag(getVar(d, p)));
       h.tok = uint32_t(int64_t(h.tok) + unzigzag(getVar(d, p)));
       h.start = uint32_t(int64_t(h.end) + unzigzag(getVar(d, p)));
     } else {
+      const uint32_t rec = first ? 0 : h.rec;
+      h.rec = (flags & 2) ? rec : uint32_t(int64_t(rec) + unzigzag(getVar(d, p)));
       h.doc = d[p++];
       h.para = uint32_t(getVar(d, p));
       h.sent = uint32_t(getVar(d, p));
       h.tok = uint32_t(getVar(d, p));
       h.start = uint32_t(getVar(d, p));
     }
-    h.end = h.start + uint32_t(getVar(d, p));
-    h.weight = uint32_t(getVar(d, p));
+    const uint32_t length = (flags >> 4) == 15 ? uint32_t(getVar(d, p)) : flags >> 4;
+    h.end = h.start + length;
+    h.weight = (flags & 8) ? 0 : uint32_t(getVar(d, p));
   }
 
   static uint64_t zigzag(int64_t v) { return (uint64_t(v) << 1) ^ uint64_t(v >> 63); }
