@@ -344,7 +344,7 @@ constexpr size_t kSmallestKeptSegment = 256;
 struct PendingHit {
   uint32_t form, doc, para, sent, tok, start, end;
 };
-constexpr size_t kBlockHits = size_t(1) << 16;
+constexpr size_t kBlockHits = size_t(1) << 15;
 constexpr size_t kBins = 256;
 // What a range's list of a word takes at most, on average, while it is short
 // (most words): the list and its few hundred bytes of hits.
@@ -461,10 +461,12 @@ void Instance::indexMergedDocuments() {
       for (uint32_t r = 0; r < rangeCount; ++r) {
         PostingList* part = tiles[r * wordGroups + f % wordGroups]->find(uint32_t(f));
         if (!part) continue;
-        if (part->bytes() < kSmallestKeptSegment && !part->diskBytes())
+        if (part->bytes() < kSmallestKeptSegment && !part->diskBytes()) {
           part->forEach([&](const HitRecord& h) { target.add(h); });
-        else
+          part->clear();  // its memory serves the next lists' growth
+        } else {
           target.appendSegments(std::move(*part));
+        }
       }
     }
   };
