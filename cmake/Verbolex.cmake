@@ -158,15 +158,45 @@ macro(vx_include_parts)
 endmacro()
 
 # vx_unity_group(target group sources...): these sources of the target compile
-# as one translation unit (lists written by scripts/unity-groups).
+# as one translation unit (lists written by scripts/unity-groups). The unit
+# includes them by paths relative to itself, so the compiler cache finds it
+# again in another checkout (CMake's own unity files name absolute paths).
 function(vx_unity_group target group)
   if(NOT TARGET ${target})
     return()
   endif()
-  list(TRANSFORM ARGN PREPEND ${PROJECT_SOURCE_DIR}/)
-  set_source_files_properties(${ARGN} TARGET_DIRECTORY ${target}
-    PROPERTIES UNITY_GROUP ${target}_${group})
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  # A source with flags of its own compiles alone, as in CMake's unity builds.
+  set(members "")
+  foreach(src IN LISTS ARGN)
+    set(own OFF)
+    foreach(prop COMPILE_OPTIONS COMPILE_DEFINITIONS COMPILE_FLAGS INCLUDE_DIRECTORIES
+                 SKIP_PRECOMPILE_HEADERS)
+      get_source_file_property(value ${PROJECT_SOURCE_DIR}/${src} TARGET_DIRECTORY ${target} ${prop})
+      if(value)
+        set(own ON)
+      endif()
+    endforeach()
+    if(NOT own)
+      list(APPEND members ${src})
+    endif()
+  endforeach()
+  list(LENGTH members count)
+  if(count LESS 2)
+    return()
+  endif()
+  get_target_property(bin ${target} BINARY_DIR)
+  set(unit_dir ${bin}/CMakeFiles/${target}.dir)
+  set(text "/* Generated: sources of ${target} compiled as one unit. */\n")
+  foreach(src IN LISTS members)
+    set(abs ${PROJECT_SOURCE_DIR}/${src})
+    cmake_path(RELATIVE_PATH abs BASE_DIRECTORY ${unit_dir} OUTPUT_VARIABLE rel)
+    string(APPEND text "#include \"${rel}\"\n")
+  endforeach()
+  file(CONFIGURE OUTPUT ${unit_dir}/unity_${group}.cpp CONTENT "${text}" @ONLY)
+  list(TRANSFORM members PREPEND ${PROJECT_SOURCE_DIR}/)
+  set_source_files_properties(${members} TARGET_DIRECTORY ${target}
+    PROPERTIES HEADER_FILE_ONLY ON)
+  target_sources(${target} PRIVATE ${unit_dir}/unity_${group}.cpp)
 endfunction()
 
 # Turns the moc step off for every target whose sources declare no Qt object.
