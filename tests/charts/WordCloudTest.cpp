@@ -6,6 +6,7 @@
 #include <QRandomGenerator>
 
 #include "charts/WordCloud.h"
+#include "TestEnv.h"
 
 namespace vx {
 namespace {
@@ -403,7 +404,7 @@ TEST(WordCloudXml, EmptyCloudWithGradientAndSystemColour) {
 }
 
 TEST(WordCloudXml, GoldenFileLoadsAndSavesTheSameBytes) {
-  QFile golden(QStringLiteral(VX_FIXTURES_DIR "/charts/wordcloud.xml"));
+  QFile golden(vx::test::fixture("charts/wordcloud.xml"));
   ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
   const QByteArray bytes = golden.readAll();
   QBuffer in;
