@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QUuid>
+#include <functional>
 
 #include "MainTestSupport.h"
 #include "TestEnv.h"
@@ -83,6 +84,17 @@ class ChartPanelWiring : public ::testing::Test {
     panel->areas[0].TheStat->setCurrentIndex(2);
     return panel->points(0);
   }
+  // Reads the retrieval dialog as soon as it opens modally, then closes it.
+  static void readRetrievalDialog(QTimer& answer, std::function<void(TKeywordRetrieveDlg*)> read) {
+    answer.setInterval(20);
+    QObject::connect(&answer, &QTimer::timeout, [&answer, read] {
+      auto* d = qobject_cast<TKeywordRetrieveDlg*>(QApplication::activeModalWidget());
+      if (!d) return;
+      answer.stop();
+      read(d);
+      d->reject();
+    });
+  }
   std::unique_ptr<VerbolexProgram> program_;
   TForm1* w = nullptr;
 };
@@ -131,15 +143,10 @@ TEST_F(ChartPanelWiring, ComparisonsPageChartsTheChosenWords) {
   ASSERT_TRUE(frequency->KeywordRetrieval2->isEnabled());
   QStringList checked;
   QTimer answer;
-  answer.setInterval(20);
-  QObject::connect(&answer, &QTimer::timeout, [&] {
-    auto* d = qobject_cast<TKeywordRetrieveDlg*>(QApplication::activeModalWidget());
-    if (!d) return;
-    answer.stop();
+  readRetrievalDialog(answer, [&](TKeywordRetrieveDlg* d) {
     for (int i = 0; i < d->KeywordList->count(); ++i)
       if (d->KeywordList->item(i)->checkState() == Qt::Checked)
         checked << d->KeywordList->item(i)->text();
-    d->reject();
   });
   answer.start();
   frequency->KeywordRetrieval2->trigger();
@@ -196,14 +203,9 @@ TEST_F(ChartPanelWiring, CrosstabComparisonChartsItsRowsWithinTheFilter) {
   // A clicked value is retrieved within the filter's value: two conditions.
   QStringList conditions;
   QTimer answer;
-  answer.setInterval(20);
-  QObject::connect(&answer, &QTimer::timeout, [&] {
-    auto* d = qobject_cast<TKeywordRetrieveDlg*>(QApplication::activeModalWidget());
-    if (!d) return;
-    answer.stop();
+  readRetrievalDialog(answer, [&](TKeywordRetrieveDlg* d) {
     for (int r = 0; r < 2; ++r)
       conditions << d->Var[r]->currentText() + '=' + d->Criteria[r]->currentText();
-    d->reject();
   });
   panel->ChartClickSeries(0, 0, false, QPoint());
   ASSERT_TRUE(panel->Search2->isEnabled());
