@@ -5,6 +5,8 @@
 #include <sys/resource.h>
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <cstdlib>
 
@@ -21,6 +23,13 @@ inline QString folder(const QString& name) {
   const QString dir = v ? QString::fromLocal8Bit(v) : QDir::tempPath() + "/" + name;
   QDir().mkpath(dir);
   return dir;
+}
+
+// A file named relative to the executables' folder (every benchmark is written there):
+// absolute paths in the build flags would keep another checkout from the compiler cache.
+inline QString besideExecutable(const char* relative) {
+  return QFileInfo(QFile::symLinkTarget("/proc/self/exe")).absolutePath() + "/" +
+         QString::fromUtf8(relative);
 }
 
 inline double maxRssMB() {

@@ -142,7 +142,7 @@ void BM_Word2Vec(benchmark::State& state) {
   for (auto _ : state) {
     QProcess tool;
     tool.setWorkingDirectory(folder);
-    tool.start(QStringLiteral(VX_WORD2VEC_PATH),
+    tool.start(vx::bench::besideExecutable(VX_WORD2VEC_PATH),
                {"-train", "sentences.txt", "-output", "temp.w2v", "-size", "100", "-cbow", "1",
                 "-min-count", "5", "-debug", "0"});
     tool.waitForFinished(-1);

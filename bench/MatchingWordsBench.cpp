@@ -3,6 +3,8 @@
 // against the American dictionary and 100,000 corpus words (under 100 ms).
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
+
 #include <algorithm>
 
 #include "dictionaries/CategoryTree.h"
@@ -21,7 +23,7 @@ struct PreviewFixture {
   bool ready = false;  // the American dictionary is built
 
   PreviewFixture() {
-    speller.AddDictionary(QString::fromUtf8(VX_AMERICAN_DICTIONARY));
+    speller.AddDictionary(vx::bench::besideExecutable(VX_AMERICAN_DICTIONARY));
     QStringList words = speller.FindMatch(QStringLiteral("????*"));
     for (QString& w : words) w = w.toUpper();
     words.removeDuplicates();

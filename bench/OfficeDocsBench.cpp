@@ -67,7 +67,7 @@ void BM_Convert200Doc(benchmark::State& state) {
   for (int i = 0; i < 200; ++i) {
     files << dir + QStringLiteral("/letter%1.doc").arg(i);
     QFile::remove(files.back());
-    QFile::copy(QStringLiteral(VX_FIXTURE_DIR "/documents/letter.doc"), files.back());
+    QFile::copy(vx::bench::besideExecutable(VX_FIXTURE_DIR "/documents/letter.doc"), files.back());
   }
   for (auto _ : state) {
     OfficeConverter converter;

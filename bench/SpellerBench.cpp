@@ -3,6 +3,8 @@
 // of a 100,000-word frequency table with depth 5,000 (under 20 s), one core.
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
+
 #include <QFileInfo>
 #include <random>
 
@@ -12,12 +14,12 @@ using namespace vx;
 
 namespace {
 
-const char* kDictionary = VX_AMERICAN_DICTIONARY;
+const QString kDictionary = vx::bench::besideExecutable(VX_AMERICAN_DICTIONARY);
 
 TTwSpeller& american() {
   static TTwSpeller speller = [] {
     TTwSpeller s;
-    s.AddDictionary(QString::fromUtf8(kDictionary));
+    s.AddDictionary(kDictionary);
     return s;
   }();
   return speller;
@@ -48,13 +50,13 @@ QStringList misspellings(int count, unsigned seed) {
 }
 
 void BM_LoadAmerican(benchmark::State& state) {
-  if (!QFileInfo::exists(QString::fromUtf8(kDictionary))) {
+  if (!QFileInfo::exists(kDictionary)) {
     state.SkipWithError("American.pdct is not built");
     return;
   }
   for (auto _ : state) {
     TTwSpeller s;
-    s.AddDictionary(QString::fromUtf8(kDictionary));
+    s.AddDictionary(kDictionary);
     benchmark::DoNotOptimize(s.WordCount());
   }
 }

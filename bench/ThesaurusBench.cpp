@@ -4,6 +4,8 @@
 // (under 10 s), one core.
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
+
 #include <QDir>
 #include <QSet>
 #include <algorithm>
@@ -36,10 +38,10 @@ BENCHMARK(BM_Definition)->Unit(benchmark::kMicrosecond);
 
 void BM_SuggestedWords(benchmark::State& state) {
   TTwSpeller speller;
-  speller.AddDictionary(QString::fromUtf8(VX_AMERICAN_DICTIONARY));
+  speller.AddDictionary(vx::bench::besideExecutable(VX_AMERICAN_DICTIONARY));
   const QString work = QDir::tempPath() + QStringLiteral("/vx-bench-thesaurus");
   QDir().mkpath(work);
-  TThesaurus thesaurus(QString::fromUtf8(VX_WORDNET_PACKAGE), work);
+  TThesaurus thesaurus(vx::bench::besideExecutable(VX_WORDNET_PACKAGE), work);
   // 2,000 dictionary words in 40 categories.
   QStringList words = speller.FindMatch(QStringLiteral("?????*"));
   std::mt19937 rng(7);

@@ -3,6 +3,8 @@
 // under 60 s on one core).
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
+
 #include <QFileInfo>
 #include <random>
 
@@ -13,7 +15,7 @@ using namespace vx;
 
 namespace {
 
-const char* kDictionary = VX_AMERICAN_DICTIONARY;
+const QString kDictionary = vx::bench::besideExecutable(VX_AMERICAN_DICTIONARY);
 
 // Dictionary words with one typing error each: a letter dropped, doubled or swapped.
 QStringList misspellings(const QStringList& words, int count, unsigned seed) {
@@ -40,12 +42,12 @@ QStringList misspellings(const QStringList& words, int count, unsigned seed) {
 }
 
 void BM_Identify200k(benchmark::State& state) {
-  if (!QFileInfo::exists(QString::fromUtf8(kDictionary))) {
+  if (!QFileInfo::exists(kDictionary)) {
     state.SkipWithError("American.pdct is not built");
     return;
   }
   TTwSpeller speller;
-  speller.AddDictionary(QString::fromUtf8(kDictionary));
+  speller.AddDictionary(kDictionary);
   speller.SetPhoneticSuggestions(true);
   const QStringList known = speller.FindMatch(QStringLiteral("*")).mid(0, 180000);
   std::vector<LeftoverWord> leftover;

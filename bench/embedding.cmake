@@ -3,5 +3,5 @@
 vx_bench(bench_embedding
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/EmbeddingBench.cpp
   LIBS vx_embedding)
-target_compile_definitions(bench_embedding PRIVATE VX_WORD2VEC_PATH="$<TARGET_FILE:vx-word2vec>")
+target_compile_definitions(bench_embedding PRIVATE VX_WORD2VEC_PATH="$<TARGET_FILE_NAME:vx-word2vec>")
 add_dependencies(bench_embedding vx-word2vec)

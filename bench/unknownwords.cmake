@@ -1,4 +1,4 @@
 vx_bench(bench_unknownwords SOURCES ${CMAKE_CURRENT_LIST_DIR}/UnknownWordsBench.cpp
   LIBS vx_unknownwords)
 target_compile_definitions(bench_unknownwords PRIVATE
-  VX_AMERICAN_DICTIONARY="${CMAKE_BINARY_DIR}/bin/Proof/American.pdct")
+  VX_AMERICAN_DICTIONARY="Proof/American.pdct")

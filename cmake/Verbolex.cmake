@@ -197,6 +197,10 @@ function(vx_unity_group target group)
   set_source_files_properties(${members} TARGET_DIRECTORY ${target}
     PROPERTIES HEADER_FILE_ONLY ON)
   target_sources(${target} PRIVATE ${unit_dir}/unity_${group}.cpp)
+  # A test fixture in an anonymous namespace is fine in its own source; GCC warns
+  # about it once that source is included.
+  set_source_files_properties(${unit_dir}/unity_${group}.cpp TARGET_DIRECTORY ${target}
+    PROPERTIES COMPILE_OPTIONS -Wno-subobject-linkage)
 endfunction()
 
 # Turns the moc step off for every target whose sources declare no Qt object.

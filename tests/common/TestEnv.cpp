@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QUuid>
 
@@ -28,8 +29,16 @@ QString freshFolder(const QString& name) {
   return path;
 }
 
-QString fixture(const QString& relative) { return QStringLiteral(VX_FIXTURES_DIR "/") + relative; }
-QString binaryDir() { return QStringLiteral(VX_BINARY_DIR); }
+// Every test and benchmark executable is written to one folder.
+QString binaryDir() {
+  static const QString dir = QFileInfo(QFile::symLinkTarget("/proc/self/exe")).absolutePath();
+  return dir;
+}
+
+QString fixture(const QString& relative) {
+  static const QString dir = QDir::cleanPath(binaryDir() + "/" VX_FIXTURES_FROM_BIN);
+  return dir + "/" + relative;
+}
 
 QByteArray readAll(const QString& path) {
   QFile f(path);

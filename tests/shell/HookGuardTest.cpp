@@ -14,6 +14,7 @@
 
 #include "MainTestSupport.h"
 #include "ScriptedInteraction.h"
+#include "TestEnv.h"
 #include "charts/BarChartFrm.h"
 #include "charts/BubblePlotFrm.h"
 #include "charts/ChartPanelFrm.h"
@@ -511,9 +512,9 @@ void walkTables(HookWalk& walk, TForm1* window) {
 // "Name  reason" per line; "#" begins a comment line.
 std::map<QString, QString> readAllowList(QStringList& malformed) {
   std::map<QString, QString> entries;
-  QFile file(QStringLiteral(VX_HOOK_ALLOWLIST));
+  QFile file(vx::test::binaryDir() + QStringLiteral("/" VX_HOOK_ALLOWLIST));
   if (!file.open(QIODevice::ReadOnly)) {
-    malformed << "cannot read " VX_HOOK_ALLOWLIST;
+    malformed << "cannot read " + file.fileName();
     return entries;
   }
   for (const QString& raw : QString::fromUtf8(file.readAll()).split(u'\n')) {

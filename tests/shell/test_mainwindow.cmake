@@ -30,7 +30,10 @@ vx_test(test_mainwindow SOURCES
 # The update check's tests share the AI tests' fake HTTP server.
 target_include_directories(test_mainwindow PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../ai)
 # The hook guard's allow-list: one hook per line with the reason it may stay empty.
-target_compile_definitions(test_mainwindow PRIVATE
-  VX_HOOK_ALLOWLIST="${CMAKE_CURRENT_LIST_DIR}/hook-allowlist.txt")
+# Named from the executables' folder: an absolute path would keep another checkout from the
+# compiler cache.
+file(RELATIVE_PATH _vx_allowlist_rel ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}
+     ${CMAKE_CURRENT_LIST_DIR}/hook-allowlist.txt)
+target_compile_definitions(test_mainwindow PRIVATE VX_HOOK_ALLOWLIST="${_vx_allowlist_rel}")
 # The commands run on the sample tool's project with the text engine.
 add_dependencies(test_mainwindow vx_make_sample TW_Common)

@@ -226,13 +226,18 @@ TEST_F(PhraseFiles, HitFilesListRecordsAndSentencesOfEachPhrase) {
   EXPECT_NE(error.find("Cannot write"), std::string::npos);
 }
 
+// The console tool is written beside this test executable.
+std::string phraseTool() {
+  return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / TWPHRASES_NAME).string();
+}
+
 TEST_F(PhraseFiles, ConsoleToolWritesWhatTheEngineFinds) {
   const std::string sentences =
       "1\tTHE BILL OF RIGHTS , NEW YORK CITY\r\n1\tNEW YORK CITY IS BIG\r\n"
       "2\tTHE BILL OF RIGHTS\r\n4\tNEW YORK , NEW YORK\r\nnot a record\r\n";
   std::ofstream(dir / "sentences.txt", std::ios::binary) << sentences;
   std::ofstream(dir / "stop.txt", std::ios::binary) << "THE\r\nOF\r\nIS\r\n";
-  const std::string command = std::string(TWPHRASES_PATH) + " '" + dir.string() + "' 2 4";
+  const std::string command = phraseTool() + " '" + dir.string() + "' 2 4";
   ASSERT_EQ(std::system(command.c_str()), 0);
 
   PhraseExtractor x(withStopWords({"THE", "OF", "IS"}), options(2, 4, 2, false));
@@ -261,7 +266,7 @@ TEST_F(PhraseFiles, ConsoleToolWritesWhatTheEngineFinds) {
   EXPECT_EQ(readAll(dir / "Hits.sec"), readAll(dir / "e.sec"));
   EXPECT_EQ(readAll(dir / "Hits.sec"),
             "NEW YORK\t1.1\t1.2\t4.1\r\nBILL OF RIGHTS\t1.1\t2.1\r\nNEW YORK CITY\t1.1\t1.2\r\n");
-  EXPECT_NE(std::system((std::string(TWPHRASES_PATH) + " /nonexistent/folder").c_str()), 0);
+  EXPECT_NE(std::system((phraseTool() + " /nonexistent/folder").c_str()), 0);
 }
 
 std::string text(const char16_t* s) { return s ? u8(U16View(s)) : std::string("<null>"); }

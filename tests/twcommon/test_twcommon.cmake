@@ -15,5 +15,5 @@ vx_test(test_twcommon SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/NmfTest.cpp
   LIBS twcommon_core TW_Common
 )
-target_compile_definitions(test_twcommon PRIVATE TWPHRASES_PATH="$<TARGET_FILE:twphrases>")
+target_compile_definitions(test_twcommon PRIVATE TWPHRASES_NAME="$<TARGET_FILE_NAME:twphrases>")
 add_dependencies(test_twcommon twphrases)
