@@ -209,7 +209,19 @@ endfunction()
 # moc looks at the target's sources and at the header beside each source.
 # The scan runs at configure time: a Q_OBJECT added to a file of a target
 # without one needs `cmake --preset dev` again (else: undefined vtable).
+#
+# moc follows every header a class header includes, through the whole include
+# path, only to learn macros it knows already: without the path it runs about
+# 15 times faster (2 s → 0.14 s a header, every build, the cache cannot keep it)
+# and writes the same code but for the Q_MOC_INCLUDE lines of Qt's own widget
+# headers, which the precompiled header provides. A project macro that expands
+# to Q_PROPERTY or the like would not be seen; we have none.
 function(vx_automoc_where_needed)
+  get_target_property(moc Qt6::moc IMPORTED_LOCATION)
+  set(moc_wrapper ${PROJECT_BINARY_DIR}/moc-without-include-path)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/moc-without-include-path.in ${moc_wrapper} @ONLY
+    FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+    WORLD_READ WORLD_EXECUTE)
   set(dirs ${PROJECT_SOURCE_DIR})
   set(targets "")
   while(dirs)
@@ -250,6 +262,8 @@ function(vx_automoc_where_needed)
     endforeach()
     if(NOT needed)
       set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+    else()
+      set_target_properties(${target} PROPERTIES AUTOMOC_EXECUTABLE ${moc_wrapper})
     endif()
   endforeach()
 endfunction()
