@@ -11,9 +11,12 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QCursor>
+#include <QFontMetricsF>
+#include <QGraphicsLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHorizontalBarSeries>
+#include <QHorizontalStackedBarSeries>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
@@ -21,6 +24,7 @@
 #include <QPieSlice>
 #include <QRadioButton>
 #include <QShortcut>
+#include <QStackedBarSeries>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTimer>
@@ -38,6 +42,8 @@
 #include "charts/twWordCloudFrm.h"
 #include "data/ReportStore.h"
 #include "services/Folders.h"
+#include "services/GridHelpers.h"
+#include "services/MessageFrm.h"
 #include "services/Messages.h"
 #include "services/Settings.h"
 
@@ -86,6 +92,14 @@ BarChartHooks& barChartHooks() {
 }
 
 namespace {
+
+void fillWith(QWidget* w, const QColor& colour) {
+  if (!colour.isValid()) return;
+  QPalette p = w->palette();
+  p.setColor(QPalette::Window, colour);
+  w->setPalette(p);
+  w->setAutoFillBackground(true);
+}
 
 QToolButton* button(QWidget* parent, const char* name, const QString& hint, bool checkable) {
   auto* b = new QToolButton(parent);
@@ -166,6 +180,7 @@ TBarChartDlg::TBarChartDlg(QWidget* parent) : QDialog(parent) {
 
   auto* pages = new QStackedWidget(this);
   pages->setObjectName(QStringLiteral("Panel2"));
+  Panel2 = pages;
   twWordCloud1 = new TtwWordCloudView(pages);
   twWordCloud1->setObjectName(QStringLiteral("twWordCloud1"));
   TtwWordCloud& cloud = twWordCloud1->cloud();
@@ -179,6 +194,7 @@ TBarChartDlg::TBarChartDlg(QWidget* parent) : QDialog(parent) {
   view->setObjectName(QStringLiteral("BarChart"));
   view->setRenderHint(QPainter::Antialiasing);
   view->chart()->legend()->hide();
+  view->installEventFilter(this);
   BarChart = view;
   pages->addWidget(twWordCloud1);
   pages->addWidget(view);
@@ -456,10 +472,74 @@ void TBarChartDlg::FullScreenClick() {
 }
 
 void TBarChartDlg::Timer1Timer() {
-  if (!regenerate_ || QGuiApplication::mouseButtons().testFlag(Qt::LeftButton)) return;
+  if (QGuiApplication::mouseButtons().testFlag(Qt::LeftButton)) return;
   Timer1->stop();
-  regenerate_ = false;
-  twWordCloud1->Generate(true);
+  if (regenerate_) {
+    regenerate_ = false;
+    twWordCloud1->Generate(true);
+  }
+  ResizeLabels();
+}
+
+bool TBarChartDlg::eventFilter(QObject* watched, QEvent* event) {
+  // A resized chart fits its labels once the drag is over.
+  if (watched == BarChart && (event->type() == QEvent::Resize || event->type() == QEvent::Show) &&
+      (data_.kind == kVerticalBars || data_.kind == kHorizontalBars)) {
+    fitPending_ = true;
+    Timer1->start();
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void TBarChartDlg::ResizeLabels() {
+  if (!fitPending_) return;
+  const bool horizontal = data_.kind == kHorizontalBars;
+  QChart* chart = static_cast<QChartView*>(BarChart)->chart();
+  auto* axis = qobject_cast<QBarCategoryAxis*>(
+      chart->axes(horizontal ? Qt::Vertical : Qt::Horizontal).value(0));
+  if (!axis || (data_.kind != kVerticalBars && !horizontal)) {
+    fitPending_ = modeCheckPending_ = false;
+    return;
+  }
+  // The plot area is known once the chart is laid out on screen.
+  if (!BarChart->isVisible()) return;
+  if (chart->layout()) chart->layout()->activate();
+  const QRectF plot = chart->plotArea();
+  if (plot.width() <= 1 || plot.height() <= 1) return;
+  fitPending_ = false;
+  QFont font = axis->labelsFont();
+  const auto heightAt = [font](int size) mutable {
+    font.setPointSize(size);
+    return QFontMetricsF(font).height() + 1;
+  };
+  const int count = int(axis->count());
+  const int size = horizontal ? FitLeftLabelSize(plot.height(), count, heightAt)
+                              : FitBottomLabelSize(plot.width(), count, heightAt);
+  font.setPointSize(size);
+  axis->setLabelsFont(font);
+  if (horizontal || !modeCheckPending_) return;
+  modeCheckPending_ = false;
+  const QFontMetricsF metrics(font);
+  std::vector<double> widths;
+  for (const QString& label : axis->categories())
+    widths.push_back(metrics.horizontalAdvance(label) + 1);
+  const int mode = FittedBottomLabelMode(labelMode_, widths, metrics.height() + 1, plot.width());
+  if (mode != labelMode_) SetLabelMode(mode);
+}
+
+bool TBarChartDlg::event(QEvent* event) {
+  if (event->type() == QEvent::WindowActivate) FormActivate();
+  return QDialog::event(event);
+}
+
+void TBarChartDlg::FormActivate() {
+  if (!activated_) {
+    activated_ = true;
+    if (!docked_) PlaceFormOnScreen(this, true);
+  }
+  fillWith(this, Qt::white);
+  fillWith(Panel2, Qt::white);
+  fillWith(Panel1, MainPageColor());
 }
 
 void TBarChartDlg::SortPoints(bool byLabel, bool ascending) {
@@ -573,6 +653,8 @@ void TBarChartDlg::Attach(QWidget* panel) {
   for (QWidget* w : std::initializer_list<QWidget*>{SpeedButton1, PaletteBtn, CopyChart, Keep1,
                                                     HelpBtn, SaveChart, isOthers})
     w->hide();
+  fillWith(this, MainPageColor());
+  fillWith(Panel1, MainPageColor());
   show();
 }
 
@@ -580,6 +662,7 @@ void TBarChartDlg::Detach() {
   if (!docked_) return;
   if (parentWidget() && parentWidget()->layout()) parentWidget()->layout()->removeWidget(this);
   hide();
+  fillWith(this, MainPageColor());
   setParent(floatingParent_, Qt::Dialog);
   docked_ = false;
   setMinimumSize(730, 450);
@@ -614,6 +697,7 @@ void TBarChartDlg::ShowChartFromWithin() {
   auto* pages = static_cast<QStackedWidget*>(BarChart->parentWidget());
   pages->setCurrentWidget(data_.kind == kWordCloudChart ? static_cast<QWidget*>(twWordCloud1)
                                                         : BarChart);
+  ResizeLabels();
 }
 
 void TBarChartDlg::drawChart() {
@@ -647,21 +731,32 @@ void TBarChartDlg::drawChart() {
     chart->addSeries(series);
     return;
   }
-  QAbstractBarSeries* series = data_.kind == kHorizontalBars
-                                   ? static_cast<QAbstractBarSeries*>(new QHorizontalBarSeries)
-                                   : new QBarSeries;
-  auto* set = new QBarSet(data_.leftTitle);
+  const bool horizontal = data_.kind == kHorizontalBars;
+  // Each point in its own colour: one stacked set per point holding that point's value
+  // alone, so every bar keeps the full width of its place.
+  QAbstractBarSeries* series;
+  if (colorEach_)
+    series = horizontal ? static_cast<QAbstractBarSeries*>(new QHorizontalStackedBarSeries)
+                        : new QStackedBarSeries;
+  else
+    series =
+        horizontal ? static_cast<QAbstractBarSeries*>(new QHorizontalBarSeries) : new QBarSeries;
   QStringList labels;
-  for (const BarChartPoint& p : data_.points) {
-    *set << p.value;
-    labels << p.label;
+  for (const BarChartPoint& p : data_.points) labels << p.label;
+  const int n = int(data_.points.size());
+  for (int s = 0; s < (colorEach_ ? n : 1); ++s) {
+    auto* set = new QBarSet(colorEach_ ? labels[s] : data_.leftTitle);
+    for (int i = 0; i < n; ++i)
+      *set << (!colorEach_ || i == s ? data_.points[size_t(i)].value : 0.0);
+    set->setColor(ChartPaletteColor(paletteIndex_, colorEach_ ? s : 0));
+    set->setBorderColor(QColor(0x80, 0x80, 0x80));
+    connect(set, &QBarSet::clicked, this,
+            [this](int index) { ChartClickSeries(index, false, QCursor::pos()); });
+    connect(set, &QBarSet::hovered, this,
+            [this](bool on, int index) { hovered_ = on ? index : -1; });
+    series->append(set);
   }
-  set->setColor(ChartPaletteColor(paletteIndex_, 0));
-  set->setBorderColor(QColor(0x80, 0x80, 0x80));
-  connect(set, &QBarSet::clicked, this,
-          [this](int index) { ChartClickSeries(index, false, QCursor::pos()); });
-  connect(set, &QBarSet::hovered, this, [this](bool on, int index) { hovered_ = on ? index : -1; });
-  series->append(set);
+  series->setLabelsVisible(options_->ValuesAboveBars());
   chart->addSeries(series);
   auto* categories = new QBarCategoryAxis;
   categories->append(labels);
@@ -673,7 +768,6 @@ void TBarChartDlg::drawChart() {
   values->setTickType(QValueAxis::TicksDynamic);
   values->setLabelFormat(data_.percent ? QStringLiteral("%.1f%%") : QStringLiteral("%.1f"));
   values->setTitleText(data_.leftTitle);
-  const bool horizontal = data_.kind == kHorizontalBars;
   chart->addAxis(categories, horizontal ? Qt::AlignLeft : Qt::AlignBottom);
   chart->addAxis(values, horizontal ? Qt::AlignBottom : Qt::AlignLeft);
   series->attachAxis(categories);
@@ -682,6 +776,9 @@ void TBarChartDlg::drawChart() {
     categories->setReverse(true);
   else
     categories->setLabelsAngle(labelMode_ > 1 ? -labelMode_ : 0);
+  fitPending_ = true;
+  modeCheckPending_ = !horizontal;
+  ResizeLabels();
 }
 
 void TBarChartDlg::buildCloud() {

@@ -86,8 +86,17 @@ class TBarChartDlg : public QDialog {
   bool FullScreen() const { return fullScreen_; }
   // The tab-separated table of the chart's points under its title.
   QString TextTable() const;
-  // Lays a resized cloud out again once the left mouse button is up.
+  // Lays a resized cloud out again, and fits the bar labels, once the left mouse button
+  // is up.
   void Timer1Timer();
+  // Fits the category labels of the bar kinds to the axis when a fit is pending: the font
+  // from 8 points down to 4 (left labels of horizontal bars, bottom labels of vertical
+  // bars); after a new drawing, cut bottom labels also turn to 45 or 90 degrees.
+  void ResizeLabels();
+  bool LabelFitPending() const { return fitPending_; }
+  // White window and chart area, the tool bar in the main window's page colour; the first
+  // activation also places the window on the screen.
+  void FormActivate();
   // Opens a menu; tests replace it.
   std::function<void(QMenu* menu, const QPoint& at)> popupMenu;
 
@@ -109,6 +118,7 @@ class TBarChartDlg : public QDialog {
   TtwWordCloudView* twWordCloud1 = nullptr;
   QWidget* BarChart = nullptr;  // the chart view
   QWidget* Panel1 = nullptr;    // the tool bar
+  QWidget* Panel2 = nullptr;    // holds the cloud and the chart
   QMenu* PopupMenu1 = nullptr;  // copies of the chart
   QMenu* PopupMenu3 = nullptr;  // the clicked item
   QToolButton* MenuBtn = nullptr;
@@ -133,6 +143,10 @@ class TBarChartDlg : public QDialog {
   QAction* FullScreenSeparator = nullptr;
   QAction* FullScreen1 = nullptr;
   QTimer* Timer1 = nullptr;
+
+ protected:
+  bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   class Palette;
@@ -164,6 +178,9 @@ class TBarChartDlg : public QDialog {
   bool fullScreen_ = false;
   bool regenerate_ = false;
   int labelMode_ = 0;
+  bool fitPending_ = false;
+  bool modeCheckPending_ = false;
+  bool activated_ = false;
   void prepareAdvPopupMenu2();
 };
 
