@@ -430,7 +430,7 @@ void TBarChartDlg::ChartClickSeries(int index, bool rightButton, const QPoint& a
     } else if (auto* bars = qobject_cast<QAbstractBarSeries*>(series)) {
       for (QBarSet* set : bars->barSets()) {
         set->setSelectedColor(Qt::black);
-        set->selectBar(index);
+        set->selectBar(barPlace(index));
       }
     }
     currentItem_ = label;
@@ -741,19 +741,22 @@ void TBarChartDlg::drawChart() {
   else
     series =
         horizontal ? static_cast<QAbstractBarSeries*>(new QHorizontalBarSeries) : new QBarSeries;
-  QStringList labels;
-  for (const BarChartPoint& p : data_.points) labels << p.label;
+  // Bars are drawn by place; horizontal ones put the first point on top.
   const int n = int(data_.points.size());
+  QStringList labels;
+  for (int place = 0; place < n; ++place) labels << data_.points[size_t(barPlace(place))].label;
   for (int s = 0; s < (colorEach_ ? n : 1); ++s) {
-    auto* set = new QBarSet(colorEach_ ? labels[s] : data_.leftTitle);
-    for (int i = 0; i < n; ++i)
+    auto* set = new QBarSet(colorEach_ ? data_.points[size_t(s)].label : data_.leftTitle);
+    for (int place = 0; place < n; ++place) {
+      const int i = barPlace(place);
       *set << (!colorEach_ || i == s ? data_.points[size_t(i)].value : 0.0);
+    }
     set->setColor(ChartPaletteColor(paletteIndex_, colorEach_ ? s : 0));
     set->setBorderColor(QColor(0x80, 0x80, 0x80));
     connect(set, &QBarSet::clicked, this,
-            [this](int index) { ChartClickSeries(index, false, QCursor::pos()); });
+            [this](int place) { ChartClickSeries(barPlace(place), false, QCursor::pos()); });
     connect(set, &QBarSet::hovered, this,
-            [this](bool on, int index) { hovered_ = on ? index : -1; });
+            [this](bool on, int place) { hovered_ = on ? barPlace(place) : -1; });
     series->append(set);
   }
   series->setLabelsVisible(options_->ValuesAboveBars());
@@ -772,13 +775,14 @@ void TBarChartDlg::drawChart() {
   chart->addAxis(values, horizontal ? Qt::AlignBottom : Qt::AlignLeft);
   series->attachAxis(categories);
   series->attachAxis(values);
-  if (horizontal)
-    categories->setReverse(true);
-  else
-    categories->setLabelsAngle(labelMode_ > 1 ? -labelMode_ : 0);
+  if (!horizontal) categories->setLabelsAngle(labelMode_ > 1 ? -labelMode_ : 0);
   fitPending_ = true;
   modeCheckPending_ = !horizontal;
   ResizeLabels();
+}
+
+int TBarChartDlg::barPlace(int i) const {
+  return data_.kind == kHorizontalBars ? int(data_.points.size()) - 1 - i : i;
 }
 
 void TBarChartDlg::buildCloud() {

@@ -152,6 +152,8 @@ class TBarChartDlg : public QDialog {
   class Palette;
   class PointOrder;
   void drawChart();
+  // The place of point i among the bars (and back): horizontal bars run bottom up.
+  int barPlace(int i) const;
   void buildCloud();
   QComboBox* statisticList() const;
   QString statisticName() const;

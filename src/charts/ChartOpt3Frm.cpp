@@ -50,12 +50,13 @@ QAbstractAxis* axisAt(const QChart* chart, Qt::Alignment place) {
   return nullptr;
 }
 
-QBarSet* firstBarSet(const QChart* chart) {
-  if (!chart) return nullptr;
+// The bars of the first bar series: one set, or one set per point when each point has
+// its own colour.
+QList<QBarSet*> firstBarSets(const QChart* chart) {
+  if (!chart) return {};
   for (QAbstractSeries* s : chart->series())
-    if (auto* bars = qobject_cast<QAbstractBarSeries*>(s))
-      return bars->count() ? bars->barSets().front() : nullptr;
-  return nullptr;
+    if (auto* bars = qobject_cast<QAbstractBarSeries*>(s)) return bars->barSets();
+  return {};
 }
 
 // The bar colour under a gradient: its first stop.
@@ -405,21 +406,20 @@ void TChartOptions3::styleChanged() {
   kitStyle_ = KitBarStyle(StyleList->currentIndex());
   gradientChanged();
   // The chart draws plain bars of every style; a style clears the gradient.
-  if (QBarSet* set = firstBarSet(chart_)) set->setBrush(QBrush(baseColor(set)));
+  for (QBarSet* set : firstBarSets(chart_)) set->setBrush(QBrush(baseColor(set)));
 }
 
 void TChartOptions3::gradientChanged() {
-  QBarSet* set = firstBarSet(chart_);
-  if (!set) return;
-  const QColor color = baseColor(set);
   const int direction = GradientDirection(GradientList->currentIndex());
-  set->setBrush(direction < 0 ? QBrush(color) : gradientBrush(color, direction));
+  for (QBarSet* set : firstBarSets(chart_)) {
+    const QColor color = baseColor(set);
+    set->setBrush(direction < 0 ? QBrush(color) : gradientBrush(color, direction));
+  }
 }
 
 void TChartOptions3::outlineChanged() {
-  QBarSet* set = firstBarSet(chart_);
-  if (!set) return;
-  set->setPen(isOutline->isChecked() ? QPen(outlineColor_) : QPen(Qt::NoPen));
+  for (QBarSet* set : firstBarSets(chart_))
+    set->setPen(isOutline->isChecked() ? QPen(outlineColor_) : QPen(Qt::NoPen));
 }
 
 void TChartOptions3::barWidthChanged() {

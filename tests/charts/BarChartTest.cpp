@@ -264,7 +264,7 @@ TEST(BarChartWindow, ColorEachBarFromThePalette) {
   colours = drawn();
   for (int i = 0; i < 5; ++i) EXPECT_EQ(colours[i], ChartPaletteColor(index, 0)) << i;
 
-  // Horizontal bars colour each again once it is back on.
+  // Horizontal bars colour each again once it is back on; the first point is on top.
   palette.showModal = [](QDialog& d) {
     static_cast<TColorPaletteDlg&>(d).isColorEach->click();
     return 1;
@@ -273,13 +273,19 @@ TEST(BarChartWindow, ColorEachBarFromThePalette) {
   window.GetDataAndChart(kSourceWords, wordRows(15), wordRows(15), 7);
   window.isHBar->click();
   QCoreApplication::processEvents();
-  QAbstractSeries* series = view->chart()->series().value(0);
-  ASSERT_NE(qobject_cast<QHorizontalStackedBarSeries*>(series), nullptr);
-  for (int i : {0, 7, 14})
-    EXPECT_EQ(barColour(view, series, i, 100 - i), ChartPaletteColor(index, i)) << i;
-  // A click still selects the bar it hits.
-  window.ChartClickSeries(7, false, QPoint());
-  EXPECT_EQ(window.CurrentItem(), "w7");
+  auto* series = qobject_cast<QHorizontalStackedBarSeries*>(view->chart()->series().value(0));
+  ASSERT_NE(series, nullptr);
+  auto* labels = qobject_cast<QBarCategoryAxis*>(view->chart()->axes(Qt::Vertical).value(0));
+  ASSERT_NE(labels, nullptr);
+  EXPECT_EQ(labels->categories().last(), "w0");  // the top place
+  for (int i : {0, 3, 14})
+    EXPECT_EQ(barColour(view, series, 14 - i, 100 - i), ChartPaletteColor(index, i)) << i;
+  // A click selects the bar of its point.
+  window.ChartClickSeries(3, false, QPoint());
+  EXPECT_EQ(window.CurrentItem(), "w3");
+  EXPECT_TRUE(series->barSets()[3]->isBarSelected(11));
+  Q_EMIT series->barSets()[5]->clicked(9);  // the place of point 5
+  EXPECT_EQ(window.CurrentItem(), "w5");
 }
 
 // The category labels shown whole on the axis, and their font size.

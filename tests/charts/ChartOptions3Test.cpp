@@ -125,12 +125,17 @@ TEST(ChartOptions3, EditsTheFrequencyChartLiveAndLeadsToTheEditor) {
     EXPECT_EQ(chart->title(), "Top words");
     o.BarWidth->setValue(40);
     EXPECT_DOUBLE_EQ(bars->barWidth(), 0.4);
+    // Every bar, also when each has its own colour (a set each).
+    ASSERT_EQ(bars->count(), 10);
     o.GradientList->setCurrentIndex(1);
-    EXPECT_NE(bars->barSets()[0]->brush().gradient(), nullptr);
+    for (QBarSet* set : {bars->barSets()[0], bars->barSets()[9]})
+      EXPECT_NE(set->brush().gradient(), nullptr);
     o.StyleList->setCurrentIndex(13);  // any style clears the gradient
-    EXPECT_EQ(bars->barSets()[0]->brush().gradient(), nullptr);
+    for (QBarSet* set : {bars->barSets()[0], bars->barSets()[9]})
+      EXPECT_EQ(set->brush().gradient(), nullptr);
     o.isOutline->setChecked(true);
-    EXPECT_NE(bars->barSets()[0]->pen().style(), Qt::NoPen);
+    for (QBarSet* set : {bars->barSets()[0], bars->barSets()[9]})
+      EXPECT_NE(set->pen().style(), Qt::NoPen);
     o.SpeedButton1->click();
   };
   window.SpeedButton1->click();
