@@ -127,6 +127,7 @@ TBarChartDlg::TBarChartDlg(QWidget* parent) : QDialog(parent) {
   palette_ = std::make_unique<Palette>(this);
   paletteIndex_ = ReadIniInteger(QStringLiteral("Bar Chart"), QStringLiteral("Palette"), 2);
   colorEach_ = ReadIniBool(QStringLiteral("Bar Chart"), QStringLiteral("Color Each"), true);
+  barWidth_ = ReadIniInteger(QStringLiteral("BARCHART"), QStringLiteral("BarWidth"), 70);
   auto* layout = new QVBoxLayout(this);
   Panel1 = new QWidget(this);
   Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -536,6 +537,7 @@ void TBarChartDlg::FormActivate() {
   if (!activated_) {
     activated_ = true;
     if (!docked_) PlaceFormOnScreen(this, true);
+    loadChartOptions();
   }
   fillWith(this, Qt::white);
   fillWith(Panel2, Qt::white);
@@ -760,6 +762,7 @@ void TBarChartDlg::drawChart() {
     series->append(set);
   }
   series->setLabelsVisible(options_->ValuesAboveBars());
+  series->setBarWidth(std::clamp(barWidth_, 1, 100) / 100.0);
   chart->addSeries(series);
   auto* categories = new QBarCategoryAxis;
   categories->append(labels);
@@ -812,20 +815,29 @@ void TBarChartDlg::SpeedButton1Click() {
     return;
   }
   QChart* chart = static_cast<QChartView*>(BarChart)->chart();
-  if (!optionsLoaded_) {
-    // Once per run: the program's choices, then the project's.
-    optionsLoaded_ = true;
-    options_->LoadOptions(programFolders().ProgramIniFile);
-    if (!OptionsFileName().isEmpty()) options_->LoadOptions(OptionsFileName());
-  }
+  loadChartOptions();
   SetChartTag(chart, data_.kind);
   options_->SetChartConfig(this, chart);
   options_->Notebook->setCurrentIndex(0);
   const int result = options_->exec();
+  barWidth_ = options_->BarWidth->value();
   options_->SaveOptions(programFolders().ProgramIniFile);
   if (!OptionsFileName().isEmpty()) options_->SaveOptions(OptionsFileName());
   if (result == kAdvancedChartEditing)
     TChartEditor::Edit(tr("Edit descriptive chart"), static_cast<QChartView*>(BarChart));
+}
+
+void TBarChartDlg::loadChartOptions() {
+  if (optionsLoaded_) return;
+  // Once per run: bound to the chart, the program's choices, then the project's.
+  optionsLoaded_ = true;
+  QChart* chart = static_cast<QChartView*>(BarChart)->chart();
+  SetChartTag(chart, data_.kind);
+  options_->SetChartConfig(this, chart);
+  options_->LoadOptions(programFolders().ProgramIniFile);
+  if (!OptionsFileName().isEmpty()) options_->LoadOptions(OptionsFileName());
+  if (data_.kind == kVerticalBars || data_.kind == kHorizontalBars)
+    options_->ApplySavedOptions(chart, true);
 }
 
 void TBarChartDlg::Keep1Click() {

@@ -95,7 +95,8 @@ class TBarChartDlg : public QDialog {
   void ResizeLabels();
   bool LabelFitPending() const { return fitPending_; }
   // White window and chart area, the tool bar in the main window's page colour; the first
-  // activation also places the window on the screen.
+  // activation also places the window on the screen and gives the chart the stored chart
+  // options.
   void FormActivate();
   // Opens a menu; tests replace it.
   std::function<void(QMenu* menu, const QPoint& at)> popupMenu;
@@ -168,6 +169,8 @@ class TBarChartDlg : public QDialog {
   std::unique_ptr<ChartPaletteTarget> palette_;
   TChartOptions3* options_ = nullptr;
   bool optionsLoaded_ = false;
+  int barWidth_ = 70;  // percent of a bar's place
+  void loadChartOptions();
   bool docked_ = false;
   QWidget* floatingParent_ = nullptr;
   void buildMenus();

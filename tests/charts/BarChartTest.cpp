@@ -286,6 +286,16 @@ TEST(BarChartWindow, ColorEachBarFromThePalette) {
   EXPECT_TRUE(series->barSets()[3]->isBarSelected(11));
   Q_EMIT series->barSets()[5]->clicked(9);  // the place of point 5
   EXPECT_EQ(window.CurrentItem(), "w5");
+
+  // The stored choice is read when the window is made.
+  WriteIniBool("Bar Chart", "Color Each", false);
+  TBarChartDlg plain;
+  WriteIniBool("Bar Chart", "Color Each", true);
+  plain.show();
+  plain.GetDataAndChart(kSourceWords, rows, rows, 7);
+  EXPECT_NE(qobject_cast<QBarSeries*>(
+                static_cast<QChartView*>(plain.BarChart)->chart()->series().value(0)),
+            nullptr);
 }
 
 // The category labels shown whole on the axis, and their font size.
@@ -362,12 +372,14 @@ TEST(BarChartWindow, LabelsFitTheAxis) {
   EXPECT_EQ(wholeLabels(view, axis(Qt::Vertical)->categories()), 16);
 }
 
-// Activation: white window and chart area, the tool bar in the page colour; docked, the
-// window takes the page colour.
+// Activation: white window and chart area, the tool bar in the page colour, the stored
+// chart options; docked, the window takes the page colour.
 TEST(BarChartWindow, ActivationTakesThePageColours) {
   test::ScopedInteraction script;
   const QColor page(0xDE, 0xE8, 0xF4);
   MainPageColor() = page;
+  WriteIniBool("BARCHART", "Marks", true);
+  WriteIniInteger("BARCHART", "BarWidth", 40);
   TBarChartDlg window;
   window.show();
   window.activateWindow();
@@ -377,6 +389,15 @@ TEST(BarChartWindow, ActivationTakesThePageColours) {
   EXPECT_EQ(window.Panel2->palette().color(QPalette::Window), QColor(Qt::white));
   EXPECT_EQ(window.Panel1->palette().color(QPalette::Window), page);
   EXPECT_TRUE(window.Panel1->autoFillBackground());
+  const QStringList rows = wordRows(3);
+  window.GetDataAndChart(kSourceWords, rows, rows, 7);
+  auto* bars = qobject_cast<QAbstractBarSeries*>(
+      static_cast<QChartView*>(window.BarChart)->chart()->series().value(0));
+  ASSERT_NE(bars, nullptr);
+  EXPECT_TRUE(bars->isLabelsVisible());  // values above the bars
+  EXPECT_DOUBLE_EQ(bars->barWidth(), 0.4);
+  WriteIniBool("BARCHART", "Marks", false);
+  WriteIniInteger("BARCHART", "BarWidth", 70);
   QWidget panel;
   window.Attach(&panel);
   EXPECT_EQ(window.palette().color(QPalette::Window), page);
