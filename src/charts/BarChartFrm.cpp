@@ -502,30 +502,38 @@ void TBarChartDlg::ResizeLabels() {
     fitPending_ = modeCheckPending_ = false;
     return;
   }
+  if (!FitCategoryLabels(static_cast<QChartView*>(BarChart), horizontal)) return;
+  fitPending_ = false;
+  if (horizontal || !modeCheckPending_) return;
+  modeCheckPending_ = false;
+  const QFontMetricsF metrics(axis->labelsFont());
+  std::vector<double> widths;
+  for (const QString& label : axis->categories())
+    widths.push_back(metrics.horizontalAdvance(label) + 1);
+  const int mode =
+      FittedBottomLabelMode(labelMode_, widths, metrics.height() + 1, chart->plotArea().width());
+  if (mode != labelMode_) SetLabelMode(mode);
+}
+
+bool FitCategoryLabels(QChartView* view, bool left) {
+  QChart* chart = view->chart();
+  auto* axis =
+      qobject_cast<QBarCategoryAxis*>(chart->axes(left ? Qt::Vertical : Qt::Horizontal).value(0));
   // The plot area is known once the chart is laid out on screen.
-  if (!BarChart->isVisible()) return;
+  if (!axis || !view->isVisible()) return false;
   if (chart->layout()) chart->layout()->activate();
   const QRectF plot = chart->plotArea();
-  if (plot.width() <= 1 || plot.height() <= 1) return;
-  fitPending_ = false;
+  if (plot.width() <= 1 || plot.height() <= 1) return false;
   QFont font = axis->labelsFont();
   const auto heightAt = [font](int size) mutable {
     font.setPointSize(size);
     return QFontMetricsF(font).height() + 1;
   };
   const int count = int(axis->count());
-  const int size = horizontal ? FitLeftLabelSize(plot.height(), count, heightAt)
-                              : FitBottomLabelSize(plot.width(), count, heightAt);
-  font.setPointSize(size);
+  font.setPointSize(left ? FitLeftLabelSize(plot.height(), count, heightAt)
+                         : FitBottomLabelSize(plot.width(), count, heightAt));
   axis->setLabelsFont(font);
-  if (horizontal || !modeCheckPending_) return;
-  modeCheckPending_ = false;
-  const QFontMetricsF metrics(font);
-  std::vector<double> widths;
-  for (const QString& label : axis->categories())
-    widths.push_back(metrics.horizontalAdvance(label) + 1);
-  const int mode = FittedBottomLabelMode(labelMode_, widths, metrics.height() + 1, plot.width());
-  if (mode != labelMode_) SetLabelMode(mode);
+  return true;
 }
 
 bool TBarChartDlg::event(QEvent* event) {

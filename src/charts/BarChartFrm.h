@@ -9,6 +9,7 @@
 
 #include "charts/BarChartData.h"
 
+class QChartView;
 class QCheckBox;
 class QComboBox;
 class QRadioButton;
@@ -36,6 +37,11 @@ struct BarChartHooks {
   std::function<bool()> retrievalAllowed;
 };
 BarChartHooks& barChartHooks();
+
+// Fits a bar chart's category labels to its plot area, 8 points down to 4: the left labels
+// of horizontal bars, else the bottom labels. False while the chart is not laid out on
+// screen.
+bool FitCategoryLabels(QChartView* view, bool left);
 
 class TBarChartDlg : public QDialog {
   Q_OBJECT
