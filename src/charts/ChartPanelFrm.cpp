@@ -631,7 +631,11 @@ void TChartPanel::ShowBarChart(int k) {
 void TChartPanel::applyLook(int k) {
   Area& a = areas[k];
   a.chart->removeAllSeries();
-  for (QAbstractAxis* axis : a.chart->axes()) a.chart->removeAxis(axis);
+  // The chart hands a removed axis back to us.
+  for (QAbstractAxis* axis : a.chart->axes()) {
+    a.chart->removeAxis(axis);
+    delete axis;
+  }
   // Bars are drawn by place; horizontal ones put the first value on top.
   const int n = int(points_[k].size());
   QStringList labels;
