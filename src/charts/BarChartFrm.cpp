@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
+#include <QPen>
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QRadioButton>
@@ -33,6 +34,8 @@
 #include <QValueAxis>
 #include <exception>
 
+#include "charts/BarChartOptions.h"
+#include "charts/ChartColors.h"
 #include "charts/ChartEditorFrm.h"
 #include "charts/ChartOpt3Frm.h"
 #include "charts/ChartOptFrm.h"
@@ -128,6 +131,10 @@ TBarChartDlg::TBarChartDlg(QWidget* parent) : QDialog(parent) {
   paletteIndex_ = ReadIniInteger(QStringLiteral("Bar Chart"), QStringLiteral("Palette"), 2);
   colorEach_ = ReadIniBool(QStringLiteral("Bar Chart"), QStringLiteral("Color Each"), true);
   barWidth_ = ReadIniInteger(QStringLiteral("BARCHART"), QStringLiteral("BarWidth"), 70);
+  outline_ = ReadIniBool(QStringLiteral("BARCHART"), QStringLiteral("Outline"), false);
+  outlineColor_ = ColorOf(
+      ReadIniInteger(QStringLiteral("Barchart"), QStringLiteral("Outline Color"), 0xC0C0C0));
+  barStyle_ = ValidBarStyle(ReadIniInteger(QStringLiteral("BARCHART"), QStringLiteral("Style"), 0));
   auto* layout = new QVBoxLayout(this);
   Panel1 = new QWidget(this);
   Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -762,7 +769,8 @@ void TBarChartDlg::drawChart() {
       *set << (!colorEach_ || i == s ? data_.points[size_t(i)].value : 0.0);
     }
     set->setColor(ChartPaletteColor(paletteIndex_, colorEach_ ? s : 0));
-    set->setBorderColor(QColor(0x80, 0x80, 0x80));
+    // A bar has one pen: the outline's colour when shown, none otherwise.
+    set->setPen(outline_ ? QPen(outlineColor_) : QPen(Qt::NoPen));
     connect(set, &QBarSet::clicked, this,
             [this](int place) { ChartClickSeries(barPlace(place), false, QCursor::pos()); });
     connect(set, &QBarSet::hovered, this,
@@ -771,6 +779,7 @@ void TBarChartDlg::drawChart() {
   }
   series->setLabelsVisible(options_->ValuesAboveBars());
   series->setBarWidth(std::clamp(barWidth_, 1, 100) / 100.0);
+  SetSeriesBarStyle(series, barStyle_);
   chart->addSeries(series);
   auto* categories = new QBarCategoryAxis;
   categories->append(labels);
@@ -825,14 +834,20 @@ void TBarChartDlg::SpeedButton1Click() {
   QChart* chart = static_cast<QChartView*>(BarChart)->chart();
   loadChartOptions();
   SetChartTag(chart, data_.kind);
+  options_->SetOutline(outline_, outlineColor_);
   options_->SetChartConfig(this, chart);
   options_->Notebook->setCurrentIndex(0);
   const int result = options_->exec();
-  barWidth_ = options_->BarWidth->value();
   options_->SaveOptions(programFolders().ProgramIniFile);
   if (!OptionsFileName().isEmpty()) options_->SaveOptions(OptionsFileName());
   if (result == kAdvancedChartEditing)
     TChartEditor::Edit(tr("Edit descriptive chart"), static_cast<QChartView*>(BarChart));
+  // What later drawings of this window keep.
+  barWidth_ = options_->BarWidth->value();
+  outline_ = options_->isOutline->isChecked();
+  outlineColor_ = options_->OutlineColorValue();
+  if (auto* bars = qobject_cast<QAbstractBarSeries*>(chart->series().value(0)))
+    barStyle_ = SeriesBarStyle(bars);
 }
 
 void TBarChartDlg::loadChartOptions() {

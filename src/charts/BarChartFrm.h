@@ -175,7 +175,11 @@ class TBarChartDlg : public QDialog {
   std::unique_ptr<ChartPaletteTarget> palette_;
   TChartOptions3* options_ = nullptr;
   bool optionsLoaded_ = false;
+  // The bar settings every drawing gives the bars.
   int barWidth_ = 70;  // percent of a bar's place
+  bool outline_ = false;
+  QColor outlineColor_ = QColor(0xC0, 0xC0, 0xC0);
+  int barStyle_ = 0;
   void loadChartOptions();
   bool docked_ = false;
   QWidget* floatingParent_ = nullptr;

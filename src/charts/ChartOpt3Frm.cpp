@@ -39,6 +39,7 @@ namespace vx {
 namespace {
 
 const char* const kTagProperty = "tag";
+const char* const kBarStyleProperty = "barStyle";
 
 const Qt::PenStyle kGridStyles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine,
                                     Qt::DashDotDotLine};
@@ -50,13 +51,18 @@ QAbstractAxis* axisAt(const QChart* chart, Qt::Alignment place) {
   return nullptr;
 }
 
+QAbstractBarSeries* firstBarSeries(const QChart* chart) {
+  if (!chart) return nullptr;
+  for (QAbstractSeries* s : chart->series())
+    if (auto* bars = qobject_cast<QAbstractBarSeries*>(s)) return bars;
+  return nullptr;
+}
+
 // The bars of the first bar series: one set, or one set per point when each point has
 // its own colour.
 QList<QBarSet*> firstBarSets(const QChart* chart) {
-  if (!chart) return {};
-  for (QAbstractSeries* s : chart->series())
-    if (auto* bars = qobject_cast<QAbstractBarSeries*>(s)) return bars->barSets();
-  return {};
+  QAbstractBarSeries* bars = firstBarSeries(chart);
+  return bars ? bars->barSets() : QList<QBarSet*>{};
 }
 
 // The bar colour under a gradient: its first stop.
@@ -114,6 +120,14 @@ int ChartTag(const QChart* chart) { return chart ? chart->property(kTagProperty)
 
 void SetChartTag(QChart* chart, int tag) {
   if (chart) chart->setProperty(kTagProperty, tag);
+}
+
+int SeriesBarStyle(const QAbstractSeries* series) {
+  return series ? series->property(kBarStyleProperty).toInt() : 0;
+}
+
+void SetSeriesBarStyle(QAbstractSeries* series, int style) {
+  if (series) series->setProperty(kBarStyleProperty, style);
 }
 
 TChartOptions3::TChartOptions3(QWidget* parent) : QDialog(parent) {
@@ -404,6 +418,7 @@ void TChartOptions3::ApplySavedOptions(QChart* chart, bool applyStyle) {
 void TChartOptions3::styleChanged() {
   if (!barKind()) return;
   kitStyle_ = KitBarStyle(StyleList->currentIndex());
+  SetSeriesBarStyle(firstBarSeries(chart_), kitStyle_);
   gradientChanged();
   // The chart draws plain bars of every style; a style clears the gradient.
   for (QBarSet* set : firstBarSets(chart_)) set->setBrush(QBrush(baseColor(set)));
