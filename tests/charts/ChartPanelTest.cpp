@@ -466,8 +466,9 @@ TEST_F(ChartPanelForm, DatePeriodsAndTheTemporaryPanel) {
   EXPECT_EQ(window.Data().points.size(), 15u);
   // Docking again keeps a choice of rows when asked to, else shows the host's top rows
   // (the clock moves on so that no phrase drawing counts as a repeat).
-  qint64 now = 0;
+  // Far past the real clock's last reading: one near it would make a drawing a repeat.
   const std::function<qint64()> clock = ProgressThrottle::Clock();
+  qint64 now = clock() + 3600 * 1000;
   ProgressThrottle::Clock() = [&now] { return now += 1000; };
   window.GetDataAndChart(kSourcePhrases, phrases, phrases.mid(3, 2), 6);
   first->Attach(&phrasePage, kPanelPhraseHost, false);
