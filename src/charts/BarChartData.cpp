@@ -114,4 +114,50 @@ std::vector<std::pair<QString, int>> CloudWordsFromPoints(
   return words;
 }
 
+double CategoryLabelRoom(double axisLength, int count) {
+  if (count <= 0) return axisLength;
+  return axisLength / (count + 1) - 8;
+}
+
+double LabelExtent(double width, double height, int angle) {
+  const double a = angle * M_PI / 180;
+  return width * std::abs(std::cos(a)) + height * std::abs(std::sin(a));
+}
+
+int FittedBottomLabelMode(int mode, const std::vector<double>& widths, double height,
+                          double axisLength) {
+  if (mode >= 45) return mode;
+  const double room = CategoryLabelRoom(axisLength, int(widths.size()));
+  const auto cutAt = [&](int angle) {
+    return std::any_of(widths.begin(), widths.end(),
+                       [&](double w) { return LabelExtent(w, height, angle) > room; });
+  };
+  if (!cutAt(0)) return mode;
+  return cutAt(45) ? 90 : 45;
+}
+
+namespace {
+
+int largestFitting(int start, int minimum, const std::function<bool(int)>& fits) {
+  for (int size = start; size > minimum; --size)
+    if (fits(size)) return size;
+  return minimum;
+}
+
+}  // namespace
+
+int FitBottomLabelSize(double axisLength, int count, const std::function<double(int)>& heightAt,
+                       int start, int minimum) {
+  return largestFitting(start, minimum, [&](int size) {
+    const double needed = heightAt(size) * count;
+    return needed <= 0 || axisLength / needed >= 1.2;
+  });
+}
+
+int FitLeftLabelSize(double axisLength, int count, const std::function<double(int)>& heightAt,
+                     int start, int minimum) {
+  const double room = CategoryLabelRoom(axisLength, count);
+  return largestFitting(start, minimum, [&](int size) { return heightAt(size) <= room; });
+}
+
 }  // namespace vx

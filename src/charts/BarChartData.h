@@ -4,6 +4,7 @@
 // texts of its titles.
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 namespace vx {
@@ -68,5 +69,25 @@ void SortChartPoints(std::vector<BarChartPoint>& points, bool byLabel, bool asce
 
 // Cloud words from the points: weights rounded, those below 1 refused by the cloud.
 std::vector<std::pair<QString, int>> CloudWordsFromPoints(const std::vector<BarChartPoint>& points);
+
+// Category labels of the bar kinds. The chart gives each label the axis length shared
+// among count + 1 places, less 4 pixels on either side; a longer label is cut short.
+double CategoryLabelRoom(double axisLength, int count);
+// The length a label of that width and height takes along the bottom axis at `angle`
+// degrees (0 horizontal, 90 vertical).
+double LabelExtent(double width, double height, int angle);
+// The bottom-label mode of vertical bars after drawing: a horizontal (or alternate)
+// mode whose labels would be cut becomes 45 degrees, or 90 when they would still be
+// cut at 45; 45 and 90 stay.
+int FittedBottomLabelMode(int mode, const std::vector<double>& widths, double height,
+                          double axisLength);
+// The label font size from `start` down to `minimum`; `heightAt(size)` is the label
+// height at a size. Bottom labels of vertical bars keep axis length / (height x count)
+// at 1.2 or more; left labels of horizontal bars keep every label within its room.
+// `minimum` when no size fits.
+int FitBottomLabelSize(double axisLength, int count, const std::function<double(int)>& heightAt,
+                       int start = 8, int minimum = 4);
+int FitLeftLabelSize(double axisLength, int count, const std::function<double(int)>& heightAt,
+                     int start = 8, int minimum = 4);
 
 }  // namespace vx

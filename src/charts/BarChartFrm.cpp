@@ -11,16 +11,21 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QCursor>
+#include <QFontMetricsF>
+#include <QGraphicsLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHorizontalBarSeries>
+#include <QHorizontalStackedBarSeries>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
+#include <QPen>
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QRadioButton>
 #include <QShortcut>
+#include <QStackedBarSeries>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTimer>
@@ -29,6 +34,8 @@
 #include <QValueAxis>
 #include <exception>
 
+#include "charts/BarChartOptions.h"
+#include "charts/ChartColors.h"
 #include "charts/ChartEditorFrm.h"
 #include "charts/ChartOpt3Frm.h"
 #include "charts/ChartOptFrm.h"
@@ -38,6 +45,8 @@
 #include "charts/twWordCloudFrm.h"
 #include "data/ReportStore.h"
 #include "services/Folders.h"
+#include "services/GridHelpers.h"
+#include "services/MessageFrm.h"
 #include "services/Messages.h"
 #include "services/Settings.h"
 
@@ -87,6 +96,14 @@ BarChartHooks& barChartHooks() {
 
 namespace {
 
+void fillWith(QWidget* w, const QColor& colour) {
+  if (!colour.isValid()) return;
+  QPalette p = w->palette();
+  p.setColor(QPalette::Window, colour);
+  w->setPalette(p);
+  w->setAutoFillBackground(true);
+}
+
 QToolButton* button(QWidget* parent, const char* name, const QString& hint, bool checkable) {
   auto* b = new QToolButton(parent);
   b->setObjectName(QLatin1String(name));
@@ -113,6 +130,11 @@ TBarChartDlg::TBarChartDlg(QWidget* parent) : QDialog(parent) {
   palette_ = std::make_unique<Palette>(this);
   paletteIndex_ = ReadIniInteger(QStringLiteral("Bar Chart"), QStringLiteral("Palette"), 2);
   colorEach_ = ReadIniBool(QStringLiteral("Bar Chart"), QStringLiteral("Color Each"), true);
+  barWidth_ = ReadIniInteger(QStringLiteral("BARCHART"), QStringLiteral("BarWidth"), 70);
+  outline_ = ReadIniBool(QStringLiteral("BARCHART"), QStringLiteral("Outline"), false);
+  outlineColor_ = ColorOf(
+      ReadIniInteger(QStringLiteral("Barchart"), QStringLiteral("Outline Color"), 0xC0C0C0));
+  barStyle_ = ValidBarStyle(ReadIniInteger(QStringLiteral("BARCHART"), QStringLiteral("Style"), 0));
   auto* layout = new QVBoxLayout(this);
   Panel1 = new QWidget(this);
   Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -166,6 +188,7 @@ TBarChartDlg::TBarChartDlg(QWidget* parent) : QDialog(parent) {
 
   auto* pages = new QStackedWidget(this);
   pages->setObjectName(QStringLiteral("Panel2"));
+  Panel2 = pages;
   twWordCloud1 = new TtwWordCloudView(pages);
   twWordCloud1->setObjectName(QStringLiteral("twWordCloud1"));
   TtwWordCloud& cloud = twWordCloud1->cloud();
@@ -179,6 +202,7 @@ TBarChartDlg::TBarChartDlg(QWidget* parent) : QDialog(parent) {
   view->setObjectName(QStringLiteral("BarChart"));
   view->setRenderHint(QPainter::Antialiasing);
   view->chart()->legend()->hide();
+  view->installEventFilter(this);
   BarChart = view;
   pages->addWidget(twWordCloud1);
   pages->addWidget(view);
@@ -414,7 +438,7 @@ void TBarChartDlg::ChartClickSeries(int index, bool rightButton, const QPoint& a
     } else if (auto* bars = qobject_cast<QAbstractBarSeries*>(series)) {
       for (QBarSet* set : bars->barSets()) {
         set->setSelectedColor(Qt::black);
-        set->selectBar(index);
+        set->selectBar(barPlace(index));
       }
     }
     currentItem_ = label;
@@ -456,10 +480,83 @@ void TBarChartDlg::FullScreenClick() {
 }
 
 void TBarChartDlg::Timer1Timer() {
-  if (!regenerate_ || QGuiApplication::mouseButtons().testFlag(Qt::LeftButton)) return;
+  if (QGuiApplication::mouseButtons().testFlag(Qt::LeftButton)) return;
   Timer1->stop();
-  regenerate_ = false;
-  twWordCloud1->Generate(true);
+  if (regenerate_) {
+    regenerate_ = false;
+    twWordCloud1->Generate(true);
+  }
+  ResizeLabels();
+}
+
+bool TBarChartDlg::eventFilter(QObject* watched, QEvent* event) {
+  // A resized chart fits its labels once the drag is over.
+  if (watched == BarChart && (event->type() == QEvent::Resize || event->type() == QEvent::Show) &&
+      (data_.kind == kVerticalBars || data_.kind == kHorizontalBars)) {
+    fitPending_ = true;
+    Timer1->start();
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void TBarChartDlg::ResizeLabels() {
+  if (!fitPending_) return;
+  const bool horizontal = data_.kind == kHorizontalBars;
+  QChart* chart = static_cast<QChartView*>(BarChart)->chart();
+  auto* axis = qobject_cast<QBarCategoryAxis*>(
+      chart->axes(horizontal ? Qt::Vertical : Qt::Horizontal).value(0));
+  if (!axis || (data_.kind != kVerticalBars && !horizontal)) {
+    fitPending_ = modeCheckPending_ = false;
+    return;
+  }
+  if (!FitCategoryLabels(static_cast<QChartView*>(BarChart), horizontal)) return;
+  fitPending_ = false;
+  if (horizontal || !modeCheckPending_) return;
+  modeCheckPending_ = false;
+  const QFontMetricsF metrics(axis->labelsFont());
+  std::vector<double> widths;
+  for (const QString& label : axis->categories())
+    widths.push_back(metrics.horizontalAdvance(label) + 1);
+  const int mode =
+      FittedBottomLabelMode(labelMode_, widths, metrics.height() + 1, chart->plotArea().width());
+  if (mode != labelMode_) SetLabelMode(mode);
+}
+
+bool FitCategoryLabels(QChartView* view, bool left) {
+  QChart* chart = view->chart();
+  auto* axis =
+      qobject_cast<QBarCategoryAxis*>(chart->axes(left ? Qt::Vertical : Qt::Horizontal).value(0));
+  // The plot area is known once the chart is laid out on screen.
+  if (!axis || !view->isVisible()) return false;
+  if (chart->layout()) chart->layout()->activate();
+  const QRectF plot = chart->plotArea();
+  if (plot.width() <= 1 || plot.height() <= 1) return false;
+  QFont font = axis->labelsFont();
+  const auto heightAt = [font](int size) mutable {
+    font.setPointSize(size);
+    return QFontMetricsF(font).height() + 1;
+  };
+  const int count = int(axis->count());
+  font.setPointSize(left ? FitLeftLabelSize(plot.height(), count, heightAt)
+                         : FitBottomLabelSize(plot.width(), count, heightAt));
+  axis->setLabelsFont(font);
+  return true;
+}
+
+bool TBarChartDlg::event(QEvent* event) {
+  if (event->type() == QEvent::WindowActivate) FormActivate();
+  return QDialog::event(event);
+}
+
+void TBarChartDlg::FormActivate() {
+  if (!activated_) {
+    activated_ = true;
+    if (!docked_) PlaceFormOnScreen(this, true);
+    loadChartOptions();
+  }
+  fillWith(this, Qt::white);
+  fillWith(Panel2, Qt::white);
+  fillWith(Panel1, MainPageColor());
 }
 
 void TBarChartDlg::SortPoints(bool byLabel, bool ascending) {
@@ -573,6 +670,8 @@ void TBarChartDlg::Attach(QWidget* panel) {
   for (QWidget* w : std::initializer_list<QWidget*>{SpeedButton1, PaletteBtn, CopyChart, Keep1,
                                                     HelpBtn, SaveChart, isOthers})
     w->hide();
+  fillWith(this, MainPageColor());
+  fillWith(Panel1, MainPageColor());
   show();
 }
 
@@ -580,6 +679,7 @@ void TBarChartDlg::Detach() {
   if (!docked_) return;
   if (parentWidget() && parentWidget()->layout()) parentWidget()->layout()->removeWidget(this);
   hide();
+  fillWith(this, MainPageColor());
   setParent(floatingParent_, Qt::Dialog);
   docked_ = false;
   setMinimumSize(730, 450);
@@ -614,6 +714,7 @@ void TBarChartDlg::ShowChartFromWithin() {
   auto* pages = static_cast<QStackedWidget*>(BarChart->parentWidget());
   pages->setCurrentWidget(data_.kind == kWordCloudChart ? static_cast<QWidget*>(twWordCloud1)
                                                         : BarChart);
+  ResizeLabels();
 }
 
 void TBarChartDlg::drawChart() {
@@ -647,21 +748,38 @@ void TBarChartDlg::drawChart() {
     chart->addSeries(series);
     return;
   }
-  QAbstractBarSeries* series = data_.kind == kHorizontalBars
-                                   ? static_cast<QAbstractBarSeries*>(new QHorizontalBarSeries)
-                                   : new QBarSeries;
-  auto* set = new QBarSet(data_.leftTitle);
+  const bool horizontal = data_.kind == kHorizontalBars;
+  // Each point in its own colour: one stacked set per point holding that point's value
+  // alone, so every bar keeps the full width of its place.
+  QAbstractBarSeries* series;
+  if (colorEach_)
+    series = horizontal ? static_cast<QAbstractBarSeries*>(new QHorizontalStackedBarSeries)
+                        : new QStackedBarSeries;
+  else
+    series =
+        horizontal ? static_cast<QAbstractBarSeries*>(new QHorizontalBarSeries) : new QBarSeries;
+  // Bars are drawn by place; horizontal ones put the first point on top.
+  const int n = int(data_.points.size());
   QStringList labels;
-  for (const BarChartPoint& p : data_.points) {
-    *set << p.value;
-    labels << p.label;
+  for (int place = 0; place < n; ++place) labels << data_.points[size_t(barPlace(place))].label;
+  for (int s = 0; s < (colorEach_ ? n : 1); ++s) {
+    auto* set = new QBarSet(colorEach_ ? data_.points[size_t(s)].label : data_.leftTitle);
+    for (int place = 0; place < n; ++place) {
+      const int i = barPlace(place);
+      *set << (!colorEach_ || i == s ? data_.points[size_t(i)].value : 0.0);
+    }
+    set->setColor(ChartPaletteColor(paletteIndex_, colorEach_ ? s : 0));
+    // A bar has one pen: the outline's colour when shown, none otherwise.
+    set->setPen(outline_ ? QPen(outlineColor_) : QPen(Qt::NoPen));
+    connect(set, &QBarSet::clicked, this,
+            [this](int place) { ChartClickSeries(barPlace(place), false, QCursor::pos()); });
+    connect(set, &QBarSet::hovered, this,
+            [this](bool on, int place) { hovered_ = on ? barPlace(place) : -1; });
+    series->append(set);
   }
-  set->setColor(ChartPaletteColor(paletteIndex_, 0));
-  set->setBorderColor(QColor(0x80, 0x80, 0x80));
-  connect(set, &QBarSet::clicked, this,
-          [this](int index) { ChartClickSeries(index, false, QCursor::pos()); });
-  connect(set, &QBarSet::hovered, this, [this](bool on, int index) { hovered_ = on ? index : -1; });
-  series->append(set);
+  series->setLabelsVisible(options_->ValuesAboveBars());
+  series->setBarWidth(std::clamp(barWidth_, 1, 100) / 100.0);
+  SetSeriesBarStyle(series, barStyle_);
   chart->addSeries(series);
   auto* categories = new QBarCategoryAxis;
   categories->append(labels);
@@ -673,15 +791,18 @@ void TBarChartDlg::drawChart() {
   values->setTickType(QValueAxis::TicksDynamic);
   values->setLabelFormat(data_.percent ? QStringLiteral("%.1f%%") : QStringLiteral("%.1f"));
   values->setTitleText(data_.leftTitle);
-  const bool horizontal = data_.kind == kHorizontalBars;
   chart->addAxis(categories, horizontal ? Qt::AlignLeft : Qt::AlignBottom);
   chart->addAxis(values, horizontal ? Qt::AlignBottom : Qt::AlignLeft);
   series->attachAxis(categories);
   series->attachAxis(values);
-  if (horizontal)
-    categories->setReverse(true);
-  else
-    categories->setLabelsAngle(labelMode_ > 1 ? -labelMode_ : 0);
+  if (!horizontal) categories->setLabelsAngle(labelMode_ > 1 ? -labelMode_ : 0);
+  fitPending_ = true;
+  modeCheckPending_ = !horizontal;
+  ResizeLabels();
+}
+
+int TBarChartDlg::barPlace(int i) const {
+  return data_.kind == kHorizontalBars ? int(data_.points.size()) - 1 - i : i;
 }
 
 void TBarChartDlg::buildCloud() {
@@ -711,13 +832,9 @@ void TBarChartDlg::SpeedButton1Click() {
     return;
   }
   QChart* chart = static_cast<QChartView*>(BarChart)->chart();
-  if (!optionsLoaded_) {
-    // Once per run: the program's choices, then the project's.
-    optionsLoaded_ = true;
-    options_->LoadOptions(programFolders().ProgramIniFile);
-    if (!OptionsFileName().isEmpty()) options_->LoadOptions(OptionsFileName());
-  }
+  loadChartOptions();
   SetChartTag(chart, data_.kind);
+  options_->SetOutline(outline_, outlineColor_);
   options_->SetChartConfig(this, chart);
   options_->Notebook->setCurrentIndex(0);
   const int result = options_->exec();
@@ -725,6 +842,25 @@ void TBarChartDlg::SpeedButton1Click() {
   if (!OptionsFileName().isEmpty()) options_->SaveOptions(OptionsFileName());
   if (result == kAdvancedChartEditing)
     TChartEditor::Edit(tr("Edit descriptive chart"), static_cast<QChartView*>(BarChart));
+  // What later drawings of this window keep.
+  barWidth_ = options_->BarWidth->value();
+  outline_ = options_->isOutline->isChecked();
+  outlineColor_ = options_->OutlineColorValue();
+  if (auto* bars = qobject_cast<QAbstractBarSeries*>(chart->series().value(0)))
+    barStyle_ = SeriesBarStyle(bars);
+}
+
+void TBarChartDlg::loadChartOptions() {
+  if (optionsLoaded_) return;
+  // Once per run: bound to the chart, the program's choices, then the project's.
+  optionsLoaded_ = true;
+  QChart* chart = static_cast<QChartView*>(BarChart)->chart();
+  SetChartTag(chart, data_.kind);
+  options_->SetChartConfig(this, chart);
+  options_->LoadOptions(programFolders().ProgramIniFile);
+  if (!OptionsFileName().isEmpty()) options_->LoadOptions(OptionsFileName());
+  if (data_.kind == kVerticalBars || data_.kind == kHorizontalBars)
+    options_->ApplySavedOptions(chart, true);
 }
 
 void TBarChartDlg::Keep1Click() {

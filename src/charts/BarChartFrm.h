@@ -9,6 +9,7 @@
 
 #include "charts/BarChartData.h"
 
+class QChartView;
 class QCheckBox;
 class QComboBox;
 class QRadioButton;
@@ -36,6 +37,11 @@ struct BarChartHooks {
   std::function<bool()> retrievalAllowed;
 };
 BarChartHooks& barChartHooks();
+
+// Fits a bar chart's category labels to its plot area, 8 points down to 4: the left labels
+// of horizontal bars, else the bottom labels. False while the chart is not laid out on
+// screen.
+bool FitCategoryLabels(QChartView* view, bool left);
 
 class TBarChartDlg : public QDialog {
   Q_OBJECT
@@ -86,8 +92,18 @@ class TBarChartDlg : public QDialog {
   bool FullScreen() const { return fullScreen_; }
   // The tab-separated table of the chart's points under its title.
   QString TextTable() const;
-  // Lays a resized cloud out again once the left mouse button is up.
+  // Lays a resized cloud out again, and fits the bar labels, once the left mouse button
+  // is up.
   void Timer1Timer();
+  // Fits the category labels of the bar kinds to the axis when a fit is pending: the font
+  // from 8 points down to 4 (left labels of horizontal bars, bottom labels of vertical
+  // bars); after a new drawing, cut bottom labels also turn to 45 or 90 degrees.
+  void ResizeLabels();
+  bool LabelFitPending() const { return fitPending_; }
+  // White window and chart area, the tool bar in the main window's page colour; the first
+  // activation also places the window on the screen and gives the chart the stored chart
+  // options.
+  void FormActivate();
   // Opens a menu; tests replace it.
   std::function<void(QMenu* menu, const QPoint& at)> popupMenu;
 
@@ -109,6 +125,7 @@ class TBarChartDlg : public QDialog {
   TtwWordCloudView* twWordCloud1 = nullptr;
   QWidget* BarChart = nullptr;  // the chart view
   QWidget* Panel1 = nullptr;    // the tool bar
+  QWidget* Panel2 = nullptr;    // holds the cloud and the chart
   QMenu* PopupMenu1 = nullptr;  // copies of the chart
   QMenu* PopupMenu3 = nullptr;  // the clicked item
   QToolButton* MenuBtn = nullptr;
@@ -134,10 +151,16 @@ class TBarChartDlg : public QDialog {
   QAction* FullScreen1 = nullptr;
   QTimer* Timer1 = nullptr;
 
+ protected:
+  bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   class Palette;
   class PointOrder;
   void drawChart();
+  // The place of point i among the bars (and back): horizontal bars run bottom up.
+  int barPlace(int i) const;
   void buildCloud();
   QComboBox* statisticList() const;
   QString statisticName() const;
@@ -152,6 +175,12 @@ class TBarChartDlg : public QDialog {
   std::unique_ptr<ChartPaletteTarget> palette_;
   TChartOptions3* options_ = nullptr;
   bool optionsLoaded_ = false;
+  // The bar settings every drawing gives the bars.
+  int barWidth_ = 70;  // percent of a bar's place
+  bool outline_ = false;
+  QColor outlineColor_ = QColor(0xC0, 0xC0, 0xC0);
+  int barStyle_ = 0;
+  void loadChartOptions();
   bool docked_ = false;
   QWidget* floatingParent_ = nullptr;
   void buildMenus();
@@ -164,6 +193,9 @@ class TBarChartDlg : public QDialog {
   bool fullScreen_ = false;
   bool regenerate_ = false;
   int labelMode_ = 0;
+  bool fitPending_ = false;
+  bool modeCheckPending_ = false;
+  bool activated_ = false;
   void prepareAdvPopupMenu2();
 };
 

@@ -60,6 +60,8 @@ int KitBarStyle(int styleIndex) {
   return styleIndex == 13 ? 14 : styleIndex;
 }
 
+int ValidBarStyle(int style) { return style >= 0 && style <= 14 ? style : 0; }
+
 int GradientDirection(int gradientIndex) { return gradientIndex <= 0 ? -1 : gradientIndex - 1; }
 
 }  // namespace vx

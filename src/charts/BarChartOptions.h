@@ -30,6 +30,8 @@ void SaveBarChartOptions(const QString& iniFile, const BarChartOptions& options)
 // The bar style the chart draws for an entry of the style list: "Round Rectangle" (13)
 // is style 14, no entry is style 0.
 int KitBarStyle(int styleIndex);
+// A stored bar style: the chart kit's styles 0 to 14, anything else is style 0.
+int ValidBarStyle(int style);
 // The gradient direction of an entry of the gradient list (0 to 9), -1 for "None".
 int GradientDirection(int gradientIndex);
 

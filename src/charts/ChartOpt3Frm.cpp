@@ -39,6 +39,7 @@ namespace vx {
 namespace {
 
 const char* const kTagProperty = "tag";
+const char* const kBarStyleProperty = "barStyle";
 
 const Qt::PenStyle kGridStyles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine,
                                     Qt::DashDotDotLine};
@@ -50,12 +51,18 @@ QAbstractAxis* axisAt(const QChart* chart, Qt::Alignment place) {
   return nullptr;
 }
 
-QBarSet* firstBarSet(const QChart* chart) {
+QAbstractBarSeries* firstBarSeries(const QChart* chart) {
   if (!chart) return nullptr;
   for (QAbstractSeries* s : chart->series())
-    if (auto* bars = qobject_cast<QAbstractBarSeries*>(s))
-      return bars->count() ? bars->barSets().front() : nullptr;
+    if (auto* bars = qobject_cast<QAbstractBarSeries*>(s)) return bars;
   return nullptr;
+}
+
+// The bars of the first bar series: one set, or one set per point when each point has
+// its own colour.
+QList<QBarSet*> firstBarSets(const QChart* chart) {
+  QAbstractBarSeries* bars = firstBarSeries(chart);
+  return bars ? bars->barSets() : QList<QBarSet*>{};
 }
 
 // The bar colour under a gradient: its first stop.
@@ -113,6 +120,14 @@ int ChartTag(const QChart* chart) { return chart ? chart->property(kTagProperty)
 
 void SetChartTag(QChart* chart, int tag) {
   if (chart) chart->setProperty(kTagProperty, tag);
+}
+
+int SeriesBarStyle(const QAbstractSeries* series) {
+  return series ? series->property(kBarStyleProperty).toInt() : 0;
+}
+
+void SetSeriesBarStyle(QAbstractSeries* series, int style) {
+  if (series) series->setProperty(kBarStyleProperty, style);
 }
 
 TChartOptions3::TChartOptions3(QWidget* parent) : QDialog(parent) {
@@ -403,23 +418,23 @@ void TChartOptions3::ApplySavedOptions(QChart* chart, bool applyStyle) {
 void TChartOptions3::styleChanged() {
   if (!barKind()) return;
   kitStyle_ = KitBarStyle(StyleList->currentIndex());
+  SetSeriesBarStyle(firstBarSeries(chart_), kitStyle_);
   gradientChanged();
   // The chart draws plain bars of every style; a style clears the gradient.
-  if (QBarSet* set = firstBarSet(chart_)) set->setBrush(QBrush(baseColor(set)));
+  for (QBarSet* set : firstBarSets(chart_)) set->setBrush(QBrush(baseColor(set)));
 }
 
 void TChartOptions3::gradientChanged() {
-  QBarSet* set = firstBarSet(chart_);
-  if (!set) return;
-  const QColor color = baseColor(set);
   const int direction = GradientDirection(GradientList->currentIndex());
-  set->setBrush(direction < 0 ? QBrush(color) : gradientBrush(color, direction));
+  for (QBarSet* set : firstBarSets(chart_)) {
+    const QColor color = baseColor(set);
+    set->setBrush(direction < 0 ? QBrush(color) : gradientBrush(color, direction));
+  }
 }
 
 void TChartOptions3::outlineChanged() {
-  QBarSet* set = firstBarSet(chart_);
-  if (!set) return;
-  set->setPen(isOutline->isChecked() ? QPen(outlineColor_) : QPen(Qt::NoPen));
+  for (QBarSet* set : firstBarSets(chart_))
+    set->setPen(isOutline->isChecked() ? QPen(outlineColor_) : QPen(Qt::NoPen));
 }
 
 void TChartOptions3::barWidthChanged() {

@@ -20,6 +20,7 @@ class QRadioButton;
 class QSlider;
 class QTabWidget;
 QT_BEGIN_NAMESPACE
+class QAbstractSeries;
 class QChart;
 QT_END_NAMESPACE
 
@@ -30,6 +31,11 @@ namespace vx {
 // 4 histogram, 5 box plot).
 int ChartTag(const QChart* chart);
 void SetChartTag(QChart* chart, int tag);
+// The bar style of a bar series (the style numbers of KitBarStyle). Bars are drawn flat
+// whatever the style; the series carries it so that the options and later drawings
+// keep it.
+int SeriesBarStyle(const QAbstractSeries* series);
+void SetSeriesBarStyle(QAbstractSeries* series, int style);
 
 class TChartOptions3 : public QDialog {
   Q_OBJECT

@@ -328,6 +328,7 @@ void TChartPanel::buildArea(int k) {
   a.view->setObjectName(k == 0 ? QStringLiteral("Chart1") : QStringLiteral("Chart2"));
   a.view->setVisible(false);
   a.view->setContextMenuPolicy(Qt::CustomContextMenu);
+  a.view->installEventFilter(this);
   layout->addWidget(a.view, 1);
   AdvSplitter1->addWidget(a.panel);
 
@@ -630,9 +631,15 @@ void TChartPanel::ShowBarChart(int k) {
 void TChartPanel::applyLook(int k) {
   Area& a = areas[k];
   a.chart->removeAllSeries();
-  for (QAbstractAxis* axis : a.chart->axes()) a.chart->removeAxis(axis);
+  // The chart hands a removed axis back to us.
+  for (QAbstractAxis* axis : a.chart->axes()) {
+    a.chart->removeAxis(axis);
+    delete axis;
+  }
+  // Bars are drawn by place; horizontal ones put the first value on top.
+  const int n = int(points_[k].size());
   QStringList labels;
-  for (const auto& p : points_[k]) labels << p.first;
+  for (int place = 0; place < n; ++place) labels << points_[k][size_t(barPlace(k, place))].first;
   auto* categories = new QBarCategoryAxis;
   categories->append(labels);
   QFont small = categories->labelsFont();
@@ -672,28 +679,44 @@ void TChartPanel::applyLook(int k) {
       series = horizontal ? static_cast<QAbstractBarSeries*>(new QHorizontalBarSeries)
                           : static_cast<QAbstractBarSeries*>(new QBarSeries);
     // Own colours: one stacked set per point, holding that point's value alone.
-    const int n = int(points_[k].size());
     for (int s = 0; s < (each ? n : 1); ++s) {
       auto* set = new QBarSet(each ? points_[k][s].first : a.TheStat->currentText());
       const QColor c = each ? ChartPaletteColor(palette_[k], s) : colour;
       set->setColor(c);
       set->setBorderColor(c);
       set->setSelectedColor(Qt::black);
-      for (int i = 0; i < n; ++i) *set << (!each || i == s ? points_[k][i].second : 0.0);
+      for (int place = 0; place < n; ++place) {
+        const int i = barPlace(k, place);
+        *set << (!each || i == s ? points_[k][i].second : 0.0);
+      }
       series->append(set);
-      connect(set, &QBarSet::clicked, this,
-              [this, k](int index) { ChartClickSeries(k, index, false, QCursor::pos()); });
+      connect(set, &QBarSet::clicked, this, [this, k](int place) {
+        ChartClickSeries(k, barPlace(k, place), false, QCursor::pos());
+      });
     }
     a.chart->addSeries(series);
-    if (horizontal)
-      categories->setReverse(true);
-    else
-      categories->setLabelsAngle(points_[k].size() > 14 ? 90 : 45);
+    if (!horizontal) categories->setLabelsAngle(points_[k].size() > 14 ? 90 : 45);
     a.chart->addAxis(categories, horizontal ? Qt::AlignLeft : Qt::AlignBottom);
     a.chart->addAxis(axis, horizontal ? Qt::AlignBottom : Qt::AlignLeft);
     series->attachAxis(categories);
     series->attachAxis(axis);
   }
+  FitCategoryLabels(a.view, kind == u'H');
+}
+
+int TChartPanel::barPlace(int k, int i) const {
+  return kind(k) == u'H' ? int(points_[k].size()) - 1 - i : i;
+}
+
+bool TChartPanel::eventFilter(QObject* watched, QEvent* event) {
+  // A resized chart fits its labels once it has its new plot area.
+  if (event->type() == QEvent::Resize)
+    for (int k = 0; k < 2; ++k)
+      if (watched == areas[k].view)
+        QMetaObject::invokeMethod(
+            this, [this, k] { FitCategoryLabels(areas[k].view, kind(k) == u'H'); },
+            Qt::QueuedConnection);
+  return QWidget::eventFilter(watched, event);
 }
 
 QChar TChartPanel::kind(int k) const {
@@ -806,7 +829,7 @@ void TChartPanel::ChartClickSeries(int k, int index, bool rightClick, const QPoi
       if (auto* bars = qobject_cast<QAbstractBarSeries*>(series))
         for (QBarSet* set : bars->barSets()) {
           set->deselectAllBars();
-          if (c == k) set->selectBar(index);
+          if (c == k) set->selectBar(barPlace(k, index));
         }
   for (int& h2 : highlighted_) h2 = -1;
   highlighted_[k] = index;

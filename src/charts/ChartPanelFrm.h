@@ -160,8 +160,13 @@ class TChartPanel : public QWidget {
   QAction* EditChart = nullptr;
   QAction* Search2 = nullptr;
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void buildArea(int k);
+  // The place of point i among chart k's bars (and back): horizontal bars run bottom up.
+  int barPlace(int k, int i) const;
   void popupMenu(int chart, const QPoint& at);
   void applyLook(int k);
   std::vector<PanelValueCounts> counts(int k, const QString& variable, bool& isDate);

@@ -15,5 +15,5 @@ vx_forms_library(vx_charts_forms SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/OpGraphFrm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ChartFreqFrm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ChartPanelFrm.cpp
-  DEPS vx_charts vx_charteditor_forms vx_package vx_progress vx_cooccurrence vx_datawindow Qt6::Charts
+  DEPS vx_charts vx_charteditor_forms vx_package vx_progress vx_progress_forms vx_cooccurrence vx_datawindow Qt6::Charts
 )

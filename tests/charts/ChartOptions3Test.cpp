@@ -12,8 +12,10 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSlider>
 #include <QTabWidget>
 #include <QTimer>
@@ -25,7 +27,9 @@
 #include "charts/BarChartOptions.h"
 #include "charts/ChartEditorFrm.h"
 #include "charts/ChartOpt3Frm.h"
+#include "charts/OpGraphFrm.h"
 #include "services/Folders.h"
+#include "services/Settings.h"
 
 namespace vx {
 namespace {
@@ -59,6 +63,8 @@ TEST(BarChartOptions, StoredUnderTheirOwnKeys) {
 TEST(BarChartOptions, StyleAndGradientLists) {
   const std::pair<int, int> styles[] = {{-1, 0}, {0, 0}, {5, 5}, {12, 12}, {13, 14}};
   for (const auto& [entry, style] : styles) EXPECT_EQ(KitBarStyle(entry), style) << entry;
+  const std::pair<int, int> stored[] = {{-1, 0}, {0, 0}, {5, 5}, {14, 14}, {15, 0}};
+  for (const auto& [value, style] : stored) EXPECT_EQ(ValidBarStyle(value), style) << value;
   const std::pair<int, int> gradients[] = {{0, -1}, {1, 0}, {5, 4}, {10, 9}};
   for (const auto& [entry, direction] : gradients)
     EXPECT_EQ(GradientDirection(entry), direction) << entry;
@@ -125,12 +131,17 @@ TEST(ChartOptions3, EditsTheFrequencyChartLiveAndLeadsToTheEditor) {
     EXPECT_EQ(chart->title(), "Top words");
     o.BarWidth->setValue(40);
     EXPECT_DOUBLE_EQ(bars->barWidth(), 0.4);
+    // Every bar, also when each has its own colour (a set each).
+    ASSERT_EQ(bars->count(), 10);
     o.GradientList->setCurrentIndex(1);
-    EXPECT_NE(bars->barSets()[0]->brush().gradient(), nullptr);
+    for (QBarSet* set : {bars->barSets()[0], bars->barSets()[9]})
+      EXPECT_NE(set->brush().gradient(), nullptr);
     o.StyleList->setCurrentIndex(13);  // any style clears the gradient
-    EXPECT_EQ(bars->barSets()[0]->brush().gradient(), nullptr);
+    for (QBarSet* set : {bars->barSets()[0], bars->barSets()[9]})
+      EXPECT_EQ(set->brush().gradient(), nullptr);
     o.isOutline->setChecked(true);
-    EXPECT_NE(bars->barSets()[0]->pen().style(), Qt::NoPen);
+    for (QBarSet* set : {bars->barSets()[0], bars->barSets()[9]})
+      EXPECT_NE(set->pen().style(), Qt::NoPen);
     o.SpeedButton1->click();
   };
   window.SpeedButton1->click();
@@ -170,6 +181,119 @@ TEST(ChartOptions3, HorizontalBarsBindTheBottomAxis) {
   };
   window.SpeedButton1->click();
   EXPECT_EQ(answers.optionsSeen, 1);
+}
+
+// Outline and bar style set in the options stay with the bars through every later drawing
+// of the window; a new window takes them from the stored keys.
+TEST(ChartOptions3, FrequencyBarsKeepOutlineAndStyleOnEveryDrawing) {
+  test::ScopedInteraction script;
+  programFolders().ProgramIniFile = QDir::home().filePath("verbolex.ini");
+  QFile::remove(programFolders().ProgramIniFile);
+  auto window = std::make_unique<TBarChartDlg>();
+  window->show();
+  window->FormActivate();
+  const QStringList all = wordRows(16);
+  window->GetDataAndChart(kSourceWords, all, all, 7);
+  window->isVbar->click();
+  const auto expectLook = [&](const QColor& outline, int style, const char* step) {
+    auto* bars = qobject_cast<QAbstractBarSeries*>(
+        static_cast<QChartView*>(window->BarChart)->chart()->series().value(0));
+    ASSERT_NE(bars, nullptr) << step;
+    EXPECT_EQ(SeriesBarStyle(bars), style) << step;
+    ASSERT_FALSE(bars->barSets().isEmpty()) << step;
+    for (QBarSet* set : bars->barSets()) {
+      EXPECT_EQ(set->pen().style(), outline.isValid() ? Qt::SolidLine : Qt::NoPen) << step;
+      if (outline.isValid()) {
+        EXPECT_EQ(set->pen().color(), outline) << step;
+      }
+    }
+  };
+  expectLook(QColor(), 0, "stored defaults");
+
+  ModalAnswers answers;
+  bool shownOutline = true;
+  answers.options = [&](TChartOptions3& o) {
+    shownOutline = o.isOutline->isChecked();
+    o.chooseColor = [](QColor& c) {
+      c = Qt::red;
+      return true;
+    };
+    o.isOutline->setChecked(true);
+    o.OutlineColor->click();
+    o.StyleList->setCurrentIndex(13);  // "Round Rectangle"
+    o.reject();
+  };
+  window->SpeedButton1->click();
+  ASSERT_EQ(answers.optionsSeen, 1);
+  EXPECT_FALSE(shownOutline);
+  expectLook(Qt::red, 14, "options closed");
+
+  const auto pick = [](QComboBox* list, int item) {
+    list->setCurrentIndex(item);
+    Q_EMIT list->activated(item);
+  };
+  const std::pair<const char*, std::function<void()>> redraws[] = {
+      {"horizontal bars", [&] { window->isHBar->click(); }},
+      {"reordered",
+       [&] {
+         window->showModal = [](QDialog& dialog) {
+           auto& order = static_cast<TOrderSeriesDlg&>(dialog);
+           order.ValuesList->setCurrentRow(1);
+           order.UpBtnClick();
+           return 1;
+         };
+         window->ReorderBtn->click();
+       }},
+      {"statistic", [&] { pick(window->TheLeftAxis, 4); }},
+      {"pie, then vertical bars",
+       [&] {
+         window->isPie->click();
+         window->isVbar->click();
+       }},
+      {"sorted",
+       [&] {
+         window->showModal = [](QDialog& dialog) {
+           static_cast<TSortChartDlg&>(dialog).isLabel->click();
+           return 1;
+         };
+         window->SortBtn->click();
+       }},
+      {"others", [&] { window->isOthers->setChecked(true); }},
+      {"new rows", [&] { window->GetDataAndChart(kSourceWords, all, all.mid(0, 15), 7); }},
+  };
+  for (const auto& [step, redraw] : redraws) {
+    redraw();
+    expectLook(Qt::red, 14, step);
+  }
+
+  // The next opening shows the window's outline; taken off, later bars have none.
+  answers.options = [&](TChartOptions3& o) {
+    shownOutline = o.isOutline->isChecked();
+    EXPECT_EQ(o.OutlineColorValue(), QColor(Qt::red));
+    o.isOutline->setChecked(false);
+    o.StyleList->setCurrentIndex(0);
+    o.reject();
+  };
+  window->SpeedButton1->click();
+  ASSERT_EQ(answers.optionsSeen, 2);
+  EXPECT_TRUE(shownOutline);
+  window->isHBar->click();
+  expectLook(QColor(), 0, "outline taken off");
+
+  // A window made anew: "Outline", "Outline Color" (blue as a colour integer) and "Style".
+  window.reset();
+  WriteIniBool("BARCHART", "Outline", true);
+  WriteIniInteger("Barchart", "Outline Color", 0xFF0000);
+  WriteIniInteger("BARCHART", "Style", 5);
+  window = std::make_unique<TBarChartDlg>();
+  window->show();
+  window->GetDataAndChart(kSourceWords, all, all, 7);
+  window->isVbar->click();
+  expectLook(Qt::blue, 5, "stored keys");
+  window->isHBar->click();
+  expectLook(Qt::blue, 5, "stored keys, redrawn");
+  window.reset();
+  QFile::remove(programFolders().ProgramIniFile);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBarCategoryAxis>
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
@@ -206,9 +207,13 @@ TEST_F(ChartPanelForm, DrawsTheItemsByEachChartsVariable) {
   auto* bars = qobject_cast<QHorizontalStackedBarSeries*>(top.chart->series().value(0));
   ASSERT_NE(bars, nullptr);
   ASSERT_EQ(bars->count(), 2);
-  EXPECT_EQ(bars->barSets()[0]->at(0), 50.0);
-  EXPECT_EQ(bars->barSets()[0]->at(1), 0.0);
-  EXPECT_EQ(bars->barSets()[1]->at(1), 15.0);
+  // The first value on top: the last place of the axis.
+  EXPECT_EQ(bars->barSets()[0]->at(1), 50.0);
+  EXPECT_EQ(bars->barSets()[0]->at(0), 0.0);
+  EXPECT_EQ(bars->barSets()[1]->at(0), 15.0);
+  auto* labels = qobject_cast<QBarCategoryAxis*>(top.chart->axes(Qt::Vertical).value(0));
+  ASSERT_NE(labels, nullptr);
+  EXPECT_EQ(labels->categories(), (QStringList{"30", "1"}));
   EXPECT_NE(bars->barSets()[0]->color(), bars->barSets()[1]->color());
 
   top.TheStat->setCurrentIndex(1);  // "Category Percent": 3 / 4, 2 / 10
@@ -232,6 +237,30 @@ TEST_F(ChartPanelForm, DrawsTheItemsByEachChartsVariable) {
   asked.clear();
   panel_->ShowBarChart(1);
   EXPECT_TRUE(asked.isEmpty());
+}
+
+// The value labels shrink to fit a low chart and grow back when it is made higher.
+TEST_F(ChartPanelForm, LabelsFitTheChart) {
+  chartPanelHooks().countByValue = [](const QStringList&, const QString&, const std::vector<int>*) {
+    std::vector<PanelValueCounts> values;
+    for (int v = 1; v <= 24; ++v) values.push_back({QString::number(v), double(v), 1, 100, 1});
+    return values;
+  };
+  host_.resize(600, 500);
+  const QChar us(31);
+  panel_->SetChartItems(us + QString("WAR"));
+  QCoreApplication::processEvents();
+  const TChartPanel::Area& top = panel_->areas[0];
+  auto* labels = qobject_cast<QBarCategoryAxis*>(top.chart->axes(Qt::Vertical).value(0));
+  ASSERT_NE(labels, nullptr);
+  ASSERT_EQ(labels->count(), 24);
+  const int low = labels->labelsFont().pointSize();
+  EXPECT_LT(low, 8);
+  EXPECT_GE(low, 4);
+  host_.resize(600, 2400);
+  QCoreApplication::processEvents();
+  labels = qobject_cast<QBarCategoryAxis*>(top.chart->axes(Qt::Vertical).value(0));
+  EXPECT_GT(labels->labelsFont().pointSize(), low);
 }
 
 TEST_F(ChartPanelForm, StoredLookIsRestoredWithItsStatistic) {
@@ -437,8 +466,9 @@ TEST_F(ChartPanelForm, DatePeriodsAndTheTemporaryPanel) {
   EXPECT_EQ(window.Data().points.size(), 15u);
   // Docking again keeps a choice of rows when asked to, else shows the host's top rows
   // (the clock moves on so that no phrase drawing counts as a repeat).
-  qint64 now = 0;
+  // Far past the real clock's last reading: one near it would make a drawing a repeat.
   const std::function<qint64()> clock = ProgressThrottle::Clock();
+  qint64 now = clock() + 3600 * 1000;
   ProgressThrottle::Clock() = [&now] { return now += 1000; };
   window.GetDataAndChart(kSourcePhrases, phrases, phrases.mid(3, 2), 6);
   first->Attach(&phrasePage, kPanelPhraseHost, false);
