@@ -226,8 +226,9 @@ TEST(Spill, AWorkFileThatCannotBeWrittenKeepsResultsInMemory) {
   }
 }
 
-// Hit lists read back block by block: segments larger than a read block,
-// lists taken over from another list, hits kept in memory after a spill.
+// Hit lists read back block by block: a list longer than a read block (in
+// many segments), lists taken over from another list, hits kept in memory
+// after a spill.
 TEST(Spill, PostingListReadsBackAcrossBlocksAndMerges) {
   SpillFile file(vx::test::freshFolder("spill-postings").toStdString());
   std::mt19937 rng(3);

@@ -1,6 +1,7 @@
 // Token, paragraph and sentence rules, one table row per case.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
 
 #include "EngineTestSupport.h"
@@ -229,6 +230,117 @@ TEST(Tokenizer, CountAgreesWithScan) {
           text.data(), text.size(), opt, [&](auto...) { ++scanned; }, stats);
       ASSERT_EQ(scanner.count(text.data(), text.size(), opt), scanned) << u8(text);
     }
+  }
+}
+
+}  // namespace
+}  // namespace vx::twc::test
+
+namespace vx::twc::test {
+namespace {
+
+// Tokens are looked up through a small cache keyed by their first eight code
+// units and length before the string pool; words that agree there, case
+// variants, and forms the scanner rewrote must still be told apart (or not).
+struct LookupRow {
+  const char* name;
+  const char16_t* embedded;
+  const char16_t* text;
+  const char* leftovers;
+};
+
+const LookupRow kLookupRows[] = {
+    {"case variants are one word", u"", u"Word word WORD wOrD", "WORD:4"},
+    {"short words", u"", u"a ab abc a ab abcd", "A:2 AB:2 ABC:1 ABCD:1"},
+    {"same head, different lengths", u"",
+     u"abcdefgh abcdefghi abcdefgh abcdefghij abcdefghi abcdefgh",
+     "ABCDEFGH:3 ABCDEFGHI:2 ABCDEFGHIJ:1"},
+    {"long words differing past eight units", u"",
+     u"internationalA internationalB internationalA internationalb",
+     "INTERNATIONALA:2 INTERNATIONALB:2"},
+    {"tails of five to seven units", u"", u"abcde abcdf abcdef abcdeg abcdefg abcdefh abcde",
+     "ABCDE:2 ABCDEF:1 ABCDEFG:1 ABCDEFH:1 ABCDEG:1 ABCDF:1"},
+    {"accented and plain letters", u"", u"caf\u00E9 cafe CAF\u00C9 Caf\u00E9 cafe",
+     "CAFE:2 CAF\u00C9:3"},
+    {"soft hyphen dropped inside a word", u"", u"co\u00ADoperate cooperate COOPERATE",
+     "COOPERATE:3"},
+    {"typographic apostrophe written as '", u"'", u"don\u2019t don't DON\u2019T", "DON'T:3"},
+    {"letters outside the basic plane", u"", u"\U0001D400b \U0001D400c \U0001D400b",
+     "\U0001D400B:2 \U0001D400C:1"},
+};
+
+class TokenLookupTable : public ::testing::TestWithParam<LookupRow> {};
+
+TEST_P(TokenLookupTable, Leftovers) {
+  const LookupRow& r = GetParam();
+  for (int threads : {1, 3}) {
+    Instance e(1);
+    e.setEmbeddedCharacters(r.embedded);
+    e.setWorkerThreads(threads);
+    e.beginUpdate();
+    // Twice, so that the second document finds every word in the cache.
+    e.processText(r.text, 1, 1);
+    e.processText(r.text, 1, 2);
+    e.endUpdate();
+    std::string expected = " |";
+    for (std::string_view rest = r.leftovers; !rest.empty();) {
+      const size_t blank = rest.find(' ');
+      const std::string_view item = rest.substr(0, blank);
+      const size_t colon = item.rfind(':');
+      expected += " " + std::string(item.substr(0, colon)) + ":" +
+                  std::to_string(2 * std::stoi(std::string(item.substr(colon + 1))));
+      rest = blank == std::string_view::npos ? std::string_view() : rest.substr(blank + 1);
+    }
+    EXPECT_EQ(table(e), expected) << threads << " threads";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, TokenLookupTable, ::testing::ValuesIn(kLookupRows),
+                         [](const ::testing::TestParamInfo<LookupRow>& info) {
+                           std::string n;
+                           for (const char* p = info.param.name; *p; ++p)
+                             n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                           return n;
+                         });
+
+// More distinct words than the cache holds, in changing orders and letter
+// cases, many sharing their first eight letters: every count must be that of
+// a plain map over the same words.
+TEST(TokenLookup, CountsOfAVocabularyLargerThanTheCache) {
+  std::mt19937 rng(11);
+  std::vector<std::string> words;
+  for (int i = 0; i < 20000; ++i) {
+    std::string w;
+    for (int k = i; k; k /= 26) w += char('a' + k % 26);
+    if (i % 3 == 0) w = "internat" + w;  // a shared head of eight letters
+    words.push_back(w.empty() ? "zz" : w);
+  }
+  std::map<std::string, int> expected;
+  std::vector<U16> docs;
+  std::uniform_int_distribution<size_t> any(0, words.size() - 1);
+  std::uniform_int_distribution<size_t> hot(0, 99);
+  for (int d = 0; d < 60; ++d) {
+    std::string text;
+    for (int t = 0; t < 1500; ++t) {
+      std::string w = words[t % 2 ? hot(rng) : any(rng)];
+      std::string upper = w;
+      for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+      ++expected[upper];
+      if (t % 5 == 0) w[0] = char(std::toupper(static_cast<unsigned char>(w[0])));
+      if (t % 11 == 0) w = upper;
+      text += w + (t % 17 == 0 ? ". " : " ");
+    }
+    docs.push_back(u16(text));
+  }
+  std::string want = " |";
+  for (const auto& [w, n] : expected) want += " " + w + ":" + std::to_string(n);
+  for (int threads : {1, 4}) {
+    Instance e(1);
+    e.setWorkerThreads(threads);
+    e.beginUpdate();
+    for (size_t d = 0; d < docs.size(); ++d) e.processText(docs[d], 1, uint8_t(d + 1));
+    e.endUpdate();
+    EXPECT_EQ(table(e), want) << threads << " threads";
   }
 }
 

@@ -14,12 +14,10 @@ enum Outcome : uint8_t { oNone = 0, oLeftover, oExcluded, oHit };
 void Instance::scanText(U16View text, bool wantSpans, ScanStats& stats) {
   tokens_.clear();
   pendingForms_.clear();
+  cacheMisses_.clear();
   filteredForms_.clear();
   ScanOptions opt = model_->scan;
   opt.wantSentenceSpans = wantSpans;
-  // The tokens are looked up after the scan, each one's slot in the pool
-  // fetched a few tokens ahead, so that the cache misses of the lookups
-  // overlap rather than follow one another.
   scanner_->scan(
       text.data(), text.size(), opt,
       [&](uint32_t start, uint32_t end, uint32_t para, uint32_t sent, U16View form) {
@@ -32,25 +30,43 @@ void Instance::scanText(U16View text, bool wantSpans, ScanStats& stats) {
         tokens_.push_back(Token{start, end, para, sent, 0});
       },
       stats);
-  // One pass, in steps: the pool slot of token i + 3k is fetched, the
-  // offset of token i + 2k, the characters of token i + k; token i is looked
-  // up and its type fetched; the type of token i - k is computed.
+  // The tokens are looked up in groups, each lookup's dependent reads
+  // fetched in passes over the group, so that the cache misses of a group
+  // overlap rather than follow one another: first the token cache; the tokens
+  // it misses in the pool (slot, then offset, then characters), in text
+  // order, so that new forms get their ids in that order; then the types,
+  // in text order too (new normalized forms get their ids in that order).
   const size_t n = tokens_.size();
-  constexpr size_t kAhead = 8;
-  for (size_t i = 0; i < n && i < 3 * kAhead; ++i) raws_.prefetch(pendingForms_[i].hash);
-  for (size_t i = 0; i < n + kAhead; ++i) {
-    if (i + 3 * kAhead < n) raws_.prefetch(pendingForms_[i + 3 * kAhead].hash);
-    if (i + 2 * kAhead < n) raws_.prefetchOffset(pendingForms_[i + 2 * kAhead].hash);
-    if (i + kAhead < n) raws_.prefetchChars(pendingForms_[i + kAhead].hash);
-    if (i < n) {
-      const PendingForm& f = pendingForms_[i];
-      Token& t = tokens_[i];
-      const U16View form = f.at == kNone ? U16View(text.data() + t.start, f.length)
-                                         : U16View(filteredForms_.data() + f.at, f.length);
-      t.raw = raws_.intern(form, f.hash);
-      if (t.raw < types_.size()) __builtin_prefetch(&types_[t.raw]);
+  auto formOf = [&](size_t i) {
+    const PendingForm& f = pendingForms_[i];
+    return f.at == kNone ? U16View(text.data() + tokens_[i].start, f.length)
+                         : U16View(filteredForms_.data() + f.at, f.length);
+  };
+  constexpr size_t kGroup = kTokenGroup;
+  for (size_t g = 0; g < n; g += kGroup) {
+    const size_t e = std::min(n, g + kGroup);
+    for (size_t i = g; i < e; ++i) tokenCache_.prefetch(pendingForms_[i].hash);
+    cacheMisses_.clear();
+    for (size_t i = g; i < e; ++i) {
+      const U16View form = formOf(i);
+      const uint32_t raw = tokenCache_.find(form.data(), form.size(), pendingForms_[i].hash, raws_);
+      tokens_[i].raw = raw;
+      if (raw == TokenCache::kNone) cacheMisses_.push_back(uint32_t(i));
     }
-    if (i >= kAhead) typeInfo(tokens_[i - kAhead].raw);
+    if (!cacheMisses_.empty()) {
+      for (uint32_t i : cacheMisses_) raws_.prefetch(pendingForms_[i].hash);
+      for (uint32_t i : cacheMisses_) raws_.prefetchOffset(pendingForms_[i].hash);
+      for (uint32_t i : cacheMisses_) raws_.prefetchChars(pendingForms_[i].hash);
+      for (uint32_t i : cacheMisses_) {
+        const U16View form = formOf(i);
+        const uint64_t h = pendingForms_[i].hash;
+        tokens_[i].raw = raws_.intern(form, h);
+        tokenCache_.insert(form.data(), form.size(), h, tokens_[i].raw, raws_);
+      }
+    }
+    for (size_t i = g; i < e; ++i)
+      if (tokens_[i].raw < types_.size()) __builtin_prefetch(&types_[tokens_[i].raw]);
+    for (size_t i = g; i < e; ++i) typeInfo(tokens_[i].raw);
   }
 }
 
@@ -272,24 +288,34 @@ void Instance::commitDocument(uint32_t rec, uint8_t doc, double recWeight) {
   lastDocRaws_.clear();
   ExactSum weight;  // the record's weight, converted once
   weight.add(recWeight);
-  // A leftover word's counts, its list and the list's end are fetched a few
-  // tokens ahead, each step once the one before has arrived.
+  // The leftover words' counts, their lists and the lists' ends are fetched
+  // for a group of tokens at a time, in three passes (each step needs the one
+  // before), so that the cache misses of a group's words overlap.
   const bool indexing = id_ >= 0;
-  constexpr size_t kStatsAhead = 24, kListAhead = 16, kEndAhead = 8;
-  auto leftoverAt = [&](size_t j) -> const ItemStats* {
-    if (j >= n || outcome_[j] != oLeftover) return nullptr;
-    return &leftovers_[types_[tokens_[j].raw].norm];
-  };
+  constexpr size_t kGroup = kTokenGroup;
+  uint32_t* const group = groupScratch_;
+  size_t groupEnd = 0;
   for (size_t i = 0; i < n; ++i) {
-    if (const ItemStats* s = leftoverAt(i + kStatsAhead)) __builtin_prefetch(s);
-    if (indexing) {
-      if (const ItemStats* s = leftoverAt(i + kListAhead); s && s->postings != kNone) {
-        const char* p = reinterpret_cast<const char*>(&postingLists_[s->postings]);
-        __builtin_prefetch(p);
-        __builtin_prefetch(p + 56);
+    if (i == groupEnd) {
+      groupEnd = std::min(n, i + kGroup);
+      size_t g = 0;
+      for (size_t j = i; j < groupEnd; ++j)
+        if (outcome_[j] == oLeftover) {
+          const uint32_t norm = types_[tokens_[j].raw].norm;
+          __builtin_prefetch(&leftovers_[norm]);
+          group[g++] = norm;
+        }
+      if (indexing && g) {
+        for (size_t k = 0; k < g; ++k)
+          if (const uint32_t p = leftovers_[group[k]].postings; p != kNone) {
+            const char* at = reinterpret_cast<const char*>(&postingLists_[p]);
+            __builtin_prefetch(at);
+            __builtin_prefetch(at + 56);
+          }
+        for (size_t k = 0; k < g; ++k)
+          if (const uint32_t p = leftovers_[group[k]].postings; p != kNone)
+            postingLists_[p].prefetchEnd();
       }
-      if (const ItemStats* s = leftoverAt(i + kEndAhead); s && s->postings != kNone)
-        postingLists_[s->postings].prefetchEnd();
     }
     const Token& tok = tokens_[i];
     TypeInfo& t = types_[tok.raw];
@@ -450,6 +476,7 @@ void Instance::clear() {
   joinJob();
   drainBatch();
   raws_.clear();
+  tokenCache_.clear();
   forms_.clear();
   types_.clear();
   matchStore_.clear();

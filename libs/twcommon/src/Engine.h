@@ -579,6 +579,10 @@ class Instance {
     uint32_t at, length;  // at: in filteredForms_, kNone: the token's slice of the text
   };
   std::vector<PendingForm> pendingForms_;
+  std::vector<uint32_t> cacheMisses_;         // tokens the token cache did not hold
+  TokenCache tokenCache_;                     // in front of raws_
+  static constexpr size_t kTokenGroup = 256;  // tokens whose lookups overlap
+  uint32_t groupScratch_[kTokenGroup];        // leftover forms of a group of tokens
   U16 filteredForms_;
   std::vector<uint8_t> outcome_;
   std::vector<uint32_t> scratchList_;

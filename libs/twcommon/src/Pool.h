@@ -76,6 +76,10 @@ class StringPool {
     return chars_.capacity() * 2 + offsets_.capacity() * 4 + slots_.capacity() * 8;
   }
 
+  // Where a string's code units start, for the token cache's long words.
+  uint32_t offset(uint32_t id) const { return offsets_[id]; }
+  const char16_t* charsAt(uint32_t at) const { return chars_.data() + at; }
+
  private:
   // The id in the first slot with the hash's tag, without comparing texts.
   uint32_t peek(uint64_t h) const {
@@ -129,6 +133,92 @@ class StringPool {
   BigVector<uint64_t> slots_;  // high half: hash bits, low half: id + 1
   size_t mask_ = 0;
   uint32_t count_ = 0;
+};
+
+// A small set-associative cache in front of a pool for the tokens of texts:
+// a frequent word is found in one cache line that holds its first eight code
+// units, instead of the pool's three dependent reads (slot, offset, text).
+// Two entries per set: a word seen once goes to the second, so that it does
+// not push out the frequent word in the first; a hit there moves it up.
+class TokenCache {
+ public:
+  static constexpr uint32_t kNone = 0xFFFFFFFFu;
+
+  struct Key {
+    uint64_t a = 0, b = 0;  // code units 0-3 and 4-7, zero beyond the length
+    uint32_t tag = 0, length = 0, set = 0;
+  };
+
+  static Key keyOf(const char16_t* s, size_t n, uint64_t h) {
+    Key k;
+    k.tag = uint32_t(h >> 32);
+    k.length = uint32_t(n);
+    k.set = uint32_t(h) & kMask;
+    if (n >= 8) {
+      std::memcpy(&k.a, s, 8);
+      std::memcpy(&k.b, s + 4, 8);
+    } else if (n > 4) {
+      std::memcpy(&k.a, s, 8);
+      uint64_t tail;
+      std::memcpy(&tail, s + n - 4, 8);
+      k.b = tail >> ((8 - n) * 16);
+    } else if (n == 4) {
+      std::memcpy(&k.a, s, 8);
+    } else if (n > 0) {
+      uint64_t v = s[0];
+      if (n > 1) v |= uint64_t(s[1]) << 16;
+      if (n > 2) v |= uint64_t(s[2]) << 32;
+      k.a = v;
+    }
+    return k;
+  }
+
+  void prefetch(uint64_t h) const {
+    if (!sets_.empty()) __builtin_prefetch(&sets_[uint32_t(h) & kMask]);
+  }
+
+  // The pool's id of the token `s`, or kNone when the cache does not hold it.
+  uint32_t find(const char16_t* s, size_t n, uint64_t h, const StringPool& pool) {
+    if (sets_.empty()) return kNone;
+    const Key k = keyOf(s, n, h);
+    Set& set = sets_[k.set];
+    if (matches(set.e[0], k, s, pool)) return set.e[0].id;
+    if (matches(set.e[1], k, s, pool)) {
+      std::swap(set.e[0], set.e[1]);
+      return set.e[0].id;
+    }
+    return kNone;
+  }
+
+  void insert(const char16_t* s, size_t n, uint64_t h, uint32_t id, const StringPool& pool) {
+    if (sets_.empty()) sets_.resize(kSets);
+    const Key k = keyOf(s, n, h);
+    sets_[k.set].e[1] = Entry{k.a, k.b, k.tag, id, k.length, pool.offset(id)};
+  }
+
+  void clear() { sets_.clear(); }
+
+ private:
+  static constexpr uint32_t kSets = 4096, kMask = kSets - 1;
+  struct Entry {
+    uint64_t a = 0, b = 0;
+    uint32_t tag = 0, id = kNone, length = 0, at = 0;
+  };
+  struct alignas(64) Set {
+    Entry e[2];
+  };
+
+  static bool matches(const Entry& e, const Key& k, const char16_t* s, const StringPool& pool) {
+    if (e.tag != k.tag || e.length != k.length || e.a != k.a || e.b != k.b || e.id == kNone)
+      return false;
+    if (k.length <= 8) return true;
+    const char16_t* a = pool.charsAt(e.at);
+    for (size_t i = 8; i < k.length; ++i)
+      if (a[i] != s[i]) return false;
+    return true;
+  }
+
+  std::vector<Set> sets_;  // 256 KiB once used
 };
 
 // Map from a 64-bit key (never ~0) to a 32-bit value.

@@ -92,7 +92,14 @@ class PostingList {
  public:
   // Returns the bytes the list had to allocate for the hit (mostly none).
   size_t add(const HitRecord& h) {
-    const size_t capacity = data_.capacity();
+    size_t capacity = data_.capacity();
+    // A long list goes on in a new segment rather than copying its hits to a
+    // larger block.
+    if (capacity >= kSegmentBytes && data_.size() + kMaxHitBytes > capacity) {
+      seal();
+      data_.reserve(kSegmentBytes);
+      capacity = 0;
+    }
     // Encoded aside first, so that a list of a few hits (most words) takes a
     // few bytes, not the room of the largest hit.
     uint8_t aside[kMaxHitBytes];
@@ -239,6 +246,7 @@ class PostingList {
 
  private:
   static constexpr size_t kMaxHitBytes = 64;
+  static constexpr size_t kSegmentBytes = size_t(64) << 10;
   static constexpr size_t kBlockBytes = size_t(1) << 20;
 
   struct Segment {

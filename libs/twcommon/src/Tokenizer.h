@@ -22,6 +22,10 @@
 #include "Text.h"
 #include "Unicode.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vx::twc {
 
 constexpr size_t kMaxTokenLength = 255;
@@ -128,6 +132,26 @@ class Scanner {
   }
 
  private:
+  // The end of the run of ASCII letters (word characters under every
+  // setting) from `i`, eight code units at a time, so that the length of a
+  // word costs no mispredicted branch; at most `limit`.
+  static size_t skipAsciiLetters(const char16_t* s, size_t i, size_t limit) {
+#if defined(__SSE2__)
+    const __m128i bit5 = _mm_set1_epi16(0x20), a = _mm_set1_epi16(u'a');
+    const __m128i below = _mm_set1_epi16(26), minus = _mm_set1_epi16(-1);
+    while (i + 8 <= limit) {
+      // (c | 0x20) - 'a' is in 0..25 exactly for the ASCII letters.
+      const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+      const __m128i x = _mm_sub_epi16(_mm_or_si128(c, bit5), a);
+      const __m128i letter = _mm_and_si128(_mm_cmplt_epi16(x, below), _mm_cmpgt_epi16(x, minus));
+      const unsigned mask = unsigned(_mm_movemask_epi8(letter));
+      if (mask != 0xFFFF) return i + unsigned(__builtin_ctz(~mask)) / 2;
+      i += 8;
+    }
+#endif
+    return i;
+  }
+
   const CharTable& table_;
   std::vector<std::pair<size_t, size_t>> skips_;
   std::u16string buf_;
@@ -213,6 +237,8 @@ void Scanner::scanImpl(const char16_t* s, size_t n, const ScanOptions& opt, Sink
         }
       } else {
         while (i < limit) {
+          i = skipAsciiLetters(s, i, limit);
+          if (i == limit) break;
           const char16_t c = s[i];
           if (c < 0x80 && (cls[c] & cWord)) {  // the common case: a plain letter
             ++i;
