@@ -145,8 +145,8 @@ TEST(Parallel, LeftoverLocationsEqualASequentialRunMidBatchAndAfter) {
     expected[1] = leftoverLocations(e);
   }
   ASSERT_NE(expected[0], expected[1]);
-  // Threads and budget: one range read by every thread, a range per thread,
-  // and two ranges with two threads each.
+  // Threads and budget: the indexing threads move their lists to the work
+  // file at almost every step, now and then, or never.
   const std::pair<int, size_t> runs[] = {
       {3, 0}, {3, size_t(8) << 10}, {3, size_t(1) << 40}, {4, size_t(48) << 10}};
   for (const auto& [threads, budget] : runs) {

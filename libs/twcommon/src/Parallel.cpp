@@ -5,6 +5,8 @@
 // workers' results are merged into this instance. Counts are integers and
 // frequencies exact sums, so the merged results equal a sequential run.
 #include <algorithm>
+#include <atomic>
+#include <barrier>
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
@@ -312,126 +314,134 @@ void Instance::mergeWorker(Instance& w, std::vector<uint32_t>& formMap) {
 }
 
 namespace {
-// The lists one indexing thread builds for its range of documents: a list
-// per word met there, made on the first hit.
-class RangeLists {
+// The lists one indexing thread builds for its words: a list per word met,
+// made on the first hit.
+class OwnLists {
  public:
-  explicit RangeLists(size_t forms) : slot_(forms, kNone) {}
+  explicit OwnLists(size_t forms) : slot_(forms, kNone) {}
   PostingList& of(uint32_t form) {
     uint32_t& s = slot_[form];
     if (s == kNone) {
       if (!(count_ & (kChunk - 1))) chunks_.emplace_back(new PostingList[kChunk]);
+      forms_.push_back(form);
       s = count_++;
     }
     return at(s);
   }
-  PostingList* find(uint32_t form) { return slot_[form] == kNone ? nullptr : &at(slot_[form]); }
   uint32_t size() const { return count_; }
   PostingList& at(uint32_t i) { return chunks_[i / kChunk][i % kChunk]; }
+  uint32_t formAt(uint32_t i) const { return forms_[i]; }
 
  private:
   static constexpr uint32_t kChunk = 4096;
-  std::vector<uint32_t> slot_;
+  std::vector<uint32_t> slot_, forms_;
   std::vector<std::unique_ptr<PostingList[]>> chunks_;
   uint32_t count_ = 0;
 };
-
-// A range's list this small is copied hit by hit into the word's list rather
-// than kept as a segment of its own: most words have a few hits per range.
-constexpr size_t kSmallestKeptSegment = 256;
 
 // A leftover hit read from the forward log, waiting for its list.
 struct PendingHit {
   uint32_t form, doc, para, sent, tok, start, end;
 };
-constexpr size_t kBlockHits = size_t(1) << 15;
+// Forward log bytes one thread decodes at a step (a few hundred documents).
+constexpr size_t kPieceBytes = size_t(192) << 10, kSmallestPieceBytes = size_t(4) << 10;
 constexpr size_t kBins = 256;
-// What a range's list of a word takes at most, on average, while it is short
-// (most words): the list and its few hundred bytes of hits.
-constexpr size_t kRangeListBytes = 512;
 }  // namespace
 
 // The leftover words' hits of the merged documents, read from the forward
-// log. The documents are cut into ranges of about equal bytes, one per
-// thread as far as the budget allows, else fewer, and then the threads of a
-// range split its words. Each thread reads its range once into lists of its
-// own (moving its largest ones to the work file when they outgrow its part
-// of the budget). Then each thread takes a share of the words and appends
-// their lists range by range, which keeps the order of a sequential run.
+// log once. The documents are cut into pieces of about equal bytes; at each
+// step every thread decodes the next piece of its own and sorts the hits by
+// the thread that owns their word (form id modulo the threads), while it adds
+// the hits the step before gave its words, piece after piece, to lists of its
+// own (moving its largest ones to the work file when they outgrow its part of
+// the budget). So every word's hits arrive in document order, as in a
+// sequential run, and every token is decoded once. At the end each thread
+// hands its lists over as segments, without decoding them.
 void Instance::indexMergedDocuments() {
   const size_t from = indexedDocs_, to = docs_.size();
   indexedDocs_ = to;
   if (from >= to) return;
   if (leftovers_.size() < forms_.size()) leftovers_.resize(forms_.size());
   // Lists are made here: the threads must not grow the table of lists.
-  size_t words = 0;
   for (ItemStats& s : leftovers_)
-    if (s.hits) {
-      postingsFor(s);
-      ++words;
-    }
+    if (s.hits) postingsFor(s);
   const size_t limit = budget();
   if (heldBytes() > limit / 2) spillTo(limit / 2);
-  const uint32_t cores = uint32_t(std::max(1, workerThreads_));
-  // A range holds a short list of most words, which stays in memory: as many
-  // ranges as the budget holds, and the threads split the words of a range
-  // between them (each reads the range).
-  uint32_t rangeCount = uint32_t(std::clamp<size_t>(
-      limit / std::max<size_t>(1, words * kRangeListBytes), 1, std::min<size_t>(cores, to - from)));
-  while (cores % rangeCount) --rangeCount;
-  const uint32_t wordGroups = cores / rangeCount;
-  const uint32_t threads = rangeCount * wordGroups;
+  const uint32_t threads = uint32_t(std::max(1, workerThreads_));
   const size_t share = limit / 2 / threads;
   SpillFile* const file = &spillFile();
 
-  // Range r is docs [cut[r], cut[r + 1]).
-  std::vector<size_t> cut(rangeCount + 1, to);
+  // Piece p is docs [cut[p], cut[p + 1]); a small batch still gives every
+  // thread a few pieces.
+  std::vector<size_t> cut{from};
   {
     uint64_t total = 0;
     for (size_t d = from; d < to; ++d) total += docs_[d].size;
-    uint64_t sum = 0;
-    uint32_t r = 1;
-    cut[0] = from;
-    for (size_t d = from; d < to && r < rangeCount; ++d) {
-      while (r < rangeCount && sum >= total * r / rangeCount) cut[r++] = d;
-      sum += docs_[d].size;
+    const size_t piece =
+        size_t(std::clamp<uint64_t>(total / (threads * 4), kSmallestPieceBytes, kPieceBytes));
+    size_t bytes = 0;
+    for (size_t d = from; d < to; ++d) {
+      if (bytes >= piece) {
+        cut.push_back(d);
+        bytes = 0;
+      }
+      bytes += docs_[d].size;
     }
-    for (; r < rangeCount; ++r) cut[r] = to;
+    cut.push_back(to);
   }
+  const size_t pieces = cut.size() - 1;
+  const size_t steps = (pieces + threads - 1) / threads;
 
-  std::vector<std::unique_ptr<RangeLists>> tiles(threads);
+  // hits[step % 2][piece % threads][owner]
+  using Buckets = std::vector<std::vector<std::vector<PendingHit>>>;
+  Buckets hits[2];
+  for (Buckets& b : hits) b.assign(threads, std::vector<std::vector<PendingHit>>(threads));
   std::vector<std::exception_ptr> failed(threads);
-  // A thread reads its range in blocks of hits and adds each block bin by
-  // bin of form ids (a counting sort): one group's lists
-  // stay in the cache, where hits in text order would each land on a list
-  // of their own.
+  std::atomic<bool> stop{false};
   const size_t formCount = forms_.size();
   uint32_t shift = 0;
   while ((formCount >> shift) >= kBins) ++shift;
   const size_t bins = (formCount >> shift) + 1;
-  // Thread k: range k / wordGroups, the words whose form id is k % wordGroups
-  // modulo wordGroups.
-  auto indexRange = [&](uint32_t k) {
-    const uint32_t range = k / wordGroups, group = k % wordGroups;
-    tiles[k] = std::make_unique<RangeLists>(formCount);
-    RangeLists& own = *tiles[k];
+  std::barrier<> sync{std::ptrdiff_t(threads)};
+
+  auto work = [&](uint32_t k) {
+    OwnLists own(formCount);
     size_t held = 0, kept = 0;
     std::vector<std::pair<size_t, uint32_t>> lists;
-    std::vector<PendingHit> block, grouped;
+    std::vector<PendingHit> grouped;
     std::vector<uint32_t> binAt(bins + 1);
-    block.reserve(kBlockHits);
-    auto addBlock = [&] {
+    auto decodePiece = [&](size_t piece, Buckets& into) {
+      std::vector<std::vector<PendingHit>>& out = into[piece % threads];
+      for (auto& o : out) o.clear();
+      for (size_t d = cut[piece]; d < cut[piece + 1]; ++d)
+        decodeDocument(docs_[d], [&](const ForwardToken& t) {
+          if (t.kind == kLeftoverToken)
+            out[t.form % threads].push_back(
+                PendingHit{t.form, uint32_t(d), t.para, t.sent, t.tok, t.start, t.end});
+        });
+    };
+    // The step's hits of this thread's words, in piece order, grouped by
+    // bins of form ids (a stable counting sort): the lists of one bin stay
+    // in the cache, where hits in text order would each land on a list of
+    // their own.
+    auto addStep = [&](size_t step, Buckets& from) {
       std::fill(binAt.begin(), binAt.end(), 0);
-      for (const PendingHit& h : block) ++binAt[(h.form >> shift) + 1];
+      size_t n = 0;
+      for (size_t p = step * threads; p < std::min(pieces, (step + 1) * threads); ++p)
+        for (const PendingHit& h : from[p % threads][k]) {
+          ++binAt[(h.form >> shift) + 1];
+          ++n;
+        }
+      if (!n) return;
       for (size_t g = 1; g <= bins; ++g) binAt[g] += binAt[g - 1];
-      grouped.resize(block.size());
-      for (const PendingHit& h : block) grouped[binAt[h.form >> shift]++] = h;
+      grouped.resize(n);
+      for (size_t p = step * threads; p < std::min(pieces, (step + 1) * threads); ++p)
+        for (const PendingHit& h : from[p % threads][k]) grouped[binAt[h.form >> shift]++] = h;
       for (const PendingHit& h : grouped) {
         const DocRef& ref = docs_[h.doc];
         held += own.of(h.form).add(
             HitRecord{ref.rec, ref.doc, h.para, h.sent, h.tok, h.start + 1, h.end, 0});
       }
-      block.clear();
       if (held <= std::max(share, kept + share / 2) || file->failed()) return;
       lists.clear();
       for (uint32_t i = 0; i < own.size(); ++i)
@@ -443,51 +453,34 @@ void Instance::indexMergedDocuments() {
       }
       kept = held;
     };
-    for (size_t d = cut[range]; d < cut[range + 1]; ++d) {
-      decodeDocument(docs_[d], [&](const ForwardToken& t) {
-        if (t.kind == kLeftoverToken && t.form % wordGroups == group)
-          block.push_back(PendingHit{t.form, uint32_t(d), t.para, t.sent, t.tok, t.start, t.end});
-      });
-      if (block.size() >= kBlockHits) addBlock();
-    }
-    if (!block.empty()) addBlock();
-  };
-  auto appendRanges = [&](uint32_t k) {
-    const size_t n = leftovers_.size();
-    for (size_t f = n * k / threads; f < n * (k + 1) / threads; ++f) {
-      const ItemStats& s = leftovers_[f];
-      if (s.postings == kNone) continue;
-      PostingList& target = postingLists_[s.postings];
-      for (uint32_t r = 0; r < rangeCount; ++r) {
-        PostingList* part = tiles[r * wordGroups + f % wordGroups]->find(uint32_t(f));
-        if (!part) continue;
-        if (part->bytes() < kSmallestKeptSegment && !part->diskBytes()) {
-          part->forEach([&](const HitRecord& h) { target.add(h); });
-          part->clear();  // its memory serves the next lists' growth
-        } else {
-          target.appendSegments(std::move(*part));
+    // Step s decodes the pieces of step s and adds those of step s - 1.
+    for (size_t s = 0; s <= steps; ++s) {
+      if (!stop.load(std::memory_order_relaxed)) {
+        try {
+          if (s < steps && s * threads + k < pieces) decodePiece(s * threads + k, hits[s % 2]);
+          if (s > 0) addStep(s - 1, hits[(s - 1) % 2]);
+        } catch (...) {
+          failed[k] = std::current_exception();
+          stop = true;
         }
       }
+      if (threads > 1) sync.arrive_and_wait();
+    }
+    if (stop.load()) return;
+    for (uint32_t i = 0; i < own.size(); ++i) {
+      PostingList& target = postingLists_[leftovers_[own.formAt(i)].postings];
+      if (target.count())
+        target.appendSegments(std::move(own.at(i)));
+      else
+        target = std::move(own.at(i));
     }
   };
-  auto run = [&](auto& step) {
-    auto guarded = [&](uint32_t k) {
-      try {
-        step(k);
-      } catch (...) {
-        failed[k] = std::current_exception();
-      }
-    };
-    std::vector<std::thread> pool;
-    for (uint32_t k = 1; k < threads; ++k) pool.emplace_back(guarded, k);
-    guarded(0);
-    for (std::thread& t : pool) t.join();
-    for (const std::exception_ptr& e : failed)
-      if (e) std::rethrow_exception(e);
-  };
-  run(indexRange);
-  run(appendRanges);
-  tiles.clear();
+  std::vector<std::thread> pool;
+  for (uint32_t k = 1; k < threads; ++k) pool.emplace_back(work, k);
+  work(0);
+  for (std::thread& t : pool) t.join();
+  for (const std::exception_ptr& e : failed)
+    if (e) std::rethrow_exception(e);
   recountHeldBytes();
 }
 
