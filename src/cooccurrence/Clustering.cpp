@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "services/Translate.h"
+
 namespace vx {
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("Clustering", text); }
+constexpr Translator trClustering{"Clustering"};
 
 constexpr float kRescan = -1.0f;
 
@@ -48,7 +50,7 @@ ClusterTree ClusterAgglomerative(PairMatrix& matrix, bool highestSimilarity,
     labels[p] = p + 1;
     for (int q = p + 1; q < n; ++q) cache[p] = std::max(cache[p], m.at(p, q));
   }
-  const QString text = tr("Computing cluster analysis");
+  const QString text = trClustering("Computing cluster analysis");
   for (int s = 1; s < n; ++s) {
     if (control.stopped()) throw StoppedError();
     control.report(text, double(s) / (n - 1) * 100.0);

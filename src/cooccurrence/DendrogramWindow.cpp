@@ -10,12 +10,13 @@
 #include "run/RunState.h"
 #include "services/Messages.h"
 #include "services/Progress.h"
+#include "services/Translate.h"
 #include "services/UserInteraction.h"
 
 namespace vx {
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("TDendrogram", text); }
+constexpr Translator trDendrogramWindow{"TDendrogram"};
 
 constexpr QChar kUnit(31);
 constexpr int kMaxItems = 7000;
@@ -133,7 +134,7 @@ DendrogramWindowState::PageRun DendrogramWindowState::prepareResultPage(int page
         if (k >= 0) included.DeleteItem(k);
       }
     if (included.Count() == 0) {
-      ShowMessageText(tr("Matrix is empty."));
+      ShowMessageText(trDendrogramWindow("Matrix is empty."));
       return PageRun::Empty;
     }
     stopFlag() = false;
@@ -154,7 +155,7 @@ DendrogramWindowState::PageRun DendrogramWindowState::prepareResultPage(int page
       work = [&](const WorkControl& c) { run = ComputeWordRun(wordInput, folder, c); };
     }
     if (!haveInput) {
-      ShowMessageText(tr("Matrix is empty."));
+      ShowMessageText(trDendrogramWindow("Matrix is empty."));
       return PageRun::Empty;
     }
     if (StopRequested()) return PageRun::Stopped;
@@ -176,7 +177,7 @@ DendrogramWindowState::PageRun DendrogramWindowState::prepareResultPage(int page
     tablesFilled = false;
   }
   if (!matrixRead) {
-    ShowProgress(tr("Read matrix"), false, 0);
+    ShowProgress(trDendrogramWindow("Read matrix"), false, 0);
     largestFrequency = 0;
     const FastStringList& included = runState().IncludedItems;
     for (int k = 0; k < included.Count(); ++k)
@@ -262,7 +263,7 @@ QStringList DendrogramWindowState::selectedNames() const {
 
 QStringList BuildClusterCategories(const ClusterDictionaryInput& in) {
   QStringList out;
-  const QString text = tr("Saving dictionary");
+  const QString text = trDendrogramWindow("Saving dictionary");
   for (int c = 1; c <= in.clusterCount; ++c) {
     ShowProgress(text, false, double(c) / in.clusterCount * 100);
     QStringList members, lines;

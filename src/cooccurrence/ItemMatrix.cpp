@@ -11,11 +11,12 @@
 #include "engine/TW_Common_Interface.h"
 #include "run/ResultLists.h"
 #include "run/RunState.h"
+#include "services/Translate.h"
 
 namespace vx {
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("ItemMatrix", text); }
+constexpr Translator trItemMatrix{"ItemMatrix"};
 
 constexpr QChar kSeparator(31);
 constexpr int kNotACategory = 100000000;
@@ -25,13 +26,15 @@ QString fixed(double v, int decimals) { return QString::number(v, 'f', decimals)
 }  // namespace
 
 QStringList MatrixStatisticTexts() {
-  return {tr("Frequency"),           tr("% of column item"), tr("% of row item"),
-          tr("Jaccard coefficient"), tr("Dice coefficient"), tr("Adjusted Phi"),
-          tr("Inclusion Index")};
+  return {trItemMatrix("Frequency"),        trItemMatrix("% of column item"),
+          trItemMatrix("% of row item"),    trItemMatrix("Jaccard coefficient"),
+          trItemMatrix("Dice coefficient"), trItemMatrix("Adjusted Phi"),
+          trItemMatrix("Inclusion Index")};
 }
 
 QStringList MatrixUnitTexts() {
-  return {tr("Cases"), tr("Document"), tr("Paragraph"), tr("Sentence")};
+  return {trItemMatrix("Cases"), trItemMatrix("Document"), trItemMatrix("Paragraph"),
+          trItemMatrix("Sentence")};
 }
 
 QString MatrixUnitLetter(int unitIndex) {

@@ -14,12 +14,13 @@
 #include "run/RunState.h"
 #include "services/Messages.h"
 #include "services/ProgramState.h"
+#include "services/Translate.h"
 #include "services/UserInteraction.h"
 
 namespace vx {
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("Engine", text); }
+constexpr Translator trResultLists{"Engine"};
 
 const QString kLineEnd = QStringLiteral("\r\n");
 
@@ -298,7 +299,7 @@ void FillResultLists(const QString& categories, const QString& leftovers, int mo
     std::vector<bool> drop(left.size(), false);
     for (qsizetype i = n - 1; i >= 0; --i) {
       if (throttle.due())
-        interaction().showProgress(tr("Adding words"), false, 100.0 * (n - i) / n);
+        interaction().showProgress(trResultLists("Adding words"), false, 100.0 * (n - i) / n);
       if (!takenIn.contains(left[i].text)) continue;
       run.PendingLeftoverWords += left[i].text + kLineEnd;
       drop[i] = true;
@@ -344,12 +345,13 @@ void WaitForDbIndexing() {
   const double nowDays = epoch.msecsTo(QDateTime::currentDateTime()) / 86400000.0;
   const double estimate = (etc - nowDays) * 86400000.0 * 3.2;
   if (twCommon_ContentAnalysis_DbIndexingIsFinished(0)) return;
-  if (estimate > 3000) interaction().showProgress(tr("Indexing (it can be long)"), false, 0);
+  if (estimate > 3000)
+    interaction().showProgress(trResultLists("Indexing (it can be long)"), false, 0);
   QElapsedTimer elapsed;
   elapsed.start();
   while (!twCommon_ContentAnalysis_DbIndexingIsFinished(0)) {
     const double pct = estimate > 0 ? std::min(100.0, elapsed.elapsed() / estimate * 100) : 0;
-    interaction().showProgress(tr("Indexing"), false, pct);
+    interaction().showProgress(trResultLists("Indexing"), false, pct);
     pause(500);
   }
   closeProgress();
@@ -362,13 +364,13 @@ void WaitForLeftoverConversion(int instanceId) {
   while (!twCommon_ContentAnalysis_LeftoverToCategoryIsFinished(instanceId) && progress < 100) {
     progress = twCommon_ContentAnalysis_LeftoverToCategoryProgress(instanceId);
     const double seconds = run.ConversionStart.msecsTo(QDateTime::currentDateTime()) / 1000.0;
-    interaction().showProgress(tr("Moving data ") + QString::number(seconds, 'f', 1), false,
-                               progress);
+    interaction().showProgress(trResultLists("Moving data ") + QString::number(seconds, 'f', 1),
+                               false, progress);
     pause(200);
   }
   run.ConversionStart = QDateTime::currentDateTime();
   while (!twCommon_ContentAnalysis_DbIndexingIsFinished(0)) {
-    interaction().showProgress(tr("Second Indexing"), false, 0);
+    interaction().showProgress(trResultLists("Second Indexing"), false, 0);
     pause(200);
   }
   closeProgress();
@@ -376,7 +378,7 @@ void WaitForLeftoverConversion(int instanceId) {
 
 void WaitForOccurrenceMatrix() {
   while (!twCommon_ContentAnalysis_OccurrenceMatrixIsFinished(0)) {
-    interaction().showProgress(tr("Computing Cooccurrences"), false,
+    interaction().showProgress(trResultLists("Computing Cooccurrences"), false,
                                twCommon_ContentAnalysis_OccurrenceMatrixProgress(0));
     pause(200);
   }
@@ -387,7 +389,7 @@ void EnsureRecordCategoryTable() {
   if (twCommon_ContentAnalysis_RecordCategoryFrequenciesTableExists(0)) return;
   FastStringList& items = runState().IncludedItems;
   items.SetSorted(true);
-  const QString title = tr("Computing record frequency table");
+  const QString title = trResultLists("Computing record frequency table");
   interaction().showProgress(title, false, 0);
   twCommon_ContentAnalysis_CreateRecordCategoryFrequenciesTable(items.Text(), 0);
   while (!twCommon_ContentAnalysis_RecordCategoryFrequenciesTableIsFinished(0)) {
@@ -446,7 +448,7 @@ class Report {
  public:
   explicit Report(QString& text) : text_(text) { text_.clear(); }
   void line(const char* format, const QString& value = QString(), bool lineEnd = true) {
-    QString t = tr(format);
+    QString t = trResultLists(format);
     t.replace(QStringLiteral("%s"), value).replace(QStringLiteral("%%"), QStringLiteral("%"));
     text_ += t;
     if (lineEnd) text_ += kLineEnd;
@@ -472,10 +474,12 @@ void BuildCollectionStatistics() {
     r.line("     Total number of cases: %s", grouped(run.ProcessedCaseCount, 0));
     r.line("     Total number of non-empty cases: %s", grouped(nonEmpty, 0));
     if (!run.DuplicatesByParagraph && run.DuplicateCount > 0)
-      r.raw(tr("     Duplicate documents: ") + QString::number(run.DuplicateCount) + kLineEnd);
+      r.raw(trResultLists("     Duplicate documents: ") + QString::number(run.DuplicateCount) +
+            kLineEnd);
     r.line("     Total number of paragraphs: %s", grouped(k.Paragraphs, 0));
     if (run.DuplicatesByParagraph && run.DuplicateCount > 0)
-      r.raw(tr("     Duplicate paragraphs: ") + grouped(run.DuplicateCount, 0) + kLineEnd);
+      r.raw(trResultLists("     Duplicate paragraphs: ") + grouped(run.DuplicateCount, 0) +
+            kLineEnd);
     r.line("     Total number of sentences: %s", grouped(k.Sentences, 0));
     r.line("     Total number of words (token): %s", grouped(tokens, 0));
     r.line("     Total number of word forms (type): %s", grouped(k.Types, 0));

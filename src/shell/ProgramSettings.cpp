@@ -9,18 +9,19 @@
 #include "dictionaries/CategorizationModel.h"
 #include "dictionaries/ProcessFile.h"
 #include "platform/IniFile.h"
-#include "shell/ColorSchemes.h"
 #include "services/Folders.h"
 #include "services/Messages.h"
-#include "shell/ProcessOptions.h"
-#include "shell/ViewerPlacement.h"
 #include "services/ProgramState.h"
 #include "services/Settings.h"
+#include "services/Translate.h"
+#include "shell/ColorSchemes.h"
+#include "shell/ProcessOptions.h"
+#include "shell/ViewerPlacement.h"
 
 namespace vx {
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("ProgramSettings", text); }
+constexpr Translator trProgramSettings{"ProgramSettings"};
 
 const QString kMain = QStringLiteral("Verbolex");
 const QString kSpelling = QStringLiteral("Spelling");
@@ -717,11 +718,12 @@ void loadStep7(const Reader& r, const QString& fileName) {
 
   seg.CodeList.remove(u'[').remove(u']');
   if (seg.SelectedCodes && sameFile(fileName, programFolders().ProgramIniFile)) {
-    ShowMessageText(tr("Please note that all content analysis performed on coded documents") +
-                    QStringLiteral("\r\n") +
-                    (seg.Included == 0 ? tr("will be restricted to segments coded as:")
-                                       : tr("will exclude segments coded as:")) +
-                    QStringLiteral("\r\n\r\n") + seg.CodeList);
+    ShowMessageText(
+        trProgramSettings("Please note that all content analysis performed on coded documents") +
+        QStringLiteral("\r\n") +
+        (seg.Included == 0 ? trProgramSettings("will be restricted to segments coded as:")
+                           : trProgramSettings("will exclude segments coded as:")) +
+        QStringLiteral("\r\n\r\n") + seg.CodeList);
   }
   seg.CodeList = u';' + seg.CodeList + u';';
 }
@@ -790,10 +792,10 @@ ProgramSettingsHooks& programSettingsHooks() {
   return hooks;
 }
 
-QString GeocodingSectionName() { return tr("Geocoding"); }
-QString ProbabilityKeyName() { return tr("Probability"); }
-QString WordCountKeyName() { return tr("Word Count"); }
-QString ShapefileKeyName() { return tr("Shapefile"); }
+QString GeocodingSectionName() { return trProgramSettings("Geocoding"); }
+QString ProbabilityKeyName() { return trProgramSettings("Probability"); }
+QString WordCountKeyName() { return trProgramSettings("Word Count"); }
+QString ShapefileKeyName() { return trProgramSettings("Shapefile"); }
 
 bool IsProjectOptionsFile(const QString& fileName) { return sameFile(fileName, OptionsFileName()); }
 
@@ -872,8 +874,8 @@ void StoreProgramSettingsDialog(bool customFolderBefore, const QString& folderBe
   WriteIniBool(options, QStringLiteral("Display Startup"), dlg.DisplayStartup);
   if (customFolderBefore != !dlg.isWindowsTempDir || folderBefore != dlg.TempDir)
     ShowMessageText(
-        tr("Changes to the temporary folder location will only be implemented after "
-           "restarting Verbolex"));
+        trProgramSettings("Changes to the temporary folder location will only be implemented after "
+                          "restarting Verbolex"));
 }
 
 void ClientDebugClick(bool checked) {

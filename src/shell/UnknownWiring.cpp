@@ -37,6 +37,7 @@
 #include "services/Messages.h"
 #include "services/ProgramState.h"
 #include "services/Progress.h"
+#include "services/Translate.h"
 #include "services/UserInteraction.h"
 #include "shell/AddWordsWiring.h"
 #include "shell/EntryDialogsFrm.h"
@@ -50,7 +51,7 @@
 namespace vx {
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("UnknownDlg", text); }
+constexpr Translator trUnknownWiring{"UnknownDlg"};
 
 constexpr int kMisspellingsTab = 3;
 
@@ -147,21 +148,22 @@ bool search(ReviewLists& lists, bool inPhraseColumn, std::vector<UnknownAction>&
     if (priorApplied || !UserHasRight(4)) return false;
     const bool yes = AskYesNo(
         QString::number(count) +
-        tr(" prior spelling corrections have been found and may be applied again. Do you want "
-           "to apply them?"));
+        trUnknownWiring(
+            " prior spelling corrections have been found and may be applied again. Do you want "
+            "to apply them?"));
     if (yes) priorApplied = true;
     return yes;
   };
   options.found = [](int count) {
-    SetStatusPanelText(tr("Misspellings ") + QString::number(count), 1);
+    SetStatusPanelText(trUnknownWiring("Misspellings ") + QString::number(count), 1);
   };
   options.progress = [](int percent) {
     if (percent < 0) {
       ShowProgress(QString(), false, 0);
       return false;
     }
-    ShowProgress(tr("Misspelling Identification: ") + QString::number(percent) + u'%', true,
-                 percent);
+    ShowProgress(trUnknownWiring("Misspelling Identification: ") + QString::number(percent) + u'%',
+                 true, percent);
     return StopRequested();
   };
   IdentifyResult& result = lastUnknownWords();
@@ -238,7 +240,7 @@ std::vector<UnknownAction> perform(const std::vector<UnknownAction>& actions) {
       ProjectDocuments documents;
       const ReplaceReport report = ReplaceInDocuments(result.replacements, documents);
       if (!report.failures.isEmpty())
-        ShowErrorMessage(tr("These documents could not be changed:") + u'\n' +
+        ShowErrorMessage(trUnknownWiring("These documents could not be changed:") + u'\n' +
                          report.failures.join(u'\n'));
     }
   } catch (const std::exception& e) {
