@@ -20,7 +20,7 @@ QStringList responseFileLines() {
 
 void resetCounters(AiHub& hub) { hub.DataFileCount = hub.TotalDataTokens = hub.MaxDataTokens = 0; }
 
-void addLine(QString& box, const QString& line) {
+void aIPhraseQueriesAddLine(QString& box, const QString& line) {
   if (!box.isEmpty() && !box.endsWith(QLatin1Char('\n'))) box += QStringLiteral("\r\n");
   box += line + QStringLiteral("\r\n");
 }
@@ -48,22 +48,28 @@ QMap<int, QString> ClassifyPhrases(AiHub& hub, const QStringList& phrases, const
   hub.ResponseDict.clear();
   hub.Prepare();
   if (!custom.isEmpty()) {
-    addLine(hub.UserTxt, QStringLiteral("Please categorize the following phrases ") + custom);
-    addLine(hub.UserTxt, QStringLiteral("Return one response per line with the phrase number and "
-                                        "the category name. The output should look like this:"));
-    addLine(hub.UserTxt, QStringLiteral("1) categoriy name"));
-    addLine(hub.UserTxt, QString());
-    addLine(hub.UserTxt, QStringLiteral("Do not add comments, reasoning, or explanation."));
+    aIPhraseQueriesAddLine(hub.UserTxt,
+                           QStringLiteral("Please categorize the following phrases ") + custom);
+    aIPhraseQueriesAddLine(hub.UserTxt,
+                           QStringLiteral("Return one response per line with the phrase number and "
+                                          "the category name. The output should look like this:"));
+    aIPhraseQueriesAddLine(hub.UserTxt, QStringLiteral("1) categoriy name"));
+    aIPhraseQueriesAddLine(hub.UserTxt, QString());
+    aIPhraseQueriesAddLine(hub.UserTxt,
+                           QStringLiteral("Do not add comments, reasoning, or explanation."));
   } else {
     hub.AddTopic();
-    addLine(hub.UserTxt,
-            QStringLiteral("Please categorize the following phrases using their grammatical "
-                           "categories."));
-    addLine(hub.UserTxt, QStringLiteral("Return one response per line with the phrase number and "
-                                        "the grammatical category. It should look like this:"));
-    addLine(hub.UserTxt, QStringLiteral("1) noun phrase"));
-    addLine(hub.UserTxt, QString());
-    addLine(hub.UserTxt, QStringLiteral("Do not add comments, reasoning, or explanation."));
+    aIPhraseQueriesAddLine(
+        hub.UserTxt,
+        QStringLiteral("Please categorize the following phrases using their grammatical "
+                       "categories."));
+    aIPhraseQueriesAddLine(hub.UserTxt,
+                           QStringLiteral("Return one response per line with the phrase number and "
+                                          "the grammatical category. It should look like this:"));
+    aIPhraseQueriesAddLine(hub.UserTxt, QStringLiteral("1) noun phrase"));
+    aIPhraseQueriesAddLine(hub.UserTxt, QString());
+    aIPhraseQueriesAddLine(hub.UserTxt,
+                           QStringLiteral("Do not add comments, reasoning, or explanation."));
     hub.AddLanguage();
   }
   QStringList lines;
@@ -98,16 +104,20 @@ bool SelectRelatedPhrases(AiHub& hub, const QString& phrase, std::vector<Suggest
   if (blocks == 0) return false;
   hub.Prepare();
   hub.AddTopic();
-  addLine(hub.UserTxt,
-          QStringLiteral("Here are some phrases and words that may be related to the phrase ") +
-              quoted(phrase));
-  addLine(hub.UserTxt,
-          QStringLiteral("Please categorize those as \"synonym\", \"related\", \"unrelated\" or "
-                         "\"unknown\"."));
-  addLine(hub.UserTxt, QStringLiteral("Return one response per line with the item number and the "
-                                      "category. It should look like this:"));
-  addLine(hub.UserTxt, QStringLiteral("1) related"));
-  addLine(hub.UserTxt, QStringLiteral("Do not add comments, reasoning, or explanation."));
+  aIPhraseQueriesAddLine(
+      hub.UserTxt,
+      QStringLiteral("Here are some phrases and words that may be related to the phrase ") +
+          quoted(phrase));
+  aIPhraseQueriesAddLine(
+      hub.UserTxt,
+      QStringLiteral("Please categorize those as \"synonym\", \"related\", \"unrelated\" or "
+                     "\"unknown\"."));
+  aIPhraseQueriesAddLine(hub.UserTxt,
+                         QStringLiteral("Return one response per line with the item number and the "
+                                        "category. It should look like this:"));
+  aIPhraseQueriesAddLine(hub.UserTxt, QStringLiteral("1) related"));
+  aIPhraseQueriesAddLine(hub.UserTxt,
+                         QStringLiteral("Do not add comments, reasoning, or explanation."));
   hub.AddLanguage();
   const bool done = hub.ExecuteMultiple(blocks, 102, QStringLiteral("Related phrases"));
   if (done) {
@@ -134,11 +144,14 @@ bool CustomPhraseSelection(AiHub& hub, const QString& question, std::vector<Sugg
   if (blocks == 0) return false;
   hub.Prepare();
   hub.AddTopic();
-  addLine(hub.UserTxt,
-          QStringLiteral("Please select from the following list of words and phrases ") + question);
-  addLine(hub.UserTxt, QStringLiteral("Only return the matching item, one item per line."));
-  addLine(hub.UserTxt, QString());
-  addLine(hub.UserTxt, QStringLiteral("Do not add comment, reasoning, or explanation."));
+  aIPhraseQueriesAddLine(
+      hub.UserTxt,
+      QStringLiteral("Please select from the following list of words and phrases ") + question);
+  aIPhraseQueriesAddLine(hub.UserTxt,
+                         QStringLiteral("Only return the matching item, one item per line."));
+  aIPhraseQueriesAddLine(hub.UserTxt, QString());
+  aIPhraseQueriesAddLine(hub.UserTxt,
+                         QStringLiteral("Do not add comment, reasoning, or explanation."));
   hub.AddLanguage();
   const bool done = hub.ExecuteMultiple(blocks, 102, QStringLiteral("Custom selection"));
   if (done) {
@@ -159,12 +172,14 @@ bool ExplainPhraseRelationship(AiHub& hub, const QString& phrase, const QString&
   resetCounters(hub);
   hub.Prepare();
   hub.AddTopic();
-  addLine(hub.UserTxt, QStringLiteral("Here are some phrases that may be related to the phrase ") +
-                           quoted(phrase));
-  addLine(hub.UserTxt,
-          QStringLiteral("Please explain succintly why they are related to ") + phrase + u'.');
-  addLine(hub.UserTxt,
-          QStringLiteral("If it is not related, just return ") + quoted("**NOT RELATED**"));
+  aIPhraseQueriesAddLine(
+      hub.UserTxt,
+      QStringLiteral("Here are some phrases that may be related to the phrase ") + quoted(phrase));
+  aIPhraseQueriesAddLine(
+      hub.UserTxt,
+      QStringLiteral("Please explain succintly why they are related to ") + phrase + u'.');
+  aIPhraseQueriesAddLine(hub.UserTxt, QStringLiteral("If it is not related, just return ") +
+                                          quoted("**NOT RELATED**"));
   hub.AddLanguage();
   hub.DataTxt = DecodeIniText(keptItems);
   hub.Execute(10, QStringLiteral("Explanation"));

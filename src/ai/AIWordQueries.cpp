@@ -10,7 +10,7 @@ namespace vx {
 
 namespace {
 
-QStringList responseFileLines() {
+QStringList aIWordQueriesResponseFileLines() {
   QFile f(AiHub::ResponseFileName());
   if (!f.open(QIODevice::ReadOnly)) return {};
   QString text = QString::fromUtf8(f.readAll());
@@ -18,7 +18,9 @@ QStringList responseFileLines() {
   return SplitTextLines(text);
 }
 
-void resetCounters(AiHub& hub) { hub.DataFileCount = hub.TotalDataTokens = hub.MaxDataTokens = 0; }
+void aIWordQueriesResetCounters(AiHub& hub) {
+  hub.DataFileCount = hub.TotalDataTokens = hub.MaxDataTokens = 0;
+}
 
 QStringList takingPart(const std::vector<SuggestionItem>& tree) {
   QStringList items;
@@ -27,7 +29,7 @@ QStringList takingPart(const std::vector<SuggestionItem>& tree) {
   return items;
 }
 
-void addLine(QString& box, const QString& line) {
+void aIWordQueriesAddLine(QString& box, const QString& line) {
   if (!box.isEmpty() && !box.endsWith(QLatin1Char('\n'))) box += QStringLiteral("\r\n");
   box += line + QStringLiteral("\r\n");
 }
@@ -59,7 +61,7 @@ bool AskAboutWords(AiHub& hub, const QString& question, const QStringList& items
   hub.DeleteAIData();
   hub.Prepare();
   hub.AddCustomQuestion(question);
-  resetCounters(hub);
+  aIWordQueriesResetCounters(hub);
   const int blocks = GatherIntoBlocks(hub, items);
   const bool done = hub.ExecuteMultiple(blocks, 101, QStringLiteral("Custom Word Question"));
   if (done && hub.hooks.showText) {
@@ -74,27 +76,29 @@ bool AskAboutWords(AiHub& hub, const QString& question, const QStringList& items
 
 bool CustomSelection(AiHub& hub, const QString& question, std::vector<SuggestionItem>& tree) {
   hub.DeleteAIData();
-  resetCounters(hub);
+  aIWordQueriesResetCounters(hub);
   const int blocks = GatherIntoBlocks(hub, takingPart(tree));
   if (blocks > 0) {
     hub.Prepare();
     hub.AddTopic();
-    addLine(
+    aIWordQueriesAddLine(
         hub.UserTxt,
         QStringLiteral("Please select from the following list of words and phrases ") + question);
-    addLine(hub.UserTxt, QStringLiteral("Only return the matching item, one item per line."));
-    addLine(hub.UserTxt, QString());
-    addLine(hub.UserTxt, QStringLiteral("Do not add comment, reasoning, or explanation."));
+    aIWordQueriesAddLine(hub.UserTxt,
+                         QStringLiteral("Only return the matching item, one item per line."));
+    aIWordQueriesAddLine(hub.UserTxt, QString());
+    aIWordQueriesAddLine(hub.UserTxt,
+                         QStringLiteral("Do not add comment, reasoning, or explanation."));
     hub.AddLanguage();
   }
   const bool done = hub.ExecuteMultiple(blocks, 102, QStringLiteral("Custom selection"));
-  if (done) CheckSelectedSuggestions(responseFileLines(), tree);
+  if (done) CheckSelectedSuggestions(aIWordQueriesResponseFileLines(), tree);
   return done;
 }
 
 bool SelectRelatedItems(AiHub& hub, const QString& word, std::vector<SuggestionItem>& tree) {
   hub.DeleteAIData();
-  resetCounters(hub);
+  aIWordQueriesResetCounters(hub);
   // Each item goes out under its tree position, so that an answer's number
   // names that item again even with section headings in between.
   QStringList lines;
@@ -105,15 +109,19 @@ bool SelectRelatedItems(AiHub& hub, const QString& word, std::vector<SuggestionI
   if (blocks > 0) {
     hub.Prepare();
     hub.AddTopic();
-    addLine(hub.UserTxt,
-            QStringLiteral("Here are some words and phrases that may be related to the word \"") +
-                word + QLatin1Char('"'));
-    addLine(hub.UserTxt, QStringLiteral("Please categorize those as \"synonym\", \"related\", "
+    aIWordQueriesAddLine(
+        hub.UserTxt,
+        QStringLiteral("Here are some words and phrases that may be related to the word \"") +
+            word + QLatin1Char('"'));
+    aIWordQueriesAddLine(hub.UserTxt,
+                         QStringLiteral("Please categorize those as \"synonym\", \"related\", "
                                         "\"unrelated\" or \"unknown\"."));
-    addLine(hub.UserTxt, QStringLiteral("Return one response per line with the item number and "
+    aIWordQueriesAddLine(hub.UserTxt,
+                         QStringLiteral("Return one response per line with the item number and "
                                         "the category. It should look like this:"));
-    addLine(hub.UserTxt, QStringLiteral("1) related"));
-    addLine(hub.UserTxt, QStringLiteral("Do not add comments, reasoning, or explanation."));
+    aIWordQueriesAddLine(hub.UserTxt, QStringLiteral("1) related"));
+    aIWordQueriesAddLine(hub.UserTxt,
+                         QStringLiteral("Do not add comments, reasoning, or explanation."));
     hub.AddLanguage();
   }
   const bool done = hub.ExecuteMultiple(blocks, 102, QStringLiteral("Related phrases"));
@@ -135,11 +143,14 @@ bool ExplainRelationship(AiHub& hub, const QString& word, const QString& keptIte
   hub.MaxDataTokens = hub.TotalDataTokens = 0;
   hub.Prepare();
   hub.AddTopic();
-  addLine(hub.UserTxt, QStringLiteral("Here are some words that may be related to \"") + word +
-                           QLatin1Char('"'));
-  addLine(hub.UserTxt, QStringLiteral("Please explain succintly why they are related to ") + word +
+  aIWordQueriesAddLine(
+      hub.UserTxt,
+      QStringLiteral("Here are some words that may be related to \"") + word + QLatin1Char('"'));
+  aIWordQueriesAddLine(hub.UserTxt,
+                       QStringLiteral("Please explain succintly why they are related to ") + word +
                            QLatin1Char('.'));
-  addLine(hub.UserTxt, QStringLiteral("If it is not related, just say \"not related\""));
+  aIWordQueriesAddLine(hub.UserTxt,
+                       QStringLiteral("If it is not related, just say \"not related\""));
   hub.AddLanguage();
   hub.DataTxt = DecodeIniText(keptItems);
   hub.Execute(10, QStringLiteral("Explanation"));
@@ -167,7 +178,7 @@ void CheckSelectedSuggestions(const QStringList& answerLines, std::vector<Sugges
 }
 
 void CheckRelatedSuggestions(AiHub& hub, std::vector<SuggestionItem>& tree) {
-  hub.ResponseList = responseFileLines();
+  hub.ResponseList = aIWordQueriesResponseFileLines();
   hub.ResponseToResponseDict(true);
   for (int p = 1; p < int(tree.size()); ++p) {
     if (!TakesPart(tree, p)) continue;

@@ -136,7 +136,7 @@ void ComputeLeafOrder(ClusterTree& tree) {
 int DefaultNumberOfClusters(int n) { return static_cast<int>(std::nearbyint(n / 3.0)); }
 
 namespace {
-QString fixed(double v, int decimals) {
+QString clusteringFixed(double v, int decimals) {
   QString s = QString::number(v, 'f', decimals);
   return s.replace(u'.', QLocale().decimalPoint());
 }
@@ -149,7 +149,7 @@ QStringList MergeListLines(const ClusterTree& tree, const QStringList& names, in
     // The cosine's levels are kept; the others are capped at 1 in the file only.
     if (level > 1 && coefficientCode != 4) level = 1;
     lines << names[tree.mergeFirst[s] - 1] + u'\t' + names[tree.mergeSecond[s] - 1] + u'\t' +
-                 fixed(level, 4);
+                 clusteringFixed(level, 4);
   }
   return lines;
 }

@@ -18,7 +18,7 @@ namespace {
 
 constexpr Translator trDendrogramWindow{"TDendrogram"};
 
-constexpr QChar kUnit(31);
+constexpr QChar kDendrogramWindowUnit(31);
 constexpr int kMaxItems = 7000;
 
 // D = smax - s, smax = max(1, largest s), then the largest D over 10 added to every D.
@@ -250,15 +250,15 @@ QString DendrogramWindowState::selectionForLeaf(const QString& name) const {
   const int k = ItemNamesAndMerges.mid(0, n).indexOf(name);
   if (k < 0 || k + 1 >= int(ItemCluster.size())) return {};
   const int cluster = ItemCluster[k + 1];
-  QString s(kUnit);
+  QString s(kDendrogramWindowUnit);
   for (int i = 1; i <= n && i < int(ItemCluster.size()); ++i)
-    if (ItemCluster[i] == cluster) s += ItemNamesAndMerges[i - 1] + kUnit;
+    if (ItemCluster[i] == cluster) s += ItemNamesAndMerges[i - 1] + kDendrogramWindowUnit;
   return s;
 }
 
 QStringList DendrogramWindowState::selectedNames() const {
   if (selection.size() < 2) return {};
-  return selection.mid(1, selection.size() - 2).split(kUnit);
+  return selection.mid(1, selection.size() - 2).split(kDendrogramWindowUnit);
 }
 
 QStringList BuildClusterCategories(const ClusterDictionaryInput& in) {

@@ -21,7 +21,9 @@ namespace {
 
 constexpr Translator trMatrixComparison{"MatrixComparison"};
 
-QString fixed(double value, int decimals) { return QString::number(value, 'f', decimals); }
+QString matrixComparisonFixed(double value, int decimals) {
+  return QString::number(value, 'f', decimals);
+}
 
 double ratio(double numerator, double denominator) {
   return denominator == 0 ? 0 : numerator / denominator;
@@ -353,7 +355,7 @@ std::vector<RowDifference> FindRowDifferences(const TMatrixType& a, const TMatri
     row.difference = TopScore(diffs, nbTopCells, topN);
     row.phi = TopScore(phis, nbTopCells, nullptr);
     row.chi = TopScore(chis, nbTopCells, nullptr);
-    if (row.chi) row.probability = fixed(ChiSquareProbability(1, *row.chi), 3);
+    if (row.chi) row.probability = matrixComparisonFixed(ChiSquareProbability(1, *row.chi), 3);
     rows.push_back(std::move(row));
   }
   std::stable_sort(rows.begin(), rows.end(), [](const RowDifference& x, const RowDifference& y) {
@@ -398,7 +400,8 @@ std::vector<CellDifference> FindCellDifferences(const TMatrixType& a, const TMat
       CellDifference cell{a.WordList[c.i], a.WordList[c.j], c.d1, c.d2, c.diff};
       QString text;
       if (end - start > 1)
-        text = QStringList{cell.item1, cell.item2, fixed(c.d1, 3), fixed(c.d2, 3), fixed(c.diff, 3)}
+        text = QStringList{cell.item1, cell.item2, matrixComparisonFixed(c.d1, 3),
+                           matrixComparisonFixed(c.d2, 3), matrixComparisonFixed(c.diff, 3)}
                    .join(QLatin1Char('\t'));
       run.emplace_back(std::move(text), std::move(cell));
     }
@@ -445,13 +448,13 @@ std::vector<CompanyLine> CompanyLines(const TMatrixType& a, const TMatrixType& b
     if (line.q == 0) continue;
     auto finish = [&](CompanyLine l) {
       l.text = QStringList{l.item,
-                           fixed(l.e, 3),
-                           fixed(l.f, 3),
-                           fixed(l.q, 3),
+                           matrixComparisonFixed(l.e, 3),
+                           matrixComparisonFixed(l.f, 3),
+                           matrixComparisonFixed(l.q, 3),
                            l.favour,
-                           fixed(l.phi, 3),
-                           fixed(l.chi, 2),
-                           fixed(l.probability, 3),
+                           matrixComparisonFixed(l.phi, 3),
+                           matrixComparisonFixed(l.chi, 2),
+                           matrixComparisonFixed(l.probability, 3),
                            QString::number(l.u)}
                    .join(QLatin1Char('\t'));
       lines.push_back(std::move(l));

@@ -20,7 +20,7 @@ namespace {
 const QString kFromHeader = QStringLiteral("SUBSTITUTE");
 const QString kToHeader = QStringLiteral("WITH");
 
-void checkIfCanUndo() {
+void substitutionEditsCheckIfCanUndo() {
   if (exclusionHooks().checkIfCanUndo) exclusionHooks().checkIfCanUndo();
 }
 
@@ -97,7 +97,7 @@ bool SubstitutionEditor::AddGridSubstitution(const QString& fromWord, const QStr
   changed();
   if (journal) {
     journal_.record(QStringLiteral("AS"), {from + u'=' + to, former});
-    checkIfCanUndo();
+    substitutionEditsCheckIfCanUndo();
   }
   return true;
 }
@@ -118,7 +118,7 @@ void SubstitutionEditor::RemoveRows(std::vector<int> rows) {
     else
       grid.erase(grid.begin() + r);
   }
-  checkIfCanUndo();
+  substitutionEditsCheckIfCanUndo();
   changed();
   interaction().setBusyCursor(false);
 }
@@ -302,7 +302,7 @@ bool SubstitutionEditor::RemoveLemmaException(const QString& word, bool journal)
     removed = true;
   }
   if (removed) {
-    if (journal) checkIfCanUndo();
+    if (journal) substitutionEditsCheckIfCanUndo();
     writeLexicon(lines, file);
   }
   return removed;

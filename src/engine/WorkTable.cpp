@@ -77,7 +77,7 @@ quint32 crcOfUnits(QStringView units) {
 #endif
 }
 
-bool isBlankText(QStringView text) {
+bool workTableIsBlankText(QStringView text) {
   for (QChar c : text)
     if (c.unicode() > u' ') return false;
   return true;
@@ -743,7 +743,7 @@ void RemoveDuplicateText(QString& text, bool byParagraph, DuplicateKeySet& keys,
   }
   for (const Line& line : splitLines(text)) {
     const QStringView view = QStringView(text).mid(line.start, line.length);
-    if (isBlankText(view)) continue;
+    if (workTableIsBlankText(view)) continue;
     letters.clear();
     appendLetters(view, letters);
     if (letters.isEmpty() || !keys.seenBefore(letters)) continue;

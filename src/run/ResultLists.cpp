@@ -22,7 +22,7 @@ namespace {
 
 constexpr Translator trResultLists{"Engine"};
 
-const QString kLineEnd = QStringLiteral("\r\n");
+const QString kResultListsLineEnd = QStringLiteral("\r\n");
 
 // One item while the lists are being filled.
 struct Row {
@@ -167,7 +167,7 @@ void pause(int ms) {
   if (runHooks().pause) runHooks().pause(ms);
 }
 
-void closeProgress() { interaction().showProgress(QString(), false, 0); }
+void resultListsCloseProgress() { interaction().showProgress(QString(), false, 0); }
 
 }  // namespace
 
@@ -301,7 +301,7 @@ void FillResultLists(const QString& categories, const QString& leftovers, int mo
       if (throttle.due())
         interaction().showProgress(trResultLists("Adding words"), false, 100.0 * (n - i) / n);
       if (!takenIn.contains(left[i].text)) continue;
-      run.PendingLeftoverWords += left[i].text + kLineEnd;
+      run.PendingLeftoverWords += left[i].text + kResultListsLineEnd;
       drop[i] = true;
     }
     std::vector<Row> kept;
@@ -315,7 +315,7 @@ void FillResultLists(const QString& categories, const QString& leftovers, int mo
   fillList(run.LeftoverWords, left);
   run.IncludedItems.SetSorted(true);
   run.LeftoverWords.SetSorted(true);
-  closeProgress();
+  resultListsCloseProgress();
   interaction().setBusyCursor(false);
 }
 
@@ -327,14 +327,15 @@ QStringList& EmptyCategoryList() {
 void ConvertPendingLeftovers() {
   RunState& run = runState();
   if (run.PendingLeftoverWords.isEmpty()) {
-    closeProgress();
+    resultListsCloseProgress();
     return;
   }
   QStringList words = itemLines(run.PendingLeftoverWords);
   words.sort();
   WaitForDbIndexing();
   run.ConversionStart = QDateTime::currentDateTime();
-  twCommon_ContentAnalysis_ConvertLeftoverToCategory(words.join(kLineEnd) + kLineEnd, true, 0);
+  twCommon_ContentAnalysis_ConvertLeftoverToCategory(
+      words.join(kResultListsLineEnd) + kResultListsLineEnd, true, 0);
   run.PendingLeftoverWords.clear();
 }
 
@@ -354,7 +355,7 @@ void WaitForDbIndexing() {
     interaction().showProgress(trResultLists("Indexing"), false, pct);
     pause(500);
   }
-  closeProgress();
+  resultListsCloseProgress();
 }
 
 void WaitForLeftoverConversion(int instanceId) {
@@ -373,7 +374,7 @@ void WaitForLeftoverConversion(int instanceId) {
     interaction().showProgress(trResultLists("Second Indexing"), false, 0);
     pause(200);
   }
-  closeProgress();
+  resultListsCloseProgress();
 }
 
 void WaitForOccurrenceMatrix() {
@@ -382,7 +383,7 @@ void WaitForOccurrenceMatrix() {
                                twCommon_ContentAnalysis_OccurrenceMatrixProgress(0));
     pause(200);
   }
-  closeProgress();
+  resultListsCloseProgress();
 }
 
 void EnsureRecordCategoryTable() {
@@ -397,7 +398,7 @@ void EnsureRecordCategoryTable() {
     interaction().showProgress(title + u' ' + QString::number(p), false, p);
     pause(300);
   }
-  closeProgress();
+  resultListsCloseProgress();
 }
 
 void ReadEngineCounters() {
@@ -451,7 +452,7 @@ class Report {
     QString t = trResultLists(format);
     t.replace(QStringLiteral("%s"), value).replace(QStringLiteral("%%"), QStringLiteral("%"));
     text_ += t;
-    if (lineEnd) text_ += kLineEnd;
+    if (lineEnd) text_ += kResultListsLineEnd;
   }
   void raw(const QString& t) { text_ += t; }
 
@@ -475,11 +476,11 @@ void BuildCollectionStatistics() {
     r.line("     Total number of non-empty cases: %s", grouped(nonEmpty, 0));
     if (!run.DuplicatesByParagraph && run.DuplicateCount > 0)
       r.raw(trResultLists("     Duplicate documents: ") + QString::number(run.DuplicateCount) +
-            kLineEnd);
+            kResultListsLineEnd);
     r.line("     Total number of paragraphs: %s", grouped(k.Paragraphs, 0));
     if (run.DuplicatesByParagraph && run.DuplicateCount > 0)
       r.raw(trResultLists("     Duplicate paragraphs: ") + grouped(run.DuplicateCount, 0) +
-            kLineEnd);
+            kResultListsLineEnd);
     r.line("     Total number of sentences: %s", grouped(k.Sentences, 0));
     r.line("     Total number of words (token): %s", grouped(tokens, 0));
     r.line("     Total number of word forms (type): %s", grouped(k.Types, 0));
@@ -498,7 +499,7 @@ void BuildCollectionStatistics() {
     // Without a dictionary the shown items are plain words: a "dictionary" coverage of
     // them would measure nothing.
     if (textSettings().CategorizationActive && !currentModel().tree.isEmpty()) {
-      r.raw(kLineEnd);
+      r.raw(kResultListsLineEnd);
       r.line("DICTIONARY COVERAGE");
       r.line("     Percentage of all words: %s%%", allWords);
       r.line("          with excluded words: %s%%", withExcluded);
@@ -509,12 +510,12 @@ void BuildCollectionStatistics() {
              fixed(100.0 * k.ParagraphHits / k.Paragraphs, 1));
       r.line("     Percentage of cases: %s%%", fixed(k.RecordHits / nonEmpty * 100, 1), false);
       if (k.Documents != run.NonEmptyCaseCount) {
-        r.raw(kLineEnd);
+        r.raw(kResultListsLineEnd);
         r.line("     Percentage of documents: %s%%", fixed(100.0 * k.DocumentHits / k.Documents, 1),
                false);
       }
     } else {
-      r.raw(kLineEnd);
+      r.raw(kResultListsLineEnd);
       r.line("WORD COVERAGE");
       r.line("     Percentage of all words: %s%%", allWords);
       r.line("          with excluded words: %s%%", withExcluded);

@@ -17,7 +17,7 @@ namespace {
 
 constexpr Translator trMainHelpers{"MainHelpers"};
 
-const QString kCrLf = QStringLiteral("\r\n");
+const QString kMainHelpersCrLf = QStringLiteral("\r\n");
 
 QString field(const QStringList& fields, int n) { return fields.value(n - 1); }
 
@@ -274,8 +274,9 @@ QStringList CompareNormSettings(const QString& stored, bool& comparable, bool sh
   }
 
   if (!lines.isEmpty() && show) {
-    QString text = trMainHelpers("*** WARNING - DICTIONARY SETTINGS DIFFERS ***") + kCrLf + kCrLf;
-    for (const QString& line : lines) text += line + kCrLf;
+    QString text = trMainHelpers("*** WARNING - DICTIONARY SETTINGS DIFFERS ***") +
+                   kMainHelpersCrLf + kMainHelpersCrLf;
+    for (const QString& line : lines) text += line + kMainHelpersCrLf;
     ShowMessageText(text);
   }
   return lines;
@@ -338,8 +339,9 @@ void CloseReportProgram() {}
 
 bool AskCloseReportProgram() {
   if (!IsReportProgramOpen()) return false;
-  if (AskYesNo(trMainHelpers("Cannot perform this command while Reportdesk is running!") + kCrLf +
-               kCrLf + trMainHelpers("Do you want to close Reportdesk?")))
+  if (AskYesNo(trMainHelpers("Cannot perform this command while Reportdesk is running!") +
+               kMainHelpersCrLf + kMainHelpersCrLf +
+               trMainHelpers("Do you want to close Reportdesk?")))
     CloseReportProgram();
   if (IsReportProgramOpen()) {
     ShowMessageText(trMainHelpers("Failed!"));
@@ -369,6 +371,6 @@ QString& OutputLog() {
 
 void ClearOutputLog() { OutputLog().clear(); }
 
-void AddOutputLine(const QString& line) { OutputLog() += line + kCrLf; }
+void AddOutputLine(const QString& line) { OutputLog() += line + kMainHelpersCrLf; }
 
 }  // namespace vx

@@ -55,7 +55,7 @@ constexpr Translator trUnknownWiring{"UnknownDlg"};
 
 constexpr int kMisspellingsTab = 3;
 
-QPointer<TUnknownDlg> window;
+QPointer<TUnknownDlg> unknownWiringWindow;
 QPointer<TReplacementDlg> replacements;
 // The prior corrections were applied once in this run.
 bool priorApplied = false;
@@ -325,8 +325,9 @@ void fillHost() {
 }  // namespace
 
 TUnknownDlg* UnknownDlg() {
-  if (!window && misspellingsPage()) window = new TUnknownDlg(misspellingsPage());
-  return window;
+  if (!unknownWiringWindow && misspellingsPage())
+    unknownWiringWindow = new TUnknownDlg(misspellingsPage());
+  return unknownWiringWindow;
 }
 
 TReplacementDlg* ReplacementDlg() {
@@ -340,14 +341,14 @@ void WireUnknownWords() {
   // One of the forms that live for the whole run, docked in its page.
   RegisterFormFactory("TUnknownDlg", [](QWidget* main) {
     auto* page = main ? main->findChild<QWidget*>(QStringLiteral("PageMisspellings")) : nullptr;
-    window = new TUnknownDlg(page ? page : main);
-    QWidget* host = window->DropPanel4;
-    QObject::connect(window->SpeedButton2, &QPushButton::clicked, host,
+    unknownWiringWindow = new TUnknownDlg(page ? page : main);
+    QWidget* host = unknownWiringWindow->DropPanel4;
+    QObject::connect(unknownWiringWindow->SpeedButton2, &QPushButton::clicked, host,
                      [host] { OpenDropPanelIn(host); });
     if (auto* splitter = qobject_cast<QSplitter*>(host->parentWidget()))
       QObject::connect(splitter, &QSplitter::splitterMoved, host,
                        [host] { SnapDropPanelHost(host); });
-    return window.data();
+    return unknownWiringWindow.data();
   });
   spellCheckRunner() = [](QDialog& dialog) { return dialogRunner()(dialog); };
   batchReplacementsHook() = [] {
@@ -374,7 +375,7 @@ void WireUnknownWords() {
     auto& attach = mainWindowHooks().Attach;
     if (auto it = attach.find(QStringLiteral("UnknownDlg")); it != attach.end())
       CallHook(it->second);
-    if (window) DockDropPanelIn(window->DropPanel4);
+    if (unknownWiringWindow) DockDropPanelIn(unknownWiringWindow->DropPanel4);
   };
 }
 
