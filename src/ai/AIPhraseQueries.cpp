@@ -20,7 +20,7 @@ QStringList responseFileLines() {
 
 void resetCounters(AiHub& hub) { hub.DataFileCount = hub.TotalDataTokens = hub.MaxDataTokens = 0; }
 
-void aIPhraseQueriesAddLine(QString& box, const QString& line) {
+void aiPhraseQueriesAddLine(QString& box, const QString& line) {
   if (!box.isEmpty() && !box.endsWith(QLatin1Char('\n'))) box += QStringLiteral("\r\n");
   box += line + QStringLiteral("\r\n");
 }
@@ -48,27 +48,27 @@ QMap<int, QString> ClassifyPhrases(AiHub& hub, const QStringList& phrases, const
   hub.ResponseDict.clear();
   hub.Prepare();
   if (!custom.isEmpty()) {
-    aIPhraseQueriesAddLine(hub.UserTxt,
+    aiPhraseQueriesAddLine(hub.UserTxt,
                            QStringLiteral("Please categorize the following phrases ") + custom);
-    aIPhraseQueriesAddLine(hub.UserTxt,
+    aiPhraseQueriesAddLine(hub.UserTxt,
                            QStringLiteral("Return one response per line with the phrase number and "
                                           "the category name. The output should look like this:"));
-    aIPhraseQueriesAddLine(hub.UserTxt, QStringLiteral("1) categoriy name"));
-    aIPhraseQueriesAddLine(hub.UserTxt, QString());
-    aIPhraseQueriesAddLine(hub.UserTxt,
+    aiPhraseQueriesAddLine(hub.UserTxt, QStringLiteral("1) categoriy name"));
+    aiPhraseQueriesAddLine(hub.UserTxt, QString());
+    aiPhraseQueriesAddLine(hub.UserTxt,
                            QStringLiteral("Do not add comments, reasoning, or explanation."));
   } else {
     hub.AddTopic();
-    aIPhraseQueriesAddLine(
+    aiPhraseQueriesAddLine(
         hub.UserTxt,
         QStringLiteral("Please categorize the following phrases using their grammatical "
                        "categories."));
-    aIPhraseQueriesAddLine(hub.UserTxt,
+    aiPhraseQueriesAddLine(hub.UserTxt,
                            QStringLiteral("Return one response per line with the phrase number and "
                                           "the grammatical category. It should look like this:"));
-    aIPhraseQueriesAddLine(hub.UserTxt, QStringLiteral("1) noun phrase"));
-    aIPhraseQueriesAddLine(hub.UserTxt, QString());
-    aIPhraseQueriesAddLine(hub.UserTxt,
+    aiPhraseQueriesAddLine(hub.UserTxt, QStringLiteral("1) noun phrase"));
+    aiPhraseQueriesAddLine(hub.UserTxt, QString());
+    aiPhraseQueriesAddLine(hub.UserTxt,
                            QStringLiteral("Do not add comments, reasoning, or explanation."));
     hub.AddLanguage();
   }
@@ -104,19 +104,19 @@ bool SelectRelatedPhrases(AiHub& hub, const QString& phrase, std::vector<Suggest
   if (blocks == 0) return false;
   hub.Prepare();
   hub.AddTopic();
-  aIPhraseQueriesAddLine(
+  aiPhraseQueriesAddLine(
       hub.UserTxt,
       QStringLiteral("Here are some phrases and words that may be related to the phrase ") +
           quoted(phrase));
-  aIPhraseQueriesAddLine(
+  aiPhraseQueriesAddLine(
       hub.UserTxt,
       QStringLiteral("Please categorize those as \"synonym\", \"related\", \"unrelated\" or "
                      "\"unknown\"."));
-  aIPhraseQueriesAddLine(hub.UserTxt,
+  aiPhraseQueriesAddLine(hub.UserTxt,
                          QStringLiteral("Return one response per line with the item number and the "
                                         "category. It should look like this:"));
-  aIPhraseQueriesAddLine(hub.UserTxt, QStringLiteral("1) related"));
-  aIPhraseQueriesAddLine(hub.UserTxt,
+  aiPhraseQueriesAddLine(hub.UserTxt, QStringLiteral("1) related"));
+  aiPhraseQueriesAddLine(hub.UserTxt,
                          QStringLiteral("Do not add comments, reasoning, or explanation."));
   hub.AddLanguage();
   const bool done = hub.ExecuteMultiple(blocks, 102, QStringLiteral("Related phrases"));
@@ -144,13 +144,13 @@ bool CustomPhraseSelection(AiHub& hub, const QString& question, std::vector<Sugg
   if (blocks == 0) return false;
   hub.Prepare();
   hub.AddTopic();
-  aIPhraseQueriesAddLine(
+  aiPhraseQueriesAddLine(
       hub.UserTxt,
       QStringLiteral("Please select from the following list of words and phrases ") + question);
-  aIPhraseQueriesAddLine(hub.UserTxt,
+  aiPhraseQueriesAddLine(hub.UserTxt,
                          QStringLiteral("Only return the matching item, one item per line."));
-  aIPhraseQueriesAddLine(hub.UserTxt, QString());
-  aIPhraseQueriesAddLine(hub.UserTxt,
+  aiPhraseQueriesAddLine(hub.UserTxt, QString());
+  aiPhraseQueriesAddLine(hub.UserTxt,
                          QStringLiteral("Do not add comment, reasoning, or explanation."));
   hub.AddLanguage();
   const bool done = hub.ExecuteMultiple(blocks, 102, QStringLiteral("Custom selection"));
@@ -172,13 +172,13 @@ bool ExplainPhraseRelationship(AiHub& hub, const QString& phrase, const QString&
   resetCounters(hub);
   hub.Prepare();
   hub.AddTopic();
-  aIPhraseQueriesAddLine(
+  aiPhraseQueriesAddLine(
       hub.UserTxt,
       QStringLiteral("Here are some phrases that may be related to the phrase ") + quoted(phrase));
-  aIPhraseQueriesAddLine(
+  aiPhraseQueriesAddLine(
       hub.UserTxt,
       QStringLiteral("Please explain succintly why they are related to ") + phrase + u'.');
-  aIPhraseQueriesAddLine(hub.UserTxt, QStringLiteral("If it is not related, just return ") +
+  aiPhraseQueriesAddLine(hub.UserTxt, QStringLiteral("If it is not related, just return ") +
                                           quoted("**NOT RELATED**"));
   hub.AddLanguage();
   hub.DataTxt = DecodeIniText(keptItems);

@@ -10,7 +10,7 @@ namespace vx {
 
 namespace {
 
-QStringList aIWordQueriesResponseFileLines() {
+QStringList aiWordQueriesResponseFileLines() {
   QFile f(AiHub::ResponseFileName());
   if (!f.open(QIODevice::ReadOnly)) return {};
   QString text = QString::fromUtf8(f.readAll());
@@ -18,7 +18,7 @@ QStringList aIWordQueriesResponseFileLines() {
   return SplitTextLines(text);
 }
 
-void aIWordQueriesResetCounters(AiHub& hub) {
+void aiWordQueriesResetCounters(AiHub& hub) {
   hub.DataFileCount = hub.TotalDataTokens = hub.MaxDataTokens = 0;
 }
 
@@ -29,7 +29,7 @@ QStringList takingPart(const std::vector<SuggestionItem>& tree) {
   return items;
 }
 
-void aIWordQueriesAddLine(QString& box, const QString& line) {
+void aiWordQueriesAddLine(QString& box, const QString& line) {
   if (!box.isEmpty() && !box.endsWith(QLatin1Char('\n'))) box += QStringLiteral("\r\n");
   box += line + QStringLiteral("\r\n");
 }
@@ -61,7 +61,7 @@ bool AskAboutWords(AiHub& hub, const QString& question, const QStringList& items
   hub.DeleteAIData();
   hub.Prepare();
   hub.AddCustomQuestion(question);
-  aIWordQueriesResetCounters(hub);
+  aiWordQueriesResetCounters(hub);
   const int blocks = GatherIntoBlocks(hub, items);
   const bool done = hub.ExecuteMultiple(blocks, 101, QStringLiteral("Custom Word Question"));
   if (done && hub.hooks.showText) {
@@ -76,29 +76,29 @@ bool AskAboutWords(AiHub& hub, const QString& question, const QStringList& items
 
 bool CustomSelection(AiHub& hub, const QString& question, std::vector<SuggestionItem>& tree) {
   hub.DeleteAIData();
-  aIWordQueriesResetCounters(hub);
+  aiWordQueriesResetCounters(hub);
   const int blocks = GatherIntoBlocks(hub, takingPart(tree));
   if (blocks > 0) {
     hub.Prepare();
     hub.AddTopic();
-    aIWordQueriesAddLine(
+    aiWordQueriesAddLine(
         hub.UserTxt,
         QStringLiteral("Please select from the following list of words and phrases ") + question);
-    aIWordQueriesAddLine(hub.UserTxt,
+    aiWordQueriesAddLine(hub.UserTxt,
                          QStringLiteral("Only return the matching item, one item per line."));
-    aIWordQueriesAddLine(hub.UserTxt, QString());
-    aIWordQueriesAddLine(hub.UserTxt,
+    aiWordQueriesAddLine(hub.UserTxt, QString());
+    aiWordQueriesAddLine(hub.UserTxt,
                          QStringLiteral("Do not add comment, reasoning, or explanation."));
     hub.AddLanguage();
   }
   const bool done = hub.ExecuteMultiple(blocks, 102, QStringLiteral("Custom selection"));
-  if (done) CheckSelectedSuggestions(aIWordQueriesResponseFileLines(), tree);
+  if (done) CheckSelectedSuggestions(aiWordQueriesResponseFileLines(), tree);
   return done;
 }
 
 bool SelectRelatedItems(AiHub& hub, const QString& word, std::vector<SuggestionItem>& tree) {
   hub.DeleteAIData();
-  aIWordQueriesResetCounters(hub);
+  aiWordQueriesResetCounters(hub);
   // Each item goes out under its tree position, so that an answer's number
   // names that item again even with section headings in between.
   QStringList lines;
@@ -109,18 +109,18 @@ bool SelectRelatedItems(AiHub& hub, const QString& word, std::vector<SuggestionI
   if (blocks > 0) {
     hub.Prepare();
     hub.AddTopic();
-    aIWordQueriesAddLine(
+    aiWordQueriesAddLine(
         hub.UserTxt,
         QStringLiteral("Here are some words and phrases that may be related to the word \"") +
             word + QLatin1Char('"'));
-    aIWordQueriesAddLine(hub.UserTxt,
+    aiWordQueriesAddLine(hub.UserTxt,
                          QStringLiteral("Please categorize those as \"synonym\", \"related\", "
                                         "\"unrelated\" or \"unknown\"."));
-    aIWordQueriesAddLine(hub.UserTxt,
+    aiWordQueriesAddLine(hub.UserTxt,
                          QStringLiteral("Return one response per line with the item number and "
                                         "the category. It should look like this:"));
-    aIWordQueriesAddLine(hub.UserTxt, QStringLiteral("1) related"));
-    aIWordQueriesAddLine(hub.UserTxt,
+    aiWordQueriesAddLine(hub.UserTxt, QStringLiteral("1) related"));
+    aiWordQueriesAddLine(hub.UserTxt,
                          QStringLiteral("Do not add comments, reasoning, or explanation."));
     hub.AddLanguage();
   }
@@ -143,13 +143,13 @@ bool ExplainRelationship(AiHub& hub, const QString& word, const QString& keptIte
   hub.MaxDataTokens = hub.TotalDataTokens = 0;
   hub.Prepare();
   hub.AddTopic();
-  aIWordQueriesAddLine(
+  aiWordQueriesAddLine(
       hub.UserTxt,
       QStringLiteral("Here are some words that may be related to \"") + word + QLatin1Char('"'));
-  aIWordQueriesAddLine(hub.UserTxt,
+  aiWordQueriesAddLine(hub.UserTxt,
                        QStringLiteral("Please explain succintly why they are related to ") + word +
                            QLatin1Char('.'));
-  aIWordQueriesAddLine(hub.UserTxt,
+  aiWordQueriesAddLine(hub.UserTxt,
                        QStringLiteral("If it is not related, just say \"not related\""));
   hub.AddLanguage();
   hub.DataTxt = DecodeIniText(keptItems);
@@ -178,7 +178,7 @@ void CheckSelectedSuggestions(const QStringList& answerLines, std::vector<Sugges
 }
 
 void CheckRelatedSuggestions(AiHub& hub, std::vector<SuggestionItem>& tree) {
-  hub.ResponseList = aIWordQueriesResponseFileLines();
+  hub.ResponseList = aiWordQueriesResponseFileLines();
   hub.ResponseToResponseDict(true);
   for (int p = 1; p < int(tree.size()); ++p) {
     if (!TakesPart(tree, p)) continue;
