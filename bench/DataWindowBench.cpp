@@ -20,7 +20,7 @@ using namespace vx;
 
 namespace {
 
-QString tablePath(bool documents) {
+QString dataWindowTablePath(bool documents) {
   return bench::folder("vx-bench-datawindow") +
          (documents ? QStringLiteral("/DOCS.DBF") : QStringLiteral("/CASES.DBF"));
 }
@@ -31,9 +31,9 @@ void createTable(int n, bool documents) {
                                       {"SCORE", DbfKind::Double, 8, 2, true},
                                       {"NAME", DbfKind::Char, 20, 0, false}};
   if (documents) fields.push_back({"DOC", DbfKind::BinaryMemo, 0, 0, false});
-  DbfTable::create(tablePath(documents), fields);
+  DbfTable::create(dataWindowTablePath(documents), fields);
   XbaseTable t;
-  t.tableName = tablePath(documents);
+  t.tableName = dataWindowTablePath(documents);
   t.exclusive = true;
   t.open();
   const QByteArray doc(1024, 'd');
@@ -50,9 +50,9 @@ void createTable(int n, bool documents) {
 }
 
 void openProject(bool documents) {
-  projectState().DataFileName = tablePath(documents);
+  projectState().DataFileName = dataWindowTablePath(documents);
   DM().Table1.exclusive = true;
-  DM().OpenDataFile(tablePath(documents));
+  DM().OpenDataFile(dataWindowTablePath(documents));
   ReloadVariableListFromDM();
 }
 

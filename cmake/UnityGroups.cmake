@@ -2,6 +2,7 @@
 # vx_unity_group(target group sources...): compiled as one translation unit.
 vx_unity_group(bench_datawindow 0
   bench/DataToolsBench.cpp
+  bench/DataWindowBench.cpp
   bench/VariableTransformBench.cpp)
 vx_unity_group(bench_reports 0
   bench/ItemStatisticsBench.cpp
@@ -23,18 +24,18 @@ vx_unity_group(test_charts 0
   tests/charts/BarChartTest.cpp
   tests/charts/BubblePlotTest.cpp
   tests/charts/ChartEditorTest.cpp
+  tests/charts/ChartOptions3Test.cpp
   tests/charts/ChartPanelTest.cpp
   tests/charts/FontTextTest.cpp
   tests/charts/GeocodingTest.cpp
   tests/charts/MapChartOptionsTest.cpp
+  tests/charts/MapFilesTest.cpp
   tests/charts/PaletteTest.cpp
   tests/charts/TableChartFormTest.cpp
-  tests/charts/TableChartTest.cpp
+  tests/charts/TableChartTest.cpp)
+vx_unity_group(test_charts 1
   tests/charts/TagOptionsTest.cpp
   tests/charts/WordCloudTest.cpp)
-vx_unity_group(test_charts 1
-  tests/charts/ChartOptions3Test.cpp
-  tests/charts/MapFilesTest.cpp)
 vx_unity_group(test_classification 0
   tests/classification/ChartEditorWiringTest.cpp
   tests/classification/ClassificationModelTest.cpp
@@ -47,22 +48,27 @@ vx_unity_group(test_classification 0
   tests/classification/WordEmbeddingTest.cpp)
 vx_unity_group(test_cooccurrence 0
   tests/cooccurrence/CircularDendrogramTest.cpp
+  tests/cooccurrence/ClusterNamingTest.cpp
   tests/cooccurrence/ClusterQualityTest.cpp
+  tests/cooccurrence/ClusteringTest.cpp
   tests/cooccurrence/CoefficientsTest.cpp
   tests/cooccurrence/CompareMatrixFrmTest.cpp
+  tests/cooccurrence/CoocMatrixFrmTest.cpp
+  tests/cooccurrence/DendrogramFrmTest.cpp
+  tests/cooccurrence/DiagramFrmTest.cpp
   tests/cooccurrence/EngineCorpusTest.cpp
   tests/cooccurrence/HeatMapFrmTest.cpp
-  tests/cooccurrence/HeatMapTest.cpp
+  tests/cooccurrence/HeatMapTest.cpp)
+vx_unity_group(test_cooccurrence 1
   tests/cooccurrence/LinkDiagramTest.cpp
   tests/cooccurrence/MapPageFrmTest.cpp
   tests/cooccurrence/MapsTest.cpp
   tests/cooccurrence/MatrixComparisonTest.cpp
-  tests/cooccurrence/NetworkExportTest.cpp)
-vx_unity_group(test_cooccurrence 1
-  tests/cooccurrence/ClusterNamingTest.cpp
-  tests/cooccurrence/ClusteringTest.cpp
   tests/cooccurrence/MatrixTest.cpp
-  tests/cooccurrence/MdsTest.cpp)
+  tests/cooccurrence/MdsTest.cpp
+  tests/cooccurrence/NetworkExportTest.cpp
+  tests/cooccurrence/TargetMatrixTest.cpp
+  tests/cooccurrence/WindowTest.cpp)
 vx_unity_group(test_correspondence 0
   tests/cooccurrence/CorrespondenceTest.cpp
   tests/cooccurrence/CorrespondenceWindowTest.cpp)
@@ -70,6 +76,7 @@ vx_unity_group(test_crosstab 0
   tests/crosstab/CrosstabActionsFormTest.cpp
   tests/crosstab/CrosstabActionsTest.cpp
   tests/crosstab/CrosstabEngineTest.cpp
+  tests/crosstab/CrosstabFormTest.cpp
   tests/crosstab/CrosstabStatisticsTest.cpp
   tests/crosstab/CrosstabTest.cpp
   tests/crosstab/DeviationTest.cpp)
@@ -91,16 +98,18 @@ vx_unity_group(test_dictionaries 0
   tests/dictionaries/CategorizationModelTest.cpp
   tests/dictionaries/CategoryPickerTest.cpp
   tests/dictionaries/CategoryTreeTest.cpp
+  tests/dictionaries/DictTablesTest.cpp
+  tests/dictionaries/ItemSyntaxTest.cpp
   tests/dictionaries/ListEditsTest.cpp
   tests/dictionaries/MatchingWordsTest.cpp
+  tests/dictionaries/ModelArchiveTest.cpp
   tests/dictionaries/ModelFilesTest.cpp
   tests/dictionaries/ModelInformationTest.cpp
-  tests/dictionaries/NewModelTest.cpp
+  tests/dictionaries/NewModelTest.cpp)
+vx_unity_group(test_dictionaries 1
   tests/dictionaries/OverlapsTest.cpp
   tests/dictionaries/ProcessFileTest.cpp
-  tests/dictionaries/RuleTextTest.cpp)
-vx_unity_group(test_dictionaries 1
-  tests/dictionaries/DictTablesTest.cpp
+  tests/dictionaries/RuleTextTest.cpp
   tests/dictionaries/SkosTest.cpp
   tests/dictionaries/SpellerTest.cpp
   tests/dictionaries/SubstitutionReviewTest.cpp
@@ -127,14 +136,14 @@ vx_unity_group(test_import 0
   tests/import/EndNoteImportTest.cpp
   tests/import/MailImportTest.cpp
   tests/import/MonitoringTest.cpp
+  tests/import/NewProjectFormTest.cpp
   tests/import/NewProjectTest.cpp
   tests/import/PackageReadersTest.cpp
   tests/import/RisImportTest.cpp
   tests/import/SecFilingsTest.cpp
-  tests/import/SpreadsheetImportTest.cpp
-  tests/import/SpssImportTest.cpp)
+  tests/import/SpreadsheetImportTest.cpp)
 vx_unity_group(test_import 1
-  tests/import/NewProjectFormTest.cpp
+  tests/import/SpssImportTest.cpp
   tests/import/StataImportTest.cpp
   tests/import/TextTableImportTest.cpp
   tests/import/TripleSImportTest.cpp)
@@ -144,13 +153,12 @@ vx_unity_group(test_inifile 0
   tests/platform/ZipTest.cpp)
 vx_unity_group(test_kwic 0
   tests/kwic/CodingTest.cpp
+  tests/kwic/CodingWindowTest.cpp
   tests/kwic/DocumentViewerTest.cpp
   tests/kwic/KeywordRetrievalTest.cpp
   tests/kwic/KeywordRetrieveWindowTest.cpp
   tests/kwic/KwicCoreTest.cpp
-  tests/kwic/KwicWindowTest.cpp)
-vx_unity_group(test_kwic 1
-  tests/kwic/CodingWindowTest.cpp
+  tests/kwic/KwicWindowTest.cpp
   tests/kwic/TargetTest.cpp)
 vx_unity_group(test_lists 0
   tests/services/FastStringListTest.cpp
@@ -169,12 +177,12 @@ vx_unity_group(test_mainwindow 0
   tests/shell/MainAICommandsTest.cpp
   tests/shell/MainCommandsTest.cpp
   tests/shell/MainLifecycleTest.cpp
+  tests/shell/MainWindowTest.cpp
   tests/shell/NewModelFormTest.cpp
   tests/shell/PageStateFormTest.cpp
-  tests/shell/ProjectUsersTest.cpp
-  tests/shell/SkosImportFormTest.cpp)
+  tests/shell/ProjectUsersTest.cpp)
 vx_unity_group(test_mainwindow 1
-  tests/shell/MainWindowTest.cpp
+  tests/shell/SkosImportFormTest.cpp
   tests/shell/SpellingFormTest.cpp
   tests/shell/SuggestionsPanelTest.cpp
   tests/shell/ThesaurusFormTest.cpp
@@ -190,7 +198,8 @@ vx_unity_group(test_package 0
 vx_unity_group(test_phrases 0
   tests/frequencies/NamedEntitiesTest.cpp
   tests/frequencies/PhraseGridTest.cpp
-  tests/frequencies/PhrasesTest.cpp)
+  tests/frequencies/PhrasesTest.cpp
+  tests/frequencies/WordFrequenciesTest.cpp)
 vx_unity_group(test_platform 0
   tests/platform/AnsiCodecTest.cpp
   tests/platform/MessengerTest.cpp
@@ -214,8 +223,7 @@ vx_unity_group(test_project_forms 0
 vx_unity_group(test_reports 0
   tests/reports/ItemAppendTest.cpp
   tests/reports/ItemStatisticsTest.cpp
-  tests/reports/ProjectWorkbookTest.cpp)
-vx_unity_group(test_reports 1
+  tests/reports/ProjectWorkbookTest.cpp
   tests/reports/TableSaverTest.cpp
   tests/reports/TableauTest.cpp)
 vx_unity_group(test_reports_forms 0
@@ -243,7 +251,8 @@ vx_unity_group(test_shellutil 0
   tests/services/DocumentTextTest.cpp
   tests/services/ExternalProgramsTest.cpp
   tests/services/StringRoutinesTest.cpp
-  tests/services/SystemServicesTest.cpp)
+  tests/services/SystemServicesTest.cpp
+  tests/services/TextUtilitiesTest.cpp)
 vx_unity_group(test_shellutil_forms 0
   tests/services/ControlTextTest.cpp
   tests/services/RowSizingTest.cpp)
@@ -279,24 +288,27 @@ vx_unity_group(test_xbase 0
   tests/platform/XbaseExprTest.cpp)
 vx_unity_group(vx_addwords_forms 0
   src/dictionaries/CategoryPickersFrm.cpp
+  src/dictionaries/ChangeToFrm.cpp
   src/dictionaries/DropPanelFrm.cpp
   src/dictionaries/ImportDictFrm.cpp
   src/dictionaries/InfoDlgFrm.cpp
-  src/dictionaries/PrintTreeFrm.cpp)
+  src/dictionaries/PrintTreeFrm.cpp
+  src/dictionaries/RegExFrm.cpp
+  src/dictionaries/RuleEditorFrm.cpp
+  src/dictionaries/SubstitutionReviewFrm.cpp)
 vx_unity_group(vx_ai 0
   src/ai/AIAnswerFile.cpp
   src/ai/AIAnswers.cpp
   src/ai/AIDocRuns.cpp
+  src/ai/AIDocTasks.cpp
   src/ai/AIEngines.cpp
   src/ai/AIHub.cpp
+  src/ai/AIPhraseQueries.cpp
   src/ai/AIQuestions.cpp
   src/ai/AISettings.cpp
   src/ai/AIUsage.cpp
-  src/ai/APIKeyStore.cpp
-  src/ai/Keyring.cpp)
-vx_unity_group(vx_ai 1
-  src/ai/AIDocTasks.cpp
-  src/ai/AIPhraseQueries.cpp)
+  src/ai/AIWordQueries.cpp
+  src/ai/APIKeyStore.cpp)
 vx_unity_group(vx_ai_forms 0
   src/ai/AICustomQfrm.cpp
   src/ai/AIDocTransformFrm.cpp
@@ -317,26 +329,23 @@ vx_unity_group(vx_charts 0
   src/charts/ChartPanel.cpp
   src/charts/FontText.cpp
   src/charts/MapChartStyle.cpp
-  src/charts/Palettes.cpp)
-vx_unity_group(vx_charts 1
+  src/charts/Palettes.cpp
   src/charts/TableChart.cpp
-  src/charts/VariableChart.cpp)
-vx_unity_group(vx_charts 2
   src/charts/TagCloudSettings.cpp
+  src/charts/VariableChart.cpp
   src/charts/WordCloud.cpp)
 vx_unity_group(vx_charts_forms 0
   src/charts/BarChartFrm.cpp
   src/charts/BubblePlotFrm.cpp
-  src/charts/ChartOpt3Frm.cpp
-  src/charts/ChartPanelFrm.cpp
-  src/charts/PaletteFrm.cpp)
-vx_unity_group(vx_charts_forms 1
   src/charts/ChartFreqFrm.cpp
+  src/charts/ChartOpt3Frm.cpp
   src/charts/ChartOptFrm.cpp
-  src/charts/TagOptionsFrm.cpp)
-vx_unity_group(vx_charts_forms 2
+  src/charts/ChartPanelFrm.cpp
   src/charts/OpChartFrm.cpp
-  src/charts/OpGraphFrm.cpp)
+  src/charts/OpGraphFrm.cpp
+  src/charts/PaletteFrm.cpp
+  src/charts/TagOptionsFrm.cpp
+  src/charts/twWordCloudFrm.cpp)
 vx_unity_group(vx_classification 0
   src/classification/ClassList.cpp
   src/classification/Classification.cpp
@@ -352,6 +361,7 @@ vx_unity_group(vx_classification 0
   src/classification/MyKnn.cpp)
 vx_unity_group(vx_classification_forms 0
   src/classification/BatchAnalysisFrm.cpp
+  src/classification/ClassificationFrm.cpp
   src/classification/ClassifyFrm.cpp
   src/classification/FeaturesPageFrm.cpp
   src/classification/HistoryPageFrm.cpp
@@ -364,34 +374,41 @@ vx_unity_group(vx_controls_forms 0
 vx_unity_group(vx_cooccurrence 0
   src/cooccurrence/CircularDendrogram.cpp
   src/cooccurrence/ClusterCharts.cpp
+  src/cooccurrence/ClusterNaming.cpp
   src/cooccurrence/ClusterQuality.cpp
+  src/cooccurrence/Clustering.cpp
   src/cooccurrence/Coefficients.cpp
   src/cooccurrence/CooccurrenceMaps.cpp
+  src/cooccurrence/CooccurrenceMatrix.cpp
   src/cooccurrence/CrossArray.cpp
-  src/cooccurrence/LinkDiagram.cpp
-  src/cooccurrence/MapVideo.cpp
-  src/cooccurrence/MatrixComparisonRun.cpp
-  src/cooccurrence/Mds.cpp
-  src/cooccurrence/StatisticsTables.cpp)
-vx_unity_group(vx_cooccurrence 1
-  src/cooccurrence/ClusterNaming.cpp
-  src/cooccurrence/Clustering.cpp
-  src/cooccurrence/MapDrawing.cpp
-  src/cooccurrence/NetworkExport.cpp)
-vx_unity_group(vx_cooccurrence 2
   src/cooccurrence/DendrogramLayout.cpp
+  src/cooccurrence/DendrogramWindow.cpp
   src/cooccurrence/HeatMap.cpp)
+vx_unity_group(vx_cooccurrence 1
+  src/cooccurrence/ItemMatrix.cpp
+  src/cooccurrence/LinkDiagram.cpp
+  src/cooccurrence/MapDrawing.cpp
+  src/cooccurrence/MapVideo.cpp
+  src/cooccurrence/MatrixComparison.cpp
+  src/cooccurrence/Mds.cpp
+  src/cooccurrence/NetworkExport.cpp
+  src/cooccurrence/Proximity.cpp
+  src/cooccurrence/StatisticsTables.cpp
+  src/cooccurrence/UnitHits.cpp
+  src/cooccurrence/WorkFiles.cpp)
 vx_unity_group(vx_cooccurrence_forms 0
   src/cooccurrence/CircularFrm.cpp
   src/cooccurrence/ClusterChartsFrm.cpp
   src/cooccurrence/ClusterDialogsFrm.cpp
   src/cooccurrence/CompareMatrixFrm.cpp
   src/cooccurrence/ComparisonDialogsFrm.cpp
-  src/cooccurrence/DiagramFrm.cpp
-  src/cooccurrence/HeatMapFrm.cpp)
-vx_unity_group(vx_cooccurrence_forms 1
+  src/cooccurrence/CoocMatrixFrm.cpp
   src/cooccurrence/DendrogramFrm.cpp
-  src/cooccurrence/MapPageFrm.cpp)
+  src/cooccurrence/DiagramFrm.cpp
+  src/cooccurrence/HeatMapFrm.cpp
+  src/cooccurrence/MapPageFrm.cpp
+  src/cooccurrence/PairStatisticsFrm.cpp
+  src/cooccurrence/ProximityFrm.cpp)
 vx_unity_group(vx_correspondence 0
   src/cooccurrence/Correspondence.cpp
   src/cooccurrence/CorrespondenceWindow.cpp)
@@ -413,21 +430,25 @@ vx_unity_group(vx_data 0
   src/data/DataMessenger.cpp
   src/data/DataModule.cpp
   src/data/Varorder.cpp)
+vx_unity_group(vx_dataexport 0
+  src/data/DataExport.cpp
+  src/data/DataMerge.cpp)
 vx_unity_group(vx_datawindow 0
   src/data/Binning.cpp
   src/data/ComputeExpression.cpp
   src/data/ComputeNumber.cpp
   src/data/DataWindow.cpp
+  src/data/DateGrouping.cpp
+  src/data/DateParsing.cpp
   src/data/Duplicates.cpp
   src/data/NewVariables.cpp
+  src/data/Recode.cpp
   src/data/SpreadsheetEdits.cpp
   src/data/StringConversions.cpp
-  src/data/VariableTransform.cpp)
+  src/data/VariableEditor.cpp)
 vx_unity_group(vx_datawindow 1
-  src/data/DateGrouping.cpp
-  src/data/Recode.cpp
-  src/data/VariableEditor.cpp
-  src/data/VariableStatistics.cpp)
+  src/data/VariableStatistics.cpp
+  src/data/VariableTransform.cpp)
 vx_unity_group(vx_datawindow_forms 0
   src/data/BinningFrm.cpp
   src/data/DataDlgFrm.cpp
@@ -454,38 +475,52 @@ vx_unity_group(vx_dictionaries 0
   src/dictionaries/ActiveModel.cpp
   src/dictionaries/AddWords.cpp
   src/dictionaries/CategorizationModel.cpp
+  src/dictionaries/CategoryPicker.cpp
   src/dictionaries/CategoryTree.cpp
   src/dictionaries/CategoryTreeModel.cpp
   src/dictionaries/ChangeJournal.cpp
+  src/dictionaries/DictTables.cpp
+  src/dictionaries/DropPanel.cpp
   src/dictionaries/EntryDialogs.cpp
   src/dictionaries/ExclusionEdits.cpp
+  src/dictionaries/ItemSyntax.cpp)
+vx_unity_group(vx_dictionaries 1
   src/dictionaries/ModelArchive.cpp
+  src/dictionaries/ModelFiles.cpp
   src/dictionaries/ModelInformation.cpp
   src/dictionaries/ModelMarkers.cpp
-  src/dictionaries/Overlaps.cpp)
-vx_unity_group(vx_dictionaries 1
-  src/dictionaries/CategoryPicker.cpp
-  src/dictionaries/ItemSyntax.cpp
+  src/dictionaries/NewModel.cpp
+  src/dictionaries/Overlaps.cpp
   src/dictionaries/PanelControls.cpp
   src/dictionaries/PrintLayout.cpp
+  src/dictionaries/ProcessFile.cpp
   src/dictionaries/RegexEntries.cpp
   src/dictionaries/RuleText.cpp
+  src/dictionaries/SubstitutionEdits.cpp)
+vx_unity_group(vx_dictionaries 2
   src/dictionaries/SubstitutionReview.cpp
   src/dictionaries/TextLines.cpp
+  src/dictionaries/TreeEdits.cpp
+  src/dictionaries/Undo.cpp
   src/dictionaries/WarningsCheck.cpp)
 vx_unity_group(vx_frequencies 0
   src/shell/ChartFile.cpp
-  src/shell/Suggestions.cpp)
-vx_unity_group(vx_frequencies 1
   src/shell/FrequencyResults.cpp
+  src/shell/GridOutput.cpp
+  src/shell/MainHelpers.cpp
+  src/shell/Suggestions.cpp
+  src/shell/TextProcessingOptions.cpp
+  src/shell/WordGrid.cpp
   src/shell/WordGridActions.cpp)
 vx_unity_group(vx_frequencies_forms 0
   src/shell/ChartFileFrm.cpp
   src/shell/FrequencyPageFrm.cpp
+  src/shell/GridOutputFrm.cpp
   src/shell/TextProcessingOptionsFrm.cpp
   src/shell/WordGridFrm.cpp)
 vx_unity_group(vx_geo 0
   src/charts/Geocoding.cpp
+  src/charts/MapFiles.cpp
   src/charts/MappingVariables.cpp)
 vx_unity_group(vx_geo_forms 0
   src/charts/GISMappingFrm.cpp
@@ -494,19 +529,19 @@ vx_unity_group(vx_import 0
   src/import/AccessImport.cpp
   src/import/DocumentLoader.cpp
   src/import/DocumentProjects.cpp
+  src/import/EndNoteImport.cpp
   src/import/HtmlToRtf.cpp
   src/import/ImportLibrary.cpp
+  src/import/MailImport.cpp
   src/import/MboxParser.cpp
   src/import/Monitoring.cpp
   src/import/NewProject.cpp
-  src/import/PstFile.cpp
+  src/import/PackageReaders.cpp
+  src/import/PstFile.cpp)
+vx_unity_group(vx_import 1
   src/import/RisImport.cpp
   src/import/SecFilings.cpp
-  src/import/SpreadsheetImport.cpp)
-vx_unity_group(vx_import 1
-  src/import/EndNoteImport.cpp
-  src/import/MailImport.cpp
-  src/import/PackageReaders.cpp
+  src/import/SpreadsheetImport.cpp
   src/import/SpssImport.cpp
   src/import/StataImport.cpp
   src/import/TextTableImport.cpp
@@ -515,14 +550,15 @@ vx_unity_group(vx_import_forms 0
   src/import/DocumentListFrm.cpp
   src/import/EndNoteFrm.cpp
   src/import/ImportAccessFrm.cpp
+  src/import/ImportOptionsFrm.cpp
   src/import/ImportSpreadsheetFrm.cpp
   src/import/ImportWindows.cpp
+  src/import/MailImportFrm.cpp
   src/import/MonitorFrm.cpp
   src/import/NewFrm.cpp
+  src/import/RisImportFrm.cpp
+  src/import/SecFilingFrm.cpp
   src/import/SelectVarFrm.cpp)
-vx_unity_group(vx_import_forms 1
-  src/import/ImportOptionsFrm.cpp
-  src/import/MailImportFrm.cpp)
 vx_unity_group(vx_kwic 0
   src/kwic/AutoCoding.cpp
   src/kwic/CaseList.cpp
@@ -534,10 +570,12 @@ vx_unity_group(vx_kwic 0
   src/kwic/KwicOutline.cpp
   src/kwic/KwicPane.cpp
   src/kwic/KwicReport.cpp
-  src/kwic/KwicTrim.cpp
-  src/kwic/TargetValue.cpp)
-vx_unity_group(vx_kwic 1
   src/kwic/KwicSearch.cpp
+  src/kwic/KwicTable.cpp)
+vx_unity_group(vx_kwic 1
+  src/kwic/KwicTrim.cpp
+  src/kwic/RetrievalModel.cpp
+  src/kwic/TargetValue.cpp
   src/kwic/WordHighlight.cpp)
 vx_unity_group(vx_kwic_forms 0
   src/kwic/ApplyAllCodesFrm.cpp
@@ -568,9 +606,11 @@ vx_unity_group(vx_mainwindow 0
   src/shell/HandedOverData.cpp
   src/shell/InterfaceLanguage.cpp
   src/shell/MainCommands.cpp
+  src/shell/MainLifecycle.cpp
   src/shell/MainPages.cpp
   src/shell/MainPopup.cpp
   src/shell/PreprocessingRoutines.cpp
+  src/shell/ProjectUsers.cpp
   src/shell/SingleInstance.cpp
   src/shell/UpdateCheck.cpp
   src/shell/VariableChoice.cpp)
@@ -591,62 +631,64 @@ vx_unity_group(vx_mainwindow_forms 1
   src/shell/CrosstabWiring.cpp
   src/shell/DataPageFrm.cpp
   src/shell/EmptyCategorizationFrm.cpp
+  src/shell/EntryDialogsFrm.cpp
   src/shell/FormRegistry.cpp
   src/shell/GeoWiring.cpp
   src/shell/HelpWiring.cpp
   src/shell/InterfaceLanguageFrm.cpp
   src/shell/IntroFrm.cpp
   src/shell/Introscr.cpp
-  src/shell/ListEditingFrm.cpp
-  src/shell/MainCommandsFrm.cpp
-  src/shell/MatchingWordsFrm.cpp)
-vx_unity_group(vx_mainwindow_forms 2
-  src/shell/EntryDialogsFrm.cpp
   src/shell/KwicWiring.cpp
+  src/shell/ListEditingFrm.cpp)
+vx_unity_group(vx_mainwindow_forms 2
+  src/shell/MainCommandsFrm.cpp
+  src/shell/MatchingWordsFrm.cpp
   src/shell/ModelBarFrm.cpp
   src/shell/NamedEntityWiring.cpp
   src/shell/NewUserFrm.cpp
   src/shell/OverlapFrm.cpp
   src/shell/PageStateWiring.cpp
+  src/shell/PhraseWiring.cpp
   src/shell/PreprocessingRoutinesFrm.cpp
   src/shell/ProgramMain.cpp
   src/shell/ProjectPropFrm.cpp
-  src/shell/ReportsWiring.cpp
-  src/shell/ScriptsWiring.cpp)
+  src/shell/ReportsWiring.cpp)
 vx_unity_group(vx_mainwindow_forms 3
-  src/shell/PhraseWiring.cpp
+  src/shell/ScriptsWiring.cpp
   src/shell/SpellingWiring.cpp
   src/shell/SuggestionsPanelFrm.cpp
   src/shell/SuggestionsWiring.cpp
   src/shell/TableChartWiring.cpp
-  src/shell/TopicAnalysesWiring.cpp
-  src/shell/UndoFrm.cpp
-  src/shell/UserLogFrm.cpp
-  src/shell/Verbole2.cpp
-  src/shell/WordEmbeddingWiring.cpp)
-vx_unity_group(vx_mainwindow_forms 4
   src/shell/ThesaurusWiring.cpp
+  src/shell/TopicAnalysesWiring.cpp
   src/shell/TopicWiring.cpp
+  src/shell/UndoFrm.cpp
+  src/shell/UnknownWiring.cpp
+  src/shell/UserLogFrm.cpp
+  src/shell/Verbole2.cpp)
+vx_unity_group(vx_mainwindow_forms 4
+  src/shell/WordEmbeddingWiring.cpp
   src/shell/WordGridActionsWiring.cpp)
 vx_unity_group(vx_package 0
   src/data/ProjectPackage.cpp
   src/data/ReportStore.cpp
-  src/data/ResultImport.cpp)
+  src/data/ResultImport.cpp
+  src/data/RetrievalExport.cpp)
 vx_unity_group(vx_phrases 0
   src/frequencies/ExtractionSettings.cpp
   src/frequencies/NamedEntities.cpp
   src/frequencies/NamedEntityAI.cpp
   src/frequencies/PhraseGrid.cpp
-  src/frequencies/PhraseOptions.cpp)
+  src/frequencies/PhraseOptions.cpp
+  src/frequencies/Phrases.cpp)
 vx_unity_group(vx_phrases_forms 0
   src/frequencies/ClusterPhraseFrm.cpp
+  src/frequencies/ExtractionSettingsFrm.cpp
   src/frequencies/FilterPhraseFrm.cpp
   src/frequencies/NamedEntityFrm.cpp
   src/frequencies/PhraseComparisonFrm.cpp
+  src/frequencies/PhraseFrm.cpp
   src/frequencies/WordFreqFrm.cpp)
-vx_unity_group(vx_phrases_forms 1
-  src/frequencies/ExtractionSettingsFrm.cpp
-  src/frequencies/PhraseFrm.cpp)
 vx_unity_group(vx_platform 0
   src/platform/AnsiCodec.cpp
   src/platform/IniFile.cpp
@@ -664,7 +706,8 @@ vx_unity_group(vx_postscripts_forms 0
 vx_unity_group(vx_programsettings 0
   src/shell/ColorSchemes.cpp
   src/shell/FormControls.cpp
-  src/shell/ProcessOptions.cpp)
+  src/shell/ProcessOptions.cpp
+  src/shell/ProgramSettings.cpp)
 vx_unity_group(vx_programsettings_forms 0
   src/shell/ColorSchemesFrm.cpp
   src/shell/FormControlsFrm.cpp
@@ -676,6 +719,7 @@ vx_unity_group(vx_progress_forms 0
   src/services/FindFrm.cpp
   src/services/GridHelpers.cpp
   src/services/ProgressFrm.cpp
+  src/services/QueryFrm.cpp
   src/services/WidgetInteraction.cpp)
 vx_unity_group(vx_project 0
   src/data/CaseDescriptor.cpp
@@ -683,7 +727,7 @@ vx_unity_group(vx_project 0
   src/data/DataEditing.cpp
   src/data/ProjectOptions.cpp
   src/data/ProjectState.cpp
-  src/data/VariablesDM.cpp)
+  src/data/Variables.cpp)
 vx_unity_group(vx_project_forms 0
   src/data/CaseDescFrm.cpp
   src/data/DataEdDlg.cpp
@@ -695,6 +739,7 @@ vx_unity_group(vx_reports 0
   src/reports/ProjectWorkbook.cpp
   src/reports/ReportDocument.cpp
   src/reports/ReportOptions.cpp
+  src/reports/SaveInfo.cpp
   src/reports/TableWriters.cpp
   src/reports/Tableau.cpp
   src/reports/TableauExport.cpp
@@ -707,9 +752,13 @@ vx_unity_group(vx_reports_forms 0
   src/reports/TableauExportFrm.cpp)
 vx_unity_group(vx_rtf 0
   src/platform/RichText.cpp
-  src/platform/RtfCodePage.cpp)
+  src/platform/RtfCodePage.cpp
+  src/platform/RtfReader.cpp)
 vx_unity_group(vx_runconfig 0
   src/run/AutoCorrect.cpp
+  src/run/EngineConfig.cpp
+  src/run/Pipeline.cpp
+  src/run/ResultLists.cpp
   src/run/RunState.cpp
   src/run/TemporaryAnalysis.cpp)
 vx_unity_group(vx_scripts 0
@@ -720,6 +769,7 @@ vx_unity_group(vx_services 0
   src/services/Folders.cpp
   src/services/Messages.cpp
   src/services/OfficeConverter.cpp
+  src/services/Settings.cpp
   src/services/UserInteraction.cpp)
 vx_unity_group(vx_shellutil 0
   src/services/DocumentText.cpp
@@ -742,19 +792,26 @@ vx_unity_group(vx_spelling 0
 vx_unity_group(vx_stata 0
   src/data/StataCases.cpp
   src/data/StataGrid.cpp
-  src/data/StataLayout.cpp)
+  src/data/StataLayout.cpp
+  src/data/StataObj2.cpp)
 vx_unity_group(vx_tables 0
   src/platform/CsvReader.cpp
   src/platform/Spreadsheet.cpp
-  src/platform/TextLineReader.cpp)
+  src/platform/SpreadsheetWriter.cpp
+  src/platform/TextLineReader.cpp
+  src/platform/ZipMembers.cpp)
 vx_unity_group(vx_test_support 0
   tests/common/ScriptedInteraction.cpp
   tests/common/TestEnv.cpp)
+vx_unity_group(vx_textprep 0
+  src/engine/TextFilter.cpp
+  src/engine/WorkTable.cpp)
 vx_unity_group(vx_thesaurus 0
   src/dictionaries/MatchingWords.cpp
   src/dictionaries/MyThs.cpp
   src/dictionaries/QuickSynonyms.cpp
-  src/dictionaries/SuggestedWords.cpp)
+  src/dictionaries/SuggestedWords.cpp
+  src/dictionaries/WordNet.cpp)
 vx_unity_group(vx_thesaurus_forms 0
   src/dictionaries/DefinitionsFrm.cpp
   src/dictionaries/SuggestDlgFrm.cpp)
@@ -762,14 +819,13 @@ vx_unity_group(vx_topics 0
   src/topics/CoocMatrix.cpp
   src/topics/DewFactor.cpp
   src/topics/Enrichment.cpp
+  src/topics/Suggestions.cpp
+  src/topics/TopicAi.cpp
   src/topics/TopicAnalyses.cpp
   src/topics/TopicFiles.cpp
   src/topics/TopicModeling.cpp
   src/topics/TopicRun.cpp
-  src/topics/TopicSamples.cpp)
-vx_unity_group(vx_topics 1
-  src/topics/Suggestions.cpp
-  src/topics/TopicAi.cpp
+  src/topics/TopicSamples.cpp
   src/topics/TopicViews.cpp)
 vx_unity_group(vx_topics_forms 0
   src/topics/MultipleTopicsFrm.cpp
@@ -792,5 +848,6 @@ vx_unity_group(vx_xbase 0
   src/platform/DateText.cpp
   src/platform/Dbf.cpp
   src/platform/DbfIndex.cpp
+  src/platform/DbfMemo.cpp
   src/platform/XbaseExpr.cpp
   src/platform/XbaseTable.cpp)

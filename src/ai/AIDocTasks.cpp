@@ -24,7 +24,7 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-QString trimControls(const QString& s) {
+QString aiDocTasksTrimControls(const QString& s) {
   int from = 0, to = s.size();
   while (from < to && s[from].unicode() <= 32) ++from;
   while (to > from && s[to - 1].unicode() <= 32) --to;
@@ -83,7 +83,7 @@ bool RetrieveScriptInfo(const QString& file, ScriptType& script) {
     if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
     const int eq = line.indexOf(QLatin1Char('='));
     if (eq <= 0) continue;
-    values.insert(line.left(eq), trimControls(line.mid(eq + 1)));
+    values.insert(line.left(eq), aiDocTasksTrimControls(line.mid(eq + 1)));
   }
   script.PublicName = QFileInfo(file).completeBaseName();
   const auto take = [&](const char* key, QString& into, bool lines, const QString& absent) {
@@ -334,7 +334,7 @@ StorageKind storageKind(const QString& name, const ScriptType& task) {
 QStringList categoryLabels(const ScriptType& task) {
   QStringList labels;
   for (const QString& l : task.ValueLabels.split(QLatin1Char('\n')))
-    if (!l.trimmed().isEmpty()) labels << trimControls(l);
+    if (!l.trimmed().isEmpty()) labels << aiDocTasksTrimControls(l);
   return labels;
 }
 
@@ -374,7 +374,7 @@ void storeCaseAnswer(TDM& dm, const QString& name, int field, const QString& ans
       break;
     }
     case StorageKind::Category: {
-      const int code = MatchCategory(labels, trimControls(answer));
+      const int code = MatchCategory(labels, aiDocTasksTrimControls(answer));
       if (code == 0)
         dm.ClearFieldByIndex(field);
       else

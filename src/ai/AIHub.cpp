@@ -12,12 +12,14 @@
 #include <stdexcept>
 
 #include "ai/AIAnswers.h"
+#include "ai/AIQueryLines.h"
 #include "ai/AISettings.h"
 #include "data/ProjectState.h"
 #include "services/Folders.h"
 #include "services/Messages.h"
 #include "services/Progress.h"
 #include "services/Settings.h"
+#include "services/TextUtilities.h"
 #include "services/UserInteraction.h"
 
 namespace vx {
@@ -175,33 +177,45 @@ void AiHub::Prepare() {
   AddRole();
 }
 
-static void addLine(QString& box, const QString& line) {
+void AddPromptLine(QString& box, const QString& line) {
   if (!box.isEmpty() && !box.endsWith(QLatin1Char('\n'))) box += QStringLiteral("\r\n");
   box += line + QStringLiteral("\r\n");
 }
 
+QStringList ResponseFileLines() {
+  QFile f(AiHub::ResponseFileName());
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  QString text = QString::fromUtf8(f.readAll());
+  if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
+  return SplitTextLines(text);
+}
+
+void ResetDataCounters(AiHub& hub) {
+  hub.DataFileCount = hub.TotalDataTokens = hub.MaxDataTokens = 0;
+}
+
 void AiHub::AddRole() {
   const QString role = projectTrimmed(QStringLiteral("Role"));
-  if (role.size() > 5) addLine(SystemTxt, QStringLiteral("You are ") + role);
+  if (role.size() > 5) AddPromptLine(SystemTxt, QStringLiteral("You are ") + role);
 }
 
 void AiHub::AddTopic() {
   const QString about = projectTrimmed(QStringLiteral("About"));
   if (about.size() <= 5) return;
-  addLine(UserTxt, QStringLiteral("The data consist of ") + about);
-  addLine(UserTxt, QString());
+  AddPromptLine(UserTxt, QStringLiteral("The data consist of ") + about);
+  AddPromptLine(UserTxt, QString());
 }
 
 void AiHub::AddLanguage() {
   const QString language = projectTrimmed(QStringLiteral("Language"));
   if (language.isEmpty() || language == QLatin1String("English")) return;
-  addLine(UserTxt, QString());
-  addLine(UserTxt, QStringLiteral("Please answer in ") + language);
+  AddPromptLine(UserTxt, QString());
+  AddPromptLine(UserTxt, QStringLiteral("Please answer in ") + language);
 }
 
 void AiHub::AddCustomQuestion(const QString& question) {
   AddTopic();
-  addLine(UserTxt, crlfLines(question));
+  AddPromptLine(UserTxt, crlfLines(question));
   AddLanguage();
 }
 

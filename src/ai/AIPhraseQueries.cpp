@@ -4,26 +4,12 @@
 
 #include "ai/AIAnswers.h"
 #include "ai/AIHub.h"
+#include "ai/AIQueryLines.h"
 #include "services/TextUtilities.h"
 
 namespace vx {
 
 namespace {
-
-QStringList responseFileLines() {
-  QFile f(AiHub::ResponseFileName());
-  if (!f.open(QIODevice::ReadOnly)) return {};
-  QString text = QString::fromUtf8(f.readAll());
-  if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
-  return SplitTextLines(text);
-}
-
-void resetCounters(AiHub& hub) { hub.DataFileCount = hub.TotalDataTokens = hub.MaxDataTokens = 0; }
-
-void addLine(QString& box, const QString& line) {
-  if (!box.isEmpty() && !box.endsWith(QLatin1Char('\n'))) box += QStringLiteral("\r\n");
-  box += line + QStringLiteral("\r\n");
-}
 
 QString quoted(const QString& text) { return u'"' + text + u'"'; }
 
@@ -44,26 +30,28 @@ bool PhraseSuggestionTakesPart(const std::vector<SuggestionItem>& tree, int posi
 
 QMap<int, QString> ClassifyPhrases(AiHub& hub, const QStringList& phrases, const QString& custom) {
   hub.DeleteAIData();
-  resetCounters(hub);
+  ResetDataCounters(hub);
   hub.ResponseDict.clear();
   hub.Prepare();
   if (!custom.isEmpty()) {
-    addLine(hub.UserTxt, QStringLiteral("Please categorize the following phrases ") + custom);
-    addLine(hub.UserTxt, QStringLiteral("Return one response per line with the phrase number and "
-                                        "the category name. The output should look like this:"));
-    addLine(hub.UserTxt, QStringLiteral("1) categoriy name"));
-    addLine(hub.UserTxt, QString());
-    addLine(hub.UserTxt, QStringLiteral("Do not add comments, reasoning, or explanation."));
+    AddPromptLine(hub.UserTxt, QStringLiteral("Please categorize the following phrases ") + custom);
+    AddPromptLine(hub.UserTxt,
+                  QStringLiteral("Return one response per line with the phrase number and "
+                                 "the category name. The output should look like this:"));
+    AddPromptLine(hub.UserTxt, QStringLiteral("1) categoriy name"));
+    AddPromptLine(hub.UserTxt, QString());
+    AddPromptLine(hub.UserTxt, QStringLiteral("Do not add comments, reasoning, or explanation."));
   } else {
     hub.AddTopic();
-    addLine(hub.UserTxt,
-            QStringLiteral("Please categorize the following phrases using their grammatical "
-                           "categories."));
-    addLine(hub.UserTxt, QStringLiteral("Return one response per line with the phrase number and "
-                                        "the grammatical category. It should look like this:"));
-    addLine(hub.UserTxt, QStringLiteral("1) noun phrase"));
-    addLine(hub.UserTxt, QString());
-    addLine(hub.UserTxt, QStringLiteral("Do not add comments, reasoning, or explanation."));
+    AddPromptLine(hub.UserTxt,
+                  QStringLiteral("Please categorize the following phrases using their grammatical "
+                                 "categories."));
+    AddPromptLine(hub.UserTxt,
+                  QStringLiteral("Return one response per line with the phrase number and "
+                                 "the grammatical category. It should look like this:"));
+    AddPromptLine(hub.UserTxt, QStringLiteral("1) noun phrase"));
+    AddPromptLine(hub.UserTxt, QString());
+    AddPromptLine(hub.UserTxt, QStringLiteral("Do not add comments, reasoning, or explanation."));
     hub.AddLanguage();
   }
   QStringList lines;
@@ -74,7 +62,7 @@ QMap<int, QString> ClassifyPhrases(AiHub& hub, const QStringList& phrases, const
                                         : QStringLiteral("Custom classifification");
   QMap<int, QString> answers;
   if (hub.ExecuteMultiple(blocks, 102, name)) {
-    hub.ResponseList = responseFileLines();
+    hub.ResponseList = ResponseFileLines();
     hub.ResponseToResponseDict(true);
     for (auto it = hub.ResponseDict.cbegin(); it != hub.ResponseDict.cend(); ++it)
       if (it.key() >= 1 && it.key() <= phrases.size()) answers.insert(it.key(), it->trimmed());
@@ -85,7 +73,7 @@ QMap<int, QString> ClassifyPhrases(AiHub& hub, const QStringList& phrases, const
 
 bool SelectRelatedPhrases(AiHub& hub, const QString& phrase, std::vector<SuggestionItem>& tree) {
   hub.DeleteAIData();
-  resetCounters(hub);
+  ResetDataCounters(hub);
   QStringList lines;
   std::vector<int> sent;  // tree position of each number, from 2
   for (int p = 0; p < int(tree.size()); ++p) {
@@ -98,20 +86,23 @@ bool SelectRelatedPhrases(AiHub& hub, const QString& phrase, std::vector<Suggest
   if (blocks == 0) return false;
   hub.Prepare();
   hub.AddTopic();
-  addLine(hub.UserTxt,
-          QStringLiteral("Here are some phrases and words that may be related to the phrase ") +
-              quoted(phrase));
-  addLine(hub.UserTxt,
-          QStringLiteral("Please categorize those as \"synonym\", \"related\", \"unrelated\" or "
-                         "\"unknown\"."));
-  addLine(hub.UserTxt, QStringLiteral("Return one response per line with the item number and the "
-                                      "category. It should look like this:"));
-  addLine(hub.UserTxt, QStringLiteral("1) related"));
-  addLine(hub.UserTxt, QStringLiteral("Do not add comments, reasoning, or explanation."));
+  AddPromptLine(
+      hub.UserTxt,
+      QStringLiteral("Here are some phrases and words that may be related to the phrase ") +
+          quoted(phrase));
+  AddPromptLine(
+      hub.UserTxt,
+      QStringLiteral("Please categorize those as \"synonym\", \"related\", \"unrelated\" or "
+                     "\"unknown\"."));
+  AddPromptLine(hub.UserTxt,
+                QStringLiteral("Return one response per line with the item number and the "
+                               "category. It should look like this:"));
+  AddPromptLine(hub.UserTxt, QStringLiteral("1) related"));
+  AddPromptLine(hub.UserTxt, QStringLiteral("Do not add comments, reasoning, or explanation."));
   hub.AddLanguage();
   const bool done = hub.ExecuteMultiple(blocks, 102, QStringLiteral("Related phrases"));
   if (done) {
-    hub.ResponseList = responseFileLines();
+    hub.ResponseList = ResponseFileLines();
     hub.ResponseToResponseDict(true);
     for (auto it = hub.ResponseDict.cbegin(); it != hub.ResponseDict.cend(); ++it) {
       const int k = it.key() - 2;
@@ -126,7 +117,7 @@ bool SelectRelatedPhrases(AiHub& hub, const QString& phrase, std::vector<Suggest
 
 bool CustomPhraseSelection(AiHub& hub, const QString& question, std::vector<SuggestionItem>& tree) {
   hub.DeleteAIData();
-  resetCounters(hub);
+  ResetDataCounters(hub);
   QStringList items;
   for (int p = 0; p < int(tree.size()); ++p)
     if (PhraseSuggestionTakesPart(tree, p)) items << SuggestionText(tree[p].text).trimmed();
@@ -134,16 +125,17 @@ bool CustomPhraseSelection(AiHub& hub, const QString& question, std::vector<Sugg
   if (blocks == 0) return false;
   hub.Prepare();
   hub.AddTopic();
-  addLine(hub.UserTxt,
-          QStringLiteral("Please select from the following list of words and phrases ") + question);
-  addLine(hub.UserTxt, QStringLiteral("Only return the matching item, one item per line."));
-  addLine(hub.UserTxt, QString());
-  addLine(hub.UserTxt, QStringLiteral("Do not add comment, reasoning, or explanation."));
+  AddPromptLine(
+      hub.UserTxt,
+      QStringLiteral("Please select from the following list of words and phrases ") + question);
+  AddPromptLine(hub.UserTxt, QStringLiteral("Only return the matching item, one item per line."));
+  AddPromptLine(hub.UserTxt, QString());
+  AddPromptLine(hub.UserTxt, QStringLiteral("Do not add comment, reasoning, or explanation."));
   hub.AddLanguage();
   const bool done = hub.ExecuteMultiple(blocks, 102, QStringLiteral("Custom selection"));
   if (done) {
     QStringList wanted;
-    for (const QString& line : responseFileLines()) wanted << line.toUpper().trimmed();
+    for (const QString& line : ResponseFileLines()) wanted << line.toUpper().trimmed();
     wanted.sort();
     for (int p = 0; p < int(tree.size()); ++p)
       if (PhraseSuggestionTakesPart(tree, p) &&
@@ -156,15 +148,16 @@ bool CustomPhraseSelection(AiHub& hub, const QString& question, std::vector<Sugg
 bool ExplainPhraseRelationship(AiHub& hub, const QString& phrase, const QString& keptItems) {
   if (keptItems.trimmed().isEmpty()) return false;
   hub.DeleteAIData();
-  resetCounters(hub);
+  ResetDataCounters(hub);
   hub.Prepare();
   hub.AddTopic();
-  addLine(hub.UserTxt, QStringLiteral("Here are some phrases that may be related to the phrase ") +
-                           quoted(phrase));
-  addLine(hub.UserTxt,
-          QStringLiteral("Please explain succintly why they are related to ") + phrase + u'.');
-  addLine(hub.UserTxt,
-          QStringLiteral("If it is not related, just return ") + quoted("**NOT RELATED**"));
+  AddPromptLine(
+      hub.UserTxt,
+      QStringLiteral("Here are some phrases that may be related to the phrase ") + quoted(phrase));
+  AddPromptLine(hub.UserTxt, QStringLiteral("Please explain succintly why they are related to ") +
+                                 phrase + u'.');
+  AddPromptLine(hub.UserTxt,
+                QStringLiteral("If it is not related, just return ") + quoted("**NOT RELATED**"));
   hub.AddLanguage();
   hub.DataTxt = DecodeIniText(keptItems);
   hub.Execute(10, QStringLiteral("Explanation"));
@@ -184,7 +177,7 @@ bool AskAboutPhrases(AiHub& hub, const QString& question, const QList<QPair<int,
   } else {
     hub.AddCustomQuestion(question);
   }
-  resetCounters(hub);
+  ResetDataCounters(hub);
   QStringList lines;
   for (const auto& [number, text] : items)
     lines << QString::number(number) + QStringLiteral(") ") + text.toLower();

@@ -4,32 +4,18 @@
 
 #include "ai/AIAnswers.h"
 #include "ai/AIHub.h"
+#include "ai/AIQueryLines.h"
 #include "services/TextUtilities.h"
 
 namespace vx {
 
 namespace {
 
-QStringList responseFileLines() {
-  QFile f(AiHub::ResponseFileName());
-  if (!f.open(QIODevice::ReadOnly)) return {};
-  QString text = QString::fromUtf8(f.readAll());
-  if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
-  return SplitTextLines(text);
-}
-
-void resetCounters(AiHub& hub) { hub.DataFileCount = hub.TotalDataTokens = hub.MaxDataTokens = 0; }
-
 QStringList takingPart(const std::vector<SuggestionItem>& tree) {
   QStringList items;
   for (int p = 0; p < int(tree.size()); ++p)
     if (TakesPart(tree, p)) items << SuggestionText(tree[p].text);
   return items;
-}
-
-void addLine(QString& box, const QString& line) {
-  if (!box.isEmpty() && !box.endsWith(QLatin1Char('\n'))) box += QStringLiteral("\r\n");
-  box += line + QStringLiteral("\r\n");
 }
 
 }  // namespace
@@ -59,7 +45,7 @@ bool AskAboutWords(AiHub& hub, const QString& question, const QStringList& items
   hub.DeleteAIData();
   hub.Prepare();
   hub.AddCustomQuestion(question);
-  resetCounters(hub);
+  ResetDataCounters(hub);
   const int blocks = GatherIntoBlocks(hub, items);
   const bool done = hub.ExecuteMultiple(blocks, 101, QStringLiteral("Custom Word Question"));
   if (done && hub.hooks.showText) {
@@ -74,27 +60,27 @@ bool AskAboutWords(AiHub& hub, const QString& question, const QStringList& items
 
 bool CustomSelection(AiHub& hub, const QString& question, std::vector<SuggestionItem>& tree) {
   hub.DeleteAIData();
-  resetCounters(hub);
+  ResetDataCounters(hub);
   const int blocks = GatherIntoBlocks(hub, takingPart(tree));
   if (blocks > 0) {
     hub.Prepare();
     hub.AddTopic();
-    addLine(
+    AddPromptLine(
         hub.UserTxt,
         QStringLiteral("Please select from the following list of words and phrases ") + question);
-    addLine(hub.UserTxt, QStringLiteral("Only return the matching item, one item per line."));
-    addLine(hub.UserTxt, QString());
-    addLine(hub.UserTxt, QStringLiteral("Do not add comment, reasoning, or explanation."));
+    AddPromptLine(hub.UserTxt, QStringLiteral("Only return the matching item, one item per line."));
+    AddPromptLine(hub.UserTxt, QString());
+    AddPromptLine(hub.UserTxt, QStringLiteral("Do not add comment, reasoning, or explanation."));
     hub.AddLanguage();
   }
   const bool done = hub.ExecuteMultiple(blocks, 102, QStringLiteral("Custom selection"));
-  if (done) CheckSelectedSuggestions(responseFileLines(), tree);
+  if (done) CheckSelectedSuggestions(ResponseFileLines(), tree);
   return done;
 }
 
 bool SelectRelatedItems(AiHub& hub, const QString& word, std::vector<SuggestionItem>& tree) {
   hub.DeleteAIData();
-  resetCounters(hub);
+  ResetDataCounters(hub);
   // Each item goes out under its tree position, so that an answer's number
   // names that item again even with section headings in between.
   QStringList lines;
@@ -105,15 +91,18 @@ bool SelectRelatedItems(AiHub& hub, const QString& word, std::vector<SuggestionI
   if (blocks > 0) {
     hub.Prepare();
     hub.AddTopic();
-    addLine(hub.UserTxt,
-            QStringLiteral("Here are some words and phrases that may be related to the word \"") +
-                word + QLatin1Char('"'));
-    addLine(hub.UserTxt, QStringLiteral("Please categorize those as \"synonym\", \"related\", "
-                                        "\"unrelated\" or \"unknown\"."));
-    addLine(hub.UserTxt, QStringLiteral("Return one response per line with the item number and "
-                                        "the category. It should look like this:"));
-    addLine(hub.UserTxt, QStringLiteral("1) related"));
-    addLine(hub.UserTxt, QStringLiteral("Do not add comments, reasoning, or explanation."));
+    AddPromptLine(
+        hub.UserTxt,
+        QStringLiteral("Here are some words and phrases that may be related to the word \"") +
+            word + QLatin1Char('"'));
+    AddPromptLine(hub.UserTxt,
+                  QStringLiteral("Please categorize those as \"synonym\", \"related\", "
+                                 "\"unrelated\" or \"unknown\"."));
+    AddPromptLine(hub.UserTxt,
+                  QStringLiteral("Return one response per line with the item number and "
+                                 "the category. It should look like this:"));
+    AddPromptLine(hub.UserTxt, QStringLiteral("1) related"));
+    AddPromptLine(hub.UserTxt, QStringLiteral("Do not add comments, reasoning, or explanation."));
     hub.AddLanguage();
   }
   const bool done = hub.ExecuteMultiple(blocks, 102, QStringLiteral("Related phrases"));
@@ -135,11 +124,11 @@ bool ExplainRelationship(AiHub& hub, const QString& word, const QString& keptIte
   hub.MaxDataTokens = hub.TotalDataTokens = 0;
   hub.Prepare();
   hub.AddTopic();
-  addLine(hub.UserTxt, QStringLiteral("Here are some words that may be related to \"") + word +
-                           QLatin1Char('"'));
-  addLine(hub.UserTxt, QStringLiteral("Please explain succintly why they are related to ") + word +
-                           QLatin1Char('.'));
-  addLine(hub.UserTxt, QStringLiteral("If it is not related, just say \"not related\""));
+  AddPromptLine(hub.UserTxt, QStringLiteral("Here are some words that may be related to \"") +
+                                 word + QLatin1Char('"'));
+  AddPromptLine(hub.UserTxt, QStringLiteral("Please explain succintly why they are related to ") +
+                                 word + QLatin1Char('.'));
+  AddPromptLine(hub.UserTxt, QStringLiteral("If it is not related, just say \"not related\""));
   hub.AddLanguage();
   hub.DataTxt = DecodeIniText(keptItems);
   hub.Execute(10, QStringLiteral("Explanation"));
@@ -167,7 +156,7 @@ void CheckSelectedSuggestions(const QStringList& answerLines, std::vector<Sugges
 }
 
 void CheckRelatedSuggestions(AiHub& hub, std::vector<SuggestionItem>& tree) {
-  hub.ResponseList = responseFileLines();
+  hub.ResponseList = ResponseFileLines();
   hub.ResponseToResponseDict(true);
   for (int p = 1; p < int(tree.size()); ++p) {
     if (!TakesPart(tree, p)) continue;

@@ -51,8 +51,8 @@ int& labelOrientation() {
   return orientation;
 }
 
-QToolButton* toolButton(QWidget* parent, QLayout* into, const char* name, const QString& hint,
-                        bool checkable) {
+QToolButton* chartFreqToolButton(QWidget* parent, QLayout* into, const char* name,
+                                 const QString& hint, bool checkable) {
   auto* b = new QToolButton(parent);
   b->setObjectName(QLatin1String(name));
   b->setText(hint);
@@ -123,12 +123,12 @@ TChartFreqDlg::TChartFreqDlg(QWidget* parent) : QDialog(parent) {
   Panel1->setFixedHeight(38);
   auto* bar = new QHBoxLayout(Panel1);
   bar->setContentsMargins(0, 0, 0, 0);
-  isVBar = toolButton(Panel1, bar, "isVBar", tr("Vertical barchart"), true);
-  isHBar = toolButton(Panel1, bar, "isHBar", tr("Horizontal barchart"), true);
-  isPie = toolButton(Panel1, bar, "isPie", tr("Pie Chart"), true);
-  isDonut = toolButton(Panel1, bar, "isDonut", tr("Donut Chart"), true);
-  isHistogram = toolButton(Panel1, bar, "isHistogram", tr("Histogram"), true);
-  isBoxPlot = toolButton(Panel1, bar, "isBoxPlot", tr("Box plot"), true);
+  isVBar = chartFreqToolButton(Panel1, bar, "isVBar", tr("Vertical barchart"), true);
+  isHBar = chartFreqToolButton(Panel1, bar, "isHBar", tr("Horizontal barchart"), true);
+  isPie = chartFreqToolButton(Panel1, bar, "isPie", tr("Pie Chart"), true);
+  isDonut = chartFreqToolButton(Panel1, bar, "isDonut", tr("Donut Chart"), true);
+  isHistogram = chartFreqToolButton(Panel1, bar, "isHistogram", tr("Histogram"), true);
+  isBoxPlot = chartFreqToolButton(Panel1, bar, "isBoxPlot", tr("Box plot"), true);
   isHistogram->hide();
   kinds_ = new QButtonGroup(this);
   for (QToolButton* b : {isVBar, isHBar, isPie, isDonut, isHistogram, isBoxPlot})
@@ -140,18 +140,20 @@ TChartFreqDlg::TChartFreqDlg(QWidget* parent) : QDialog(parent) {
   TheLeftAxis->addItems({tr("Frequency"), tr("Percent")});
   bar->addWidget(TheLeftAxis);
   bar->addStretch();
-  isVertical = toolButton(Panel1, bar, "isVertical", tr("Vertical label on bottom axis"), false);
-  ElGraphicButton1 = toolButton(Panel1, bar, "ElGraphicButton1", tr("Change color palette"), false);
-  View3D = toolButton(Panel1, bar, "View3D", tr("3D View"), true);
+  isVertical =
+      chartFreqToolButton(Panel1, bar, "isVertical", tr("Vertical label on bottom axis"), false);
+  ElGraphicButton1 =
+      chartFreqToolButton(Panel1, bar, "ElGraphicButton1", tr("Change color palette"), false);
+  View3D = chartFreqToolButton(Panel1, bar, "View3D", tr("3D View"), true);
   View3D->hide();  // flat charts only
-  ChartOptionsBtn = toolButton(Panel1, bar, "ChartOptionsBtn", tr("Edit chart"), false);
-  CopyChart = toolButton(Panel1, bar, "CopyChart", tr("Copy to clipboard"), false);
-  AppendChartBtn = toolButton(Panel1, bar, "AppendChartBtn",
-                              tr("Append chart to report") + QStringLiteral("\n") +
-                                  tr("Press SHIFT key to edit/enter description"),
-                              false);
-  SaveChartBtn = toolButton(Panel1, bar, "SaveChartBtn", tr("Save chart"), false);
-  PrintBtn = toolButton(Panel1, bar, "PrintBtn", tr("Print chart"), false);
+  ChartOptionsBtn = chartFreqToolButton(Panel1, bar, "ChartOptionsBtn", tr("Edit chart"), false);
+  CopyChart = chartFreqToolButton(Panel1, bar, "CopyChart", tr("Copy to clipboard"), false);
+  AppendChartBtn = chartFreqToolButton(Panel1, bar, "AppendChartBtn",
+                                       tr("Append chart to report") + QStringLiteral("\n") +
+                                           tr("Press SHIFT key to edit/enter description"),
+                                       false);
+  SaveChartBtn = chartFreqToolButton(Panel1, bar, "SaveChartBtn", tr("Save chart"), false);
+  PrintBtn = chartFreqToolButton(Panel1, bar, "PrintBtn", tr("Print chart"), false);
   layout->addWidget(Panel1);
   BarChart = new QChartView(new QChart, this);
   BarChart->setObjectName(QStringLiteral("BarChart"));

@@ -39,13 +39,13 @@ QLineEdit* numberEdit(QWidget* parent, const char* name) {
   return e;
 }
 
-double number(const QLineEdit* e, double fallback) {
+double chartOptNumber(const QLineEdit* e, double fallback) {
   bool ok = false;
   const double v = e->text().trimmed().toDouble(&ok);
   return ok ? v : fallback;
 }
 
-QString numberText(double v) { return QString::number(v, 'g', 12); }
+QString chartOptNumberText(double v) { return QString::number(v, 'g', 12); }
 
 }  // namespace
 
@@ -333,9 +333,9 @@ void TChartOptions::SetChartConfig(ChartOptionsTarget* target) {
   }
   const int limits = Notebook->indexOf(PageLeftAxis);
   Notebook->setTabText(limits, state_.horizontal ? tr("Bottom axis") : tr("Left Axis"));
-  MinX->setText(numberText(state_.minimum));
-  MaxX->setText(numberText(state_.maximum));
-  GapX->setText(numberText(state_.increment));
+  MinX->setText(chartOptNumberText(state_.minimum));
+  MaxX->setText(chartOptNumberText(state_.maximum));
+  GapX->setText(chartOptNumberText(state_.increment));
   VertGrid->setChecked(state_.grid);
   GridStyleX->setCurrentIndex(std::clamp(state_.gridStyle, 0, 4));
   BarWidth->setValue(std::clamp(state_.barWidth, 1, 100));
@@ -356,9 +356,9 @@ void TChartOptions::SetChartConfig(ChartOptionsTarget* target) {
   const int classes = Notebook->indexOf(Page2);
   if (state_.classesShown && classes < 0) Notebook->insertTab(1, Page2, tr("Bottom Axis"));
   if (!state_.classesShown && classes >= 0) Notebook->removeTab(classes);
-  MinY->setText(numberText(state_.classLower));
-  MaxY->setText(numberText(state_.classUpper));
-  IncY->setText(numberText(state_.classWidth));
+  MinY->setText(chartOptNumberText(state_.classLower));
+  MaxY->setText(chartOptNumberText(state_.classUpper));
+  IncY->setText(chartOptNumberText(state_.classWidth));
   Notebook->setCurrentIndex(0);
   titleChoice();
   refreshEnabled();
@@ -382,9 +382,9 @@ ChartOptionsState TChartOptions::State() const {
                                                     : s.legendPosition;
   s.legendTop = TopPos->value();
   s.legendCheckboxes = LegendCheckbox->isChecked();
-  s.minimum = number(MinX, s.minimum);
-  s.maximum = number(MaxX, s.maximum);
-  s.increment = std::max(0.0, number(GapX, s.increment));
+  s.minimum = chartOptNumber(MinX, s.minimum);
+  s.maximum = chartOptNumber(MaxX, s.maximum);
+  s.increment = std::max(0.0, chartOptNumber(GapX, s.increment));
   s.grid = VertGrid->isChecked();
   s.gridStyle = GridStyleX->currentIndex();
   s.barWidth = BarWidth->value();
@@ -398,9 +398,9 @@ ChartOptionsState TChartOptions::State() const {
   s.bottomMargin = BottomAxisSize->value();
   s.marksFontSize = MarksFontSize->value();
   s.marksDistance = MarksDistance->value();
-  s.classLower = number(MinY, s.classLower);
-  s.classUpper = number(MaxY, s.classUpper);
-  s.classWidth = number(IncY, s.classWidth);
+  s.classLower = chartOptNumber(MinY, s.classLower);
+  s.classUpper = chartOptNumber(MaxY, s.classUpper);
+  s.classWidth = chartOptNumber(IncY, s.classWidth);
   return s;
 }
 

@@ -27,7 +27,7 @@ namespace vx {
 
 namespace {
 
-constexpr QChar kUnit(31);
+constexpr QChar kMapFilesUnit(31);
 
 bool isAZ(QChar c) { return c >= u'A' && c <= u'Z'; }
 
@@ -254,9 +254,9 @@ QStringList CoordinateKinds(const MappingChoices& m) {
 
 QByteArray BuildMapDescription(const MapDescription& d) {
   QStringList lines;
-  auto joined = [](QStringList list) { return list.join(kUnit); };
+  auto joined = [](QStringList list) { return list.join(kMapFilesUnit); };
   QStringList topics;
-  for (QString t : d.topics) topics << t.replace(u',', kUnit);
+  for (QString t : d.topics) topics << t.replace(u',', kMapFilesUnit);
   const QString topicText = joined(topics);
   lines << QStringLiteral("[MAPPING]") << QStringLiteral("PUBLIC FILE NAME=") + d.publicFileName
         << QStringLiteral("TOPICS=") + topicText
@@ -284,8 +284,9 @@ QByteArray BuildMapDescription(const MapDescription& d) {
   if (d.additionalVariables) hint << d.checkedVariables;
   if (d.textSegment) hint << h.value(1);
   lines << QStringLiteral("HINT=") + joined(hint);
-  lines << QStringLiteral("FIELD NAMES=CASE_NO") + kUnit + MakeMapFieldName(h.value(1)) + kUnit +
-               MakeMapFieldName(h.value(2)) + kUnit + MakeMapFieldName(h.value(3));
+  lines << QStringLiteral("FIELD NAMES=CASE_NO") + kMapFilesUnit + MakeMapFieldName(h.value(1)) +
+               kMapFilesUnit + MakeMapFieldName(h.value(2)) + kMapFilesUnit +
+               MakeMapFieldName(h.value(3));
   lines << QStringLiteral("CASE FIELD=") + h.value(3) << QStringLiteral("TOPIC FIELD=Matching");
   if (!d.dates.isEmpty()) lines << QStringLiteral("DATES=") + joined(d.dates);
   lines << QString() << QStringLiteral("[MARKERS]");

@@ -23,13 +23,13 @@ TOpChartDlg*& instance() {
   return dialog;
 }
 
-QCheckBox* check(QWidget* parent, const char* name, const QString& text) {
+QCheckBox* opChartCheck(QWidget* parent, const char* name, const QString& text) {
   auto* box = new QCheckBox(text, parent);
   box->setObjectName(QLatin1String(name));
   return box;
 }
 
-QSpinBox* spin(QWidget* parent, const char* name, int low, int high, int value) {
+QSpinBox* opChartSpin(QWidget* parent, const char* name, int low, int high, int value) {
   auto* box = new QSpinBox(parent);
   box->setObjectName(QLatin1String(name));
   box->setRange(low, high);
@@ -55,18 +55,18 @@ TOpChartDlg::TOpChartDlg(QWidget* parent) : QDialog(parent) {
 
   auto* points = new QWidget;
   auto* pointsForm = new QFormLayout(points);
-  PointsVisible = check(points, "PointsVisible", tr("View data points"));
+  PointsVisible = opChartCheck(points, "PointsVisible", tr("View data points"));
   PointStyle = new QComboBox(points);
   PointStyle->setObjectName(QStringLiteral("PointStyle"));
   for (const QString& name : PointStyleNames()) PointStyle->addItem(tr(name.toUtf8().constData()));
   PointStyle->setCurrentIndex(1);
-  Dark3D = check(points, "Dark3D", tr("Shadow"));
-  PointerSize = spin(points, "PointerSize", 1, 50, 3);
-  BubbleSize = spin(points, "BubbleSize", 1, 50, 20);
-  Transparency = spin(points, "Transparency", 0, 100, 30);
+  Dark3D = opChartCheck(points, "Dark3D", tr("Shadow"));
+  PointerSize = opChartSpin(points, "PointerSize", 1, 50, 3);
+  BubbleSize = opChartSpin(points, "BubbleSize", 1, 50, 20);
+  Transparency = opChartSpin(points, "Transparency", 0, 100, 30);
   Transparency->setSingleStep(5);
   TransparencyLabel = new QLabel(tr("Transparency:"), points);
-  isGradient = check(points, "isGradient", tr("Gradient"));
+  isGradient = opChartCheck(points, "isGradient", tr("Gradient"));
   isGradient->setChecked(true);
   auto* sizes = new QHBoxLayout;
   sizes->addWidget(PointerSize);
@@ -81,13 +81,13 @@ TOpChartDlg::TOpChartDlg(QWidget* parent) : QDialog(parent) {
 
   auto* labels = new QWidget;
   auto* labelsForm = new QFormLayout(labels);
-  MarksTransparent = check(labels, "MarksTransparent", tr("Transparent labels"));
-  MarksFrameVisible = check(labels, "MarksFrameVisible", tr("Border"));
+  MarksTransparent = opChartCheck(labels, "MarksTransparent", tr("Transparent labels"));
+  MarksFrameVisible = opChartCheck(labels, "MarksFrameVisible", tr("Border"));
   MarksFontBtn = new QPushButton(tr("Font..."), labels);
   MarksFontBtn->setObjectName(QStringLiteral("MarksFontBtn"));
   MarksBackColor = new QPushButton(labels);
   MarksBackColor->setObjectName(QStringLiteral("MarksBackColor"));
-  MarkLength = spin(labels, "MarkLength", 0, 100, 0);
+  MarkLength = opChartSpin(labels, "MarkLength", 0, 100, 0);
   labelsForm->addRow(MarksTransparent);
   labelsForm->addRow(MarksFrameVisible);
   labelsForm->addRow(MarksFontBtn);
@@ -97,9 +97,9 @@ TOpChartDlg::TOpChartDlg(QWidget* parent) : QDialog(parent) {
 
   auto* walls = new QWidget;
   auto* wallsForm = new QFormLayout(walls);
-  WallVisible = check(walls, "WallVisible", tr("Walls visible"));
-  WallTransparent = check(walls, "WallTransparent", tr("Transparent"));
-  WallDark3D = check(walls, "WallDark3D", tr("Dark 3D"));
+  WallVisible = opChartCheck(walls, "WallVisible", tr("Walls visible"));
+  WallTransparent = opChartCheck(walls, "WallTransparent", tr("Transparent"));
+  WallDark3D = opChartCheck(walls, "WallDark3D", tr("Dark 3D"));
   FrameColor = new QPushButton(walls);
   FrameColor->setObjectName(QStringLiteral("FrameColor"));
   wallsForm->addRow(WallVisible);
@@ -110,7 +110,7 @@ TOpChartDlg::TOpChartDlg(QWidget* parent) : QDialog(parent) {
 
   auto* title = new QWidget;
   auto* titleForm = new QFormLayout(title);
-  ShowTitle = check(title, "ShowTitle", tr("Show Title"));
+  ShowTitle = opChartCheck(title, "ShowTitle", tr("Show Title"));
   TitleText = new QLineEdit(title);
   TitleText->setObjectName(QStringLiteral("TitleText"));
   TitleFontBtn = new QPushButton(tr("Font..."), title);

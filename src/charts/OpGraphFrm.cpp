@@ -66,8 +66,8 @@ GraphUnit& unit() {
   return u;
 }
 
-QToolButton* toolButton(QWidget* parent, QLayout* into, const char* name, const QString& hint,
-                        bool checkable) {
+QToolButton* opGraphToolButton(QWidget* parent, QLayout* into, const char* name,
+                               const QString& hint, bool checkable) {
   auto* b = new QToolButton(parent);
   b->setObjectName(QLatin1String(name));
   b->setText(hint);
@@ -79,7 +79,7 @@ QToolButton* toolButton(QWidget* parent, QLayout* into, const char* name, const 
 }
 
 // Category axes refuse a label twice: repeats get invisible marks of their own.
-QStringList uniqueLabels(const QStringList& labels) {
+QStringList opGraphUniqueLabels(const QStringList& labels) {
   QStringList out;
   for (const QString& l : labels) {
     QString u = l.isEmpty() ? QStringLiteral(" ") : l;
@@ -146,14 +146,14 @@ TGraphDlg::TGraphDlg(QWidget* parent) : QDialog(parent) {
   Panel3->setFixedHeight(38);
   auto* bar = new QHBoxLayout(Panel3);
   bar->setContentsMargins(0, 0, 0, 0);
-  isVbar = toolButton(Panel3, bar, "isVbar", tr("Vertical barchart"), true);
-  isHBar = toolButton(Panel3, bar, "isHBar", tr("Horizontal barchart"), true);
-  isLineChart = toolButton(Panel3, bar, "isLineChart", tr("Line chart"), true);
-  isStacked = toolButton(Panel3, bar, "isStacked", tr("Stacked bar chart"), true);
-  Stacked100 = toolButton(Panel3, bar, "Stacked100", tr("Stacked %100 bar chart"), true);
-  AreaBtn = toolButton(Panel3, bar, "AreaBtn", tr("Stacked area"), true);
-  Area100 = toolButton(Panel3, bar, "Area100", tr("Stacked 100% area"), true);
-  RadarBtn = toolButton(Panel3, bar, "RadarBtn", tr("Radar chart"), true);
+  isVbar = opGraphToolButton(Panel3, bar, "isVbar", tr("Vertical barchart"), true);
+  isHBar = opGraphToolButton(Panel3, bar, "isHBar", tr("Horizontal barchart"), true);
+  isLineChart = opGraphToolButton(Panel3, bar, "isLineChart", tr("Line chart"), true);
+  isStacked = opGraphToolButton(Panel3, bar, "isStacked", tr("Stacked bar chart"), true);
+  Stacked100 = opGraphToolButton(Panel3, bar, "Stacked100", tr("Stacked %100 bar chart"), true);
+  AreaBtn = opGraphToolButton(Panel3, bar, "AreaBtn", tr("Stacked area"), true);
+  Area100 = opGraphToolButton(Panel3, bar, "Area100", tr("Stacked 100% area"), true);
+  RadarBtn = opGraphToolButton(Panel3, bar, "RadarBtn", tr("Radar chart"), true);
   kinds_ = new QButtonGroup(this);
   const std::pair<QToolButton*, int> kinds[] = {
       {isVbar, kTableVerticalBars},    {isHBar, kTableHorizontalBars}, {isLineChart, kTableLines},
@@ -165,20 +165,22 @@ TGraphDlg::TGraphDlg(QWidget* parent) : QDialog(parent) {
   }
   isVbar->setChecked(true);
   bar->addStretch();
-  isVertical = toolButton(Panel3, bar, "isVertical", tr("Vertical label on bottom axis"), false);
-  ReorderBtn = toolButton(Panel3, bar, "ReorderBtn", tr("Order series and values"), false);
-  Switch = toolButton(Panel3, bar, "Switch", tr("Exchange variables"), false);
-  View3D = toolButton(Panel3, bar, "View3D", tr("3D View"), true);
+  isVertical =
+      opGraphToolButton(Panel3, bar, "isVertical", tr("Vertical label on bottom axis"), false);
+  ReorderBtn = opGraphToolButton(Panel3, bar, "ReorderBtn", tr("Order series and values"), false);
+  Switch = opGraphToolButton(Panel3, bar, "Switch", tr("Exchange variables"), false);
+  View3D = opGraphToolButton(Panel3, bar, "View3D", tr("3D View"), true);
   View3D->hide();  // flat charts only
-  SpeedButton1 = toolButton(Panel3, bar, "SpeedButton1", tr("Edit chart"), false);
-  ElGraphicButton1 = toolButton(Panel3, bar, "ElGraphicButton1", tr("Choose color palette"), false);
-  CopyChart = toolButton(Panel3, bar, "CopyChart", tr("Copy to clipboard"), false);
-  Keep1 = toolButton(Panel3, bar, "Keep1",
-                     tr("Append table to report") + QStringLiteral("\n") +
-                         tr("Press SHIFT key to edit/enter description"),
-                     false);
-  SpeedButton2 = toolButton(Panel3, bar, "SpeedButton2", tr("Save chart"), false);
-  HelpBtn = toolButton(Panel3, bar, "HelpBtn", tr("Print chart"), false);
+  SpeedButton1 = opGraphToolButton(Panel3, bar, "SpeedButton1", tr("Edit chart"), false);
+  ElGraphicButton1 =
+      opGraphToolButton(Panel3, bar, "ElGraphicButton1", tr("Choose color palette"), false);
+  CopyChart = opGraphToolButton(Panel3, bar, "CopyChart", tr("Copy to clipboard"), false);
+  Keep1 = opGraphToolButton(Panel3, bar, "Keep1",
+                            tr("Append table to report") + QStringLiteral("\n") +
+                                tr("Press SHIFT key to edit/enter description"),
+                            false);
+  SpeedButton2 = opGraphToolButton(Panel3, bar, "SpeedButton2", tr("Save chart"), false);
+  HelpBtn = opGraphToolButton(Panel3, bar, "HelpBtn", tr("Print chart"), false);
   layout->addWidget(Panel3);
   BarChart = new QChartView(new QChart, this);
   BarChart->setObjectName(QStringLiteral("BarChart"));
@@ -632,7 +634,7 @@ void TGraphDlg::drawChart() {
   legend->setVisible(true);
 
   const int n = data_.pointCount();
-  const QStringList labels = uniqueLabels(data_.labels);
+  const QStringList labels = opGraphUniqueLabels(data_.labels);
   const ValueAxis v = axes_.value();
   const bool percentKind = kind == kTableStacked100 || kind == kTableStackedArea100;
   auto* values = new QValueAxis;

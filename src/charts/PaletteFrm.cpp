@@ -33,7 +33,7 @@ TCustomPaletteDlg*& customDialog() {
 
 int execModal(QDialog& dialog) { return dialog.exec(); }
 
-void paintSwatch(QPushButton* button, TColor color) {
+void palettePaintSwatch(QPushButton* button, TColor color) {
   button->setStyleSheet(QStringLiteral("background-color: %1").arg(ColorOf(color).name()));
 }
 
@@ -158,7 +158,7 @@ void TCustomPaletteDlg::showPanels() {
     const bool shown = i < NbColors->value();
     Color[size_t(i)]->setVisible(shown);
     ColorLabel[size_t(i)]->setVisible(shown);
-    paintSwatch(Color[size_t(i)], panels_[size_t(i)]);
+    palettePaintSwatch(Color[size_t(i)], panels_[size_t(i)]);
   }
 }
 

@@ -323,7 +323,7 @@ QString TableRemoveCaption(const QString& text) {
 int LineMarkerStyle(int seriesNumber) { return ((seriesNumber % 7) + 7) % 7; }
 
 namespace {
-const QString kSection = QStringLiteral("CROSSTAB");
+const QString kTableChartSection = QStringLiteral("CROSSTAB");
 
 // One key list for reading and writing, so the two cannot drift apart.
 template <class Look, class I, class B, class S>
@@ -368,10 +368,14 @@ bool ReadTableChartLook(TableChartLook& look) {
   const QString file = programFolders().ProgramIniFile;
   if (file.isEmpty() || !QFileInfo::exists(file)) return false;
   const TIniFile ini(file);
-  auto i = [&](const char* key, int& v) { v = ini.ReadInteger(kSection, QLatin1String(key), v); };
-  auto b = [&](const char* key, bool& v) { v = ini.ReadBool(kSection, QLatin1String(key), v); };
+  auto i = [&](const char* key, int& v) {
+    v = ini.ReadInteger(kTableChartSection, QLatin1String(key), v);
+  };
+  auto b = [&](const char* key, bool& v) {
+    v = ini.ReadBool(kTableChartSection, QLatin1String(key), v);
+  };
   auto s = [&](const char* key, QString& v) {
-    v = ini.ReadString(kSection, QLatin1String(key), v);
+    v = ini.ReadString(kTableChartSection, QLatin1String(key), v);
   };
   VisitLookKeys(look, i, b, s);
   return true;
@@ -381,10 +385,14 @@ bool WriteTableChartLook(const TableChartLook& look) {
   const QString file = programFolders().ProgramIniFile;
   if (file.isEmpty() || !QFileInfo::exists(file)) return false;
   TIniFile ini(file);
-  auto i = [&](const char* key, int v) { ini.WriteInteger(kSection, QLatin1String(key), v); };
-  auto b = [&](const char* key, bool v) { ini.WriteBool(kSection, QLatin1String(key), v); };
+  auto i = [&](const char* key, int v) {
+    ini.WriteInteger(kTableChartSection, QLatin1String(key), v);
+  };
+  auto b = [&](const char* key, bool v) {
+    ini.WriteBool(kTableChartSection, QLatin1String(key), v);
+  };
   auto s = [&](const char* key, const QString& v) {
-    ini.WriteString(kSection, QLatin1String(key), v);
+    ini.WriteString(kTableChartSection, QLatin1String(key), v);
   };
   VisitLookKeys(look, i, b, s);
   try {

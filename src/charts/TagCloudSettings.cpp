@@ -5,10 +5,10 @@
 
 namespace vx {
 namespace {
-const QString kSection = QStringLiteral("TAG CLOUD");
+const QString kTagCloudSettingsSection = QStringLiteral("TAG CLOUD");
 }
 
-ColorSchemeColors ColorScheme(int scheme) {
+ColorSchemeColors TagColorScheme(int scheme) {
   switch (scheme) {
     case 0:
       return {0x00FF00, 0xFF0000, 0x0000FF, true};
@@ -26,7 +26,7 @@ ColorSchemeColors ColorScheme(int scheme) {
 void TagCloudSettings::applyScheme(int scheme) {
   colorScheme = scheme;
   if (scheme < 0 || scheme >= kCustomColorScheme) return;
-  const ColorSchemeColors c = ColorScheme(scheme);
+  const ColorSchemeColors c = TagColorScheme(scheme);
   endColor = c.endColor;
   midColor = c.middleColor;
   startColor = c.startColor;
@@ -34,31 +34,35 @@ void TagCloudSettings::applyScheme(int scheme) {
 }
 
 void ReadTagCloudSettings(TagCloudSettings& s) {
-  s.palette = ReadIniInteger(kSection, QStringLiteral("Palette"), s.palette);
-  s.applyScheme(ReadIniInteger(kSection, QStringLiteral("Color Scheme"), s.colorScheme));
+  s.palette = ReadIniInteger(kTagCloudSettingsSection, QStringLiteral("Palette"), s.palette);
+  s.applyScheme(
+      ReadIniInteger(kTagCloudSettingsSection, QStringLiteral("Color Scheme"), s.colorScheme));
   if (s.colorScheme == kCustomColorScheme) {
-    s.endColor = ReadIniInteger(kSection, QStringLiteral("End color"), s.endColor);
-    s.midColor = ReadIniInteger(kSection, QStringLiteral("Mid color"), s.midColor);
-    s.startColor = ReadIniInteger(kSection, QStringLiteral("Start color"), s.startColor);
+    s.endColor = ReadIniInteger(kTagCloudSettingsSection, QStringLiteral("End color"), s.endColor);
+    s.midColor = ReadIniInteger(kTagCloudSettingsSection, QStringLiteral("Mid color"), s.midColor);
+    s.startColor =
+        ReadIniInteger(kTagCloudSettingsSection, QStringLiteral("Start color"), s.startColor);
   }
-  StringToFont(ReadIniString(kSection, QStringLiteral("Font"), FontToString(s.font)), s.font);
-  s.shadowSize = ReadIniInteger(kSection, QStringLiteral("Shadow"), s.shadowSize);
-  s.ellipse = ReadIniBool(kSection, QStringLiteral("Ellipse"), s.ellipse);
-  s.fromCenter = ReadIniBool(kSection, QStringLiteral("From Center"), s.fromCenter);
-  s.colorEach = ReadIniBool(kSection, QStringLiteral("Color Each"), s.colorEach);
+  StringToFont(
+      ReadIniString(kTagCloudSettingsSection, QStringLiteral("Font"), FontToString(s.font)),
+      s.font);
+  s.shadowSize = ReadIniInteger(kTagCloudSettingsSection, QStringLiteral("Shadow"), s.shadowSize);
+  s.ellipse = ReadIniBool(kTagCloudSettingsSection, QStringLiteral("Ellipse"), s.ellipse);
+  s.fromCenter = ReadIniBool(kTagCloudSettingsSection, QStringLiteral("From Center"), s.fromCenter);
+  s.colorEach = ReadIniBool(kTagCloudSettingsSection, QStringLiteral("Color Each"), s.colorEach);
 }
 
 void WriteTagCloudSettings(const TagCloudSettings& s) {
-  WriteIniBool(kSection, QStringLiteral("Color Each"), s.colorEach);
-  WriteIniInteger(kSection, QStringLiteral("Palette"), s.palette);
-  WriteIniInteger(kSection, QStringLiteral("Color Scheme"), s.colorScheme);
-  WriteIniInteger(kSection, QStringLiteral("End color"), s.endColor);
-  WriteIniInteger(kSection, QStringLiteral("Mid color"), s.midColor);
-  WriteIniInteger(kSection, QStringLiteral("Start color"), s.startColor);
-  WriteIniString(kSection, QStringLiteral("Font"), FontToString(s.font));
-  WriteIniInteger(kSection, QStringLiteral("Shadow"), s.shadowSize);
-  WriteIniBool(kSection, QStringLiteral("Ellipse"), s.ellipse);
-  WriteIniBool(kSection, QStringLiteral("From Center"), s.fromCenter);
+  WriteIniBool(kTagCloudSettingsSection, QStringLiteral("Color Each"), s.colorEach);
+  WriteIniInteger(kTagCloudSettingsSection, QStringLiteral("Palette"), s.palette);
+  WriteIniInteger(kTagCloudSettingsSection, QStringLiteral("Color Scheme"), s.colorScheme);
+  WriteIniInteger(kTagCloudSettingsSection, QStringLiteral("End color"), s.endColor);
+  WriteIniInteger(kTagCloudSettingsSection, QStringLiteral("Mid color"), s.midColor);
+  WriteIniInteger(kTagCloudSettingsSection, QStringLiteral("Start color"), s.startColor);
+  WriteIniString(kTagCloudSettingsSection, QStringLiteral("Font"), FontToString(s.font));
+  WriteIniInteger(kTagCloudSettingsSection, QStringLiteral("Shadow"), s.shadowSize);
+  WriteIniBool(kTagCloudSettingsSection, QStringLiteral("Ellipse"), s.ellipse);
+  WriteIniBool(kTagCloudSettingsSection, QStringLiteral("From Center"), s.fromCenter);
 }
 
 void ApplyGradient(TtwWordCloud& cloud, const TagCloudSettings& s) {

@@ -21,7 +21,7 @@ struct ColorSchemeColors {
 };
 // Schemes 0 "Multicolor", 1 "Warm", 2 "Cool", 3 "Gray Scale"; 4 "Custom" keeps the
 // current colours and has no entry.
-ColorSchemeColors ColorScheme(int scheme);
+ColorSchemeColors TagColorScheme(int scheme);
 
 struct TagCloudSettings {
   int palette = 12;

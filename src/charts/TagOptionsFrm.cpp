@@ -20,7 +20,7 @@
 namespace vx {
 namespace {
 
-TTagOptionsDlg*& instance() {
+TTagOptionsDlg*& tagOptionsInstance() {
   static TTagOptionsDlg* dialog = nullptr;
   return dialog;
 }
@@ -31,7 +31,7 @@ const char* const kPalettes[] = {
     "Cool",    "BlackOnBlack", "Metro",  "iOS",   "Android",    "Lookout", "Seewash"};
 const char* const kSchemes[] = {"Multicolor", "Warm", "Cool", "Gray Scale", "Custom"};
 
-void paintSwatch(QPushButton* button, TColor color) {
+void tagOptionsPaintSwatch(QPushButton* button, TColor color) {
   if (color == clNone) {
     button->setStyleSheet(QString());
     button->setText(QObject::tr("None"));
@@ -43,7 +43,7 @@ void paintSwatch(QPushButton* button, TColor color) {
 
 }  // namespace
 
-TTagOptionsDlg* TagOptionsDlg() { return instance(); }
+TTagOptionsDlg* TagOptionsDlg() { return tagOptionsInstance(); }
 
 TTagOptionsDlg::TTagOptionsDlg(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("TagOptionsDlg"));
@@ -188,11 +188,11 @@ TTagOptionsDlg::TTagOptionsDlg(QWidget* parent) : QDialog(parent) {
   }
   loadControls(s);
   Pages->setCurrentIndex(0);
-  instance() = this;
+  tagOptionsInstance() = this;
 }
 
 TTagOptionsDlg::~TTagOptionsDlg() {
-  if (instance() == this) instance() = nullptr;
+  if (tagOptionsInstance() == this) tagOptionsInstance() = nullptr;
   try {
     WriteSettings();
   } catch (...) {
@@ -238,9 +238,9 @@ void TTagOptionsDlg::loadControls(const TagCloudSettings& s) {
 }
 
 void TTagOptionsDlg::showColors() {
-  paintSwatch(oEndColor, endColor_);
-  paintSwatch(oMiddleColor, midColor_);
-  paintSwatch(oStartColor, startColor_);
+  tagOptionsPaintSwatch(oEndColor, endColor_);
+  tagOptionsPaintSwatch(oMiddleColor, midColor_);
+  tagOptionsPaintSwatch(oStartColor, startColor_);
   oMiddleColor->setEnabled(IsMiddle->isChecked());
 }
 
@@ -298,7 +298,7 @@ void TTagOptionsDlg::ColorSchemeChange() {
   isGradient->setChecked(true);
   const int scheme = ColorScheme->currentIndex();
   if (scheme < kCustomColorScheme) {
-    const ColorSchemeColors c = vx::ColorScheme(scheme);
+    const ColorSchemeColors c = TagColorScheme(scheme);
     endColor_ = c.endColor;
     midColor_ = c.middleColor;
     startColor_ = c.startColor;

@@ -7,7 +7,7 @@ namespace vx {
 namespace {
 
 // Halves to the even neighbour.
-double roundEven(double v) { return std::nearbyint(v); }
+double variableChartRoundEven(double v) { return std::nearbyint(v); }
 
 // The decimal exponent of the class rule: divisions by ten that bring |r| to at most 1,
 // or minus the multiplications that bring it to at least 1.
@@ -68,7 +68,7 @@ VariableChartKinds OfferedVariableCharts(bool numeric, bool date, bool coded, in
 BarAxis VariableBarAxis(double m) {
   BarAxis a;
   if (m > 10)
-    a.maximum = roundEven(1.1 * m);
+    a.maximum = variableChartRoundEven(1.1 * m);
   else if (m > 4)
     a.maximum = m + 1;
   else
@@ -78,7 +78,7 @@ BarAxis VariableBarAxis(double m) {
   else if (m < 5)
     a.increment = 0.5;
   else
-    a.increment = roundEven(1.1 * m / 10);
+    a.increment = variableChartRoundEven(1.1 * m / 10);
   return a;
 }
 
@@ -92,15 +92,15 @@ double PercentOfValid(double count, int valid) { return valid > 0 ? count / vali
 
 double BoxAxisIncrement(double minimum, double maximum) {
   const double d = (maximum - minimum) / 10;
-  if (d < 5) return roundEven(10 * d) / 10;
-  if (d < 50) return roundEven(d);
-  if (d < 500) return roundEven(d / 10) * 10;
-  return roundEven(d / 100) * 100;
+  if (d < 5) return variableChartRoundEven(10 * d) / 10;
+  if (d < 50) return variableChartRoundEven(d);
+  if (d < 500) return variableChartRoundEven(d / 10) * 10;
+  return variableChartRoundEven(d / 100) * 100;
 }
 
 int HistogramClasses::count() const {
   if (!valid()) return 0;
-  return int(roundEven((upper - lower) / width));
+  return int(variableChartRoundEven((upper - lower) / width));
 }
 
 double HistogramClasses::limit(int i) const {
@@ -130,10 +130,10 @@ HistogramClasses ChooseHistogramClasses(double smallest, double largest, int k) 
   double w;
   if (r > 1) {
     const double unit = std::pow(10.0, e - 1);
-    w = roundEven(r / unit) * unit;
+    w = variableChartRoundEven(r / unit) * unit;
   } else {
     const double scale = std::pow(10.0, -e);
-    w = roundEven(r * scale) / scale;
+    w = variableChartRoundEven(r * scale) / scale;
   }
   placeLimits(l0, u0, w, l, u);
   if ((u - l) / w - k > 3) {

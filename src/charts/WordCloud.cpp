@@ -17,7 +17,7 @@ namespace vx {
 namespace {
 
 // Round to nearest with halves to the even neighbour.
-int roundEven(double x) { return static_cast<int>(std::nearbyint(x)); }
+int wordCloudRoundEven(double x) { return static_cast<int>(std::nearbyint(x)); }
 
 int roundHalfUp(double x) {
   const double t = std::trunc(x);
@@ -53,7 +53,7 @@ bool CloudBoxesOverlap(const CloudRect& a, const CloudRect& b) {
 TColor BlendColors(TColor c1, TColor c2, int p) {
   auto channel = [&](int shift) {
     const int a = (c1 >> shift) & 0xFF, b = (c2 >> shift) & 0xFF;
-    return roundEven((a * (100.0 - p) + b * double(p)) / 100.0) & 0xFF;
+    return wordCloudRoundEven((a * (100.0 - p) + b * double(p)) / 100.0) & 0xFF;
   };
   return channel(0) | (channel(8) << 8) | (channel(16) << 16);
 }
@@ -98,7 +98,7 @@ void TtwWord::SetSize(int size) {
   const int s = static_cast<int>(std::ceil(shadowSize_));
   const QFontMetrics metrics(font_.qfont(size));
   const int x = metrics.horizontalAdvance(text_);
-  const int y = roundEven(metrics.height() * 0.75);
+  const int y = wordCloudRoundEven(metrics.height() * 0.75);
   const int nw = s + x, nh = s + y;
   if (starting_.isEmpty()) {
     starting_ = {0, 0, nw, nh};
@@ -122,7 +122,8 @@ void TtwWord::SetDefaultSize() {
   starting_.bottom += s;
   if (path.elementCount() > 0) {
     const QPainterPath::Element first = path.elementAt(0);
-    int minX = roundEven(first.x), maxX = minX, minY = roundEven(first.y), maxY = minY;
+    int minX = wordCloudRoundEven(first.x), maxX = minX, minY = wordCloudRoundEven(first.y),
+        maxY = minY;
     for (int i = 1; i < path.elementCount(); ++i) {
       const QPainterPath::Element e = path.elementAt(i);
       if (e.x < minX) minX = static_cast<int>(std::trunc(e.x));
@@ -271,7 +272,7 @@ int TtwWordCloud::randomInt(int low, int high) {
   return std::uniform_int_distribution<int>(low, high - 1)(random_);
 }
 
-int TtwWordCloud::Coverage() const { return roundEven(coverage_ * 100.0); }
+int TtwWordCloud::Coverage() const { return wordCloudRoundEven(coverage_ * 100.0); }
 
 void TtwWordCloud::SetCoverage(int percent) {
   if (percent == Coverage()) return;
@@ -320,8 +321,8 @@ bool TtwWordCloud::BoxFitsShape(const CloudRect& b) const {
 }
 
 void TtwWordCloud::computeSteps() {
-  stepX_ = std::max(1, roundEven(CanvasWidth() / 150.0));
-  stepY_ = std::max(1, roundEven(CanvasHeight() / 150.0));
+  stepX_ = std::max(1, wordCloudRoundEven(CanvasWidth() / 150.0));
+  stepY_ = std::max(1, wordCloudRoundEven(CanvasHeight() / 150.0));
 }
 
 int TtwWordCloud::AddWord(const QString& word, int weight) {
@@ -406,7 +407,7 @@ void TtwWordCloud::fitFonts() {
     w.SetSize(size);
     while (area(w) < target && size < 4096) w.SetSize(++size);
     while (area(w) > target && size > 1) w.SetSize(--size);
-    int size2 = roundEven(size * double(h));
+    int size2 = wordCloudRoundEven(size * double(h));
     if (size2 == 0) size2 = 1;
     w.SetSize(size2);
     if (k == 0) {
@@ -546,7 +547,7 @@ bool TtwWordCloud::layoutOnce(bool aResetPosition) {
     if (cancel_) break;
     if (OnProgress) {
       bool cancel = false;
-      OnProgress(roundEven((i + 1) * 100.0 / n), cancel);
+      OnProgress(wordCloudRoundEven((i + 1) * 100.0 / n), cancel);
       if (cancel) cancel_ = true;
     }
     TtwWord& word = *words_[i];
@@ -602,7 +603,7 @@ void TtwWordCloud::resizeBoxes() {
   const int w0 = startingCanvas_.width(), h0 = startingCanvas_.height();
   if (w0 == 0 || h0 == 0) return;
   const double s = std::min(double(CanvasWidth()) / w0, double(CanvasHeight()) / h0);
-  const int nw = roundEven(w0 * s), nh = roundEven(h0 * s);
+  const int nw = wordCloudRoundEven(w0 * s), nh = wordCloudRoundEven(h0 * s);
   const int left = CloudHalf(CanvasWidth() - nw) + startingCanvas_.left, right = left + nw;
   const int top = CloudHalf(CanvasHeight() - nh) + startingCanvas_.top, bottom = top + nh;
   for (auto& word : words_) {
@@ -610,8 +611,9 @@ void TtwWordCloud::resizeBoxes() {
     const int dx = roundHalfUp((b.width() * s - b.width()) / 2.0);
     const int dy = roundHalfUp((b.height() * s - b.height()) / 2.0);
     const int newWidth = b.width() + 2 * dx, newHeight = b.height() + 2 * dy;
-    const int newLeft = roundEven(double(right - left) * (b.left - Margins.Left) / w0) + left;
-    const int newTop = roundEven(double(bottom - top) * (b.top - Margins.Top) / h0) + top;
+    const int newLeft =
+        wordCloudRoundEven(double(right - left) * (b.left - Margins.Left) / w0) + left;
+    const int newTop = wordCloudRoundEven(double(bottom - top) * (b.top - Margins.Top) / h0) + top;
     word->bounds_ = {newLeft, newTop, newLeft + newWidth, newTop + newHeight};
   }
 }
@@ -626,11 +628,11 @@ void TtwWordCloud::assignColors() {
       // An empty custom list has nothing to give: the words keep to black text.
       w.textColor_ = palette.empty() ? clBlack : palette[i % palette.size()];
     } else {
-      const int p =
-          maxWeight_ == minWeight_
-              ? 100
-              : roundEven(double(w.weight_ - minWeight_) / (maxWeight_ - minWeight_) * 100.0) &
-                    0xFF;
+      const int p = maxWeight_ == minWeight_
+                        ? 100
+                        : wordCloudRoundEven(double(w.weight_ - minWeight_) /
+                                             (maxWeight_ - minWeight_) * 100.0) &
+                              0xFF;
       w.textColor_ = Gradient.GetColor(p);
     }
   }

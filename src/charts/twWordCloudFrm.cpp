@@ -98,8 +98,8 @@ WordCloudWindowHooks& wordCloudWindowHooks() {
 
 namespace {
 
-QToolButton* toolButton(QWidget* parent, const char* name, const QString& hint,
-                        QStyle::StandardPixmap icon) {
+QToolButton* twWordCloudToolButton(QWidget* parent, const char* name, const QString& hint,
+                                   QStyle::StandardPixmap icon) {
   auto* b = new QToolButton(parent);
   b->setObjectName(QLatin1String(name));
   b->setToolTip(hint);
@@ -125,18 +125,22 @@ TWordCloudWindow::TWordCloudWindow(QWidget* parent) : QDialog(parent) {
   setWindowTitle(tr("Word cloud"));
   auto* layout = new QVBoxLayout(this);
   auto* bar = new QHBoxLayout;
-  PaletteBtn = toolButton(this, "PaletteBtn", tr("Choose color palette"), QStyle::SP_DesktopIcon);
-  SpeedButton1 =
-      toolButton(this, "SpeedButton1", tr("Edit word cloud"), QStyle::SP_FileDialogDetailedView);
-  CopyChart = toolButton(this, "CopyChart", tr("Copy to clipboard"), QStyle::SP_DialogApplyButton);
-  AppendChart2 =
-      toolButton(this, "AppendChart2",
-                 tr("Append word cloud to report\r\nPress SHIFT key to edit/enter description"),
-                 QStyle::SP_FileDialogNewFolder);
-  SaveChart = toolButton(this, "SaveChart", tr("Save word cloud"), QStyle::SP_DialogSaveButton);
-  Printbtn =
-      toolButton(this, "Printbtn", tr("Print word cloud"), QStyle::SP_FileDialogContentsView);
-  ExcludeBtn = toolButton(this, "ExcludeBtn", tr("Remove and redraw"), QStyle::SP_TrashIcon);
+  PaletteBtn =
+      twWordCloudToolButton(this, "PaletteBtn", tr("Choose color palette"), QStyle::SP_DesktopIcon);
+  SpeedButton1 = twWordCloudToolButton(this, "SpeedButton1", tr("Edit word cloud"),
+                                       QStyle::SP_FileDialogDetailedView);
+  CopyChart = twWordCloudToolButton(this, "CopyChart", tr("Copy to clipboard"),
+                                    QStyle::SP_DialogApplyButton);
+  AppendChart2 = twWordCloudToolButton(
+      this, "AppendChart2",
+      tr("Append word cloud to report\r\nPress SHIFT key to edit/enter description"),
+      QStyle::SP_FileDialogNewFolder);
+  SaveChart =
+      twWordCloudToolButton(this, "SaveChart", tr("Save word cloud"), QStyle::SP_DialogSaveButton);
+  Printbtn = twWordCloudToolButton(this, "Printbtn", tr("Print word cloud"),
+                                   QStyle::SP_FileDialogContentsView);
+  ExcludeBtn =
+      twWordCloudToolButton(this, "ExcludeBtn", tr("Remove and redraw"), QStyle::SP_TrashIcon);
   auto* copyMenu = new QMenu(CopyChart);
   CopyAsBitmap = copyMenu->addAction(tr("Copy as Bitmap"));
   CopyAsBitmap->setObjectName(QStringLiteral("CopyAsBitmap"));

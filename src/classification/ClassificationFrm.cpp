@@ -81,7 +81,7 @@ QString DocumentFileText(const QString& fileName) {
 
 namespace {
 
-QComboBox* combo(QWidget* parent, const char* name, const QStringList& items) {
+QComboBox* classificationCombo(QWidget* parent, const char* name, const QStringList& items) {
   auto* c = new QComboBox(parent);
   c->setObjectName(QLatin1String(name));
   c->addItems(items);
@@ -131,12 +131,12 @@ TClassificationDlg::TClassificationDlg(QWidget* parent) : QWidget(parent) {
   auto* settings = new QWidget(Notebook);
   auto* form = new QFormLayout(settings);
   form->addRow(new QLabel(tr("Classification options:"), settings));
-  Criteria = combo(settings, "Criteria", {});
+  Criteria = classificationCombo(settings, "Criteria", {});
   form->addRow(tr("Variable to predict:"), Criteria);
-  CrossvalidationMethod =
-      combo(settings, "CrossvalidationMethod",
-            {tr("Leave one out"), tr("20 folds crossvalidation"), tr("10 folds crossvalidation"),
-             tr("5 folds crossvalidation"), tr("External data")});
+  CrossvalidationMethod = classificationCombo(
+      settings, "CrossvalidationMethod",
+      {tr("Leave one out"), tr("20 folds crossvalidation"), tr("10 folds crossvalidation"),
+       tr("5 folds crossvalidation"), tr("External data")});
   form->addRow(tr("Validation method:"), CrossvalidationMethod);
   FileLabel = new QLabel(settings);
   FileLabel->setObjectName(QStringLiteral("FileLabel"));
@@ -157,12 +157,13 @@ TClassificationDlg::TClassificationDlg(QWidget* parent) : QWidget(parent) {
   auto* learn = new QWidget(Notebook);
   auto* learnLayout = new QVBoxLayout(learn);
   auto* bar = new QHBoxLayout;
-  ClassificationMethodList =
-      combo(learn, "ClassificationMethodList", {tr("Naive Bayes"), tr("K-Nearest Neighbor")});
-  LearnUsing = combo(learn, "LearnUsing",
-                     {tr("Case occurrence"), tr("Keyword frequency"), tr("Percentage of words"),
-                      tr("Percentage of keywords")});
-  isIDF = combo(learn, "isIDF", {tr("None"), tr("x IDF"), tr("Chi-square"), tr("Max-chi2")});
+  ClassificationMethodList = classificationCombo(learn, "ClassificationMethodList",
+                                                 {tr("Naive Bayes"), tr("K-Nearest Neighbor")});
+  LearnUsing = classificationCombo(learn, "LearnUsing",
+                                   {tr("Case occurrence"), tr("Keyword frequency"),
+                                    tr("Percentage of words"), tr("Percentage of keywords")});
+  isIDF = classificationCombo(learn, "isIDF",
+                              {tr("None"), tr("x IDF"), tr("Chi-square"), tr("Max-chi2")});
   NbKNN = new QSpinBox(learn);
   NbKNN->setObjectName(QStringLiteral("NbKNN"));
   NbKNN->setRange(1, 100);
@@ -255,9 +256,9 @@ TClassificationDlg::TClassificationDlg(QWidget* parent) : QWidget(parent) {
   auto* apply = new QWidget(Notebook);
   auto* applyLayout = new QVBoxLayout(apply);
   auto* applyBar = new QHBoxLayout;
-  ClassifyWhat = combo(apply, "ClassifyWhat",
-                       {tr("Single document"), tr("List of documents"), tr("Current data file"),
-                        tr("External data file")});
+  ClassifyWhat = classificationCombo(apply, "ClassifyWhat",
+                                     {tr("Single document"), tr("List of documents"),
+                                      tr("Current data file"), tr("External data file")});
   OpenBtn = new QPushButton(tr("Open file"), apply);
   OpenBtn->setObjectName(QStringLiteral("OpenBtn"));
   ClassifyBtn = new QPushButton(tr("Classify"), apply);

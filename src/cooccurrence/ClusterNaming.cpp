@@ -14,7 +14,7 @@
 namespace vx {
 namespace {
 
-constexpr QChar kUnit(31);
+constexpr QChar kClusterNamingUnit(31);
 
 // The work data of one name.
 class Namer {
@@ -171,11 +171,11 @@ QChar OccurrenceUnitLetter(int occurrence) {
 QString FindClusterName(const QString& clusterText, int occurrence,
                         const ClusterNameSource& source) {
   QString text = clusterText;
-  if (text.startsWith(kUnit)) text.remove(0, 1);
-  if (text.endsWith(kUnit)) text.chop(1);
-  if (!text.contains(kUnit)) return text;
+  if (text.startsWith(kClusterNamingUnit)) text.remove(0, 1);
+  if (text.endsWith(kClusterNamingUnit)) text.chop(1);
+  if (!text.contains(kClusterNamingUnit)) return text;
   const QChar unit = OccurrenceUnitLetter(occurrence);
-  QStringList items = text.split(kUnit);
+  QStringList items = text.split(kClusterNamingUnit);
   items.sort();
   QStringList lines;
   for (const QString& item : items)

@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "services/Translate.h"
+
 namespace vx {
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("Clustering", text); }
+constexpr Translator trClustering{"Clustering"};
 
 constexpr float kRescan = -1.0f;
 
@@ -48,7 +50,7 @@ ClusterTree ClusterAgglomerative(PairMatrix& matrix, bool highestSimilarity,
     labels[p] = p + 1;
     for (int q = p + 1; q < n; ++q) cache[p] = std::max(cache[p], m.at(p, q));
   }
-  const QString text = tr("Computing cluster analysis");
+  const QString text = trClustering("Computing cluster analysis");
   for (int s = 1; s < n; ++s) {
     if (control.stopped()) throw StoppedError();
     control.report(text, double(s) / (n - 1) * 100.0);
@@ -134,7 +136,7 @@ void ComputeLeafOrder(ClusterTree& tree) {
 int DefaultNumberOfClusters(int n) { return static_cast<int>(std::nearbyint(n / 3.0)); }
 
 namespace {
-QString fixed(double v, int decimals) {
+QString clusteringFixed(double v, int decimals) {
   QString s = QString::number(v, 'f', decimals);
   return s.replace(u'.', QLocale().decimalPoint());
 }
@@ -147,7 +149,7 @@ QStringList MergeListLines(const ClusterTree& tree, const QStringList& names, in
     // The cosine's levels are kept; the others are capped at 1 in the file only.
     if (level > 1 && coefficientCode != 4) level = 1;
     lines << names[tree.mergeFirst[s] - 1] + u'\t' + names[tree.mergeSecond[s] - 1] + u'\t' +
-                 fixed(level, 4);
+                 clusteringFixed(level, 4);
   }
   return lines;
 }

@@ -5,11 +5,12 @@
 #include <cmath>
 
 #include "services/Messages.h"
+#include "services/Translate.h"
 
 namespace vx {
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("Coefficients", text); }
+constexpr Translator trCoefficients{"Coefficients"};
 
 // The default number format: shortest round-trip digits, locale decimal point.
 QString plainNumber(double v) {
@@ -65,10 +66,13 @@ double SmoothedPMI(double joint, double countX, double countY, double total) {
 double YulesQ(double a, double b, double c, double d) { return (a * d - b * c) / (a * d + b * c); }
 
 QStringList CoefficientTexts() {
-  return {tr("Jaccard's coefficient (occurrence)"),    tr("Dice coefficient (occurrence)"),
-          tr("Adjusted Phi coefficient (occurrence)"), tr("Cosine theta (frequency)"),
-          tr("Inclusion index (occurrence)"),          tr("Association Strength (occurrence)"),
-          tr("Pointwise Mutual Information (PMI)")};
+  return {trCoefficients("Jaccard's coefficient (occurrence)"),
+          trCoefficients("Dice coefficient (occurrence)"),
+          trCoefficients("Adjusted Phi coefficient (occurrence)"),
+          trCoefficients("Cosine theta (frequency)"),
+          trCoefficients("Inclusion index (occurrence)"),
+          trCoefficients("Association Strength (occurrence)"),
+          trCoefficients("Pointwise Mutual Information (PMI)")};
 }
 
 int& CoefficientCode() {

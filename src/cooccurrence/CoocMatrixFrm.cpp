@@ -53,12 +53,12 @@
 namespace vx {
 namespace {
 
-QPointer<TCoocMatrixDlg>& keptWindow() {
+QPointer<TCoocMatrixDlg>& coocMatrixKeptWindow() {
   static QPointer<TCoocMatrixDlg> w;
   return w;
 }
 
-QToolButton* button(const char* name, const QString& text, QWidget* parent) {
+QToolButton* coocMatrixButton(const char* name, const QString& text, QWidget* parent) {
   auto* b = new QToolButton(parent);
   b->setObjectName(QLatin1String(name));
   b->setText(text);
@@ -106,11 +106,11 @@ CoocMatrixLinks& coocMatrixLinks() {
   return links;
 }
 
-TCoocMatrixDlg* CoocMatrixDlg() { return keptWindow(); }
+TCoocMatrixDlg* CoocMatrixDlg() { return coocMatrixKeptWindow(); }
 
 TCoocMatrixDlg* CreateCoocMatrixDlg() {
-  if (!keptWindow()) keptWindow() = new TCoocMatrixDlg;
-  return keptWindow();
+  if (!coocMatrixKeptWindow()) coocMatrixKeptWindow() = new TCoocMatrixDlg;
+  return coocMatrixKeptWindow();
 }
 
 std::vector<UnitHit> ListUnitHitsWithProgress(const std::vector<LocationKey>& units,
@@ -183,14 +183,14 @@ void TCoocMatrixDlg::buildFrame() {
   DistanceList->addItems(MatrixUnitTexts());
   DistanceList->setCurrentIndex(2);
   bar->addWidget(DistanceList);
-  Keep2 = button("Keep2", tr("Append to report"), panel);
-  SaveCrossBtn = button("SaveCrossBtn", tr("Save to disk"), panel);
-  PrintCrossBtn = button("PrintCrossBtn", tr("Print"), panel);
-  BubbleBtn = button("BubbleBtn", tr("Create bubble plot"), panel);
-  ChartRow = button("ChartRow", tr("Chart selected rows"), panel);
-  isVertical = button("isVertical", tr("Vertical headings"), panel);
+  Keep2 = coocMatrixButton("Keep2", tr("Append to report"), panel);
+  SaveCrossBtn = coocMatrixButton("SaveCrossBtn", tr("Save to disk"), panel);
+  PrintCrossBtn = coocMatrixButton("PrintCrossBtn", tr("Print"), panel);
+  BubbleBtn = coocMatrixButton("BubbleBtn", tr("Create bubble plot"), panel);
+  ChartRow = coocMatrixButton("ChartRow", tr("Chart selected rows"), panel);
+  isVertical = coocMatrixButton("isVertical", tr("Vertical headings"), panel);
   isVertical->setCheckable(true);
-  MainMenuBtn = button("MainMenuBtn", tr("Menu"), panel);
+  MainMenuBtn = coocMatrixButton("MainMenuBtn", tr("Menu"), panel);
   for (QToolButton* b :
        {Keep2, SaveCrossBtn, PrintCrossBtn, BubbleBtn, ChartRow, isVertical, MainMenuBtn})
     bar->addWidget(b);
@@ -313,7 +313,7 @@ void TCoocMatrixDlg::buildSegments(QWidget* page) {
   auto* top = new QHBoxLayout;
   Panel2 = new QLabel(page);
   Panel2->setObjectName(QStringLiteral("Panel2"));
-  WordCloudBtn = button("WordCloudBtn", tr("Word frequencies"), page);
+  WordCloudBtn = coocMatrixButton("WordCloudBtn", tr("Word frequencies"), page);
   WordCloudBtn->setEnabled(false);
   top->addWidget(Panel2, 1);
   top->addWidget(WordCloudBtn);
@@ -354,16 +354,16 @@ void TCoocMatrixDlg::buildComparisons(QWidget* page) {
                                     : QStringLiteral("MiddleChartToolbar"));
     auto* bar = new QHBoxLayout(toolbar);
     bar->setContentsMargins(0, 0, 0, 0);
-    line = button(tag == 1 ? "isLineChart" : "isLineChart2", tr("Line chart"), toolbar);
-    hbar = button(tag == 1 ? "isHBar" : "isHBar2", tr("Horizontal bars"), toolbar);
-    vbar = button(tag == 1 ? "isVbar" : "isVBar2", tr("Vertical bars"), toolbar);
+    line = coocMatrixButton(tag == 1 ? "isLineChart" : "isLineChart2", tr("Line chart"), toolbar);
+    hbar = coocMatrixButton(tag == 1 ? "isHBar" : "isHBar2", tr("Horizontal bars"), toolbar);
+    vbar = coocMatrixButton(tag == 1 ? "isVbar" : "isVBar2", tr("Vertical bars"), toolbar);
     for (QToolButton* b : {line, hbar, vbar}) {
       b->setCheckable(true);
       b->setAutoExclusive(true);
       bar->addWidget(b);
     }
     hbar->setChecked(true);
-    menu = button(tag == 1 ? "ChartMenu1" : "ChartMenu2", tr("Chart menu"), toolbar);
+    menu = coocMatrixButton(tag == 1 ? "ChartMenu1" : "ChartMenu2", tr("Chart menu"), toolbar);
     bar->addWidget(menu);
     variable = new QComboBox(toolbar);
     variable->setObjectName(tag == 1 ? QStringLiteral("IndepList") : QStringLiteral("IndepList2"));

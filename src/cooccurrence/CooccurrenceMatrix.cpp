@@ -18,12 +18,13 @@
 #include "services/Messages.h"
 #include "services/ProgramState.h"
 #include "services/Progress.h"
+#include "services/Translate.h"
 #include "services/UserInteraction.h"
 
 namespace vx {
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("Cooccurrence", text); }
+constexpr Translator trCooccurrenceMatrix{"Cooccurrence"};
 
 double roundEven(double v) { return std::nearbyint(v); }
 
@@ -79,16 +80,19 @@ WorkControl mainThreadControl() {
 }  // namespace
 
 QStringList OccurrenceTexts() {
-  return {tr("Same case"), tr("Same document"), tr("Same paragraph"), tr("Same sentence"),
-          tr("Window of n words")};
+  return {trCooccurrenceMatrix("Same case"), trCooccurrenceMatrix("Same document"),
+          trCooccurrenceMatrix("Same paragraph"), trCooccurrenceMatrix("Same sentence"),
+          trCooccurrenceMatrix("Window of n words")};
 }
 
 QStringList WindowLimitTexts() {
-  return {tr("same document"), tr("same paragraph"), tr("same sentence")};
+  return {trCooccurrenceMatrix("same document"), trCooccurrenceMatrix("same paragraph"),
+          trCooccurrenceMatrix("same sentence")};
 }
 
 QStringList OrderTexts() {
-  return {tr("Word co-occurrence - First order"), tr("Co-occurrence profile - Second order")};
+  return {trCooccurrenceMatrix("Word co-occurrence - First order"),
+          trCooccurrenceMatrix("Co-occurrence profile - Second order")};
 }
 
 QString UnitLetter(const CooccurrenceOptions& o) {
@@ -140,7 +144,7 @@ double UnitTotal(const CooccurrenceOptions& o, const UnitTotals& t) {
 WordCountInput GatherWordCounts(const CooccurrenceOptions& options) {
   WordCountInput in;
   in.options = options;
-  ShowProgress(tr("Initializing"), false, 0);
+  ShowProgress(trCooccurrenceMatrix("Initializing"), false, 0);
   in.units = UnitTotal(options, LastRunUnitTotals());
   const int column = options.coefficientCode == kCosine ? 1 : 2;
   FastStringList& included = runState().IncludedItems;
@@ -154,7 +158,7 @@ WordCountInput GatherWordCounts(const CooccurrenceOptions& options) {
   const int n = in.items.size();
   if (n == 0) return in;
   const QString text = in.items.join(QStringLiteral("\r\n"));
-  ShowProgress(tr("Computing Cooccurrences"), false, 0);
+  ShowProgress(trCooccurrenceMatrix("Computing Cooccurrences"), false, 0);
   if (!twCommon_ContentAnalysis_CreateOccurrenceMatrix(text, in.counts, UnitLetter(options),
                                                        EngineWindowSize(options)))
     throw std::runtime_error(twCommon_ErrorMessage().toStdString());
@@ -185,7 +189,7 @@ PairMatrix CountMatrix(const WordCountInput& in) {
 void ApplyCoefficients(PairMatrix& m, const WordCountInput& in, const WorkControl& control) {
   const int n = m.size();
   const int code = in.options.coefficientCode;
-  const QString text = tr("Computing similarity matrix");
+  const QString text = trCooccurrenceMatrix("Computing similarity matrix");
   for (int i = 1; i <= n; ++i) {
     if (i % 10 == 0) {
       if (control.stopped()) throw StoppedError();
@@ -227,7 +231,7 @@ double ProfileSimilarity(const PairMatrix& m, int i, int j, int rescale) {
 
 PairMatrix ProfileSimilarities(const PairMatrix& m, int rescale, const WorkControl& control) {
   const int n = m.size();
-  control.report(tr("Computing Correlations Matrix"), 0);
+  control.report(trCooccurrenceMatrix("Computing Correlations Matrix"), 0);
   // The profile of item i leaves out items i and j; with a zero diagonal the full
   // products need only the squares of the pair's own cell taken out.
   Eigen::MatrixXd r(n, n);
@@ -277,7 +281,7 @@ CaseCountInput GatherCaseCounts() {
   std::sort(records.begin(), records.end());
   QElapsedTimer timer;
   timer.start();
-  const QString text = tr("Computing similarity");
+  const QString text = trCooccurrenceMatrix("Computing similarity");
   for (std::size_t i = 0; i < records.size(); ++i) {
     const int record = records[i];
     TtwArrayOfDouble f =
@@ -323,7 +327,7 @@ PairMatrix CaseSimilarities(const CaseCountInput& in, const WorkControl& control
     norm[i] = std::sqrt(sq);
   }
   if (control.stopped()) throw StoppedError();
-  control.report(tr("Computing similarity matrix"), 0);
+  control.report(trCooccurrenceMatrix("Computing similarity matrix"), 0);
   Eigen::SparseMatrix<double, Eigen::RowMajor> f(C, m);
   f.setFromTriplets(cells.begin(), cells.end());
   const Eigen::SparseMatrix<double, Eigen::RowMajor> dots =
@@ -348,7 +352,7 @@ namespace {
 void clusterAndWrite(CooccurrenceRun& run, PairMatrix& m, int code, const WorkControl& control) {
   run.tree = ClusterAgglomerative(m, true, control);
   m.clear();
-  control.report(tr("Finalizing"), 0);
+  control.report(trCooccurrenceMatrix("Finalizing"), 0);
   ComputeLeafOrder(run.tree);
   run.mergeLines = MergeListLines(run.tree, run.names, code);
   run.clusterLines = ClusterFileLines(run.tree, run.names);
@@ -371,7 +375,7 @@ CooccurrenceRun ComputeWordRun(const WordCountInput& in, const QString& workFold
   run.files = std::make_unique<WorkFileSet>(workFolder);
   run.names = in.items;
   const int n = in.items.size();
-  control.report(tr("Saving data"), 0);
+  control.report(trCooccurrenceMatrix("Saving data"), 0);
   PairMatrix m = CountMatrix(in);
   writeCrosstab(run.files->path(kCrosstab1), m);
   run.files->writeUtf8Lines(kCrossDat1, withCount(in.items));
@@ -383,7 +387,7 @@ CooccurrenceRun ComputeWordRun(const WordCountInput& in, const QString& workFold
       for (int j = 1; j <= n; ++j)
         if (i != j) m(i, j) = p(i, j);
   }
-  control.report(tr("Saving data"), 0);
+  control.report(trCooccurrenceMatrix("Saving data"), 0);
   writeCrosstab(run.files->path(kCrosstab2), m);
   {
     CrossArrayWriter writer(run.files->path(kCrossDat2), n);
@@ -417,7 +421,7 @@ CooccurrenceRun ComputeCaseRun(const CaseCountInput& in, const QString& workFold
   run.files->writeUtf8Lines(kCrossDat1, withCount(in.labels));
   PairMatrix m = CaseSimilarities(in, control);
   const int n = m.size();
-  control.report(tr("Saving data"), 0);
+  control.report(trCooccurrenceMatrix("Saving data"), 0);
   {
     CrossArrayWriter writer(run.files->path(kCrossDat2), n);
     for (int i = 1; i <= n; ++i) {

@@ -81,12 +81,12 @@ namespace vx {
 namespace {
 
 constexpr QChar kUnit(31);
-QPointer<TDendrogram>& keptWindow() {
+QPointer<TDendrogram>& dendrogramKeptWindow() {
   static QPointer<TDendrogram> w;
   return w;
 }
 
-QToolButton* toolButton(const QString& name, const QString& text, QWidget* parent) {
+QToolButton* dendrogramToolButton(const QString& name, const QString& text, QWidget* parent) {
   auto* b = new QToolButton(parent);
   b->setObjectName(name);
   b->setText(text);
@@ -135,7 +135,7 @@ CooccurrenceLinks& cooccurrenceLinks() {
   return links;
 }
 
-TDendrogram* Dendrogram() { return keptWindow(); }
+TDendrogram* Dendrogram() { return dendrogramKeptWindow(); }
 
 void RunOnWorker(const std::function<void(const WorkControl&)>& work) {
   struct Shared {
@@ -331,29 +331,35 @@ void TDendrogram::buildDendrogramPage() {
   FontSize->setRange(4, 30);
   FontSize->setValue(8);
   bar->addWidget(FontSize);
-  ZoomIn = toolButton(QStringLiteral("ZoomIn"), QStringLiteral("+"), page);
-  ZoomOut = toolButton(QStringLiteral("ZoomOut"), QStringLiteral("-"), page);
+  ZoomIn = dendrogramToolButton(QStringLiteral("ZoomIn"), QStringLiteral("+"), page);
+  ZoomOut = dendrogramToolButton(QStringLiteral("ZoomOut"), QStringLiteral("-"), page);
   bar->addWidget(ZoomIn);
   bar->addWidget(ZoomOut);
-  DendroBar = toolButton(QStringLiteral("DendroBar"), tr("Display dendrogram of keywords"), page);
+  DendroBar =
+      dendrogramToolButton(QStringLiteral("DendroBar"), tr("Display dendrogram of keywords"), page);
   DendroBar->setCheckable(true);
   DendroBar->setChecked(true);
-  SearchDendro = toolButton(QStringLiteral("SearchDendro"), tr("Seach text for keywords"), page);
-  SaveClusterBtn =
-      toolButton(QStringLiteral("SaveClusterBtn"), tr("Save cluster as dictionary"), page);
-  SaveCaseClusterBtn = toolButton(QStringLiteral("SaveCaseClusterBtn"),
-                                  tr("Save cluster number in a variable"), page);
-  PrintDendo = toolButton(QStringLiteral("PrintDendo"), tr("Print"), page);
-  SaveDendro = toolButton(QStringLiteral("SaveDendro"), tr("Save to disk"), page);
-  KeepDendro = toolButton(QStringLiteral("KeepDendro"), tr("Append table to report"), page);
-  SilhouetteBtn = toolButton(QStringLiteral("SilhouetteBtn"), tr("Silhouette analysis"), page);
-  CrosstabBtn =
-      toolButton(QStringLiteral("CrosstabBtn"), tr("Perform crosstab on cluster solution"), page);
-  CircularBtn = toolButton(QStringLiteral("CircularBtn"), tr("Circular dendrogram"), page);
+  SearchDendro =
+      dendrogramToolButton(QStringLiteral("SearchDendro"), tr("Seach text for keywords"), page);
+  SaveClusterBtn = dendrogramToolButton(QStringLiteral("SaveClusterBtn"),
+                                        tr("Save cluster as dictionary"), page);
+  SaveCaseClusterBtn = dendrogramToolButton(QStringLiteral("SaveCaseClusterBtn"),
+                                            tr("Save cluster number in a variable"), page);
+  PrintDendo = dendrogramToolButton(QStringLiteral("PrintDendo"), tr("Print"), page);
+  SaveDendro = dendrogramToolButton(QStringLiteral("SaveDendro"), tr("Save to disk"), page);
+  KeepDendro =
+      dendrogramToolButton(QStringLiteral("KeepDendro"), tr("Append table to report"), page);
+  SilhouetteBtn =
+      dendrogramToolButton(QStringLiteral("SilhouetteBtn"), tr("Silhouette analysis"), page);
+  CrosstabBtn = dendrogramToolButton(QStringLiteral("CrosstabBtn"),
+                                     tr("Perform crosstab on cluster solution"), page);
+  CircularBtn =
+      dendrogramToolButton(QStringLiteral("CircularBtn"), tr("Circular dendrogram"), page);
   CircularBtn->setCheckable(true);
-  CircularOptionsBtn = toolButton(QStringLiteral("CircularOptionsBtn"), tr("Options"), page);
+  CircularOptionsBtn =
+      dendrogramToolButton(QStringLiteral("CircularOptionsBtn"), tr("Options"), page);
   CircularOptionsBtn->setVisible(false);
-  NetworkBtn = toolButton(QStringLiteral("NetworkBtn"), tr("Gephi"), page);
+  NetworkBtn = dendrogramToolButton(QStringLiteral("NetworkBtn"), tr("Gephi"), page);
   auto* networkMenu = new QMenu(NetworkBtn);
   GephiItem = networkMenu->addAction(tr("Gephi"), this, [this] { GephiClick(1); });
   networkMenu->addAction(tr("UCINet"), this, [this] { GephiClick(2); })->setVisible(false);
@@ -487,12 +493,13 @@ void TDendrogram::buildStatisticsPage() {
   auto* bar = new QHBoxLayout;
   FullMatrix = new QCheckBox(tr("Full Matrix"), page);
   FullMatrix->setObjectName(QStringLiteral("FullMatrix"));
-  PrintStat = toolButton(QStringLiteral("PrintStat"), tr("Print statistics"), page);
-  SaveStat = toolButton(QStringLiteral("SaveStat"), tr("Save statistics to disk"), page);
-  CopyStat = toolButton(QStringLiteral("CopyStat"), tr("Copy"), page);
-  KeepStat = toolButton(QStringLiteral("KeepStat"), tr("Append table to report"), page);
-  DecimalPlaces = toolButton(QStringLiteral("DecimalPlaces"), tr("Decimal places"), page);
-  SaveNetworkBtn = toolButton(QStringLiteral("SaveNetworkBtn"), tr("Save network data file"), page);
+  PrintStat = dendrogramToolButton(QStringLiteral("PrintStat"), tr("Print statistics"), page);
+  SaveStat = dendrogramToolButton(QStringLiteral("SaveStat"), tr("Save statistics to disk"), page);
+  CopyStat = dendrogramToolButton(QStringLiteral("CopyStat"), tr("Copy"), page);
+  KeepStat = dendrogramToolButton(QStringLiteral("KeepStat"), tr("Append table to report"), page);
+  DecimalPlaces = dendrogramToolButton(QStringLiteral("DecimalPlaces"), tr("Decimal places"), page);
+  SaveNetworkBtn =
+      dendrogramToolButton(QStringLiteral("SaveNetworkBtn"), tr("Save network data file"), page);
   bar->addWidget(FullMatrix);
   bar->addStretch();
   for (QToolButton* b : {PrintStat, SaveStat, CopyStat, KeepStat, DecimalPlaces, SaveNetworkBtn})
@@ -1272,7 +1279,7 @@ void RegisterCooccurrenceForms() { dendrogramHooks().runWork = RunOnWorker; }
 
 TDendrogram* CreateDendrogramWindow(QWidget* parent) {
   auto* w = new TDendrogram(parent);
-  keptWindow() = w;
+  dendrogramKeptWindow() = w;
   return w;
 }
 

@@ -10,9 +10,9 @@
 namespace vx {
 namespace {
 
-constexpr QChar kUnit(31);
+constexpr QChar kDendrogramLayoutUnit(31);
 
-int roundEven(double v) { return static_cast<int>(std::nearbyint(v)); }
+int dendrogramLayoutRoundEven(double v) { return static_cast<int>(std::nearbyint(v)); }
 
 QFont dendrogramFont(int size, bool bold) {
   QFont f(QStringLiteral("Tahoma"));
@@ -98,10 +98,10 @@ DendrogramDrawing LayoutDendrogram(const DendrogramInput& in, const DendrogramMe
   d.leafCount = leaves;
 
   int fontSize = in.fontSize;
-  int h = roundEven(metrics.textHeight(fontSize) * 1.2);
+  int h = dendrogramLayoutRoundEven(metrics.textHeight(fontSize) * 1.2);
   while (merges.size() * h > 55000 && fontSize > 1) {
     --fontSize;
-    h = roundEven(metrics.textHeight(fontSize) * 1.2);
+    h = dendrogramLayoutRoundEven(metrics.textHeight(fontSize) * 1.2);
   }
   d.fontSize = fontSize;
   d.lineHeight = h;
@@ -128,11 +128,12 @@ DendrogramDrawing LayoutDendrogram(const DendrogramInput& in, const DendrogramMe
     previous = cluster;
     const QColor base = in.clusterColor ? in.clusterColor(counter) : QColor(Qt::black);
     const QColor color = darker(base, 0.85);
-    const bool selected = in.selection.contains(kUnit + name + kUnit);
+    const bool selected =
+        in.selection.contains(kDendrogramLayoutUnit + name + kDendrogramLayoutUnit);
     d.texts.push_back({labelWidth, k * h, name, selected ? QColor(Qt::black) : color, selected,
                        DendrogramDrawing::Align::Right});
     if (bars && item >= 0 && in.largestFrequency > 0) {
-      const int w = roundEven(freqs[item] / in.largestFrequency * 200);
+      const int w = dendrogramLayoutRoundEven(freqs[item] / in.largestFrequency * 200);
       if (w > 0) d.bars.push_back({202 - w, k * h - h / 2 + 2, 202, k * h + h / 2 - 2, color});
     }
   }
@@ -159,18 +160,20 @@ DendrogramDrawing LayoutDendrogram(const DendrogramInput& in, const DendrogramMe
     const int P = position.value(f[0], 0), R = position.value(f[1], 0);
     if (P < 1 || R < 1) continue;
     const double level = QString(f[2]).replace(u',', u'.').toDouble();
-    const int x = in.similarityScale
-                      ? roundEven(labelWidth + 5 + W * (1 - (level - lo) / (K - lo)) + 5)
-                      : roundEven(double(s) * W / M) + labelWidth + 5;
+    const int x =
+        in.similarityScale
+            ? dendrogramLayoutRoundEven(labelWidth + 5 + W * (1 - (level - lo) / (K - lo)) + 5)
+            : dendrogramLayoutRoundEven(double(s) * W / M) + labelWidth + 5;
     const bool bothSelected =
-        in.selection.contains(kUnit + f[0] + kUnit) && in.selection.contains(kUnit + f[1] + kUnit);
+        in.selection.contains(kDendrogramLayoutUnit + f[0] + kDendrogramLayoutUnit) &&
+        in.selection.contains(kDendrogramLayoutUnit + f[1] + kDendrogramLayoutUnit);
     const int pen = bothSelected && s <= cutFrom ? 2 : 1;
     const bool dotted = !in.cutMode && s > cutFrom;
     const QColor color = dotted ? QColor(0xC0, 0xC0, 0xC0) : QColor(Qt::black);
     d.lines.push_back({ax[P], ay[P], x, ay[P], pen, dotted, color});
     d.lines.push_back({x, ay[P], x, ay[R], pen, dotted, color});
     d.lines.push_back({x, ay[R], ax[R], ay[R], pen, dotted, color});
-    const int mid = roundEven((ay[P] + ay[R]) / 2.0);
+    const int mid = dendrogramLayoutRoundEven((ay[P] + ay[R]) / 2.0);
     for (int k = std::min(P, R); k <= std::max(P, R); ++k) {
       ay[k] = mid;
       ax[k] = x;
@@ -184,7 +187,7 @@ DendrogramDrawing LayoutDendrogram(const DendrogramInput& in, const DendrogramMe
     const int y = (leaves + 1) * h;
     d.lines.push_back({labelWidth + 5, y, labelWidth + 5 + W, y, 1, false, Qt::black});
     for (int t = 0; t <= 5; ++t) {
-      const int x = labelWidth + 5 + roundEven(W * t / 5.0);
+      const int x = labelWidth + 5 + dendrogramLayoutRoundEven(W * t / 5.0);
       d.lines.push_back({x, y, x, y + h / 2, 1, false, Qt::black});
       QString label = QString::number(K - K * t / 5, 'f', 1);
       label.replace(u'.', QLocale().decimalPoint());

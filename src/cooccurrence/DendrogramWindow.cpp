@@ -10,14 +10,15 @@
 #include "run/RunState.h"
 #include "services/Messages.h"
 #include "services/Progress.h"
+#include "services/Translate.h"
 #include "services/UserInteraction.h"
 
 namespace vx {
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("TDendrogram", text); }
+constexpr Translator trDendrogramWindow{"TDendrogram"};
 
-constexpr QChar kUnit(31);
+constexpr QChar kDendrogramWindowUnit(31);
 constexpr int kMaxItems = 7000;
 
 // D = smax - s, smax = max(1, largest s), then the largest D over 10 added to every D.
@@ -133,7 +134,7 @@ DendrogramWindowState::PageRun DendrogramWindowState::prepareResultPage(int page
         if (k >= 0) included.DeleteItem(k);
       }
     if (included.Count() == 0) {
-      ShowMessageText(tr("Matrix is empty."));
+      ShowMessageText(trDendrogramWindow("Matrix is empty."));
       return PageRun::Empty;
     }
     stopFlag() = false;
@@ -154,7 +155,7 @@ DendrogramWindowState::PageRun DendrogramWindowState::prepareResultPage(int page
       work = [&](const WorkControl& c) { run = ComputeWordRun(wordInput, folder, c); };
     }
     if (!haveInput) {
-      ShowMessageText(tr("Matrix is empty."));
+      ShowMessageText(trDendrogramWindow("Matrix is empty."));
       return PageRun::Empty;
     }
     if (StopRequested()) return PageRun::Stopped;
@@ -176,7 +177,7 @@ DendrogramWindowState::PageRun DendrogramWindowState::prepareResultPage(int page
     tablesFilled = false;
   }
   if (!matrixRead) {
-    ShowProgress(tr("Read matrix"), false, 0);
+    ShowProgress(trDendrogramWindow("Read matrix"), false, 0);
     largestFrequency = 0;
     const FastStringList& included = runState().IncludedItems;
     for (int k = 0; k < included.Count(); ++k)
@@ -249,20 +250,20 @@ QString DendrogramWindowState::selectionForLeaf(const QString& name) const {
   const int k = ItemNamesAndMerges.mid(0, n).indexOf(name);
   if (k < 0 || k + 1 >= int(ItemCluster.size())) return {};
   const int cluster = ItemCluster[k + 1];
-  QString s(kUnit);
+  QString s(kDendrogramWindowUnit);
   for (int i = 1; i <= n && i < int(ItemCluster.size()); ++i)
-    if (ItemCluster[i] == cluster) s += ItemNamesAndMerges[i - 1] + kUnit;
+    if (ItemCluster[i] == cluster) s += ItemNamesAndMerges[i - 1] + kDendrogramWindowUnit;
   return s;
 }
 
 QStringList DendrogramWindowState::selectedNames() const {
   if (selection.size() < 2) return {};
-  return selection.mid(1, selection.size() - 2).split(kUnit);
+  return selection.mid(1, selection.size() - 2).split(kDendrogramWindowUnit);
 }
 
 QStringList BuildClusterCategories(const ClusterDictionaryInput& in) {
   QStringList out;
-  const QString text = tr("Saving dictionary");
+  const QString text = trDendrogramWindow("Saving dictionary");
   for (int c = 1; c <= in.clusterCount; ++c) {
     ShowProgress(text, false, double(c) / in.clusterCount * 100);
     QStringList members, lines;

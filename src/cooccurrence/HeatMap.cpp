@@ -8,10 +8,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "services/Translate.h"
+
 namespace vx {
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("THeatMapDlg", text); }
+constexpr Translator trHeatMap{"THeatMapDlg"};
 
 // Nearest, ties to even; the low 8 bits.
 int channel(double v) { return int(std::nearbyint(v)) & 0xFF; }
@@ -49,8 +51,8 @@ std::vector<TreeLink> treeLinks(const HeatClustering& c, const std::vector<int>&
 }  // namespace
 
 QStringList HeatColorSchemes() {
-  return {tr("Monochrome (1)"), tr("Monochrome (2)"), tr("Multicolor (1)"),
-          tr("Multicolor (2)"), tr("Multicolor (3)"), tr("Gray scale")};
+  return {trHeatMap("Monochrome (1)"), trHeatMap("Monochrome (2)"), trHeatMap("Multicolor (1)"),
+          trHeatMap("Multicolor (2)"), trHeatMap("Multicolor (3)"), trHeatMap("Gray scale")};
 }
 
 QColor HeatColor(int scheme, double x) {
@@ -134,7 +136,7 @@ void HeatScale::moveMaximum(int position) {
 }
 
 QString CheckHeatLimits(double minimum, double maximum) {
-  return maximum < minimum ? tr("The minimum value must be lower than the maximum value")
+  return maximum < minimum ? trHeatMap("The minimum value must be lower than the maximum value")
                            : QString();
 }
 
@@ -196,7 +198,8 @@ std::vector<bool> HeatSeparators(const std::vector<int>& shownOrder,
 QList<QStringList> ClusteringProgressRows(const QString& title, const QStringList& mergeLevels) {
   QList<QStringList> rows;
   rows << QStringList{title, QString(), QString(), QString()};
-  rows << QStringList{tr("Node"), tr("Group 1"), tr("Group 2"), tr("Similarity")};
+  rows << QStringList{trHeatMap("Node"), trHeatMap("Group 1"), trHeatMap("Group 2"),
+                      trHeatMap("Similarity")};
   const auto label = [&](const QString& name, int step) {
     for (int e = step - 1; e >= 1; --e)
       if (mergeLevels[e - 1].contains(name)) return QStringLiteral(" Node %1").arg(e);

@@ -11,27 +11,30 @@
 #include "engine/TW_Common_Interface.h"
 #include "run/ResultLists.h"
 #include "run/RunState.h"
+#include "services/Translate.h"
 
 namespace vx {
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("ItemMatrix", text); }
+constexpr Translator trItemMatrix{"ItemMatrix"};
 
 constexpr QChar kSeparator(31);
 constexpr int kNotACategory = 100000000;
 
-QString fixed(double v, int decimals) { return QString::number(v, 'f', decimals); }
+QString itemMatrixFixed(double v, int decimals) { return QString::number(v, 'f', decimals); }
 
 }  // namespace
 
 QStringList MatrixStatisticTexts() {
-  return {tr("Frequency"),           tr("% of column item"), tr("% of row item"),
-          tr("Jaccard coefficient"), tr("Dice coefficient"), tr("Adjusted Phi"),
-          tr("Inclusion Index")};
+  return {trItemMatrix("Frequency"),        trItemMatrix("% of column item"),
+          trItemMatrix("% of row item"),    trItemMatrix("Jaccard coefficient"),
+          trItemMatrix("Dice coefficient"), trItemMatrix("Adjusted Phi"),
+          trItemMatrix("Inclusion Index")};
 }
 
 QStringList MatrixUnitTexts() {
-  return {tr("Cases"), tr("Document"), tr("Paragraph"), tr("Sentence")};
+  return {trItemMatrix("Cases"), trItemMatrix("Document"), trItemMatrix("Paragraph"),
+          trItemMatrix("Sentence")};
 }
 
 QString MatrixUnitLetter(int unitIndex) {
@@ -48,24 +51,24 @@ QString MatrixCellText(int statistic, double a, double ni, double nj, double n) 
     case kMatrixFrequency:
       return QString::number(qint64(a));
     case kMatrixPercentOfColumn:
-      return ni > 0 ? fixed(100 * a / ni, 1) + u'%' : QString();
+      return ni > 0 ? itemMatrixFixed(100 * a / ni, 1) + u'%' : QString();
     case kMatrixPercentOfRow:
-      return nj > 0 ? fixed(100 * a / nj, 1) + u'%' : QString();
+      return nj > 0 ? itemMatrixFixed(100 * a / nj, 1) + u'%' : QString();
     case kMatrixJaccard: {
       const double d = nj + (ni - a);
-      return d > 0 ? fixed(a / d, 3) : QString();
+      return d > 0 ? itemMatrixFixed(a / d, 3) : QString();
     }
     case kMatrixDice:
-      return ni + nj > 0 ? fixed(2 * a / (ni + nj), 3) : QString();
+      return ni + nj > 0 ? itemMatrixFixed(2 * a / (ni + nj), 3) : QString();
     case kMatrixAdjustedPhi: {
       // A margin of 0 leaves an expected count of 0: no coefficient.
       const double neither = n - nj - (ni - a);
       if (ni <= 0 || nj <= 0 || n - ni <= 0 || n - nj <= 0 || neither < 0) return QString();
-      return fixed(MatrixAbsolutePhi(a, ni, nj, n), 3);
+      return itemMatrixFixed(MatrixAbsolutePhi(a, ni, nj, n), 3);
     }
     case kMatrixInclusion: {
       const double m = std::min(ni, nj);
-      return m > 0 ? fixed(a / m, 3) : QString();
+      return m > 0 ? itemMatrixFixed(a / m, 3) : QString();
     }
     default:
       return QString();

@@ -13,7 +13,7 @@ namespace {
 
 constexpr double kMargin = 28;
 
-double radians(double degrees) { return degrees * std::numbers::pi / 180.0; }
+double mapDrawingRadians(double degrees) { return degrees * std::numbers::pi / 180.0; }
 
 QColor withAlpha(QColor c, int transparencyPercent) {
   c.setAlphaF(std::clamp(1.0 - transparencyPercent / 100.0, 0.0, 1.0));
@@ -32,7 +32,7 @@ void drawTitle(QPainter& p, const QRectF& area, const MapLook& look) {
 QPolygonF shape(const QPointF& at, double r, int corners, double degrees) {
   QPolygonF poly;
   for (int k = 0; k < corners; ++k) {
-    const double a = radians(degrees + 360.0 * k / corners);
+    const double a = mapDrawingRadians(degrees + 360.0 * k / corners);
     poly << at + QPointF(r * std::cos(a), -r * std::sin(a));
   }
   return poly;
@@ -162,7 +162,7 @@ QImage RenderMap2D(const QSize& size, const MapScene& scene, const Map2DView& vi
 
 QPointF ProjectPoint3D(const QRectF& area, const Map3DView& v, double x, double y, double z,
                        double* depth) {
-  const double a = radians(v.view.rotation), e = radians(v.view.elevation);
+  const double a = mapDrawingRadians(v.view.rotation), e = mapDrawingRadians(v.view.elevation);
   // Turn about the vertical axis, then tilt about the horizontal one.
   const double x1 = x * std::cos(a) + z * std::sin(a);
   const double z1 = -x * std::sin(a) + z * std::cos(a);

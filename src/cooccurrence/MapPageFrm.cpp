@@ -49,8 +49,8 @@
 namespace vx {
 namespace {
 
-QToolButton* button(const QString& name, const QString& text, QWidget* parent,
-                    bool checkable = false) {
+QToolButton* mapPageButton(const QString& name, const QString& text, QWidget* parent,
+                           bool checkable = false) {
   auto* b = new QToolButton(parent);
   b->setObjectName(name);
   b->setText(text);
@@ -240,8 +240,8 @@ TMapPage::TMapPage(TDendrogram* window, QWidget* parent) : QWidget(parent), wind
   // The page.
   auto* layout = new QVBoxLayout(this);
   auto* top = new QHBoxLayout;
-  Show2DBtn = button(QStringLiteral("Show2DBtn"), tr("2D"), this, true);
-  Show3Dbtn = button(QStringLiteral("Show3Dbtn"), tr("3D"), this, true);
+  Show2DBtn = mapPageButton(QStringLiteral("Show2DBtn"), tr("2D"), this, true);
+  Show3Dbtn = mapPageButton(QStringLiteral("Show3Dbtn"), tr("3D"), this, true);
   Show2DBtn->setChecked(true);
   Show2DBtn->setAutoExclusive(true);
   Show3Dbtn->setAutoExclusive(true);
@@ -255,17 +255,17 @@ TMapPage::TMapPage(TDendrogram* window, QWidget* parent) : QWidget(parent), wind
   b2->addWidget(new QLabel(tr("No. clusters:"), MDS2DBar));
   NbCluster1 = clusterSpin(QStringLiteral("NbCluster1"), MDS2DBar);
   b2->addWidget(NbCluster1);
-  Shuffle2 = button(QStringLiteral("Shuffle2"), tr("New random location"), MDS2DBar);
-  Boost1 = button(QStringLiteral("Boost1"), tr("Keep clustering structure"), MDS2DBar, true);
-  LinkBtn = button(QStringLiteral("LinkBtn"), tr("Show link strengths"), MDS2DBar, true);
-  isBubble2D = button(QStringLiteral("isBubble2D"), tr("Bubble chart"), MDS2DBar, true);
-  Zoom2DBtn = button(QStringLiteral("Zoom2DBtn"), tr("Zoom In"), MDS2DBar, true);
-  ZoomOut2 = button(QStringLiteral("ZoomOut2"), tr("Zoom Reset"), MDS2DBar);
-  EditChart1Btn = button(QStringLiteral("EditChart1Btn"), tr("Edit 2D Map"), MDS2DBar);
-  Print2D = button(QStringLiteral("Print2D"), tr("Print"), MDS2DBar);
-  Copy2D = button(QStringLiteral("Copy2D"), tr("Copy"), MDS2DBar);
-  Save2D = button(QStringLiteral("Save2D"), tr("Save to disk"), MDS2DBar);
-  Keep2D = button(QStringLiteral("Keep2D"), tr("Append table to report"), MDS2DBar);
+  Shuffle2 = mapPageButton(QStringLiteral("Shuffle2"), tr("New random location"), MDS2DBar);
+  Boost1 = mapPageButton(QStringLiteral("Boost1"), tr("Keep clustering structure"), MDS2DBar, true);
+  LinkBtn = mapPageButton(QStringLiteral("LinkBtn"), tr("Show link strengths"), MDS2DBar, true);
+  isBubble2D = mapPageButton(QStringLiteral("isBubble2D"), tr("Bubble chart"), MDS2DBar, true);
+  Zoom2DBtn = mapPageButton(QStringLiteral("Zoom2DBtn"), tr("Zoom In"), MDS2DBar, true);
+  ZoomOut2 = mapPageButton(QStringLiteral("ZoomOut2"), tr("Zoom Reset"), MDS2DBar);
+  EditChart1Btn = mapPageButton(QStringLiteral("EditChart1Btn"), tr("Edit 2D Map"), MDS2DBar);
+  Print2D = mapPageButton(QStringLiteral("Print2D"), tr("Print"), MDS2DBar);
+  Copy2D = mapPageButton(QStringLiteral("Copy2D"), tr("Copy"), MDS2DBar);
+  Save2D = mapPageButton(QStringLiteral("Save2D"), tr("Save to disk"), MDS2DBar);
+  Keep2D = mapPageButton(QStringLiteral("Keep2D"), tr("Append table to report"), MDS2DBar);
   for (QToolButton* b : {Shuffle2, Boost1, LinkBtn, isBubble2D, Zoom2DBtn, ZoomOut2, EditChart1Btn,
                          Print2D, Copy2D, Save2D, Keep2D})
     b2->addWidget(b);
@@ -284,25 +284,26 @@ TMapPage::TMapPage(TDendrogram* window, QWidget* parent) : QWidget(parent), wind
   b3->addWidget(new QLabel(tr("No. clusters:"), MDS3DBar));
   NbCluster2 = clusterSpin(QStringLiteral("NbCluster2"), MDS3DBar);
   b3->addWidget(NbCluster2);
-  Shuffle3 = button(QStringLiteral("Shuffle3"), tr("New random location"), MDS3DBar);
-  Boost2 = button(QStringLiteral("Boost2"), tr("Keep clustering structure"), MDS3DBar, true);
-  Link3Btn = button(QStringLiteral("Link3Btn"), tr("Show link strengths"), MDS3DBar, true);
-  isBubble3D = button(QStringLiteral("isBubble3D"), tr("Bubble plot"), MDS3DBar, true);
-  Zoom3DBtn = button(QStringLiteral("Zoom3DBtn"), tr("Zoom In"), MDS3DBar, true);
-  ZoomOut3 = button(QStringLiteral("ZoomOut3"), tr("Zoom Reset"), MDS3DBar);
-  RotateBtn = button(QStringLiteral("RotateBtn"), tr("Rotate"), MDS3DBar, true);
-  AnimateBtn = button(QStringLiteral("AnimateBtn"), tr("Animated rotation"), MDS3DBar, true);
-  FlipAxes = button(QStringLiteral("FlipAxes"), tr("Flip axes"), MDS3DBar);
-  ViewWalls = button(QStringLiteral("ViewWalls"), tr("Show walls"), MDS3DBar, true);
+  Shuffle3 = mapPageButton(QStringLiteral("Shuffle3"), tr("New random location"), MDS3DBar);
+  Boost2 = mapPageButton(QStringLiteral("Boost2"), tr("Keep clustering structure"), MDS3DBar, true);
+  Link3Btn = mapPageButton(QStringLiteral("Link3Btn"), tr("Show link strengths"), MDS3DBar, true);
+  isBubble3D = mapPageButton(QStringLiteral("isBubble3D"), tr("Bubble plot"), MDS3DBar, true);
+  Zoom3DBtn = mapPageButton(QStringLiteral("Zoom3DBtn"), tr("Zoom In"), MDS3DBar, true);
+  ZoomOut3 = mapPageButton(QStringLiteral("ZoomOut3"), tr("Zoom Reset"), MDS3DBar);
+  RotateBtn = mapPageButton(QStringLiteral("RotateBtn"), tr("Rotate"), MDS3DBar, true);
+  AnimateBtn = mapPageButton(QStringLiteral("AnimateBtn"), tr("Animated rotation"), MDS3DBar, true);
+  FlipAxes = mapPageButton(QStringLiteral("FlipAxes"), tr("Flip axes"), MDS3DBar);
+  ViewWalls = mapPageButton(QStringLiteral("ViewWalls"), tr("Show walls"), MDS3DBar, true);
   ViewWalls->setChecked(true);
-  VideoBtn = button(QStringLiteral("VideoBtn"), tr("Start/Stop video recording"), MDS3DBar, true);
+  VideoBtn =
+      mapPageButton(QStringLiteral("VideoBtn"), tr("Start/Stop video recording"), MDS3DBar, true);
   VideoBtn->setEnabled(false);
-  BaseLines = button(QStringLiteral("BaseLines"), tr("Show base lines"), MDS3DBar, true);
-  EditChart2btn = button(QStringLiteral("EditChart2btn"), tr("Edit 3D Map"), MDS3DBar);
-  Print3D = button(QStringLiteral("Print3D"), tr("Print"), MDS3DBar);
-  Copy3D = button(QStringLiteral("Copy3D"), tr("Copy"), MDS3DBar);
-  Save3D = button(QStringLiteral("Save3D"), tr("Save to disk"), MDS3DBar);
-  Keep3D = button(QStringLiteral("Keep3D"), tr("Append table to report"), MDS3DBar);
+  BaseLines = mapPageButton(QStringLiteral("BaseLines"), tr("Show base lines"), MDS3DBar, true);
+  EditChart2btn = mapPageButton(QStringLiteral("EditChart2btn"), tr("Edit 3D Map"), MDS3DBar);
+  Print3D = mapPageButton(QStringLiteral("Print3D"), tr("Print"), MDS3DBar);
+  Copy3D = mapPageButton(QStringLiteral("Copy3D"), tr("Copy"), MDS3DBar);
+  Save3D = mapPageButton(QStringLiteral("Save3D"), tr("Save to disk"), MDS3DBar);
+  Keep3D = mapPageButton(QStringLiteral("Keep3D"), tr("Append table to report"), MDS3DBar);
   for (QToolButton* b :
        {Shuffle3, Boost2, Link3Btn, isBubble3D, Zoom3DBtn, ZoomOut3, RotateBtn, AnimateBtn,
         FlipAxes, ViewWalls, VideoBtn, BaseLines, EditChart2btn, Print3D, Copy3D, Save3D, Keep3D})
@@ -319,7 +320,7 @@ TMapPage::TMapPage(TDendrogram* window, QWidget* parent) : QWidget(parent), wind
   top->addWidget(MDS2DBar);
   top->addWidget(MDS3DBar);
   top->addStretch();
-  StopButton = button(QStringLiteral("StopButton"), tr("Stop"), this);
+  StopButton = mapPageButton(QStringLiteral("StopButton"), tr("Stop"), this);
   StopButton->setVisible(false);
   top->addWidget(StopButton);
   auto* topWidget = new QWidget(this);

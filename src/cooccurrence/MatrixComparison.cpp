@@ -13,14 +13,17 @@
 #include "platform/ZipMembers.h"
 #include "services/Probability.h"
 #include "services/SystemServices.h"
+#include "services/Translate.h"
 
 namespace vx {
 
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("MatrixComparison", text); }
+constexpr Translator trMatrixComparison{"MatrixComparison"};
 
-QString fixed(double value, int decimals) { return QString::number(value, 'f', decimals); }
+QString matrixComparisonFixed(double value, int decimals) {
+  return QString::number(value, 'f', decimals);
+}
 
 double ratio(double numerator, double denominator) {
   return denominator == 0 ? 0 : numerator / denominator;
@@ -143,7 +146,7 @@ QByteArray MatrixFileText(const TMatrixType& matrix) {
 
 TMatrixType ParseMatrixText(const QByteArray& text, const QString& fileName) {
   auto refuse = [&](int line, const QString& why) {
-    throw MatrixFileError(tr("%1 is not a readable matrix file (line %2: %3).")
+    throw MatrixFileError(trMatrixComparison("%1 is not a readable matrix file (line %2: %3).")
                               .arg(QDir::toNativeSeparators(fileName))
                               .arg(line)
                               .arg(why)
@@ -161,39 +164,44 @@ TMatrixType ParseMatrixText(const QByteArray& text, const QString& fileName) {
     lines.push_back(line);
     start = end + 1;
   }
-  if (lines.empty()) refuse(1, tr("the file is empty"));
+  if (lines.empty()) refuse(1, trMatrixComparison("the file is empty"));
 
   TMatrixType m;
   const auto header = splitTabs(lines[0]);
   const auto totWords = strictInteger(header[0]);
   if (!totWords || *totWords < INT_MIN || *totWords > INT_MAX)
-    refuse(1, tr("the number of words is not an integer"));
+    refuse(1, trMatrixComparison("the number of words is not an integer"));
   const auto dimension = header.size() > 1 ? strictInteger(header[1]) : std::nullopt;
-  if (!dimension) refuse(1, tr("the number of items is not an integer"));
+  if (!dimension) refuse(1, trMatrixComparison("the number of items is not an integer"));
   if (*dimension < 1 || *dimension > kMaxMatrixDimension)
-    refuse(1, tr("%1 items, expected 1 to %2").arg(*dimension).arg(kMaxMatrixDimension));
+    refuse(
+        1,
+        trMatrixComparison("%1 items, expected 1 to %2").arg(*dimension).arg(kMaxMatrixDimension));
   const int n = int(*dimension);
   m.TotWords = int(*totWords);
   if (header.size() > 2) m.strLevel = QString::fromUtf8(header[2]);
 
-  if (lines.size() < 2) refuse(2, tr("the items are missing"));
+  if (lines.size() < 2) refuse(2, trMatrixComparison("the items are missing"));
   const auto items = splitItems(QString::fromUtf8(lines[1]));
-  if (!items) refuse(2, tr("an item's quote is not closed"));
-  if (items->size() != n) refuse(2, tr("%1 items, expected %2").arg(items->size()).arg(n));
+  if (!items) refuse(2, trMatrixComparison("an item's quote is not closed"));
+  if (items->size() != n)
+    refuse(2, trMatrixComparison("%1 items, expected %2").arg(items->size()).arg(n));
 
-  if (lines.size() < 3) refuse(3, tr("the frequencies are missing"));
+  if (lines.size() < 3) refuse(3, trMatrixComparison("the frequencies are missing"));
   const auto freqs = splitTabs(lines[2]);
   if (qsizetype(freqs.size()) != n)
-    refuse(3, tr("%1 frequencies, expected %2").arg(freqs.size()).arg(n));
+    refuse(3, trMatrixComparison("%1 frequencies, expected %2").arg(freqs.size()).arg(n));
   std::vector<int> freq(n);
   for (int i = 0; i < n; ++i) {
     const auto v = strictInteger(freqs[i]);
-    if (!v || *v < INT_MIN || *v > INT_MAX) refuse(3, tr("a frequency is not an integer"));
+    if (!v || *v < INT_MIN || *v > INT_MAX)
+      refuse(3, trMatrixComparison("a frequency is not an integer"));
     freq[i] = int(*v);
   }
   if (qsizetype(lines.size()) < 3 + qsizetype(n))
-    refuse(int(lines.size()) + 1,
-           tr("the matrix has %1 rows, expected %2").arg(qsizetype(lines.size()) - 3).arg(n));
+    refuse(int(lines.size()) + 1, trMatrixComparison("the matrix has %1 rows, expected %2")
+                                      .arg(qsizetype(lines.size()) - 3)
+                                      .arg(n));
 
   SetMatrixItems(m, *items);
   m.Freq = std::move(freq);
@@ -203,7 +211,8 @@ TMatrixType ParseMatrixText(const QByteArray& text, const QString& fileName) {
     qsizetype fieldStart = 0;
     for (qsizetype i = 0; i <= line.size(); ++i) {
       if (i < line.size() && line[i] != '\t') continue;
-      if (l > k) refuse(4 + k, tr("row %1 holds more than %2 values").arg(k + 1).arg(k + 1));
+      if (l > k)
+        refuse(4 + k, trMatrixComparison("row %1 holds more than %2 values").arg(k + 1).arg(k + 1));
       const QByteArrayView field = line.sliced(fieldStart, i - fieldStart);
       quint32 v = 0;
       // Empty or unreadable cells count as 0.
@@ -223,20 +232,20 @@ TMatrixType ParseMatrixText(const QByteArray& text, const QString& fileName) {
 void MatrixSaveToFile(const TMatrixType& matrix, const QString& fileName,
                       const std::function<bool(const QString& modelFile)>& writeModel) {
   auto fail = [&](const QString& why) {
-    throw MatrixFileError(tr("The matrix cannot be saved to %1: %2")
+    throw MatrixFileError(trMatrixComparison("The matrix cannot be saved to %1: %2")
                               .arg(QDir::toNativeSeparators(fileName), why)
                               .toStdString());
   };
   QTemporaryDir work;
-  if (!work.isValid()) fail(tr("no work folder"));
+  if (!work.isValid()) fail(trMatrixComparison("no work folder"));
   QFile dat(work.filePath(QStringLiteral("matrix.dat")));
   if (!dat.open(QIODevice::WriteOnly) || dat.write(MatrixFileText(matrix)) < 0 || !dat.flush())
     fail(dat.errorString());
   dat.close();
   if (writeModel && !writeModel(work.filePath(QStringLiteral("matrix.vmodel"))))
-    fail(tr("the categorization model could not be written"));
+    fail(trMatrixComparison("the categorization model could not be written"));
   if (!ZipFiles(fileName, work.filePath(QStringLiteral("matrix.*"))))
-    fail(tr("the archive could not be written"));
+    fail(trMatrixComparison("the archive could not be written"));
 }
 
 void LoadMatrixFile(TMatrixType& matrix, const QString& fileName) {
@@ -245,7 +254,7 @@ void LoadMatrixFile(TMatrixType& matrix, const QString& fileName) {
     ZipMemberReader reader(fileName, kMaxMatrixMember);
     text = reader.read(QStringLiteral("matrix.dat"));
   } catch (const std::runtime_error& e) {
-    throw MatrixFileError(tr("%1 is not a matrix file: %2")
+    throw MatrixFileError(trMatrixComparison("%1 is not a matrix file: %2")
                               .arg(QDir::toNativeSeparators(fileName), QString::fromUtf8(e.what()))
                               .toStdString());
   }
@@ -259,7 +268,8 @@ void LoadCurrentMatrix(TMatrixType& matrix, const QStringList& items,
                        int totWords) {
   const int n = int(items.size());
   if (pairTable.size() < static_cast<std::size_t>(n) * n + 1)
-    throw MatrixFileError(tr("The pair table is shorter than its %1 items.").arg(n).toStdString());
+    throw MatrixFileError(
+        trMatrixComparison("The pair table is shorter than its %1 items.").arg(n).toStdString());
   TMatrixType m;
   SetMatrixItems(m, items);
   m.TotWords = totWords;
@@ -345,7 +355,7 @@ std::vector<RowDifference> FindRowDifferences(const TMatrixType& a, const TMatri
     row.difference = TopScore(diffs, nbTopCells, topN);
     row.phi = TopScore(phis, nbTopCells, nullptr);
     row.chi = TopScore(chis, nbTopCells, nullptr);
-    if (row.chi) row.probability = fixed(ChiSquareProbability(1, *row.chi), 3);
+    if (row.chi) row.probability = matrixComparisonFixed(ChiSquareProbability(1, *row.chi), 3);
     rows.push_back(std::move(row));
   }
   std::stable_sort(rows.begin(), rows.end(), [](const RowDifference& x, const RowDifference& y) {
@@ -390,7 +400,8 @@ std::vector<CellDifference> FindCellDifferences(const TMatrixType& a, const TMat
       CellDifference cell{a.WordList[c.i], a.WordList[c.j], c.d1, c.d2, c.diff};
       QString text;
       if (end - start > 1)
-        text = QStringList{cell.item1, cell.item2, fixed(c.d1, 3), fixed(c.d2, 3), fixed(c.diff, 3)}
+        text = QStringList{cell.item1, cell.item2, matrixComparisonFixed(c.d1, 3),
+                           matrixComparisonFixed(c.d2, 3), matrixComparisonFixed(c.diff, 3)}
                    .join(QLatin1Char('\t'));
       run.emplace_back(std::move(text), std::move(cell));
     }
@@ -437,13 +448,13 @@ std::vector<CompanyLine> CompanyLines(const TMatrixType& a, const TMatrixType& b
     if (line.q == 0) continue;
     auto finish = [&](CompanyLine l) {
       l.text = QStringList{l.item,
-                           fixed(l.e, 3),
-                           fixed(l.f, 3),
-                           fixed(l.q, 3),
+                           matrixComparisonFixed(l.e, 3),
+                           matrixComparisonFixed(l.f, 3),
+                           matrixComparisonFixed(l.q, 3),
                            l.favour,
-                           fixed(l.phi, 3),
-                           fixed(l.chi, 2),
-                           fixed(l.probability, 3),
+                           matrixComparisonFixed(l.phi, 3),
+                           matrixComparisonFixed(l.chi, 2),
+                           matrixComparisonFixed(l.probability, 3),
                            QString::number(l.u)}
                    .join(QLatin1Char('\t'));
       lines.push_back(std::move(l));
@@ -544,7 +555,8 @@ int GroupOfValue(const QString& value, const SubgroupDefinition& definition) {
   bool ok = false;
   const qint64 code = value.trimmed().toLongLong(&ok);
   if (!ok)
-    throw std::invalid_argument(tr("'%1' is not a valid integer value").arg(value).toStdString());
+    throw std::invalid_argument(
+        trMatrixComparison("'%1' is not a valid integer value").arg(value).toStdString());
   const QString key = QLatin1Char(';') + QString::number(code) + QLatin1Char(';');
   if (definition.criterion2.contains(key)) return 2;
   if (definition.criterion1.contains(key)) return 1;

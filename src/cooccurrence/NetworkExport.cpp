@@ -41,7 +41,7 @@ QString quoted(const QString& label, bool backslash = false) {
   return u'"' + s + u'"';
 }
 
-void writeAll(const QString& fileName, const QByteArray& bytes) {
+void networkExportWriteAll(const QString& fileName, const QByteArray& bytes) {
   QSaveFile f(fileName);
   if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
     throw std::runtime_error(("Unable to write to " + fileName).toStdString());
@@ -143,7 +143,7 @@ QByteArray NetworkFileText(NetworkFileFormat format, const NetworkGrid& grid,
 
 void WriteNetworkFile(const QString& fileName, NetworkFileFormat format, const NetworkGrid& grid,
                       const QString& title) {
-  writeAll(fileName, NetworkFileText(format, grid, title));
+  networkExportWriteAll(fileName, NetworkFileText(format, grid, title));
 }
 
 // ---- Network dialog data
@@ -237,7 +237,7 @@ QColor colourOf(const NetworkWriteInput& in, int s) {
   return in.clusterColor ? in.clusterColor(cluster) : QColor(Qt::gray);
 }
 
-int clusterOf(const NetworkWriteInput& in, int s) {
+int networkExportClusterOf(const NetworkWriteInput& in, int s) {
   return s - 1 < int(in.itemCluster.size()) ? in.itemCluster[std::size_t(s - 1)] : 0;
 }
 
@@ -300,7 +300,7 @@ void WriteGexf(const NetworkData& data, const NetworkWriteInput& in, const QStri
       att("0", trimmedFixed(info.frequency, 5));
       att("1", QString::number(qint64(std::nearbyint(info.cases))));
       att("2", trimmedFixed(info.tfidf, 5));
-      att("3", QString::number(clusterOf(in, s)));
+      att("3", QString::number(networkExportClusterOf(in, s)));
     } else if (!in.variables.empty() && in.caseValues) {
       const QStringList v = in.caseValues(label);
       if (!v.isEmpty()) {
@@ -395,7 +395,8 @@ void WriteVna(const NetworkData& data, const NetworkWriteInput& in, const QStrin
       const ItemAttributes info = in.itemInfo.value(label.trimmed());
       lines << quoted(label) + u' ' + trimmedFixed(info.frequency, 1) + u' ' +
                    QString::number(qint64(std::nearbyint(info.cases))) + u' ' +
-                   trimmedFixed(info.tfidf, 2) + u' ' + QString::number(clusterOf(in, s));
+                   trimmedFixed(info.tfidf, 2) + u' ' +
+                   QString::number(networkExportClusterOf(in, s));
     }
     lines << QStringLiteral("*Node properties") << QStringLiteral("ID size color");
     for (int s = 1; s <= data.n; ++s) {
@@ -420,7 +421,7 @@ void WriteVna(const NetworkData& data, const NetworkWriteInput& in, const QStrin
           in.caseValues && !in.variables.empty() ? in.caseValues(label) : QStringList();
       for (std::size_t k = 0; k < in.variables.size(); ++k)
         line += u' ' + field(int(k) < values.size() ? values[int(k)] : QString());
-      lines << line + u' ' + QString::number(clusterOf(in, s));
+      lines << line + u' ' + QString::number(networkExportClusterOf(in, s));
     }
   }
   lines << QStringLiteral("*tie data");
@@ -443,7 +444,7 @@ void WriteVna(const NetworkData& data, const NetworkWriteInput& in, const QStrin
   }
   QByteArray out = kBom;
   for (const QString& l : lines) out += l.toUtf8() + "\r\n";
-  writeAll(fileName, out);
+  networkExportWriteAll(fileName, out);
 }
 
 // ---- Case attributes ----------------------------------------------------------------

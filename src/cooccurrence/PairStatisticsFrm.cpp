@@ -19,7 +19,8 @@
 namespace vx {
 namespace {
 
-QToolButton* button(const QString& name, const QString& text, const QString& hint, QWidget* p) {
+QToolButton* pairStatisticsButton(const QString& name, const QString& text, const QString& hint,
+                                  QWidget* p) {
   auto* b = new QToolButton(p);
   b->setObjectName(name);
   b->setText(text);
@@ -39,10 +40,12 @@ TPairStatistics::TPairStatistics(QWidget* parent) : QWidget(parent) {
   MinFreq->setRange(0, 1'000'000);
   MinFreq->setValue(1);
   bar->addWidget(MinFreq);
-  FindPhrasesBtn = button(QStringLiteral("FindPhrasesBtn"), tr("Search"),
-                          tr("Create cooccurrence frequency table"), this);
-  SaveWordBtn = button(QStringLiteral("SaveWordBtn"), tr("Save"), tr("Save to disk"), this);
-  Keep6 = button(QStringLiteral("Keep6"), tr("Append"), tr("Append table to report"), this);
+  FindPhrasesBtn = pairStatisticsButton(QStringLiteral("FindPhrasesBtn"), tr("Search"),
+                                        tr("Create cooccurrence frequency table"), this);
+  SaveWordBtn =
+      pairStatisticsButton(QStringLiteral("SaveWordBtn"), tr("Save"), tr("Save to disk"), this);
+  Keep6 = pairStatisticsButton(QStringLiteral("Keep6"), tr("Append"), tr("Append table to report"),
+                               this);
   bar->addWidget(FindPhrasesBtn);
   bar->addStretch();
   bar->addWidget(SaveWordBtn);

@@ -7,12 +7,16 @@
 #include <cmath>
 #include <map>
 
+#include "services/Translate.h"
+
 namespace vx {
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("Proximity", text); }
+constexpr Translator trProximity{"Proximity"};
 
-QString times(int n) { return n < 2 ? tr("%1 time").arg(n) : tr("%1 times").arg(n); }
+QString times(int n) {
+  return n < 2 ? trProximity("%1 time").arg(n) : trProximity("%1 times").arg(n);
+}
 
 int strengthOf(double similarity) { return int(std::lround(1000 * similarity)); }
 
@@ -69,8 +73,9 @@ QString ProximityStrength(double similarity) {
 
 QString ProximitySentence(const ProximityRow& row) {
   const QString item = row.item.toUpper(), target = row.target.toUpper();
-  return QString(QChar(0xA0)) + tr("%1 appears along with %2 %3, and without it %4.  "
-                                   "%5 appears without %6 %7.")
+  return QString(QChar(0xA0)) + trProximity(
+                                    "%1 appears along with %2 %3, and without it %4.  "
+                                    "%5 appears without %6 %7.")
                                     .arg(item, target, times(row.together), times(row.itemAlone),
                                          target, item, times(row.targetAlone));
 }

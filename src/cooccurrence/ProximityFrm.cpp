@@ -47,12 +47,13 @@
 namespace vx {
 namespace {
 
-QPointer<THDProximityDlg>& keptWindow() {
+QPointer<THDProximityDlg>& proximityKeptWindow() {
   static QPointer<THDProximityDlg> w;
   return w;
 }
 
-QToolButton* button(const char* name, const QString& text, QWidget* parent, bool checkable) {
+QToolButton* proximityButton(const char* name, const QString& text, QWidget* parent,
+                             bool checkable) {
   auto* b = new QToolButton(parent);
   b->setObjectName(QLatin1String(name));
   b->setText(text);
@@ -65,11 +66,11 @@ QString menuText(const QString& s) { return s.toUpper().replace(u'&', QStringLit
 
 }  // namespace
 
-THDProximityDlg* HDProximityDlg() { return keptWindow(); }
+THDProximityDlg* HDProximityDlg() { return proximityKeptWindow(); }
 
 void ShowProximityPage(QWidget* page) {
-  if (!keptWindow()) keptWindow() = new THDProximityDlg;
-  THDProximityDlg* w = keptWindow();
+  if (!proximityKeptWindow()) proximityKeptWindow() = new THDProximityDlg;
+  THDProximityDlg* w = proximityKeptWindow();
   w->Attach(page);
   const QString remembered = w->rememberedTargets();
   w->ResetVarList();
@@ -114,22 +115,22 @@ THDProximityDlg::THDProximityDlg(QWidget* parent) : QWidget(parent) {
   TargetList->setModel(targetModel_);
   TargetList->setMinimumWidth(160);
   bar->addWidget(TargetList);
-  SelectBtn = button("SelectBtn", tr("Item Selection"), this, false);
-  isVbar = button("isVbar", tr("Side by side"), this, true);
-  isStacked = button("isStacked", tr("Stacked"), this, true);
-  isStacked100 = button("isStacked100", tr("Stacked 100%"), this, true);
-  isDual = button("isDual", tr("Dual"), this, true);
+  SelectBtn = proximityButton("SelectBtn", tr("Item Selection"), this, false);
+  isVbar = proximityButton("isVbar", tr("Side by side"), this, true);
+  isStacked = proximityButton("isStacked", tr("Stacked"), this, true);
+  isStacked100 = proximityButton("isStacked100", tr("Stacked 100%"), this, true);
+  isDual = proximityButton("isDual", tr("Dual"), this, true);
   for (QToolButton* b : {isVbar, isStacked, isStacked100, isDual}) b->setAutoExclusive(true);
   isVbar->setChecked(true);
-  IsAlpha = button("IsAlpha", tr("Alphabetical"), this, true);
-  CreatePlot = button("CreatePlot", tr("Seach text for keywords"), this, false);
+  IsAlpha = proximityButton("IsAlpha", tr("Alphabetical"), this, true);
+  CreatePlot = proximityButton("CreatePlot", tr("Seach text for keywords"), this, false);
   CreatePlot->setEnabled(false);
-  CopyChartBtn = button("CopyChartBtn", tr("Copy"), this, false);
-  Keep2Btn = button("Keep2Btn", tr("Append to report"), this, false);
-  SaveChartBtn = button("SaveChartBtn", tr("Save to disk"), this, false);
-  PrintChartBtn = button("PrintChartBtn", tr("Print"), this, false);
-  PaletteBtn = button("PaletteBtn", tr("Palette"), this, false);
-  EditBtn = button("EditBtn", tr("Edit chart"), this, false);
+  CopyChartBtn = proximityButton("CopyChartBtn", tr("Copy"), this, false);
+  Keep2Btn = proximityButton("Keep2Btn", tr("Append to report"), this, false);
+  SaveChartBtn = proximityButton("SaveChartBtn", tr("Save to disk"), this, false);
+  PrintChartBtn = proximityButton("PrintChartBtn", tr("Print"), this, false);
+  PaletteBtn = proximityButton("PaletteBtn", tr("Palette"), this, false);
+  EditBtn = proximityButton("EditBtn", tr("Edit chart"), this, false);
   for (QToolButton* b : {SelectBtn, isVbar, isStacked, isStacked100, isDual, IsAlpha, CreatePlot,
                          CopyChartBtn, Keep2Btn, SaveChartBtn, PrintChartBtn, PaletteBtn, EditBtn})
     bar->addWidget(b);
@@ -507,10 +508,11 @@ void THDProximityDlg::SelectBest() {
   CreatePlotClick();
 }
 
-void THDProximityDlg::BarClick(const QString& target, const QString& item, Qt::MouseButton button,
-                               bool ctrl) {
+void THDProximityDlg::BarClick(const QString& target, const QString& item,
+                               Qt::MouseButton proximityButton, bool ctrl) {
   const bool same = item == clickedItem_ && target == clickedTarget_;
-  if (button == Qt::LeftButton && same && lastClick_.isValid() && lastClick_.elapsed() <= 300) {
+  if (proximityButton == Qt::LeftButton && same && lastClick_.isValid() &&
+      lastClick_.elapsed() <= 300) {
     lastClick_.invalidate();
     clickedTarget_ = target;
     clickedItem_ = item;
@@ -531,7 +533,7 @@ void THDProximityDlg::BarClick(const QString& target, const QString& item, Qt::M
   lastClick_.start();
   highlightBar(target, item);
   CreatePlot->setEnabled(true);
-  if (button == Qt::RightButton) {
+  if (proximityButton == Qt::RightButton) {
     Remove1->setText(tr("Remove %1").arg(menuText(item)));
     MovetoTarget1->setText(tr("Add %1 to target items").arg(menuText(item)));
     Remove2->setText(tr("Remove %1").arg(menuText(target)));

@@ -124,7 +124,7 @@ class SilhouetteDelegate : public QStyledItemDelegate {
   }
 };
 
-QToolButton* button(const QString& name, const QString& text, QWidget* parent) {
+QToolButton* silhouetteButton(const QString& name, const QString& text, QWidget* parent) {
   auto* b = new QToolButton(parent);
   b->setObjectName(name);
   b->setText(text);
@@ -154,12 +154,12 @@ TSilhouetteDlg::TSilhouetteDlg(int clusterCount, int maximum,
   TrackBar1->setRange(0, std::max(1, maximum));
   TrackBar1->setValue(TrackBar1->maximum() - NbCluster->value());
   bar->addWidget(TrackBar1, 1);
-  SaveBtn = button(QStringLiteral("SaveBtn"), tr("Save to disk"), this);
-  KeepBtn = button(QStringLiteral("KeepBtn"), tr("Append to report"), this);
-  CopyChart = button(QStringLiteral("CopyChart"), tr("Copy"), this);
-  BatchBtn = button(QStringLiteral("BatchBtn"), tr("Batch"), this);
+  SaveBtn = silhouetteButton(QStringLiteral("SaveBtn"), tr("Save to disk"), this);
+  KeepBtn = silhouetteButton(QStringLiteral("KeepBtn"), tr("Append to report"), this);
+  CopyChart = silhouetteButton(QStringLiteral("CopyChart"), tr("Copy"), this);
+  BatchBtn = silhouetteButton(QStringLiteral("BatchBtn"), tr("Batch"), this);
   BatchBtn->setVisible(DebugModeActive());
-  PaletteBtn = button(QStringLiteral("PaletteBtn"), tr("Cluster palette"), this);
+  PaletteBtn = silhouetteButton(QStringLiteral("PaletteBtn"), tr("Cluster palette"), this);
   PaletteBtn->setVisible(false);
   for (QToolButton* b : {SaveBtn, KeepBtn, CopyChart, PaletteBtn, BatchBtn}) bar->addWidget(b);
   layout->addLayout(bar);

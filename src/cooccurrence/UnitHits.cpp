@@ -3,10 +3,12 @@
 #include <QCoreApplication>
 #include <algorithm>
 
+#include "services/Translate.h"
+
 namespace vx {
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("UnitHits", text); }
+constexpr Translator trUnitHits{"UnitHits"};
 
 const QString kRedOpen = QStringLiteral("<B><FONT color=\"clRed\">");
 const QString kGreenOpen = QStringLiteral("<B><FONT color=\"clGreen\">");
@@ -162,11 +164,11 @@ std::vector<UnitHit> ListUnitHits(const std::vector<LocationKey>& units,
     hit.key = key;
     hit.caseText = caseText;
     if (options.unit == QLatin1String("R")) {
-      hit.text = tr("*** Select row to display case ***");
+      hit.text = trUnitHits("*** Select row to display case ***");
     } else if (!split) {
       const int d = int(key.document);
       const QString name = d >= 1 && d <= variables.size() ? variables[d - 1] : QString();
-      hit.text = tr("*** Select row to display ") + name + QStringLiteral(" ***");
+      hit.text = trUnitHits("*** Select row to display ") + name + QStringLiteral(" ***");
     } else {
       const qint64 number = sentences ? key.sentence : key.paragraph;
       if (number >= 1 && number <= parts.size())
@@ -185,7 +187,7 @@ std::vector<UnitHit> ListUnitHits(const std::vector<LocationKey>& units,
   return hits;
 }
 
-QString HitCountCaption(int hits) { return QString::number(hits) + tr(" hits "); }
+QString HitCountCaption(int hits) { return QString::number(hits) + trUnitHits(" hits "); }
 
 QString HitDocumentText(const UnitHit& hit, const QString& unit, const UnitHitOptions& options,
                         UnitTextSource& source) {
@@ -227,9 +229,14 @@ RecordCountTable CountPerRecord(const TtwArrayOfExpressionLocation& columnItem,
 }
 
 QStringList ComparisonStatisticTexts(const QString& columnItem, const QString& rowItem) {
-  return {tr("Case Occurrence"),          tr("Category Percent"),      tr("Frequency"),
-          tr("Percent of ") + columnItem, tr("Percent of ") + rowItem, tr("Jaccard Coefficient"),
-          tr("Dice Coefficient"),         tr("Inclusion Index")};
+  return {trUnitHits("Case Occurrence"),
+          trUnitHits("Category Percent"),
+          trUnitHits("Frequency"),
+          trUnitHits("Percent of ") + columnItem,
+          trUnitHits("Percent of ") + rowItem,
+          trUnitHits("Jaccard Coefficient"),
+          trUnitHits("Dice Coefficient"),
+          trUnitHits("Inclusion Index")};
 }
 
 std::vector<ComparisonBar> ComparisonBars(const std::vector<ComparisonGroup>& groups,

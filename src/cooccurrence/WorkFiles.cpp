@@ -8,12 +8,13 @@
 #include <cmath>
 
 #include "services/Folders.h"
+#include "services/Translate.h"
 #include "services/WorkFolder.h"
 
 namespace vx {
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("WorkFiles", text); }
+constexpr Translator trWorkFiles{"WorkFiles"};
 
 const QString kTempSuffix = QStringLiteral(".new");
 
@@ -55,9 +56,9 @@ void WorkFileSet::commit() {
     const QString member = QString::fromLatin1(name);
     const QString target = folder_ + member;
     if (QFile::exists(target) && !QFile::remove(target))
-      throw WorkFileError(tr("Cannot replace %1").arg(target).toStdString());
+      throw WorkFileError(trWorkFiles("Cannot replace %1").arg(target).toStdString());
     if (members_.contains(member) && !QFile::rename(folder_ + member + kTempSuffix, target))
-      throw WorkFileError(tr("Cannot write %1").arg(target).toStdString());
+      throw WorkFileError(trWorkFiles("Cannot write %1").arg(target).toStdString());
   }
   committed_ = true;
 }
@@ -65,20 +66,23 @@ void WorkFileSet::commit() {
 void WriteUtf8LinesFile(const QString& fileName, const QStringList& lines) {
   QFile f(fileName);
   if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-    throw WorkFileError(tr("Cannot write %1: %2").arg(fileName, f.errorString()).toStdString());
+    throw WorkFileError(
+        trWorkFiles("Cannot write %1: %2").arg(fileName, f.errorString()).toStdString());
   QByteArray data("\xEF\xBB\xBF");
   for (const QString& line : lines) {
     data += line.toUtf8();
     data += "\r\n";
   }
   if (f.write(data) != data.size() || !f.flush())
-    throw WorkFileError(tr("Cannot write %1: %2").arg(fileName, f.errorString()).toStdString());
+    throw WorkFileError(
+        trWorkFiles("Cannot write %1: %2").arg(fileName, f.errorString()).toStdString());
 }
 
 QStringList ReadUtf8LinesFile(const QString& fileName) {
   QFile f(fileName);
   if (!f.open(QIODevice::ReadOnly))
-    throw WorkFileError(tr("Cannot read %1: %2").arg(fileName, f.errorString()).toStdString());
+    throw WorkFileError(
+        trWorkFiles("Cannot read %1: %2").arg(fileName, f.errorString()).toStdString());
   QByteArray data = f.readAll();
   if (data.startsWith("\xEF\xBB\xBF")) data.remove(0, 3);
   QString text = QString::fromUtf8(data);
@@ -110,11 +114,11 @@ PairTableFiles ReadPairTableFiles(const QString& folder) {
   files.n = lines.isEmpty() ? 0 : lines[0].trimmed().toInt(&ok);
   if (!ok || files.n < 0 || lines.size() < files.n + 1)
     throw WorkFileError(
-        tr("%1 is damaged").arg(base + QString::fromLatin1(kCrossDat1)).toStdString());
+        trWorkFiles("%1 is damaged").arg(base + QString::fromLatin1(kCrossDat1)).toStdString());
   files.names = lines.mid(1, files.n);
   ReadCrossArray(base + QString::fromLatin1(kCrossDat2), files.table);
   if (files.table.size() != static_cast<std::size_t>(files.n) * files.n + 1)
-    throw WorkFileError(tr("%1 does not match the %2 items of %3")
+    throw WorkFileError(trWorkFiles("%1 does not match the %2 items of %3")
                             .arg(base + QString::fromLatin1(kCrossDat2))
                             .arg(files.n)
                             .arg(QString::fromLatin1(kCrossDat1))

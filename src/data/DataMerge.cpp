@@ -40,10 +40,10 @@ bool isNumericType(int t) {
   return t == ftSmallint || t == ftInteger || t == ftWord || t == ftFloat || t == ftCurrency ||
          t == ftBCD || t == ftAutoInc || t == ftLargeint;
 }
-bool isIntegerType(int t) {
+bool dataMergeIsIntegerType(int t) {
   return isNumericType(t) && t != ftFloat && t != ftCurrency && t != ftBCD;
 }
-bool isTextType(int t) { return t == ftString || t == ftWideString; }
+bool dataMergeIsTextType(int t) { return t == ftString || t == ftWideString; }
 bool isDateType(int t) { return t == ftDate || t == ftDateTime || t == ftTime; }
 
 bool sameFile(const QString& a, const QString& b) {
@@ -106,9 +106,9 @@ class CaseCopier {
   std::optional<double> labelledValue(const Pair& c, bool add) const {
     if (o_.isNull(c.other)) return std::nullopt;
     QString label;
-    if (isTextType(c.otherType)) {
+    if (dataMergeIsTextType(c.otherType)) {
       label = o_.asString(c.other).trimmed();
-    } else if (isIntegerType(c.otherType)) {
+    } else if (dataMergeIsIntegerType(c.otherType)) {
       label = otherLabel(c, o_.asFloat(c.other));
     } else {
       return o_.asFloat(c.other);
@@ -185,11 +185,11 @@ class CaseCopier {
       if (const auto v = labelledValue(c, true)) p_.setFloat(c.project, *v);
       return;
     }
-    if (isIntegerType(c.type) && (c.otherType == ftFloat || c.otherType == ftCurrency)) {
+    if (dataMergeIsIntegerType(c.type) && (c.otherType == ftFloat || c.otherType == ftCurrency)) {
       p_.setInteger(c.project, std::llround(o_.asFloat(c.other)));
       return;
     }
-    if (c.otherType == ftBlob && isTextType(c.type)) {
+    if (c.otherType == ftBlob && dataMergeIsTextType(c.type)) {
       QString text = DocumentToPlainText(o_.asString(c.other));
       text.remove(QStringLiteral("\r\n"));
       p_.setString(c.project, text);
@@ -739,7 +739,7 @@ int AppendVariables(const VariableAppendChoice& choice) {
     const int p = t.fieldIndex(name), o = other.fieldIndex(name);
     if (p < 0 || o < 0) continue;
     const int type = t.field(p).typeCode();
-    added.push_back({p, o, isTextType(type), t.field(p).isMemo()});
+    added.push_back({p, o, dataMergeIsTextType(type), t.field(p).isMemo()});
   }
   const auto previousBeforePost = t.beforePost;
   t.beforePost = [](XbaseTable& table) { DM().AssignRecordId(table); };

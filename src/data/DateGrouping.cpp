@@ -17,7 +17,7 @@
 namespace vx {
 namespace {
 
-const QDate& dayZero() {
+const QDate& dateGroupingDayZero() {
   static const QDate zero(1899, 12, 30);
   return zero;
 }
@@ -41,7 +41,7 @@ const QStringList& monthAbbreviations() {
 
 QString shortDateText(const QDate& date) { return date.toString(DM().ShortDateFormat); }
 
-QDate dateOfDay(double day) { return dayZero().addDays(qint64(std::floor(day))); }
+QDate dateOfDay(double day) { return dateGroupingDayZero().addDays(qint64(std::floor(day))); }
 
 // A value text as a day number: a number is one, anything else a date (and time) text.
 std::optional<double> dayNumberOfText(const QString& text) {
@@ -373,7 +373,7 @@ bool TransformDateVariable(const DateTransformRequest& request) {
         p.empty = false;
         if (weeks) {
           const QDate monday = QDate::fromString(key, dm.ShortDateFormat);
-          p.stored = double(dayZero().daysTo(monday));
+          p.stored = double(dateGroupingDayZero().daysTo(monday));
         } else {
           p.stored = key.toInt();
         }

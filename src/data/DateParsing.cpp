@@ -15,7 +15,7 @@
 namespace vx {
 namespace {
 
-const QDate& dayZero() {
+const QDate& dateParsingDayZero() {
   static const QDate zero(1899, 12, 30);
   return zero;
 }
@@ -107,8 +107,9 @@ std::optional<int> yearNumber(const QString& token) {
   return year;
 }
 
-double dayNumberOf(const QDateTime& when) {
-  return double(dayZero().daysTo(when.date())) + when.time().msecsSinceStartOfDay() / 86400000.0;
+double dateParsingDayNumberOf(const QDateTime& when) {
+  return double(dateParsingDayZero().daysTo(when.date())) +
+         when.time().msecsSinceStartOfDay() / 86400000.0;
 }
 
 // The locale's reading: the short date format, optionally followed by a time.
@@ -120,7 +121,7 @@ std::optional<double> localeReading(const QString& text) {
   for (const QString& suffix : {QString(), QStringLiteral(" hh:mm:ss"), QStringLiteral(" hh:mm"),
                                 QStringLiteral(" h:mm:ss"), QStringLiteral(" h:mm")}) {
     const QDateTime when = QDateTime::fromString(t, format + suffix);
-    if (when.isValid()) return dayNumberOf(when);
+    if (when.isValid()) return dateParsingDayNumberOf(when);
   }
   return std::nullopt;
 }
@@ -193,7 +194,7 @@ std::optional<double> readWithOrder(const QString& text, int order) {
   if (year < 100) year += year <= 30 ? 2000 : 1900;
   const QDate date(year, t.months.value(monthToken), t.days.value(dayToken));
   if (!date.isValid()) return std::nullopt;
-  double value = double(dayZero().daysTo(date));
+  double value = double(dateParsingDayZero().daysTo(date));
   if (text.contains(u':')) {
     const std::optional<double> time = ParseTimeText(text);
     if (!time) return std::nullopt;

@@ -18,7 +18,9 @@
 namespace vx {
 namespace {
 
-bool isIntegerType(int type) { return type == ftInteger || type == ftSmallint || type == ftWord; }
+bool recodeIsIntegerType(int type) {
+  return type == ftInteger || type == ftSmallint || type == ftWord;
+}
 
 bool isMissingNumber(double v) {
   return std::isnan(v) || v == SystemMissingValue || v == double(IntegerMissingCode);
@@ -72,9 +74,9 @@ RecodeSource LoadRecodeSource(const QString& name) {
   if (index < 0) return source;
   TDM& dm = DM();
   const int type = dm.GetFieldType(name);
-  if (isIntegerType(type) && VarHasLabels(index)) {
+  if (recodeIsIntegerType(type) && VarHasLabels(index)) {
     source.kind = RecodeSourceKind::Labelled;
-  } else if (isIntegerType(type) || type == ftFloat) {
+  } else if (recodeIsIntegerType(type) || type == ftFloat) {
     source.kind = RecodeSourceKind::Numeric;
     source.floatingPoint = type == ftFloat;
   } else {
@@ -220,7 +222,7 @@ RecodeOutcome RunRecode(const RecodeSource& source, const RecodeRequest& request
   const int out = dm.GetFieldIndex(target);
   const bool sameField = target == source.name;
   const int targetType = dm.GetFieldTypeByIndex(out);
-  const bool numericTarget = isIntegerType(targetType) || targetType == ftFloat;
+  const bool numericTarget = recodeIsIntegerType(targetType) || targetType == ftFloat;
 
   if (nominal) {
     // New labels: the values not recoded, then the new values; label i has code i.

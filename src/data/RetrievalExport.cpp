@@ -22,7 +22,7 @@
 namespace vx {
 namespace {
 
-const QString kStem = QStringLiteral("HLDProj");
+const QString kRetrievalExportStem = QStringLiteral("HLDProj");
 
 struct BusyCursor {
   BusyCursor() { interaction().setBusyCursor(true); }
@@ -150,7 +150,7 @@ RetrievalExportResult ExportRetrievalToHaldemir(const RetrievalGrid& grid, int t
   const QString work = programFolders().WorkFolder;
   result.folder = (work.endsWith(u'/') ? work : work + u'/') + QStringLiteral("Temp/");
   ForceFolder(result.folder);
-  const QString tablePath = result.folder + kStem + QStringLiteral(".dbf");
+  const QString tablePath = result.folder + kRetrievalExportStem + QStringLiteral(".dbf");
 
   std::vector<ColumnRecord> columns;
   const int columnCount = static_cast<int>(grid.headings.size());
@@ -202,9 +202,9 @@ RetrievalExportResult ExportRetrievalToHaldemir(const RetrievalGrid& grid, int t
   table.exclusive = true;
   table.open();
   try {
-    WriteListFile(labelLines, result.folder + kStem + QStringLiteral(".VLB"), false);
-    if (!CopyFileReplace(work + kStem + QStringLiteral(".vpj"),
-                         result.folder + kStem + QStringLiteral(".vpj"))) {
+    WriteListFile(labelLines, result.folder + kRetrievalExportStem + QStringLiteral(".VLB"), false);
+    if (!CopyFileReplace(work + kRetrievalExportStem + QStringLiteral(".vpj"),
+                         result.folder + kRetrievalExportStem + QStringLiteral(".vpj"))) {
       QString options = tablePath;
       CreateVPJIfNotExists(options);
     }
@@ -248,7 +248,8 @@ bool SaveRetrievalAsProject(const RetrievalGrid& grid, int textColumn, const QSt
   // does not belong to the new project.
   std::vector<ZipMemberFile> members;
   const QDir folder(result.folder);
-  for (const QString& name : folder.entryList({kStem + QStringLiteral(".*")}, QDir::Files)) {
+  for (const QString& name :
+       folder.entryList({kRetrievalExportStem + QStringLiteral(".*")}, QDir::Files)) {
     const QString suffix = QFileInfo(name).suffix().toLower();
     if (suffix == u"dbf" || suffix == u"fpt" || suffix == u"vlb" || suffix == u"vpj")
       members.push_back({name, folder.filePath(name)});

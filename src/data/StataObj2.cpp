@@ -28,8 +28,8 @@ StataFileError::StataFileError(const QString& message)
 namespace {
 
 // Days from 30 December 1899 (the program's day numbers) to 1 January 1960 (Stata's).
-constexpr double kStataDayOffset = 21916.0;
-constexpr double kMsPerDay = 86400000.0;
+constexpr double kStataObj2StataDayOffset = 21916.0;
+constexpr double kStataObj2MsPerDay = 86400000.0;
 constexpr float kFloatMissingLimit = 1.701e38f;
 constexpr double kDoubleMissingLimit = 8.988e307;
 
@@ -158,7 +158,7 @@ double parseDateText(const QString& text) {
     QTime time = QTime::fromString(timePart, QStringLiteral("hh:mm:ss"));
     if (!time.isValid()) time = QTime::fromString(timePart, QStringLiteral("hh:mm"));
     if (!time.isValid()) return std::nan("");
-    day += time.msecsSinceStartOfDay() / kMsPerDay;
+    day += time.msecsSinceStartOfDay() / kStataObj2MsPerDay;
   }
   return day;
 }
@@ -749,8 +749,9 @@ bool TStataObj::SaveAsDate(int varNum, double value) {
   if (std::isnan(value) || value == SystemMissingValue) return SaveMissing(varNum);
   uchar* cell = reinterpret_cast<uchar*>(bufByteArray.data()) + v.vPosition;
   if (v.VarType == vtDate)  // whole days; a time before midnight stays on its own day
-    return storeNumber(v.vtypew8, cell, std::floor(value - kStataDayOffset));
-  return storeNumber(v.vtypew8, cell, double(std::llround((value - kStataDayOffset) * kMsPerDay)));
+    return storeNumber(v.vtypew8, cell, std::floor(value - kStataObj2StataDayOffset));
+  return storeNumber(v.vtypew8, cell,
+                     double(std::llround((value - kStataObj2StataDayOffset) * kStataObj2MsPerDay)));
 }
 
 bool TStataObj::SaveAsDate(const QString& varName, double value) {
@@ -1185,9 +1186,9 @@ bool TStataObj::ApplyFilter() {
     if (n.missing) {
       r.number = std::nan("");
     } else if (v.VarType == vtDate && isDailyFormat(v.vformat)) {
-      r.number = std::floor(n.value) + kStataDayOffset;
+      r.number = std::floor(n.value) + kStataObj2StataDayOffset;
     } else if (v.VarType == vtDateTime) {
-      r.number = n.value / kMsPerDay + kStataDayOffset;
+      r.number = n.value / kStataObj2MsPerDay + kStataObj2StataDayOffset;
     } else {
       r.number = n.value;
     }

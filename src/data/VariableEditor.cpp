@@ -200,9 +200,9 @@ void VariableEditor::SaveModifications() {
 
 namespace {
 
-struct BusyCursor {
-  BusyCursor() { interaction().setBusyCursor(true); }
-  ~BusyCursor() { interaction().setBusyCursor(false); }
+struct VariableEditorBusyCursor {
+  VariableEditorBusyCursor() { interaction().setBusyCursor(true); }
+  ~VariableEditorBusyCursor() { interaction().setBusyCursor(false); }
 };
 
 void reopenCaseTable() {
@@ -236,7 +236,7 @@ QString RenameVariableEverywhere(const QString& oldName, const QString& newName)
   TDM& dm = DM();
   if (newName == oldName) return QString();
   if (dm.FieldExists(newName)) return QStringLiteral("Variable name already exists!");
-  BusyCursor busy;
+  VariableEditorBusyCursor busy;
   const int at = FindVariableIndex(oldName);
   dm.DisableDataControls();
   try {
@@ -271,7 +271,7 @@ QString RenameVariableEverywhere(const QString& oldName, const QString& newName)
 void ResizeStringVariable(const QString& name, int width) {
   width = std::clamp(width, 1, 254);
   TDM& dm = DM();
-  BusyCursor busy;
+  VariableEditorBusyCursor busy;
   const int record = dm.GetRecordNum();
   const QString type =
       projectState().LegacyProject ? QStringLiteral("CHAR") : QStringLiteral("NVARCHAR");
@@ -482,7 +482,7 @@ void ReorderLabelValues(const LabelOrder& prepared, const std::vector<int>& orde
   }
 
   TDM& dm = DM();
-  BusyCursor busy;
+  VariableEditorBusyCursor busy;
   RelatedFieldSweep sweep(prepared.related);
   const std::vector<int>& fields = sweep.fields();
   const int total = std::max(1, dm.GetRecordCount());

@@ -13,7 +13,7 @@
 namespace vx {
 namespace {
 
-bool isNumericType(int t) {
+bool variableStatisticsIsNumericType(int t) {
   return t == ftSmallint || t == ftInteger || t == ftWord || t == ftLargeint || t == ftFloat;
 }
 bool isDateType(int t) { return t == ftDate || t == ftDateTime; }
@@ -87,7 +87,7 @@ FrequencyResult ComputeFrequencies(const QString& variable, int dateGrouping,
   r.variable = variable;
   TDM& dm = DM();
   const int type = dm.GetFieldType(variable);
-  r.isNumeric = isNumericType(type);
+  r.isNumeric = variableStatisticsIsNumericType(type);
   r.isCoded = (type == ftSmallint || type == ftInteger) && FindVariableIndex(variable) >= 0 &&
               VarHasLabels(FindVariableIndex(variable));
   r.isDate = isDateType(type);

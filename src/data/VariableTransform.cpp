@@ -65,7 +65,7 @@ int FieldPosition(const QString& name) {
 
 namespace {
 
-void reopenCaseTable() {
+void variableTransformReopenCaseTable() {
   TDM& dm = DM();
   if (dm.ReopenDatafile)
     dm.ReopenDatafile();
@@ -98,7 +98,7 @@ VariableWriteScope::~VariableWriteScope() {
   TDM& dm = DM();
   // Each step on its own: one that fails must not keep the others from running.
   try {
-    if (!dm.Table1.active()) reopenCaseTable();
+    if (!dm.Table1.active()) variableTransformReopenCaseTable();
   } catch (...) {
   }
   try {
@@ -134,10 +134,10 @@ void VariableWriteScope::restructure(const QString& add, const QString& remove,
   try {
     dm.CloseDataTable();
     dm.RestructureTable(add, remove, change);
-    reopenCaseTable();
+    variableTransformReopenCaseTable();
   } catch (...) {
     try {
-      if (!dm.Table1.active()) reopenCaseTable();
+      if (!dm.Table1.active()) variableTransformReopenCaseTable();
     } catch (...) {
     }
     throw;
@@ -278,7 +278,7 @@ struct Cell {
   QString text;
 };
 
-bool isMissingNumber(double v) {
+bool variableTransformIsMissingNumber(double v) {
   return std::isnan(v) || v == SystemMissingValue || v == double(IntegerMissingCode);
 }
 
@@ -364,7 +364,7 @@ bool ConvertVariable(const ConversionRequest& request, int* converted) {
     switch (kind) {
       case kFloatToInteger: {
         const double v = null ? SystemMissingValue : dm.GetFieldAsFloatByIndex(field);
-        if (!isMissingNumber(v)) {
+        if (!variableTransformIsMissingNumber(v)) {
           c.kind = Cell::Number;
           c.number = request.truncate ? std::trunc(v) : RoundHalfToEven(v);
         }
@@ -375,7 +375,7 @@ bool ConvertVariable(const ConversionRequest& request, int* converted) {
       case kFloatToDateTime:
       case kFloatToDate: {
         const double v = null ? SystemMissingValue : dm.GetFieldAsFloatByIndex(field);
-        if (!isMissingNumber(v)) {
+        if (!variableTransformIsMissingNumber(v)) {
           c.kind = Cell::Number;
           // A day number's fraction is the time of day: the date is its whole day.
           c.number = kind == kFloatToDate ? std::floor(v) : v;
@@ -384,7 +384,9 @@ bool ConvertVariable(const ConversionRequest& request, int* converted) {
       }
       case kToNominal: {
         if (null) break;
-        if (!isString && !isDate && isMissingNumber(dm.GetFieldAsFloatByIndex(field))) break;
+        if (!isString && !isDate &&
+            variableTransformIsMissingNumber(dm.GetFieldAsFloatByIndex(field)))
+          break;
         c.text = dm.GetFieldAsStringByIndex(field).trimmed();
         if (c.text.isEmpty()) break;
         c.kind = Cell::Text;
@@ -400,7 +402,7 @@ bool ConvertVariable(const ConversionRequest& request, int* converted) {
           c.text = dm.GetFieldAsStringByIndex(field).trimmed();
         } else {
           const double v = dm.GetFieldAsFloatByIndex(field);
-          if (isMissingNumber(v)) break;
+          if (variableTransformIsMissingNumber(v)) break;
           if (labelled) {
             const QString* label = ownerLabel(index, v);
             c.text = label ? *label : FormatValueText(v);

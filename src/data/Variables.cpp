@@ -232,11 +232,13 @@ const ValueLabelTable& labelTableOf(int index) {
   return list[list.labelOwner(index)].ValueLabels;
 }
 
-bool isIntegerType(int fieldType) { return fieldType == 2 || fieldType == 3 || fieldType == 4; }
+bool variablesIsIntegerType(int fieldType) {
+  return fieldType == 2 || fieldType == 3 || fieldType == 4;
+}
 
 QString missingCodeText(int fieldType) {
-  return isIntegerType(fieldType) ? QString::number(IntegerMissingCode)
-                                  : FormatValueText(SystemMissingValue);
+  return variablesIsIntegerType(fieldType) ? QString::number(IntegerMissingCode)
+                                           : FormatValueText(SystemMissingValue);
 }
 
 bool isMissingCode(double value) {

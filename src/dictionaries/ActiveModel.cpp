@@ -8,13 +8,14 @@
 
 #include "dictionaries/ItemSyntax.h"
 #include "services/Messages.h"
+#include "services/Translate.h"
 #include "services/UserInteraction.h"
 
 namespace vx {
 
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("Dictionaries", text); }
+constexpr Translator trActiveModel{"Dictionaries"};
 
 const QString kEntryMark = QStringLiteral(" (");
 
@@ -94,7 +95,8 @@ void Builder::buildExclusionList() {
 
 double Builder::readWeight(const QString& text, const QString& category) {
   const ItemText t = ReadItemText(text);
-  if (!t.weightValid) weightMessages_ << tr("Invalid weight for %1 in %2").arg(text, category);
+  if (!t.weightValid)
+    weightMessages_ << trActiveModel("Invalid weight for %1 in %2").arg(text, category);
   return t.weight;
 }
 
@@ -244,7 +246,7 @@ void Builder::cutUpToLevel() {
       category = NormalizeEntryText(category, cs_);
       addModelEntry(expression, weight, category, line.item, indexOf_.value(line.item, -1), n == 1);
     } catch (const std::exception&) {
-      ShowMessageText(tr("Error with %1").arg(line.text));
+      ShowMessageText(trActiveModel("Error with %1").arg(line.text));
     }
   }
 }
@@ -329,7 +331,8 @@ void Builder::orderRulesByReference(BuildReport& report) {
   }
   QStringList shown;
   for (QString l : remaining) shown << l.replace(u'\t', QStringLiteral("\n\t"));
-  ShowMessageText(tr("Circular references") + QStringLiteral("\n\n") + shown.join(u'\n'));
+  ShowMessageText(trActiveModel("Circular references") + QStringLiteral("\n\n") +
+                  shown.join(u'\n'));
   report.circularRules = remaining;
   // Every rule stays: the ones caught in a cycle first, then the rest in order.
   a_.RuleList = remaining + moved;
@@ -377,14 +380,14 @@ BuildReport Builder::run() {
     }
     if (report.overlapCount > 0) {
       const QString message =
-          QString::number(report.overlapCount) + tr(" overlap(s) in dictionary.");
+          QString::number(report.overlapCount) + trActiveModel(" overlap(s) in dictionary.");
       OverlapChoice choice;
       if (overlapHooks().warning) {
         choice = overlapHooks().warning(report.overlapCount, message);
       } else {
         const int r = ShowMessageDialog(
-            message + QStringLiteral("\n\n") + tr("Enable overlaps and run analysis?"),
-            tr("Overlaps detected"), true);
+            message + QStringLiteral("\n\n") + trActiveModel("Enable overlaps and run analysis?"),
+            trActiveModel("Overlaps detected"), true);
         choice = r == mrYes ? OverlapChoice::EnableOverlaps : OverlapChoice::CancelAnalysis;
       }
       report.overlapChoice = choice;

@@ -8,11 +8,10 @@
 #include "dictionaries/TreeEdits.h"
 #include "services/Messages.h"
 #include "services/ProgramState.h"
+#include "services/Translate.h"
 
 namespace vx {
 namespace {
-
-QString tr(const char* text) { return QString::fromUtf8(text); }
 
 int leadingTabs(const QString& line) {
   int n = 0;
@@ -180,7 +179,7 @@ AddCategoriesResult AddCategories(CategoryPicker& picker, int parent, const QStr
   for (const QString& name : names) {
     if (name.isEmpty()) continue;
     if (picker.indexOfText(name) >= 0) {
-      ShowMessageText(tr("Category %1 already exists").arg(name));
+      ShowMessageText(untranslated("Category %1 already exists").arg(name));
       result.ok = false;
       result.refused << name;
       continue;
@@ -238,8 +237,8 @@ QString FilterCategoryName(const QString& typed) {
 
 QString CategoryNameRefusal(const QString& name) {
   const QString n = name.trimmed();
-  if (n.isEmpty()) return tr("The category name cannot be empty");
-  if (n.startsWith(u'[')) return tr("A category name cannot begin with \"[\"");
+  if (n.isEmpty()) return untranslated("The category name cannot be empty");
+  if (n.startsWith(u'[')) return untranslated("A category name cannot begin with \"[\"");
   return {};
 }
 

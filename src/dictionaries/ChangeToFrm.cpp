@@ -30,7 +30,8 @@ QPointer<TChangeToDlg>& instance() {
   return dialog;
 }
 
-QPushButton* button(QWidget* parent, QBoxLayout* row, const char* name, const QString& caption) {
+QPushButton* changeToButton(QWidget* parent, QBoxLayout* row, const char* name,
+                            const QString& caption) {
   auto* b = new QPushButton(caption, parent);
   b->setObjectName(name);
   b->setAutoDefault(false);
@@ -155,16 +156,16 @@ TChangeToDlg::TChangeToDlg(QWidget* parent) : QDialog(parent) {
   layout->addWidget(WeightPanel);
 
   auto* buttons = new QHBoxLayout;
-  WordBtn = button(this, buttons, "WordBtn", tr("Enter Words"));
-  CatBtn = button(this, buttons, "CatBtn", tr("Enter Categories"));
-  UndoBtn = button(this, buttons, "UndoBtn", tr("Undo"));
-  HelpBtn = button(this, buttons, "HelpBtn", tr("Help"));
+  WordBtn = changeToButton(this, buttons, "WordBtn", tr("Enter Words"));
+  CatBtn = changeToButton(this, buttons, "CatBtn", tr("Enter Categories"));
+  UndoBtn = changeToButton(this, buttons, "UndoBtn", tr("Undo"));
+  HelpBtn = changeToButton(this, buttons, "HelpBtn", tr("Help"));
   buttons->addStretch();
-  AddBtn = button(this, buttons, "AddBtn", tr("&Add"));
-  AddClose = button(this, buttons, "AddClose", tr("&X"));
-  OKBtn = button(this, buttons, "OKBtn", tr("OK"));
-  CloseBtn = button(this, buttons, "CloseBtn", tr("&Close"));
-  CancelBtn = button(this, buttons, "CancelBtn", tr("Cancel"));
+  AddBtn = changeToButton(this, buttons, "AddBtn", tr("&Add"));
+  AddClose = changeToButton(this, buttons, "AddClose", tr("&X"));
+  OKBtn = changeToButton(this, buttons, "OKBtn", tr("OK"));
+  CloseBtn = changeToButton(this, buttons, "CloseBtn", tr("&Close"));
+  CancelBtn = changeToButton(this, buttons, "CancelBtn", tr("Cancel"));
   layout->addLayout(buttons);
   // The help text is not part of this program.
   HelpBtn->hide();

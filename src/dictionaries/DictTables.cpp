@@ -13,6 +13,7 @@
 #include "platform/AccessDatabase.h"
 #include "platform/CsvReader.h"
 #include "platform/Spreadsheet.h"
+#include "services/Translate.h"
 
 namespace vx {
 namespace {
@@ -21,8 +22,6 @@ constexpr QChar kNbsp(0x00A0);
 
 std::runtime_error failure(const QString& text) { return std::runtime_error(text.toStdString()); }
 
-QString tr(const char* text) { return QString::fromUtf8(text); }
-
 }  // namespace
 
 // --- Reading --------------------------------------------------------------------------------
@@ -30,7 +29,7 @@ QString tr(const char* text) { return QString::fromUtf8(text); }
 TableRows ReadXmlTable(const QString& fileName) {
   QFile file(fileName);
   if (!file.open(QIODevice::ReadOnly))
-    throw failure(tr("Cannot open %1: %2").arg(fileName, file.errorString()));
+    throw failure(untranslated("Cannot open %1: %2").arg(fileName, file.errorString()));
   QXmlStreamReader xml(&file);
   QStringList names;
   QHash<QString, int> columnOf;
@@ -43,7 +42,7 @@ TableRows ReadXmlTable(const QString& fileName) {
     switch (xml.readNext()) {
       case QXmlStreamReader::DTD:
         // Entity declarations could blow a small file up; tables never need them.
-        throw failure(tr("%1 declares a document type and is not read.").arg(fileName));
+        throw failure(untranslated("%1 declares a document type and is not read.").arg(fileName));
       case QXmlStreamReader::StartElement:
         ++depth;
         if (depth == 2) {
@@ -74,7 +73,7 @@ TableRows ReadXmlTable(const QString& fileName) {
     }
   }
   if (xml.hasError())
-    throw failure(tr("%1 is not a readable XML table (line %2): %3")
+    throw failure(untranslated("%1 is not a readable XML table (line %2): %3")
                       .arg(fileName)
                       .arg(xml.lineNumber())
                       .arg(xml.errorString()));
@@ -93,10 +92,11 @@ TableRows ReadAccessDictionaryTable(const QString& fileName, const DictionaryTab
     QStringList tables;
     for (const std::string& t : db->tableNames())
       if (!IsAccessSystemTableName(t)) tables << QString::fromStdString(t);
-    if (tables.isEmpty()) throw failure(tr("%1 holds no tables.").arg(shown));
+    if (tables.isEmpty()) throw failure(untranslated("%1 holds no tables.").arg(shown));
     const QString table = choose ? choose(tables) : QString();
     if (table.isEmpty()) return {};
-    if (!tables.contains(table)) throw failure(tr("%1 holds no table %2.").arg(shown, table));
+    if (!tables.contains(table))
+      throw failure(untranslated("%1 holds no table %2.").arg(shown, table));
     const std::vector<AccessField> fields = db->fields(table.toStdString());
     std::vector<size_t> kept;
     QStringList header;
@@ -116,21 +116,22 @@ TableRows ReadAccessDictionaryTable(const QString& fileName, const DictionaryTab
       }
       rows.push_back(cells);
       if (bytes > kMaxDictionaryTableBytes)
-        throw failure(tr("%1 is too large to be read as a dictionary table.").arg(shown));
+        throw failure(untranslated("%1 is too large to be read as a dictionary table.").arg(shown));
       return true;
     });
     return rows;
   } catch (const AccessDatabaseError& e) {
-    throw failure(
-        tr("%1: not a valid Access database (%2)").arg(shown, QString::fromUtf8(e.what())));
+    throw failure(untranslated("%1: not a valid Access database (%2)")
+                      .arg(shown, QString::fromUtf8(e.what())));
   }
 }
 
 TableRows ReadDictionaryTable(const QString& fileName, const DictionaryTableChooser& choose) {
   const QFileInfo info(fileName);
-  if (!info.isFile()) throw failure(tr("File not found: %1").arg(fileName));
+  if (!info.isFile()) throw failure(untranslated("File not found: %1").arg(fileName));
   if (info.size() > kMaxDictionaryTableBytes)
-    throw failure(tr("%1 is too large to be read as a dictionary table.").arg(info.fileName()));
+    throw failure(
+        untranslated("%1 is too large to be read as a dictionary table.").arg(info.fileName()));
   const QString ext = info.suffix().toLower();
   if (ext == u"tab" || ext == u"tsv") return ReadDelimitedFile(fileName, u'\t');
   if (ext == u"csv") return ReadDelimitedFile(fileName, u',');
@@ -390,7 +391,8 @@ DictExportTarget ResolveDictExport(const QString& typedName, DictExportKind chos
 namespace {
 
 void commit(QSaveFile& file, const QString& fileName) {
-  if (!file.commit()) throw failure(tr("Cannot write %1: %2").arg(fileName, file.errorString()));
+  if (!file.commit())
+    throw failure(untranslated("Cannot write %1: %2").arg(fileName, file.errorString()));
 }
 
 }  // namespace
@@ -398,7 +400,7 @@ void commit(QSaveFile& file, const QString& fileName) {
 void WriteDelimitedTable(const TableRows& rows, const QString& fileName, QChar separator) {
   QSaveFile file(fileName);
   if (!file.open(QIODevice::WriteOnly))
-    throw failure(tr("Cannot write %1: %2").arg(fileName, file.errorString()));
+    throw failure(untranslated("Cannot write %1: %2").arg(fileName, file.errorString()));
   QString text;
   for (const QStringList& row : rows) {
     QStringList fields;
@@ -417,7 +419,7 @@ void WriteDelimitedTable(const TableRows& rows, const QString& fileName, QChar s
 void WriteXmlTable(const TableRows& rows, const QString& fileName) {
   QSaveFile file(fileName);
   if (!file.open(QIODevice::WriteOnly))
-    throw failure(tr("Cannot write %1: %2").arg(fileName, file.errorString()));
+    throw failure(untranslated("Cannot write %1: %2").arg(fileName, file.errorString()));
   QStringList names;
   if (!rows.empty())
     for (int i = 0; i < rows[0].size(); ++i) names << XmlColumnName(rows[0][i], i + 1);

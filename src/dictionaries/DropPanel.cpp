@@ -10,11 +10,10 @@
 #include "dictionaries/ModelInformation.h"
 #include "dictionaries/TreeEdits.h"
 #include "dictionaries/Undo.h"
+#include "services/Translate.h"
 
 namespace vx {
 namespace {
-
-QString tr(const char* text) { return QString::fromUtf8(text); }
 
 QString wordOf(const QString& itemText) {
   const int cut = itemText.indexOf(QStringLiteral(" ("));
@@ -73,10 +72,11 @@ bool MouseOverDropPanel(int panelWidth, int panelHeight, int x, int y) {
 
 QString DropUndoHint(const JournalEntry& newest) {
   const auto [process, operation] = UndoService::GetUndoDescription(newest);
-  if (newest.code.size() >= 2 && newest.code[1] == u'A') return tr("Undo %1").arg(operation);
+  if (newest.code.size() >= 2 && newest.code[1] == u'A')
+    return untranslated("Undo %1").arg(operation);
   if (operation.contains(QStringLiteral("Remove ")))
-    return tr("Undo %1 from %2").arg(operation, process);
-  return tr("Undo %1 in %2").arg(operation, process);
+    return untranslated("Undo %1 from %2").arg(operation, process);
+  return untranslated("Undo %1 in %2").arg(operation, process);
 }
 
 bool DropUndoList::AddUndoDropList(const ChangeJournal& journal, const QString& origin) {

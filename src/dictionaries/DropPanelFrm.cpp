@@ -32,7 +32,7 @@ constexpr int kCollapsedWidth = 25;
 // The MIME format in which a host names the origin of its drop.
 const QString kOriginFormat = QStringLiteral("application/x-verbolex-drop-origin");
 
-QPointer<TDropDlg>& instance() {
+QPointer<TDropDlg>& dropPanelInstance() {
   static QPointer<TDropDlg> panel;
   return panel;
 }
@@ -53,8 +53,8 @@ QString notFound() { return QObject::tr("Not found"); }
 
 }  // namespace
 
-TDropDlg* DropDlg() { return instance(); }
-void SetDropDlg(TDropDlg* panel) { instance() = panel; }
+TDropDlg* DropDlg() { return dropPanelInstance(); }
+void SetDropDlg(TDropDlg* panel) { dropPanelInstance() = panel; }
 
 TDropDlg::TDropDlg(QWidget* parent) : QWidget(parent) {
   setObjectName("DropDlg");

@@ -8,7 +8,7 @@
 namespace vx {
 
 namespace {
-const QString kEntryMark = QStringLiteral(" (");
+const QString kItemSyntaxEntryMark = QStringLiteral(" (");
 
 struct OperatorNames {
   RuleOperator op;
@@ -32,10 +32,10 @@ const std::array<OperatorNames, 9> kOperators = {{
 bool isDistanceOperator(RuleOperator op) { return static_cast<int>(op) >= 3; }
 }  // namespace
 
-bool IsEntryText(const QString& text) { return text.contains(kEntryMark); }
+bool IsEntryText(const QString& text) { return text.contains(kItemSyntaxEntryMark); }
 
 QString EntryExpression(const QString& text) {
-  const qsizetype p = text.indexOf(kEntryMark);
+  const qsizetype p = text.indexOf(kItemSyntaxEntryMark);
   return (p < 0 ? text : text.left(p)).trimmed();
 }
 
@@ -50,7 +50,7 @@ ItemKind ExpressionKind(const QString& expression) {
 
 ItemText ReadItemText(const QString& text) {
   ItemText r;
-  const qsizetype p = text.indexOf(kEntryMark);
+  const qsizetype p = text.indexOf(kItemSyntaxEntryMark);
   if (p < 0) {
     r.expression = text.trimmed();
     return r;

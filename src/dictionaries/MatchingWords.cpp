@@ -6,12 +6,11 @@
 #include "dictionaries/CategoryTree.h"
 #include "dictionaries/ExclusionEdits.h"
 #include "dictionaries/TreeEdits.h"
+#include "services/Translate.h"
 #include "services/WideMatch.h"
 
 namespace vx {
 namespace {
-
-QString tr(const char* text) { return QString::fromUtf8(text); }
 
 bool byText(const std::pair<QString, int>& a, const std::pair<QString, int>& b) {
   return a.first < b.first;
@@ -60,10 +59,10 @@ class Checker {
     for (auto it = from; it != to; ++it) {
       if (it->second == origin_) continue;
       if (it->second < 0)
-        lines.conflicts << tr("%1 in exclusion list").arg(originText(it->second));
+        lines.conflicts << untranslated("%1 in exclusion list").arg(originText(it->second));
       else
-        lines.conflicts
-            << tr("%1 in category %2").arg(originText(it->second), originPath(it->second));
+        lines.conflicts << untranslated("%1 in category %2")
+                               .arg(originText(it->second), originPath(it->second));
     }
     const std::pair<QString, int>* taken = nullptr;
     qsizetype takenPrefix = 0;
@@ -84,9 +83,11 @@ class Checker {
     }
     if (taken) {
       if (taken->second < 0)
-        lines.supersedes << tr("%1 is matched by %2 in exclusion list").arg(word, taken->first);
+        lines.supersedes
+            << untranslated("%1 is matched by %2 in exclusion list").arg(word, taken->first);
       else
-        lines.supersedes << tr("%1 in category %2").arg(taken->first, originPath(taken->second));
+        lines.supersedes
+            << untranslated("%1 in category %2").arg(taken->first, originPath(taken->second));
     }
     return entryMode ? from != to : index_.hasItem(word);
   }
@@ -190,7 +191,7 @@ std::vector<MatchRow> MatchRows(MatchIndex& index, const MatchSources& sources,
   std::vector<MatchRow> rows;
   Lines lines;
   const Checker checker(index, sources, entry, origin);
-  rows.push_back({tr("%1 WILL MATCH:").arg(entry), 0, true, false});
+  rows.push_back({untranslated("%1 WILL MATCH:").arg(entry), 0, true, false});
   QStringList matched;
   if (!HasWildcard(entry)) {
     rows.push_back({entry, 1, false, true});
@@ -204,8 +205,8 @@ std::vector<MatchRow> MatchRows(MatchIndex& index, const MatchSources& sources,
       matched << *it;
     }
   }
-  addSection(rows, tr("BUT NOT IF IT ALSO MATCHES:"), lines.conflicts);
-  addSection(rows, tr("IT WILL SUPERSEDE:"), lines.supersedes);
+  addSection(rows, untranslated("BUT NOT IF IT ALSO MATCHES:"), lines.conflicts);
+  addSection(rows, untranslated("IT WILL SUPERSEDE:"), lines.supersedes);
 
   const QString pattern = ProposedPattern(entry, patternLength);
   if (patternOut) *patternOut = pattern;
@@ -233,11 +234,11 @@ std::vector<MatchRow> MatchRows(MatchIndex& index, const MatchSources& sources,
   if (!shown.isEmpty()) {
     rows.push_back({});
     rows.push_back({});
-    rows.push_back({tr("%1 WOULD ALSO MATCH:").arg(pattern), 0, true, false});
+    rows.push_back({untranslated("%1 WOULD ALSO MATCH:").arg(pattern), 0, true, false});
     for (const QString& line : shown) rows.push_back({line, 1, false, true});
   }
-  addSection(rows, tr("BUT NOT IF IT ALSO MATCHES:"), lines.conflicts);
-  addSection(rows, tr("IT WILL SUPERSEDE:"), lines.supersedes);
+  addSection(rows, untranslated("BUT NOT IF IT ALSO MATCHES:"), lines.conflicts);
+  addSection(rows, untranslated("IT WILL SUPERSEDE:"), lines.supersedes);
   return rows;
 }
 
@@ -253,16 +254,16 @@ std::vector<MatchRow> PhraseRows(MatchIndex& index, const MatchSources& sources,
     const bool wild = HasWildcard(word);
     for (const auto& [text, origin] : index.items)
       if (text == word || (wild && MatchWideWildcard(word, text)))
-        lines << tr("%1 in category %2").arg(text, checker.originPath(origin));
+        lines << untranslated("%1 in category %2").arg(text, checker.originPath(origin));
     for (const auto& [text, origin] : index.patterns)
       if (origin >= 0 && MatchWideWildcard(text, word))
-        lines << tr("%1 in category %2").arg(text, checker.originPath(origin));
+        lines << untranslated("%1 in category %2").arg(text, checker.originPath(origin));
   }
   lines.sort();
   lines.removeDuplicates();
   std::vector<MatchRow> rows;
   if (lines.isEmpty()) return rows;
-  rows.push_back({tr("%1 WILL SUPERSEDE:").arg(phrase), 0, true, false});
+  rows.push_back({untranslated("%1 WILL SUPERSEDE:").arg(phrase), 0, true, false});
   for (const QString& line : lines) rows.push_back({line, 1, false, false});
   return rows;
 }

@@ -24,12 +24,11 @@
 #include "services/StringList.h"
 #include "services/SystemServices.h"
 #include "services/TextUtilities.h"
+#include "services/Translate.h"
 #include "services/UserInteraction.h"
 
 namespace vx {
 namespace {
-
-QString tr(const char* text) { return QString::fromUtf8(text); }
 
 template <class F>
 void call(const F& hook) {
@@ -102,7 +101,7 @@ void FillCategorizationList(const QString& fileName) {
                                                                              : f.DictionariesFolder;
   const QDir dir(folder);
   if (folder.isEmpty() || !dir.exists()) {
-    if (!folder.isEmpty()) ShowMessageText(tr("Cannot read dictionary"));
+    if (!folder.isEmpty()) ShowMessageText(untranslated("Cannot read dictionary"));
     s.selected = -1;
     afterListChange();
     return;
@@ -163,7 +162,7 @@ void OpenCategorizationBtnClick(const QString& startFolder) {
   if (!current.isEmpty()) start = QFileInfo(current).path().isEmpty() ? start : current;
   if (!startFolder.isEmpty()) start = startFolder;
   const QString file = interaction().chooseOpenFile(
-      tr("Open"), start, tr("Categorization models (*.vmodel *.VMODEL)"));
+      untranslated("Open"), start, untranslated("Categorization models (*.vmodel *.VMODEL)"));
   if (file.isEmpty()) return;
   OpenModelFile(file);
 }
@@ -172,8 +171,8 @@ void SaveCategorizationDlgClick() {
   ProgramState& ps = programState();
   if (ps.CurrentModelFile.isEmpty()) {
     const QString file =
-        interaction().chooseSaveFile(tr("Save"), programFolders().DictionariesFolder,
-                                     tr("Verbolex categorization process (*.vmodel)"));
+        interaction().chooseSaveFile(untranslated("Save"), programFolders().DictionariesFolder,
+                                     untranslated("Verbolex categorization process (*.vmodel)"));
     if (file.isEmpty()) return;
     ps.CurrentModelFile = ModelFileName(file);
   }
@@ -189,7 +188,7 @@ void SaveCategorizationAsBtnClick() {
   if (!ps.CurrentModelFile.isEmpty()) start = folderOf(ps.CurrentModelFile);
   if (start.isEmpty()) start = programFolders().DictionariesFolder;
   const QString file = interaction().chooseSaveFile(
-      tr("Save as"), start, tr("Verbolex categorization process (*.vmodel)"));
+      untranslated("Save as"), start, untranslated("Verbolex categorization process (*.vmodel)"));
   if (file.isEmpty()) return;
   ps.CurrentModelFile = ModelFileName(file);
   SaveCategorizationProcess(ps.CurrentModelFile, false);
@@ -217,8 +216,8 @@ void NewCategorizationBtnClick() {
     asked = true;
   }
   const QString file =
-      interaction().chooseSaveFile(tr("New"), programFolders().DictionariesFolder,
-                                   tr("Verbolex categorization process (*.vmodel)"));
+      interaction().chooseSaveFile(untranslated("New"), programFolders().DictionariesFolder,
+                                   untranslated("Verbolex categorization process (*.vmodel)"));
   if (file.isEmpty()) return;
   if (asked) {
     if (!keep.exclusion) model.exclusionList.clear();
@@ -240,7 +239,7 @@ void DeleteCategorizationDlgClick() {
   if (ps.CurrentModelFile.isEmpty() || !QFileInfo(ps.CurrentModelFile).isFile()) return;
   const QString shown =
       s.selectedText().isEmpty() ? QFileInfo(ps.CurrentModelFile).fileName() : s.selectedText();
-  if (!AskYesNo(tr("Are you sure you want to delete %1?").arg(shown))) return;
+  if (!AskYesNo(untranslated("Are you sure you want to delete %1?").arg(shown))) return;
   for (const QString& file : ModelCompanionFiles(ps.CurrentModelFile)) QFile::remove(file);
 
   TCategorizationModel& model = currentModel();
@@ -270,11 +269,11 @@ void ContentAnalysisModel1Click() {
   TextProcessingSettings& t = model.settings();
   if (h.exportAllowed && !h.exportAllowed()) return;
   if (model.tree.isEmpty()) {
-    interaction().showPlainMessage(tr("Categorization is empty!"));
+    interaction().showPlainMessage(untranslated("Categorization is empty!"));
     return;
   }
   if (!t.CategorizationActive) {
-    if (!AskYesNo(tr("Categorization not active! Do you want to apply it!"))) return;
+    if (!AskYesNo(untranslated("Categorization not active! Do you want to apply it!"))) return;
     t.CategorizationActive = true;
     call(h.processDocuments);
   }
@@ -283,8 +282,8 @@ void ContentAnalysisModel1Click() {
   ModelFileState& s = modelFileState();
   if (s.publishFolder.isEmpty()) s.publishFolder = programFolders().ModelsFolder;
   const QString chosen =
-      interaction().chooseSaveFile(tr("Publish categorization model"), s.publishFolder,
-                                   tr("Verbolex categorization model (*.vcat)"));
+      interaction().chooseSaveFile(untranslated("Publish categorization model"), s.publishFolder,
+                                   untranslated("Verbolex categorization model (*.vcat)"));
   if (chosen.isEmpty()) return;
   s.publishFolder = folderOf(chosen);
 
@@ -327,16 +326,17 @@ void ContentAnalysisModel1Click() {
 
 QString MergeFileFilter() {
   QStringList filters{
-      tr("Verbolex Categorization formats (*.vmodel *.cat)"),
-      tr("Verbolex Categorization Model (*.vmodel)"),
-      tr("Verbolex Categorization Dictionary (*.cat)"),
-      tr("Haldemir Codebook (*.tpj *.tprj *.vpj *.qcb)"),
+      untranslated("Verbolex Categorization formats (*.vmodel *.cat)"),
+      untranslated("Verbolex Categorization Model (*.vmodel)"),
+      untranslated("Verbolex Categorization Dictionary (*.cat)"),
+      untranslated("Haldemir Codebook (*.tpj *.tprj *.vpj *.qcb)"),
   };
   if (modelFileHooks().importTableFile)
-    filters << tr("Comma Separated Value (*.csv)") << tr("Tab Separated Value (*.tab *.tsv)")
-            << tr("Excel Spreadsheet (*.xls *.xlsx)") << tr("XML files (*.xml)")
-            << tr("MS Access (*.mdb *.accdb)");
-  if (modelFileHooks().importSkos) filters << tr("SKOS files (*.rdf *.ttl)");
+    filters << untranslated("Comma Separated Value (*.csv)")
+            << untranslated("Tab Separated Value (*.tab *.tsv)")
+            << untranslated("Excel Spreadsheet (*.xls *.xlsx)") << untranslated("XML files (*.xml)")
+            << untranslated("MS Access (*.mdb *.accdb)");
+  if (modelFileHooks().importSkos) filters << untranslated("SKOS files (*.rdf *.ttl)");
   return filters.join(QStringLiteral(";;"));
 }
 
@@ -368,7 +368,7 @@ MergeReport MergeDictionaryLines(CategoryTree& tree, const QStringList& lines,
   for (int i = 0; i < total; ++i) {
     const CategoryItem* item = sourceItems[i];
     if (shown.elapsed() >= 500) {
-      ShowProgress(tr("Importing"), false, 100.0 * i / total);
+      ShowProgress(untranslated("Importing"), false, 100.0 * i / total);
       shown.restart();
     }
     if (!IsEntryText(item->text)) {
@@ -467,7 +467,7 @@ void MergeCategorizationFiles(const QString& fileName, bool ask) {
   TCategorizationModel& model = currentModel();
   const bool overlap = model.settings().Overlap;
   if (sameFile(fileName, programState().CurrentModelFile)) {
-    ShowMessageText(tr("Cannot append a dictionary to itself!"));
+    ShowMessageText(untranslated("Cannot append a dictionary to itself!"));
     return;
   }
   QStringList lines;
@@ -497,8 +497,10 @@ void MergeCategorizationFiles(const QString& fileName, bool ask) {
     interaction().setBusyCursor(true);
     const MergeReport r = MergeDictionaryLines(model.tree, lines, chosen, overlap);
     interaction().setBusyCursor(false);
-    QString text = tr("%1 items(s) and %2 categories(s) added.").arg(r.items).arg(r.categories);
-    if (r.duplicates > 0) text += u'\n' + tr("%1 duplicated items(s) ignored.").arg(r.duplicates);
+    QString text =
+        untranslated("%1 items(s) and %2 categories(s) added.").arg(r.items).arg(r.categories);
+    if (r.duplicates > 0)
+      text += u'\n' + untranslated("%1 duplicated items(s) ignored.").arg(r.duplicates);
     ShowMessageText(text);
     SetModelChanged(true);
   }
@@ -518,7 +520,8 @@ void MergeBtnClick() {
       modelShown();
     }
   } finally;
-  const QString file = interaction().chooseOpenFile(tr("Merge"), start, MergeFileFilter());
+  const QString file =
+      interaction().chooseOpenFile(untranslated("Merge"), start, MergeFileFilter());
   if (file.isEmpty()) return;
   const QString ext = upperExtension(file);
   static const QStringList direct{".CAT", ".VMODEL", ".TPJ", ".TPRJ", ".VPJ", ".QCB"};
@@ -535,7 +538,8 @@ void MergeBtnClick() {
       QFile::remove(made);
     }
   } else {
-    ShowMessageText(tr("This kind of file cannot be merged: %1").arg(QFileInfo(file).fileName()));
+    ShowMessageText(
+        untranslated("This kind of file cannot be merged: %1").arg(QFileInfo(file).fileName()));
     return;
   }
   currentModel().NotifyDictionaryChanged();

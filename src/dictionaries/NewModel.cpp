@@ -13,11 +13,10 @@
 #include "services/Folders.h"
 #include "services/Messages.h"
 #include "services/ProgramState.h"
+#include "services/Translate.h"
 
 namespace vx {
 namespace {
-
-QString tr(const char* text) { return QString::fromUtf8(text); }
 
 constexpr int kSampleCharacters = 1000;
 constexpr int kSampleTexts = 10;
@@ -145,9 +144,9 @@ bool StartNewModel(const QString& modelFile, const QString& stopListFile, bool e
 }
 
 QStringList KeepItemsCaptions(const KeepItemsChoice& c) {
-  return {tr("Exclusion list (%1 stop words)").arg(c.exclusionCount),
-          tr("Substitution list (%1 items)").arg(c.substitutionCount),
-          tr("Categorization dictionary (%1 items in %2 categories)")
+  return {untranslated("Exclusion list (%1 stop words)").arg(c.exclusionCount),
+          untranslated("Substitution list (%1 items)").arg(c.substitutionCount),
+          untranslated("Categorization dictionary (%1 items in %2 categories)")
               .arg(c.itemCount)
               .arg(c.categoryCount)};
 }

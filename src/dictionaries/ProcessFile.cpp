@@ -9,13 +9,14 @@
 #include "dictionaries/ModelMarkers.h"
 #include "dictionaries/TextLines.h"
 #include "services/Messages.h"
+#include "services/Translate.h"
 #include "services/UserInteraction.h"
 
 namespace vx {
 
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("Dictionaries", text); }
+constexpr Translator trProcessFile{"Dictionaries"};
 
 const QStringList& knownHeaders() {
   static const QStringList headers = {
@@ -166,7 +167,7 @@ class OptionReader {
 
 void reportProblems(const QString& fileName, const std::vector<LineProblem>& problems) {
   if (problems.empty()) return;
-  QString text = tr("Some lines of %1 could not be read and were skipped:")
+  QString text = trProcessFile("Some lines of %1 could not be read and were skipped:")
                      .arg(QFileInfo(fileName).fileName());
   for (const auto& p : problems)
     text += QStringLiteral("\nLine %1: %2 (%3)").arg(p.line).arg(p.text, p.reason);
@@ -374,7 +375,7 @@ std::vector<LineProblem> ReadCategorizationProcessLines(TCategorizationModel& mo
 bool SaveCategorizationProcess(TCategorizationModel& model, const QString& fileName,
                                bool withProcessingOptions) {
   if (fileName.isEmpty()) {
-    ShowMessageText(tr("No file name"));
+    ShowMessageText(trProcessFile("No file name"));
     return false;
   }
   if (fileName.toUpper().contains(QStringLiteral(".VCAT"))) return false;
@@ -394,7 +395,8 @@ bool SaveCategorizationProcess(TCategorizationModel& model, const QString& fileN
     try {
       SaveLinesUtf8(lines, target);
     } catch (const std::exception& e) {
-      ShowMessageText(tr("Echec") + QStringLiteral("\n\n") + QString::fromUtf8(e.what()));
+      ShowMessageText(trProcessFile("Echec") + QStringLiteral("\n\n") +
+                      QString::fromUtf8(e.what()));
       return false;
     }
   }

@@ -23,7 +23,8 @@
 namespace vx {
 namespace {
 
-QPushButton* button(QWidget* parent, QBoxLayout* row, const char* name, const QString& caption) {
+QPushButton* regExButton(QWidget* parent, QBoxLayout* row, const char* name,
+                         const QString& caption) {
   auto* b = new QPushButton(caption, parent);
   b->setObjectName(name);
   b->setAutoDefault(false);
@@ -31,7 +32,7 @@ QPushButton* button(QWidget* parent, QBoxLayout* row, const char* name, const QS
   return b;
 }
 
-double weightValue(const QString& text) {
+double regExWeightValue(const QString& text) {
   bool ok = false;
   double v = QLocale().toDouble(text.trimmed(), &ok);
   if (!ok) v = QString(text.trimmed()).replace(u',', u'.').toDouble(&ok);
@@ -58,7 +59,7 @@ TRegExDlg::TRegExDlg(QWidget* parent) : QDialog(parent) {
   auto* testRow = new QHBoxLayout;
   testRow->addWidget(new QLabel(tr("Results"), this));
   testRow->addStretch();
-  ElPopupButton1 = button(this, testRow, "ElPopupButton1", tr("Test"));
+  ElPopupButton1 = regExButton(this, testRow, "ElPopupButton1", tr("Test"));
   layout->addLayout(testRow);
   memResults = new QPlainTextEdit(this);
   memResults->setObjectName("memResults");
@@ -93,12 +94,12 @@ TRegExDlg::TRegExDlg(QWidget* parent) : QDialog(parent) {
   layout->addWidget(ToStr, 1);
 
   auto* bottom = new QHBoxLayout;
-  ToWeight = AddWeightBox(this, bottom, tr("&Weight:"), weightValue);
+  ToWeight = AddWeightBox(this, bottom, tr("&Weight:"), regExWeightValue);
   bottom->addStretch();
-  AddBtn = button(this, bottom, "AddBtn", tr("&Add"));
-  OKBtn = button(this, bottom, "OKBtn", tr("OK"));
-  CancelBtn = button(this, bottom, "CancelBtn", tr("Cancel"));
-  CloseBtn = button(this, bottom, "CloseBtn", tr("&Close"));
+  AddBtn = regExButton(this, bottom, "AddBtn", tr("&Add"));
+  OKBtn = regExButton(this, bottom, "OKBtn", tr("OK"));
+  CancelBtn = regExButton(this, bottom, "CancelBtn", tr("Cancel"));
+  CloseBtn = regExButton(this, bottom, "CloseBtn", tr("&Close"));
   layout->addLayout(bottom);
 
   connect(FromStr, &QLineEdit::textChanged, this, &TRegExDlg::ResetButtons);
@@ -198,7 +199,7 @@ bool TRegExDlg::AddBtnClick() {
     return false;
   }
   if (!takeLocation()) return false;
-  const QString item = RegExItemText(FromStr->text(), weightValue(ToWeight->text()));
+  const QString item = RegExItemText(FromStr->text(), regExWeightValue(ToWeight->text()));
   const bool stored =
       store ? store(item, RegExLocation())
             : !treeEditor().AddAllInclusionWOrds(item, RegExLocation(), QString()).added.isEmpty();

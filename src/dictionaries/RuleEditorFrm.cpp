@@ -26,9 +26,10 @@
 namespace vx {
 namespace {
 
-bool caseSensitive() { return currentModel().settings().CaseSensitive; }
+bool ruleEditorCaseSensitive() { return currentModel().settings().CaseSensitive; }
 
-QPushButton* button(QWidget* parent, QBoxLayout* row, const char* name, const QString& caption) {
+QPushButton* ruleEditorButton(QWidget* parent, QBoxLayout* row, const char* name,
+                              const QString& caption) {
   auto* b = new QPushButton(caption, parent);
   b->setObjectName(name);
   b->setAutoDefault(false);
@@ -39,7 +40,7 @@ QPushButton* button(QWidget* parent, QBoxLayout* row, const char* name, const QS
 // Keeps an editable combo box's typed text to the token rules.
 void filterTyping(QComboBox* box, QString (*filter)(const QString&, bool)) {
   QObject::connect(box->lineEdit(), &QLineEdit::textEdited, box, [box, filter](const QString& t) {
-    const QString f = filter(t, caseSensitive());
+    const QString f = filter(t, ruleEditorCaseSensitive());
     if (f == t) return;
     const int cursor = box->lineEdit()->cursorPosition();
     box->lineEdit()->setText(f);
@@ -144,7 +145,7 @@ TRuleEditor2::TRuleEditor2(QWidget* parent) : QDialog(parent) {
   choice->addWidget(isMatchAll);
   choice->addWidget(isMatchAny);
   choice->addStretch();
-  AddRule = button(this, choice, "AddRule", tr("Add"));
+  AddRule = ruleEditorButton(this, choice, "AddRule", tr("Add"));
   layout->addLayout(choice);
 
   auto* heads = new QHBoxLayout;
@@ -190,14 +191,14 @@ TRuleEditor2::TRuleEditor2(QWidget* parent) : QDialog(parent) {
     return ok ? v : 0.0;
   });
   bottom->addStretch();
-  AddBtn = button(this, bottom, "AddBtn", tr("Add"));
-  OKBtn = button(this, bottom, "OKBtn", tr("OK"));
-  CancelBtn = button(this, bottom, "CancelBtn", tr("Cancel"));
-  CloseBtn = button(this, bottom, "CloseBtn", tr("&Close"));
+  AddBtn = ruleEditorButton(this, bottom, "AddBtn", tr("Add"));
+  OKBtn = ruleEditorButton(this, bottom, "OKBtn", tr("OK"));
+  CancelBtn = ruleEditorButton(this, bottom, "CancelBtn", tr("Cancel"));
+  CloseBtn = ruleEditorButton(this, bottom, "CloseBtn", tr("&Close"));
   layout->addLayout(bottom);
 
   connect(NameStr, &QLineEdit::textEdited, this, [this](const QString& t) {
-    const QString f = FilterRuleName(t, caseSensitive());
+    const QString f = FilterRuleName(t, ruleEditorCaseSensitive());
     if (f != t) NameStr->setText(f);
   });
   connect(NameStr, &QLineEdit::textChanged, this, &TRuleEditor2::ResetButtons);

@@ -11,17 +11,16 @@
 #include "dictionaries/TextLines.h"
 #include "services/Messages.h"
 #include "services/ProgramState.h"
+#include "services/Translate.h"
 #include "services/UserInteraction.h"
 
 namespace vx {
 namespace {
 
-QString tr(const char* text) { return QString::fromUtf8(text); }
-
 const QString kFromHeader = QStringLiteral("SUBSTITUTE");
 const QString kToHeader = QStringLiteral("WITH");
 
-void checkIfCanUndo() {
+void substitutionEditsCheckIfCanUndo() {
   if (exclusionHooks().checkIfCanUndo) exclusionHooks().checkIfCanUndo();
 }
 
@@ -85,11 +84,12 @@ bool SubstitutionEditor::AddGridSubstitution(const QString& fromWord, const QStr
     SubstitutionRow& row = rows[static_cast<size_t>(at)];
     // Nothing would change: not counted as an addition, whatever `replace` says.
     if (row.replacement == to) {
-      if (!replace) ShowMessageText(tr("Substitution already exists!"));
+      if (!replace) ShowMessageText(untranslated("Substitution already exists!"));
       return false;
     }
-    if (!replace && !AskYesNo(tr("Do you want to replace the following substitution: %1 -> %2")
-                                  .arg(row.word, row.replacement)))
+    if (!replace &&
+        !AskYesNo(untranslated("Do you want to replace the following substitution: %1 -> %2")
+                      .arg(row.word, row.replacement)))
       return false;
     former = row.replacement;
     row.replacement = to;
@@ -97,7 +97,7 @@ bool SubstitutionEditor::AddGridSubstitution(const QString& fromWord, const QStr
   changed();
   if (journal) {
     journal_.record(QStringLiteral("AS"), {from + u'=' + to, former});
-    checkIfCanUndo();
+    substitutionEditsCheckIfCanUndo();
   }
   return true;
 }
@@ -118,7 +118,7 @@ void SubstitutionEditor::RemoveRows(std::vector<int> rows) {
     else
       grid.erase(grid.begin() + r);
   }
-  checkIfCanUndo();
+  substitutionEditsCheckIfCanUndo();
   changed();
   interaction().setBusyCursor(false);
 }
@@ -144,21 +144,22 @@ void SubstitutionEditor::EditRow(int row, const QString& from, const QString& to
     changed();
   } else if (grid[static_cast<size_t>(a)].replacement != to) {
     SubstitutionRow& other = grid[static_cast<size_t>(a)];
-    if (AskYesNo(tr("Do you want to replace the following substitution: %1 -> %2")
+    if (AskYesNo(untranslated("Do you want to replace the following substitution: %1 -> %2")
                      .arg(other.word, other.replacement))) {
       other.replacement = to;
       changed();
     }
   } else {
-    ShowMessageText(tr("A substitution already exists!"));
+    ShowMessageText(untranslated("A substitution already exists!"));
   }
 }
 
 int SubstitutionEditor::ImportPairs(const std::vector<SubstitutionPair>& pairs) {
   int added = 0;
   if (pairs.empty()) {
-    ShowMessageText(tr("No substitution"));
-  } else if (AskYesNo(tr("Do you want to append those words to the substitution list?"))) {
+    ShowMessageText(untranslated("No substitution"));
+  } else if (AskYesNo(
+                 untranslated("Do you want to append those words to the substitution list?"))) {
     interaction().setBusyCursor(true);
     for (size_t i = 0; i < pairs.size(); ++i) {
       const SubstitutionPair& p = pairs[i];
@@ -171,9 +172,9 @@ int SubstitutionEditor::ImportPairs(const std::vector<SubstitutionPair>& pairs) 
     interaction().setBusyCursor(false);
   }
   if (added > 0)
-    ShowMessageText(tr("%1 item(s) added!").arg(added));
+    ShowMessageText(untranslated("%1 item(s) added!").arg(added));
   else
-    ShowMessageText(tr("No new substitutions!"));
+    ShowMessageText(untranslated("No new substitutions!"));
   return added;
 }
 
@@ -185,16 +186,17 @@ SubstitutionFileReaders& substitutionFileReaders() {
 }
 
 QString SubstitutionImportFilter() {
-  QStringList f{tr("Categorization models (*.vmodel *.VMODEL)")};
-  if (substitutionFileReaders().csv) f << tr("Comma Separate file (*.csv)");
-  f << tr("Tab Separated file (*.tab *.tsv)");
-  if (substitutionFileReaders().xlsx) f << tr("Excel (*.xlsx)");
+  QStringList f{untranslated("Categorization models (*.vmodel *.VMODEL)")};
+  if (substitutionFileReaders().csv) f << untranslated("Comma Separate file (*.csv)");
+  f << untranslated("Tab Separated file (*.tab *.tsv)");
+  if (substitutionFileReaders().xlsx) f << untranslated("Excel (*.xlsx)");
   return f.join(QStringLiteral(";;"));
 }
 
 QString SubstitutionExportFilter() {
-  QStringList f{tr("Comma Separate file (*.csv)"), tr("Tab Separated file (*.tab)")};
-  if (substitutionFileReaders().writeXlsx) f << tr("Excel (*.xlsx)");
+  QStringList f{untranslated("Comma Separate file (*.csv)"),
+                untranslated("Tab Separated file (*.tab)")};
+  if (substitutionFileReaders().writeXlsx) f << untranslated("Excel (*.xlsx)");
   return f.join(QStringLiteral(";;"));
 }
 
@@ -300,7 +302,7 @@ bool SubstitutionEditor::RemoveLemmaException(const QString& word, bool journal)
     removed = true;
   }
   if (removed) {
-    if (journal) checkIfCanUndo();
+    if (journal) substitutionEditsCheckIfCanUndo();
     writeLexicon(lines, file);
   }
   return removed;

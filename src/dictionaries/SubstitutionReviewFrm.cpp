@@ -33,7 +33,8 @@ class NoBlank : public QObject {
   }
 };
 
-QPushButton* button(QWidget* parent, QBoxLayout* row, const char* name, const QString& caption) {
+QPushButton* substitutionReviewButton(QWidget* parent, QBoxLayout* row, const char* name,
+                                      const QString& caption) {
   auto* b = new QPushButton(caption, parent);
   b->setObjectName(name);
   b->setAutoDefault(false);
@@ -70,8 +71,8 @@ TEnterExceptionDlg::TEnterExceptionDlg(QWidget* parent) : QDialog(parent) {
   ToS->installEventFilter(filter);
   auto* row = new QHBoxLayout;
   row->addStretch();
-  OKBtn = button(this, row, "OKBtn", tr("OK"));
-  CancelBtn = button(this, row, "CancelBtn", tr("Cancel"));
+  OKBtn = substitutionReviewButton(this, row, "OKBtn", tr("OK"));
+  CancelBtn = substitutionReviewButton(this, row, "CancelBtn", tr("Cancel"));
   layout->addLayout(row);
   connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
   connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
@@ -133,17 +134,17 @@ TTestLemDLG::TTestLemDLG(const QString& transformations, QWidget* parent) : QDia
           [this](const QPoint& p) { GridPopup->popup(Grid1->viewport()->mapToGlobal(p)); });
   firstLayout->addWidget(Grid1);
   auto* firstButtons = new QHBoxLayout;
-  SaveTableBtn = button(first, firstButtons, "SaveTableBtn", tr("Save table"));
-  PrintTableBtn = button(first, firstButtons, "PrintTableBtn", tr("Print table"));
-  KeepBtn = button(first, firstButtons, "KeepBtn", tr("Append table to report"));
+  SaveTableBtn = substitutionReviewButton(first, firstButtons, "SaveTableBtn", tr("Save table"));
+  PrintTableBtn = substitutionReviewButton(first, firstButtons, "PrintTableBtn", tr("Print table"));
+  KeepBtn = substitutionReviewButton(first, firstButtons, "KeepBtn", tr("Append table to report"));
   KeepBtn->setToolTip(tr("Append table to report") + '\n' +
                       tr("Press SHIFT key to edit/enter description"));
   connect(SaveTableBtn, &QPushButton::clicked, this, &TTestLemDLG::SaveTableClick);
   connect(PrintTableBtn, &QPushButton::clicked, this, [this] { PrintTableClick(); });
   connect(KeepBtn, &QPushButton::clicked, this, &TTestLemDLG::KeepClick);
   firstButtons->addStretch();
-  connect(button(first, firstButtons, "CloseBtn1", tr("Close editor")), &QPushButton::clicked, this,
-          &QDialog::accept);
+  connect(substitutionReviewButton(first, firstButtons, "CloseBtn1", tr("Close editor")),
+          &QPushButton::clicked, this, &QDialog::accept);
   firstLayout->addLayout(firstButtons);
   Pages->addTab(first, tr("Substituted Words"));
   Pages->setTabEnabled(0, !rows.empty());
@@ -156,14 +157,14 @@ TTestLemDLG::TTestLemDLG(const QString& transformations, QWidget* parent) : QDia
   ExList->setSelectionMode(QAbstractItemView::ExtendedSelection);
   secondLayout->addWidget(ExList);
   auto* secondButtons = new QHBoxLayout;
-  AddBtn = button(second, secondButtons, "AddBtn", tr(" Add"));
-  RemoveBtn = button(second, secondButtons, "RemoveBtn", tr(" Remove"));
+  AddBtn = substitutionReviewButton(second, secondButtons, "AddBtn", tr(" Add"));
+  RemoveBtn = substitutionReviewButton(second, secondButtons, "RemoveBtn", tr(" Remove"));
   RemoveBtn->setToolTip(tr("Remove a substitution"));
-  UndoBtn = button(second, secondButtons, "UndoBtn", tr("Undo"));
+  UndoBtn = substitutionReviewButton(second, secondButtons, "UndoBtn", tr("Undo"));
   UndoBtn->setToolTip(tr("Undo prior changes"));
   secondButtons->addStretch();
-  connect(button(second, secondButtons, "CloseBtn2", tr("Close editor")), &QPushButton::clicked,
-          this, &QDialog::accept);
+  connect(substitutionReviewButton(second, secondButtons, "CloseBtn2", tr("Close editor")),
+          &QPushButton::clicked, this, &QDialog::accept);
   secondLayout->addLayout(secondButtons);
   InternalProcess = new QGroupBox(tr("Internal process:"), second);
   InternalProcess->setObjectName("InternalProcess");

@@ -8,12 +8,11 @@
 #include "dictionaries/ChangeJournal.h"
 #include "dictionaries/ItemSyntax.h"
 #include "services/Messages.h"
+#include "services/Translate.h"
 #include "services/UserInteraction.h"
 
 namespace vx {
 namespace {
-
-QString tr(const char* text) { return QString::fromUtf8(text); }
 
 QString wordKey(const QString& text) { return EntryExpression(text).toUpper(); }
 
@@ -152,7 +151,7 @@ bool TreeEditor::AddInclusionWord(const QString& word, const QString& categoryPa
                                   const QString& comment, int, bool quiet) {
   const InsertResult r = insertWord(word, categoryPath, comment);
   if (r == InsertResult::Exists && !quiet)
-    ShowMessageText(tr("Word : %1 already exists").arg(word));
+    ShowMessageText(untranslated("Word : %1 already exists").arg(word));
   if (r == InsertResult::Added && changed) changed();
   return r == InsertResult::Added;
 }
@@ -186,18 +185,20 @@ AddWordsResult TreeEditor::AddAllInclusionWOrds(const QString& words, const QStr
   if (!result.existing.isEmpty()) {
     const QString list = result.existing.join(QStringLiteral("\r\n"));
     if (!result.added.isEmpty())
-      ShowMessageText(tr("WARNING! %1 word(s) have been added but the following %2 word(s) "
-                         "already exist:")
-                          .arg(result.added.size())
-                          .arg(result.existing.size()) +
-                      QStringLiteral("\r\n\r\n") + list);
+      ShowMessageText(
+          untranslated("WARNING! %1 word(s) have been added but the following %2 word(s) "
+                       "already exist:")
+              .arg(result.added.size())
+              .arg(result.existing.size()) +
+          QStringLiteral("\r\n\r\n") + list);
     else
-      ShowMessageText(tr("WARNING! ") + tr("The following words already exist!") +
+      ShowMessageText(untranslated("WARNING! ") +
+                      untranslated("The following words already exist!") +
                       QStringLiteral("\r\n\r\n") + list);
   }
   // A missing category is no reason to call the words duplicates.
   if (!result.orphaned.isEmpty())
-    ShowMessageText(tr("The category %1 does not exist. %2 word(s) not added:")
+    ShowMessageText(untranslated("The category %1 does not exist. %2 word(s) not added:")
                         .arg(normalizePath(path))
                         .arg(result.orphaned.size()) +
                     QStringLiteral("\r\n\r\n") + result.orphaned.join(QStringLiteral("\r\n")));
@@ -212,7 +213,7 @@ bool TreeEditor::DeleteTreeEntry(CategoryItem* item, bool& askedCategory, bool& 
   const bool category = item->hasChildren();
   if (category && !askedCategory) {
     askedCategory = true;
-    if (!AskYesNo(tr("Are you sure you want to delete this category?"))) {
+    if (!AskYesNo(untranslated("Are you sure you want to delete this category?"))) {
       stop = true;
       MatchingWordsStale = true;
       return false;
@@ -227,8 +228,9 @@ bool TreeEditor::DeleteTreeEntry(CategoryItem* item, bool& askedCategory, bool& 
     });
     if (rules > 0 &&
         !AskYesNo(QString::number(rules) +
-                  tr(" rule(s) referencing this category or its subcategories will be deleted. Do "
-                     "you want to continue?")))
+                  untranslated(
+                      " rule(s) referencing this category or its subcategories will be deleted. Do "
+                      "you want to continue?")))
       return false;
     model_.tree.forEach([&](CategoryItem& c) {
       if ((&c == item || c.isDescendantOf(item)) && IsCategoryItem(c))
@@ -307,8 +309,9 @@ QString TreeEditor::EditWordsRefusal(const std::vector<CategoryItem*>& selection
     else
       words = true;
   }
-  if (words && expressions) return tr("Cannot edit items and regular expressions at the same time");
-  if (words && rules) return tr("Cannot edit items and rules at the same time");
+  if (words && expressions)
+    return untranslated("Cannot edit items and regular expressions at the same time");
+  if (words && rules) return untranslated("Cannot edit items and rules at the same time");
   return {};
 }
 
@@ -337,7 +340,7 @@ void TreeEditor::EditWords(const std::vector<CategoryItem*>& selection, const QS
 bool TreeEditor::MoveTreeItem(CategoryItem* item, CategoryItem* parent) {
   if (!item) return false;
   if (parent && (parent == item || parent->isDescendantOf(item))) {
-    ShowErrorMessage(tr("Cannot move a category into one of his own subcatgory"));
+    ShowErrorMessage(untranslated("Cannot move a category into one of his own subcatgory"));
     return false;
   }
   const bool top = item->level() == 0;
@@ -376,9 +379,10 @@ bool TreeEditor::Drop(int s, int t, bool altHeld) {
 
   bool topLevel = false;
   if (IsCategoryItem(*source) && targetIsCategory && target->level() == 0)
-    topLevel = AskYesNo(
-        tr("Do you want to move this category to the top level?") + QStringLiteral("\r\n\r\n") +
-        tr("Click NO to store %1 as a sub-category of %2.").arg(source->text, target->text));
+    topLevel = AskYesNo(untranslated("Do you want to move this category to the top level?") +
+                        QStringLiteral("\r\n\r\n") +
+                        untranslated("Click NO to store %1 as a sub-category of %2.")
+                            .arg(source->text, target->text));
 
   CategoryItem* newParent = nullptr;
   int position = -1;
@@ -398,7 +402,7 @@ bool TreeEditor::Drop(int s, int t, bool altHeld) {
   }
   // A drop into the item's own subtree would cut it from the tree.
   if (newParent && (newParent == source || newParent->isDescendantOf(source))) {
-    ShowMessageText(tr("Cannot move a category into one of his own subcatgory"), true);
+    ShowMessageText(untranslated("Cannot move a category into one of his own subcatgory"), true);
     return false;
   }
   if (target == source) return false;
@@ -473,7 +477,7 @@ bool CanEditSelection(const std::vector<CategoryItem*>& selection) {
 QString CategorizationCountText(const CategoryTree& tree) {
   int items = 0, categories = 0;
   tree.forEach([&](CategoryItem& item) { (IsEntryText(item.text) ? items : categories) += 1; });
-  return tr("%1 item(s) in %2 categorie(s)").arg(items).arg(categories);
+  return untranslated("%1 item(s) in %2 categorie(s)").arg(items).arg(categories);
 }
 
 QString DictionaryCountText(int tab, const TCategorizationModel& model) {
@@ -481,10 +485,10 @@ QString DictionaryCountText(int tab, const TCategorizationModel& model) {
     case 2: {
       int n = static_cast<int>(model.substitutions.size());
       if (n == 1 && model.substitutions[0].word.trimmed().isEmpty()) n = 0;
-      return tr("%1 substitution(s)").arg(n);
+      return untranslated("%1 substitution(s)").arg(n);
     }
     case 3:
-      return tr("%1 stop word(s)").arg(model.exclusionList.size());
+      return untranslated("%1 stop word(s)").arg(model.exclusionList.size());
     case 4:
       return CategorizationCountText(model.tree);
     default:

@@ -13,11 +13,10 @@
 #include "dictionaries/TreeEdits.h"
 #include "services/Messages.h"
 #include "services/ProgramState.h"
+#include "services/Translate.h"
 
 namespace vx {
 namespace {
-
-QString tr(const char* text) { return QString::fromUtf8(text); }
 
 const QString kUndone = QStringLiteral("*");
 
@@ -102,30 +101,32 @@ QString UndoService::FormatChangeDescription(QString text) {
 
 std::pair<QString, QString> UndoService::GetUndoDescription(const JournalEntry& e) {
   const QChar list = e.code.size() >= 2 ? e.code[1] : QChar();
-  const QString process = list == u'A'   ? tr("Categorization")
-                          : list == u'E' ? tr("Exclusion list")
-                          : list == u'S' ? tr("Substitution")
+  const QString process = list == u'A'   ? untranslated("Categorization")
+                          : list == u'E' ? untranslated("Exclusion list")
+                          : list == u'S' ? untranslated("Substitution")
                                          : QString();
   const QString f3 = e.fields.value(0), f4 = e.fields.value(1), f5 = e.fields.value(2);
   QString op;
   if (e.code == u"AS")
-    op = f4.isEmpty() ? tr("Add %1").arg(f3) : tr("Replace %1 by %2").arg(f4, f3);
+    op = f4.isEmpty() ? untranslated("Add %1").arg(f3)
+                      : untranslated("Replace %1 by %2").arg(f4, f3);
   else if (e.code == u"DS" || e.code == u"DE")
-    op = tr("Remove \"%1\"").arg(f3);
+    op = untranslated("Remove \"%1\"").arg(f3);
   else if (e.code == u"AE")
-    op = tr("Add \"%1\"").arg(f3);
+    op = untranslated("Add \"%1\"").arg(f3);
   else if (e.code == u"EE")
-    op = tr("Change \"%1\" into \"%2\"").arg(f3, f4);
+    op = untranslated("Change \"%1\" into \"%2\"").arg(f3, f4);
   else if (e.code == u"DA")
-    op = tr("Remove %1\\%2").arg(f4, f3.left(f3.indexOf(QStringLiteral(" ("))));
+    op = untranslated("Remove %1\\%2").arg(f4, f3.left(f3.indexOf(QStringLiteral(" ("))));
   else if (e.code == u"AA")
-    op = tr("Add %1 into category %2").arg(f3, isRootPath(f4) ? QStringLiteral("<ROOT>") : f4);
+    op = untranslated("Add %1 into category %2")
+             .arg(f3, isRootPath(f4) ? QStringLiteral("<ROOT>") : f4);
   else if (e.code == u"CA")
-    op = tr("Change category %1 into %2").arg(f3, f4);
+    op = untranslated("Change category %1 into %2").arg(f3, f4);
   else if (e.code == u"EA")
-    op = tr("Change item %1 into %2\\%3").arg(f3, f4, f5);
+    op = untranslated("Change item %1 into %2\\%3").arg(f3, f4, f5);
   else if (e.code == u"MA")
-    op = tr("Move %1 to %2").arg(f3, f4);
+    op = untranslated("Move %1 to %2").arg(f3, f4);
   if (list == u'A') op = FormatChangeDescription(op);
   return {process, op};
 }
@@ -169,15 +170,16 @@ std::vector<UndoRow> UndoService::LoadUndo(bool history) {
 
 int UndoService::undoDeletedCategory(const JournalEntry& e) {
   const QString name = e.fields.value(0), parentPath = cleanPath(e.fields.value(1));
-  if (!AskYesNo(tr("Cannot restore this category and all its items from memory.") +
-                QStringLiteral("\r\n") +
-                tr("Do you want to try retrieving the category from the initial version?")))
+  if (!AskYesNo(
+          untranslated("Cannot restore this category and all its items from memory.") +
+          QStringLiteral("\r\n") +
+          untranslated("Do you want to try retrieving the category from the initial version?")))
     return 0;
   const QString file = InitialTreeFileName(modelFile_);
   CategoryTree scratch;
   try {
     if (modelFile_.isEmpty() || !QFile::exists(file))
-      throw std::runtime_error(tr("File not found: %1").arg(file).toStdString());
+      throw std::runtime_error(untranslated("File not found: %1").arg(file).toStdString());
     scratch.fromTabLines(ReadTextFileLines(file).lines);
   } catch (const std::exception& ex) {
     ShowErrorMessage(QString::fromUtf8(ex.what()));
@@ -336,19 +338,19 @@ bool UndoService::PerformUndo(int address, bool remove) {
     const auto e =
         index >= 0 && index < prior_.size() ? JournalEntry::fromLine(prior_[index]) : std::nullopt;
     if (!e) {
-      ShowMessageText(tr("Cannot perform this operation!"));
+      ShowMessageText(untranslated("Cannot perform this operation!"));
       return false;
     }
     entry = *e;
   } else {
     if (index < 0 || index >= journal_.size() || journal_.entries()[index].code == kUndone) {
-      ShowMessageText(tr("Cannot perform this operation!"));
+      ShowMessageText(untranslated("Cannot perform this operation!"));
       return false;
     }
     entry = journal_.entries()[index];
   }
   if (undo(entry) <= 0) {
-    ShowMessageText(tr("Cannot perform this operation!"));
+    ShowMessageText(untranslated("Cannot perform this operation!"));
     return false;
   }
   if (prior) {

@@ -21,11 +21,12 @@
 #include "dictionaries/WordSimilarity.h"
 #include "platform/RichText.h"
 #include "services/Folders.h"
+#include "services/Translate.h"
 
 namespace vx {
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("UnknownDlg", text); }
+constexpr Translator trUnknownWords{"UnknownDlg"};
 
 bool isAllUpper(const QString& s) {
   bool letter = false;
@@ -155,13 +156,13 @@ void SetReplacementLine(QStringList& lines, const QString& form, const QString& 
 QString UnknownAction::text() const {
   switch (kind) {
     case UnknownActionKind::Replace:
-      return tr("REPLACE: %1 -> %2").arg(word, target);
+      return trUnknownWords("REPLACE: %1 -> %2").arg(word, target);
     case UnknownActionKind::Substitute:
-      return tr("SUBSTITUTE:") + u' ' + word + QStringLiteral(" -> ") + target;
+      return trUnknownWords("SUBSTITUTE:") + u' ' + word + QStringLiteral(" -> ") + target;
     case UnknownActionKind::Categorize:
-      return tr("CATEGORIZE: %1 -> %2").arg(word, target);
+      return trUnknownWords("CATEGORIZE: %1 -> %2").arg(word, target);
     case UnknownActionKind::AddWord:
-      return tr("ADD WORD: %1").arg(word);
+      return trUnknownWords("ADD WORD: %1").arg(word);
   }
   return QString();
 }

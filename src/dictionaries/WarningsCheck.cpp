@@ -62,7 +62,7 @@ void addPhrase(WarningLists& l, const QString& phrase) {
   l.phraseWords << phrase.split(u'_');
 }
 
-void collect(WarningLists& l, const QString& entry) {
+void warningsCheckCollect(WarningLists& l, const QString& entry) {
   if (entry.isEmpty()) return;
   const bool rule = entry.startsWith(u'@');
   if (rule) {
@@ -96,10 +96,10 @@ WarningLists CollectWarningLists(const QStringList& treeTexts, const QStringList
   WarningLists l;
   for (const QString& t : treeTexts) {
     const qsizetype cut = t.indexOf(QStringLiteral(" ("));
-    if (cut >= 0) collect(l, t.left(cut));
+    if (cut >= 0) warningsCheckCollect(l, t.left(cut));
   }
   for (const QString& t : exclusionTexts)
-    if (t.contains(QStringLiteral(" ("))) collect(l, t);
+    if (t.contains(QStringLiteral(" ("))) warningsCheckCollect(l, t);
   return l;
 }
 

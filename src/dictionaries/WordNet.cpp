@@ -262,7 +262,7 @@ QStringList WordNet::Definitions(const QString& word) const {
 }
 
 namespace {
-void addSorted(QStringList& list, const QString& word) {
+void wordNetAddSorted(QStringList& list, const QString& word) {
   const auto it = std::lower_bound(list.begin(), list.end(), word);
   if (it == list.end() || *it != word) list.insert(it, word);
 }
@@ -275,7 +275,7 @@ QStringList WordNet::Synonyms(const QString& word, bool derivedForms) const {
     for (const QString& w : sense.synset.words)
       if (w.compare(self, Qt::CaseInsensitive) != 0 &&
           w.compare(QString::fromStdString(keyOf(sense.lemma)), Qt::CaseInsensitive) != 0)
-        addSorted(out, wordOf(w.toStdString()));
+        wordNetAddSorted(out, wordOf(w.toStdString()));
   return out;
 }
 
@@ -315,9 +315,9 @@ QStringList WordNet::Related(const QString& word, WordRelation kind, bool derive
       const std::optional<WordNetSynset> t = Synset(p.pos, p.offset);
       if (!t) continue;
       if (p.target > 0 && p.target <= t->words.size())
-        addSorted(out, wordOf(t->words[p.target - 1].toStdString()));
+        wordNetAddSorted(out, wordOf(t->words[p.target - 1].toStdString()));
       else
-        for (const QString& w : t->words) addSorted(out, wordOf(w.toStdString()));
+        for (const QString& w : t->words) wordNetAddSorted(out, wordOf(w.toStdString()));
     }
   }
   return out;

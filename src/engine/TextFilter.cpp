@@ -7,11 +7,12 @@
 #include "data/ProjectOptions.h"
 #include "services/ProgramState.h"
 #include "services/Settings.h"
+#include "services/Translate.h"
 
 namespace vx {
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("TextFilter", text); }
+constexpr Translator trTextFilter{"TextFilter"};
 
 QString section() { return QString::fromLatin1(TextFilterSection); }
 
@@ -144,9 +145,9 @@ void CleanFilterList(const TextFilterSettings& settings) {
 
 QString TextFilterLabel(const TextFilterSettings& settings) {
   const QStringList lines = CleanFilterLines(settings.Text);
-  if (lines.isEmpty()) return tr("Click here to set text filter");
-  const QString prefix = settings.Included ? tr("Select paragraphs using %1 item(s)")
-                                           : tr("Remove paragraphs using %1 item(s)");
+  if (lines.isEmpty()) return trTextFilter("Click here to set text filter");
+  const QString prefix = settings.Included ? trTextFilter("Select paragraphs using %1 item(s)")
+                                           : trTextFilter("Remove paragraphs using %1 item(s)");
   QString list = lines.join(QStringLiteral(", "));
   if (list.size() > 40) {
     list = list.left(35);

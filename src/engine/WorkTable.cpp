@@ -17,7 +17,6 @@
 #include "engine/Preprocess.h"
 #include "engine/TW_LB_Interface.h"
 #include "engine/TextFilter.h"
-#include "services/WorkFolder.h"
 #include "platform/Dbf.h"
 #include "platform/XbaseTable.h"
 #include "services/DocumentText.h"
@@ -25,12 +24,14 @@
 #include "services/Messages.h"
 #include "services/ProgramState.h"
 #include "services/TextUtilities.h"
+#include "services/Translate.h"
 #include "services/UserInteraction.h"
+#include "services/WorkFolder.h"
 
 namespace vx {
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("WorkTable", text); }
+constexpr Translator trWorkTable{"WorkTable"};
 
 constexpr char16_t NoBreakSpace = 0x00A0;
 constexpr int ProgressIntervalMs = 500;
@@ -76,7 +77,7 @@ quint32 crcOfUnits(QStringView units) {
 #endif
 }
 
-bool isBlankText(QStringView text) {
+bool workTableIsBlankText(QStringView text) {
   for (QChar c : text)
     if (c.unicode() > u' ') return false;
   return true;
@@ -180,7 +181,7 @@ class LineReader {
   explicit LineReader(const QString& path) : file_(path) {
     if (!file_.open(QIODevice::ReadOnly))
       throw std::runtime_error(
-          tr("Unable to read %1").arg(QDir::toNativeSeparators(path)).toStdString());
+          trWorkTable("Unable to read %1").arg(QDir::toNativeSeparators(path)).toStdString());
   }
   bool next(QByteArray& line) {
     line.clear();
@@ -277,7 +278,7 @@ std::vector<int> documentFieldIndexes() {
 // The stored (encoded) texts become the prepared texts again.
 bool restorePreparedTexts() {
   const std::vector<int> fields = documentFieldIndexes();
-  return forEachWorkRow(tr("Retrieving transformed data"), [&](XbaseTable& table) {
+  return forEachWorkRow(trWorkTable("Retrieving transformed data"), [&](XbaseTable& table) {
     bool editing = false;
     for (int index : fields) {
       if (index < 0) continue;
@@ -297,7 +298,7 @@ bool readRoutineOutput(const QString& path) {
   const std::vector<int> fields = documentFieldIndexes();
   LineReader reader(path);
   QByteArray bytes;
-  return forEachWorkRow(tr("Retrieving transformed data"), [&](XbaseTable& table) {
+  return forEachWorkRow(trWorkTable("Retrieving transformed data"), [&](XbaseTable& table) {
     table.edit();
     for (int index : fields) {
       reader.next(bytes);
@@ -341,7 +342,7 @@ RoutineResult runBatchRoutine(const QString& folder, QString& error) {
         const QString name = QFileInfo(routine.ExeFile).fileName();
         if (run.stopped) return RoutineResult::Stopped;
         if (!run.started || run.crashed || run.timedOut) {
-          error = tr("Preprocessing program %1 failed: %2").arg(name, run.error);
+          error = trWorkTable("Preprocessing program %1 failed: %2").arg(name, run.error);
           return RoutineResult::Failed;
         }
         // A full "TextOut.txt" does not make a failing program's result trustworthy.
@@ -350,15 +351,15 @@ RoutineResult runBatchRoutine(const QString& folder, QString& error) {
           return RoutineResult::Failed;
         }
         if (findFileNoCase(folder, QLatin1String(TextOutFileName)).isEmpty()) {
-          error =
-              tr("Preprocessing program %1 wrote no %2!").arg(name, QLatin1String(TextOutFileName));
+          error = trWorkTable("Preprocessing program %1 wrote no %2!")
+                      .arg(name, QLatin1String(TextOutFileName));
           return RoutineResult::Failed;
         }
         return RoutineResult::Done;
       }
       case RoutinePython:
         if (!CheckPythonEnvironment()) {
-          error = tr("Python 64-bit not installed!");
+          error = trWorkTable("Python 64-bit not installed!");
           return RoutineResult::Failed;
         }
         twPython_ProcessFile(textIn, textOut, QString(), true, 0);
@@ -369,7 +370,7 @@ RoutineResult runBatchRoutine(const QString& folder, QString& error) {
         return RoutineResult::Done;
       case RoutineR:
         if (!twR_IsInstalled(0)) {
-          error = tr("R not installed!");
+          error = trWorkTable("R not installed!");
           return RoutineResult::Failed;
         }
         twR_SetOutputPath(folder, 0);
@@ -380,12 +381,12 @@ RoutineResult runBatchRoutine(const QString& folder, QString& error) {
           return RoutineResult::Failed;
         }
         if (findFileNoCase(folder, QLatin1String(TextOutFileName)).isEmpty()) {
-          error = tr("The R function wrote no %1!").arg(QLatin1String(TextOutFileName));
+          error = trWorkTable("The R function wrote no %1!").arg(QLatin1String(TextOutFileName));
           return RoutineResult::Failed;
         }
         return RoutineResult::Done;
       default:
-        error = tr("The routine cannot process a batch of documents.");
+        error = trWorkTable("The routine cannot process a batch of documents.");
         return RoutineResult::Failed;
     }
   } catch (const std::exception& e) {
@@ -526,7 +527,7 @@ void CreateWorkTable() {
   const QString fieldList = BuildWorkTableFieldList();
   // Checked here, so that the caller reports the failure once.
   if (parseFieldList(fieldList, false).size() > std::size_t(kMaxTableFields))
-    throw std::runtime_error(tr("Too many variables - maximum 2030").toStdString());
+    throw std::runtime_error(trWorkTable("Too many variables - maximum 2030").toStdString());
 
   const QString folder = PreparationWorkFolder();
   QDir().mkpath(folder);
@@ -536,7 +537,8 @@ void CreateWorkTable() {
   PendingFieldList() = fieldList;
   const bool created = CreateDataTable(table, folder + QLatin1String(WorkTableFileName), true);
   PendingFieldList() = pending;
-  if (!created) throw std::runtime_error(tr("Too many variables - maximum 2030").toStdString());
+  if (!created)
+    throw std::runtime_error(trWorkTable("Too many variables - maximum 2030").toStdString());
   table.open();
   programState().LastWorkTableSignature = signature;
 }
@@ -586,7 +588,7 @@ void CopyRecordToTempTable(bool collectCaseText) {
       const QByteArray line = text.toUtf8() + "\r\n";
       if (textIn->write(line) != line.size())
         throw std::runtime_error(
-            tr("Unable to write %1: %2")
+            trWorkTable("Unable to write %1: %2")
                 .arg(QDir::toNativeSeparators(textIn->fileName()), textIn->errorString())
                 .toStdString());
     } else if (o.LibraryRoutine && ActivePreprocessing().IsActive) {
@@ -607,7 +609,7 @@ bool WriteTextInFile() {
   int counter = 0;
   for (dm.FirstRecord(); !dm.IsEof(); dm.NextRecord()) {
     ++counter;
-    ticker.report(tr("Copying data"), total > 0 ? counter * 100.0 / total : 100.0);
+    ticker.report(trWorkTable("Copying data"), total > 0 ? counter * 100.0 / total : 100.0);
     if (stopFlag()) return false;
     CopyRecordToTempTable(false);
   }
@@ -641,7 +643,7 @@ bool PrepareWithBatchRoutine() {
   textInFile() = std::make_unique<QFile>(textInPath);
   if (!textInFile()->open(QIODevice::WriteOnly | QIODevice::Truncate))
     throw std::runtime_error(
-        tr("Unable to write %1: %2")
+        trWorkTable("Unable to write %1: %2")
             .arg(QDir::toNativeSeparators(textInPath), textInFile()->errorString())
             .toStdString());
   const bool copied = WriteTextInFile();
@@ -649,7 +651,8 @@ bool PrepareWithBatchRoutine() {
   textInFile().reset();
   if (!copied) return false;
 
-  interaction().showProgress(tr("Running %1. Please wait!").arg(routineDisplayName()), false, 0);
+  interaction().showProgress(trWorkTable("Running %1. Please wait!").arg(routineDisplayName()),
+                             false, 0);
   removeFileAnyCase(folder, QLatin1String(TextOutFileName));
   QString error;
   const RoutineResult result = runBatchRoutine(folder, error);
@@ -661,7 +664,7 @@ bool PrepareWithBatchRoutine() {
         qint64(DM().TempTable.physicalRecordCount()) * documentVariables().size();
     const qint64 lines = countLines(output, expected);
     if (lines != expected) {
-      error = tr("The preprocessing routine returned %1 lines for %2 documents.")
+      error = trWorkTable("The preprocessing routine returned %1 lines for %2 documents.")
                   .arg(lines)
                   .arg(expected);
     } else {
@@ -670,7 +673,7 @@ bool PrepareWithBatchRoutine() {
     }
   }
 
-  ShowMessageText(error + QStringLiteral("\r\n") + tr("The original texts are used."));
+  ShowMessageText(error + QStringLiteral("\r\n") + trWorkTable("The original texts are used."));
   switchRoutineOff();
   finished = restorePreparedTexts();
   return finished;
@@ -740,7 +743,7 @@ void RemoveDuplicateText(QString& text, bool byParagraph, DuplicateKeySet& keys,
   }
   for (const Line& line : splitLines(text)) {
     const QStringView view = QStringView(text).mid(line.start, line.length);
-    if (isBlankText(view)) continue;
+    if (workTableIsBlankText(view)) continue;
     letters.clear();
     appendLetters(view, letters);
     if (letters.isEmpty() || !keys.seenBefore(letters)) continue;

@@ -29,19 +29,19 @@ TExtractionSettingsDlg*& current() {
 }
 
 template <class T>
-T* named(T* widget, const char* name) {
+T* extractionSettingsNamed(T* widget, const char* name) {
   widget->setObjectName(QString::fromLatin1(name));
   return widget;
 }
 
 QComboBox* combo(const char* name, const QStringList& items) {
-  auto* box = named(new QComboBox, name);
+  auto* box = extractionSettingsNamed(new QComboBox, name);
   box->addItems(items);
   return box;
 }
 
-QSpinBox* spin(const char* name, int low, int high, int step = 1) {
-  auto* box = named(new QSpinBox, name);
+QSpinBox* extractionSettingsSpin(const char* name, int low, int high, int step = 1) {
+  auto* box = extractionSettingsNamed(new QSpinBox, name);
   box->setRange(low, high);
   box->setSingleStep(step);
   return box;
@@ -66,43 +66,43 @@ TExtractionSettingsDlg::TExtractionSettingsDlg(QWidget* parent) : QDialog(parent
   setWindowTitle(tr("Extraction Settings"));
   current() = this;
   auto* layout = new QVBoxLayout(this);
-  Notebook = named(new QStackedWidget, "Notebook");
+  Notebook = extractionSettingsNamed(new QStackedWidget, "Notebook");
   layout->addWidget(Notebook, 1);
 
   // Page "Topics".
-  auto* topics = named(new QWidget, "PageTopics");
+  auto* topics = extractionSettingsNamed(new QWidget, "PageTopics");
   auto* topicsLayout = new QVBoxLayout(topics);
   auto* analysis = new QGroupBox(tr("Analysis"));
   auto* a = new QFormLayout(analysis);
-  isNNMF = named(new QRadioButton(tr("NMF")), "isNNMF");
-  isFA = named(new QRadioButton(tr("Factor Analysis ")), "isFA");
+  isNNMF = extractionSettingsNamed(new QRadioButton(tr("NMF")), "isNNMF");
+  isFA = extractionSettingsNamed(new QRadioButton(tr("Factor Analysis ")), "isFA");
   auto* method = new QHBoxLayout;
   method->addWidget(isNNMF);
   method->addWidget(isFA);
   a->addRow(tr("Method:"), method);
   SegmentBy = combo("SegmentBy", {tr("by Document"), tr("by Paragraph"), tr("by Sentence"),
                                   tr("Window of words")});
-  NbWords = spin("NbWords", 1, 200);
-  NbWordsLbl = named(new QLabel(tr("words")), "NbWordsLbl");
+  NbWords = extractionSettingsSpin("NbWords", 1, 200);
+  NbWordsLbl = extractionSettingsNamed(new QLabel(tr("words")), "NbWordsLbl");
   auto* segment = new QHBoxLayout;
   segment->addWidget(SegmentBy);
   segment->addWidget(NbWords);
   segment->addWidget(NbWordsLbl);
   a->addRow(tr("Segmentation:"), segment);
-  MinWeightSpin = named(new QDoubleSpinBox, "MinWeightSpin");
+  MinWeightSpin = extractionSettingsNamed(new QDoubleSpinBox, "MinWeightSpin");
   MinWeightSpin->setRange(0.001, 0.7);
   MinWeightSpin->setSingleStep(0.01);
   MinWeightSpin->setDecimals(2);
   a->addRow(tr("Loading:"), MinWeightSpin);
-  SeedLbl = named(new QLabel(tr("Seed:")), "SeedLbl");
-  Panel1 = named(new QWidget, "Panel1");
+  SeedLbl = extractionSettingsNamed(new QLabel(tr("Seed:")), "SeedLbl");
+  Panel1 = extractionSettingsNamed(new QWidget, "Panel1");
   auto* seed = new QHBoxLayout(Panel1);
   seed->setContentsMargins(0, 0, 0, 0);
-  isRandomSeed = named(new QRadioButton(tr("Random")), "isRandomSeed");
-  isFixedSeed = named(new QRadioButton(tr("Fixed:")), "isFixedSeed");
-  SeedValue = named(new QLineEdit, "SeedValue");
+  isRandomSeed = extractionSettingsNamed(new QRadioButton(tr("Random")), "isRandomSeed");
+  isFixedSeed = extractionSettingsNamed(new QRadioButton(tr("Fixed:")), "isFixedSeed");
+  SeedValue = extractionSettingsNamed(new QLineEdit, "SeedValue");
   SeedValue->setValidator(new QIntValidator(SeedValue));
-  GenerateSeedBtn = named(new QToolButton, "GenerateSeedBtn");
+  GenerateSeedBtn = extractionSettingsNamed(new QToolButton, "GenerateSeedBtn");
   GenerateSeedBtn->setText(QStringLiteral("..."));
   GenerateSeedBtn->setToolTip(tr("Generate a random number to be used as a random seed"));
   seed->addWidget(isRandomSeed);
@@ -116,33 +116,38 @@ TExtractionSettingsDlg::TExtractionSettingsDlg(QWidget* parent) : QDialog(parent
   auto* o = new QFormLayout(output);
   nbTopicWords = combo("nbTopicWords", {tr("Words meeting loading criterion"),
                                         tr("A least n words"), tr("Exactly n words")});
-  Label17 = named(new QLabel(tr("n = ")), "Label17");
-  MinTopicWords = spin("MinTopicWords", 2, 24);
+  Label17 = extractionSettingsNamed(new QLabel(tr("n = ")), "Label17");
+  MinTopicWords = extractionSettingsSpin("MinTopicWords", 2, 24);
   auto* show = new QHBoxLayout;
   show->addWidget(nbTopicWords);
   show->addWidget(Label17);
   show->addWidget(MinTopicWords);
   o->addRow(tr("Show:"), show);
-  auto* sortPanel = named(new QWidget, "SortPanel");
+  auto* sortPanel = extractionSettingsNamed(new QWidget, "SortPanel");
   auto* sort = new QHBoxLayout(sortPanel);
   sort->setContentsMargins(0, 0, 0, 0);
-  isExtractionOrder = named(new QRadioButton(tr("Extraction order")), "isExtractionOrder");
-  isCoherenceOrder = named(new QRadioButton(tr("Coherence")), "isCoherenceOrder");
+  isExtractionOrder =
+      extractionSettingsNamed(new QRadioButton(tr("Extraction order")), "isExtractionOrder");
+  isCoherenceOrder = extractionSettingsNamed(new QRadioButton(tr("Coherence")), "isCoherenceOrder");
   sort->addWidget(isExtractionOrder);
   sort->addWidget(isCoherenceOrder);
   o->addRow(tr("Sort topics by:"), sortPanel);
-  ShowRelated = named(new QCheckBox(tr("Show top 3 related topics")), "ShowRelated");
-  isTopicEnrichment = named(new QCheckBox(tr("Topic Enrichment")), "isTopicEnrichment");
-  Exhaustive = named(new QCheckBox(tr("Exhaustive search (more phrases)")), "Exhaustive");
+  ShowRelated =
+      extractionSettingsNamed(new QCheckBox(tr("Show top 3 related topics")), "ShowRelated");
+  isTopicEnrichment =
+      extractionSettingsNamed(new QCheckBox(tr("Topic Enrichment")), "isTopicEnrichment");
+  Exhaustive =
+      extractionSettingsNamed(new QCheckBox(tr("Exhaustive search (more phrases)")), "Exhaustive");
   o->addRow(ShowRelated);
   o->addRow(isTopicEnrichment);
   o->addRow(Exhaustive);
   TopicConfidenceLevel =
       combo("TopicConfidenceLevel", {tr("Low"), tr("Moderate"), tr("High"), tr("Highest")});
   o->addRow(tr("Default confidence level:"), TopicConfidenceLevel);
-  isTopicMisspellings = named(new QCheckBox(tr("Check for misspelling")), "isTopicMisspellings");
-  isTopicWeights = named(new QCheckBox(tr("Use topic weights (when saving or analyzing topics)")),
-                         "isTopicWeights");
+  isTopicMisspellings =
+      extractionSettingsNamed(new QCheckBox(tr("Check for misspelling")), "isTopicMisspellings");
+  isTopicWeights = extractionSettingsNamed(
+      new QCheckBox(tr("Use topic weights (when saving or analyzing topics)")), "isTopicWeights");
   o->addRow(isTopicMisspellings);
   o->addRow(isTopicWeights);
   CoherenceMetrix = combo("CoherenceMetrix", {tr("Yule's Q"), tr("NPMI"), tr("Pearson's R")});
@@ -151,32 +156,33 @@ TExtractionSettingsDlg::TExtractionSettingsDlg(QWidget* parent) : QDialog(parent
   Notebook->addWidget(topics);
 
   // Page "Phrases".
-  auto* phrases = named(new QWidget, "PagePhrases");
+  auto* phrases = extractionSettingsNamed(new QWidget, "PagePhrases");
   auto* p = new QFormLayout(phrases);
-  MinWords = spin("MinWords", 2, 19);
-  MaxWords = spin("MaxWords", 2, 20);
+  MinWords = extractionSettingsSpin("MinWords", 2, 19);
+  MaxWords = extractionSettingsSpin("MaxWords", 2, 20);
   p->addRow(tr("Min words:"), MinWords);
   p->addRow(tr("Max words:"), MaxWords);
-  NbMaxPhrases = spin("NbMaxPhrases", 10, 200000, 1000);
+  NbMaxPhrases = extractionSettingsSpin("NbMaxPhrases", 10, 200000, 1000);
   p->addRow(tr("Maximum number of phrases:"), NbMaxPhrases);
-  RemoveEndWithStop =
-      named(new QCheckBox(tr("Remove phrases ending with excluded words")), "RemoveEndWithStop");
+  RemoveEndWithStop = extractionSettingsNamed(
+      new QCheckBox(tr("Remove phrases ending with excluded words")), "RemoveEndWithStop");
   RemoveEndWithStop->setVisible(false);
-  RemoveInCat2 =
-      named(new QCheckBox(tr("Remove phrases in categorization dictionary")), "RemoveInCat2");
-  isOverlap = named(new QCheckBox(tr("Display partial overlaps ")), "isOverlap");
-  isPartialContext = named(new QRadioButton(tr("Partial")), "isPartialContext");
-  isFullContext = named(new QRadioButton(tr("Full ")), "isFullContext");
+  RemoveInCat2 = extractionSettingsNamed(
+      new QCheckBox(tr("Remove phrases in categorization dictionary")), "RemoveInCat2");
+  isOverlap = extractionSettingsNamed(new QCheckBox(tr("Display partial overlaps ")), "isOverlap");
+  isPartialContext = extractionSettingsNamed(new QRadioButton(tr("Partial")), "isPartialContext");
+  isFullContext = extractionSettingsNamed(new QRadioButton(tr("Full ")), "isFullContext");
   for (QRadioButton* r : {isPartialContext, isFullContext}) {
     r->setVisible(false);
     r->setEnabled(false);
   }
-  isRemoveSuggestions = named(new QCheckBox(tr("Remove suggestions in categorization dictionary")),
-                              "isRemoveSuggestions");
-  isHighlightSuggestions =
-      named(new QCheckBox(tr("Highlight suggestions in categorization dictionary")),
-            "isHighlightSuggestions");
-  RemovedPhrasesBtn = named(new QPushButton(tr("Removed phrases")), "RemovedPhrasesBtn");
+  isRemoveSuggestions = extractionSettingsNamed(
+      new QCheckBox(tr("Remove suggestions in categorization dictionary")), "isRemoveSuggestions");
+  isHighlightSuggestions = extractionSettingsNamed(
+      new QCheckBox(tr("Highlight suggestions in categorization dictionary")),
+      "isHighlightSuggestions");
+  RemovedPhrasesBtn =
+      extractionSettingsNamed(new QPushButton(tr("Removed phrases")), "RemovedPhrasesBtn");
   p->addRow(RemoveEndWithStop);
   p->addRow(RemoveInCat2);
   p->addRow(isOverlap);
@@ -186,22 +192,23 @@ TExtractionSettingsDlg::TExtractionSettingsDlg(QWidget* parent) : QDialog(parent
   Notebook->addWidget(phrases);
 
   // Page "Named Entities".
-  auto* entities = named(new QWidget, "PageNamedEntity");
+  auto* entities = extractionSettingsNamed(new QWidget, "PageNamedEntity");
   auto* e = new QFormLayout(entities);
-  NEMinFreq = spin("NEMinFreq", 1, 9999);
+  NEMinFreq = extractionSettingsSpin("NEMinFreq", 1, 9999);
   e->addRow(tr("Min total frequency:"), NEMinFreq);
-  RemoveInCat =
-      named(new QCheckBox(tr("Remove items in categorization dictionary")), "RemoveInCat");
-  isRemoveCommon = named(new QCheckBox(tr("Remove known common words")), "isRemoveCommon");
+  RemoveInCat = extractionSettingsNamed(
+      new QCheckBox(tr("Remove items in categorization dictionary")), "RemoveInCat");
+  isRemoveCommon =
+      extractionSettingsNamed(new QCheckBox(tr("Remove known common words")), "isRemoveCommon");
   e->addRow(RemoveInCat);
   e->addRow(isRemoveCommon);
   Notebook->addWidget(entities);
 
   // Page "Misspellings".
-  auto* misspellings = named(new QWidget, "PageMisspellings");
+  auto* misspellings = extractionSettingsNamed(new QWidget, "PageMisspellings");
   auto* m = new QFormLayout(misspellings);
-  Label3 = named(new QLabel, "Label3");
-  auto* dictionaryLabel = named(new QLabel(tr("&Dictionary:")), "Label4");
+  Label3 = extractionSettingsNamed(new QLabel, "Label3");
+  auto* dictionaryLabel = extractionSettingsNamed(new QLabel(tr("&Dictionary:")), "Label4");
   m->addRow(dictionaryLabel, Label3);
   for (QLabel* label : {Label3, dictionaryLabel}) {
     label->installEventFilter(this);
@@ -209,25 +216,25 @@ TExtractionSettingsDlg::TExtractionSettingsDlg(QWidget* parent) : QDialog(parent
   }
   ConfidenceLevel = combo("ConfidenceLevel", {tr("Moderate"), tr("High"), tr("Highest")});
   m->addRow(tr("Confidence of suggestions:"), ConfidenceLevel);
-  MinFreq = spin("MinFreq", 1, 100000);
+  MinFreq = extractionSettingsSpin("MinFreq", 1, 100000);
   m->addRow(tr("Min frequency for uncategorized words:"), MinFreq);
-  NoCatwords = named(new QCheckBox(tr("Remove words already in the categorization dictionary")),
-                     "NoCatwords");
-  UnknowninCat = named(new QCheckBox(tr("Find match for words in the categorization dictionary")),
-                       "UnknowninCat");
-  WordsInPhrases = named(new QCheckBox(tr("Identify misspellings of words in categorized phrases")),
-                         "WordsInPhrases");
+  NoCatwords = extractionSettingsNamed(
+      new QCheckBox(tr("Remove words already in the categorization dictionary")), "NoCatwords");
+  UnknowninCat = extractionSettingsNamed(
+      new QCheckBox(tr("Find match for words in the categorization dictionary")), "UnknowninCat");
+  WordsInPhrases = extractionSettingsNamed(
+      new QCheckBox(tr("Identify misspellings of words in categorized phrases")), "WordsInPhrases");
   m->addRow(NoCatwords);
   m->addRow(UnknowninCat);
   m->addRow(WordsInPhrases);
   // The spelling-dictionary chooser and the automatic replacements window are not
   // part of the program yet.
-  Button1 = named(new QPushButton(tr("Batch Replacements Settings")), "Button1");
+  Button1 = extractionSettingsNamed(new QPushButton(tr("Batch Replacements Settings")), "Button1");
   Button1->setVisible(false);
   m->addRow(Button1);
   Notebook->addWidget(misspellings);
 
-  OkBtn = named(new QPushButton(tr("Close")), "OkBtn");
+  OkBtn = extractionSettingsNamed(new QPushButton(tr("Close")), "OkBtn");
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
   buttons->addWidget(OkBtn);

@@ -57,7 +57,8 @@ class ClickLabel : public QLabel {
   }
 };
 
-QPushButton* barButton(QWidget* bar, const char* name, const QString& text, const QString& hint) {
+QPushButton* phraseBarButton(QWidget* bar, const char* name, const QString& text,
+                             const QString& hint) {
   auto* b = new QPushButton(text, bar);
   b->setObjectName(name);
   b->setToolTip(hint);
@@ -107,7 +108,7 @@ TPhraseDlg::TPhraseDlg(QWidget* parent) : QWidget(parent) {
   auto* bar = new QHBoxLayout(PhraseBar);
   bar->setContentsMargins(4, 2, 4, 2);
   SettingsBtn =
-      barButton(PhraseBar, "SettingsBtn", tr("Settings"), tr("Adjust extraction settings"));
+      phraseBarButton(PhraseBar, "SettingsBtn", tr("Settings"), tr("Adjust extraction settings"));
   auto* label = new ClickLabel(tr("Min frequency:"), PhraseBar);
   label->setObjectName("MinCases");
   label->setCursor(Qt::PointingHandCursor);
@@ -117,35 +118,38 @@ TPhraseDlg::TPhraseDlg(QWidget* parent) : QWidget(parent) {
   MinFreqPhrase->setObjectName("MinFreqPhrase");
   MinFreqPhrase->setRange(2, 9999);
   bar->addWidget(MinFreqPhrase);
-  FindPhrasesBtn = barButton(PhraseBar, "FindPhrasesBtn", tr("Search"), tr("Search"));
-  AIBtn = barButton(PhraseBar, "AIBtn", tr("AI"), tr("AI"));
-  AddPhraseToListBtn =
-      barButton(PhraseBar, "AddPhraseToListBtn", tr("Lists"), tr("Add to / remove from a list"));
-  FilterPhrasesBtn = barButton(PhraseBar, "FilterPhrasesBtn", tr("Filter"), tr("Filter phrases"));
+  FindPhrasesBtn = phraseBarButton(PhraseBar, "FindPhrasesBtn", tr("Search"), tr("Search"));
+  AIBtn = phraseBarButton(PhraseBar, "AIBtn", tr("AI"), tr("AI"));
+  AddPhraseToListBtn = phraseBarButton(PhraseBar, "AddPhraseToListBtn", tr("Lists"),
+                                       tr("Add to / remove from a list"));
+  FilterPhrasesBtn =
+      phraseBarButton(PhraseBar, "FilterPhrasesBtn", tr("Filter"), tr("Filter phrases"));
   FilterPhrasesBtn->setCheckable(true);
-  PGrid = barButton(PhraseBar, "PGrid", tr("Guidelines"), tr("Guidelines"));
+  PGrid = phraseBarButton(PhraseBar, "PGrid", tr("Guidelines"), tr("Guidelines"));
   PGrid->setCheckable(true);
   PGrid->setChecked(true);
-  isVertical2 = barButton(PhraseBar, "isVertical2", tr("Rotate"), tr("Rotate column labels"));
+  isVertical2 = phraseBarButton(PhraseBar, "isVertical2", tr("Rotate"), tr("Rotate column labels"));
   isVertical2->setCheckable(true);
-  ChartPhrasesBtn = barButton(PhraseBar, "ChartPhrasesBtn", tr("Chart"), tr("Chart selected rows"));
+  ChartPhrasesBtn =
+      phraseBarButton(PhraseBar, "ChartPhrasesBtn", tr("Chart"), tr("Chart selected rows"));
   RetrievePhrasesBtn =
-      barButton(PhraseBar, "RetrievePhrasesBtn", tr("Retrieve"), tr("Keyword retrieval"));
-  Dendro2Btn = barButton(PhraseBar, "Dendro2Btn", tr("Co-occurrences"),
-                         tr("Perform cooccurrence analysis on phrases"));
-  PCO2Btn = barButton(PhraseBar, "PCO2Btn", tr("Crosstab"), tr("Perform crosstab on phrases"));
-  MappingBtn3 = barButton(PhraseBar, "MappingBtn3", tr("Map"), tr("Map selected items"));
-  TableauBtn = barButton(PhraseBar, "TableauBtn", tr("Tableau"), tr("Send to Tableau"));
-  ExportToPowerBI = barButton(PhraseBar, "ExportToPowerBI", tr("Power BI"),
-                              tr("Run Power BI on selected data..."));
+      phraseBarButton(PhraseBar, "RetrievePhrasesBtn", tr("Retrieve"), tr("Keyword retrieval"));
+  Dendro2Btn = phraseBarButton(PhraseBar, "Dendro2Btn", tr("Co-occurrences"),
+                               tr("Perform cooccurrence analysis on phrases"));
+  PCO2Btn =
+      phraseBarButton(PhraseBar, "PCO2Btn", tr("Crosstab"), tr("Perform crosstab on phrases"));
+  MappingBtn3 = phraseBarButton(PhraseBar, "MappingBtn3", tr("Map"), tr("Map selected items"));
+  TableauBtn = phraseBarButton(PhraseBar, "TableauBtn", tr("Tableau"), tr("Send to Tableau"));
+  ExportToPowerBI = phraseBarButton(PhraseBar, "ExportToPowerBI", tr("Power BI"),
+                                    tr("Run Power BI on selected data..."));
   bar->addStretch(1);
   Panel14 = new QWidget(PhraseBar);
   Panel14->setObjectName("Panel14");
   auto* panel = new QHBoxLayout(Panel14);
   panel->setContentsMargins(0, 0, 0, 0);
-  SavePhrasesBtn = barButton(Panel14, "SavePhrasesBtn", tr("Save"), tr("Save phrases"));
-  PrintPhrasesBtn = barButton(Panel14, "PrintPhrasesBtn", tr("Print"), tr("Print phrases"));
-  Keep3 = barButton(
+  SavePhrasesBtn = phraseBarButton(Panel14, "SavePhrasesBtn", tr("Save"), tr("Save phrases"));
+  PrintPhrasesBtn = phraseBarButton(Panel14, "PrintPhrasesBtn", tr("Print"), tr("Print phrases"));
+  Keep3 = phraseBarButton(
       Panel14, "Keep3", tr("Report"),
       tr("Append table to report") + u'\n' + tr("Press SHIFT key to edit/enter description"));
   bar->addWidget(Panel14);

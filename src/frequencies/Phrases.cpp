@@ -66,7 +66,7 @@ int feedDocuments(PhraseEngine& engine, PhraseHost& host, const TextProcessingSe
   return visited;
 }
 
-const QChar kUnitSeparator(31);
+const QChar kPhrasesUnitSeparator(31);
 
 class BoundPhraseEngine : public PhraseEngine {
  public:
@@ -342,7 +342,7 @@ void PhraseSearch::takeLines(const QStringList& lines, bool ignoreList, bool thr
   int accepted = 0;
   for (QString line : lines) {
     if (accepted >= run_.maxPhrases) break;
-    line.replace(kUnitSeparator, u'\t');
+    line.replace(kPhrasesUnitSeparator, u'\t');
     const QStringList f = line.split(u'\t');
     const QString& phrase = f.value(0);
     if (run_.removeInDictionary && IsPhraseInDictionary(phrase)) continue;

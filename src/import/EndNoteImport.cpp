@@ -478,7 +478,7 @@ const char* const kOlderLabels[54] = {"Id",
                                       "Access Date",
                                       "Last Modified Date"};
 
-QByteArray readFile(const QString& path) {
+QByteArray endNoteImportReadFile(const QString& path) {
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error(kCannotRead.toStdString());
   return f.readAll();
@@ -617,7 +617,7 @@ quint64 littleEndian(const QByteArray& b) {
 
 MyisamTable ReadMyisamTable(const QString& frmFile, const QString& mydFile) {
   MyisamTable t;
-  const QByteArray frm = readFile(frmFile);
+  const QByteArray frm = endNoteImportReadFile(frmFile);
   const auto byteAt = [&](qint64 at) {
     if (at < 0 || at >= frm.size()) throw std::runtime_error(kCannotRead.toStdString());
     return uchar(frm[at]);
@@ -636,7 +636,7 @@ MyisamTable ReadMyisamTable(const QString& frmFile, const QString& mydFile) {
     t.codes.push_back(byteAt(at));
     at += 17;
   }
-  const QByteArray myd = readFile(mydFile);
+  const QByteArray myd = endNoteImportReadFile(mydFile);
   const int bitmap = (count + 1 + 7) / 8;
   for (qint64 pos = 0; pos < myd.size();) {
     const int type = uchar(myd[pos]);

@@ -15,7 +15,7 @@
 namespace vx {
 
 namespace {
-const QString kSection = QStringLiteral("TImportOptionsDlg");
+const QString kImportOptionsSection = QStringLiteral("TImportOptionsDlg");
 
 QCheckBox* box(QWidget* parent, const char* name, const QString& caption) {
   auto* b = new QCheckBox(caption, parent);
@@ -55,11 +55,11 @@ TImportOptionsDlg::TImportOptionsDlg(QWidget* parent) : QDialog(parent) {
 
   // The remembered ticks; the warning stays quiet while they are restored.
   restoring_ = true;
-  IsRemoveFormat->setChecked(ReadIniBool(kSection, "IsRemoveFormat", false));
-  isRemoveImage->setChecked(ReadIniBool(kSection, "isRemoveImage", true));
-  FastPDF->setChecked(ReadIniBool(kSection, "FastPDF", false));
-  isImportLocation->setChecked(ReadIniBool(kSection, "isImportLocation", false));
-  isImportDate->setChecked(ReadIniBool(kSection, "isImportDate", false));
+  IsRemoveFormat->setChecked(ReadIniBool(kImportOptionsSection, "IsRemoveFormat", false));
+  isRemoveImage->setChecked(ReadIniBool(kImportOptionsSection, "isRemoveImage", true));
+  FastPDF->setChecked(ReadIniBool(kImportOptionsSection, "FastPDF", false));
+  isImportLocation->setChecked(ReadIniBool(kImportOptionsSection, "isImportLocation", false));
+  isImportDate->setChecked(ReadIniBool(kImportOptionsSection, "isImportDate", false));
   restoring_ = false;
 
   connect(IsRemoveFormat, &QCheckBox::toggled, this, [this] { RefreshButtons(); });
@@ -77,11 +77,11 @@ TImportOptionsDlg::~TImportOptionsDlg() {
 }
 
 void TImportOptionsDlg::saveTicks() const {
-  WriteIniBool(kSection, "IsRemoveFormat", IsRemoveFormat->isChecked());
-  WriteIniBool(kSection, "isRemoveImage", isRemoveImage->isChecked());
-  WriteIniBool(kSection, "FastPDF", FastPDF->isChecked());
-  WriteIniBool(kSection, "isImportLocation", isImportLocation->isChecked());
-  WriteIniBool(kSection, "isImportDate", isImportDate->isChecked());
+  WriteIniBool(kImportOptionsSection, "IsRemoveFormat", IsRemoveFormat->isChecked());
+  WriteIniBool(kImportOptionsSection, "isRemoveImage", isRemoveImage->isChecked());
+  WriteIniBool(kImportOptionsSection, "FastPDF", FastPDF->isChecked());
+  WriteIniBool(kImportOptionsSection, "isImportLocation", isImportLocation->isChecked());
+  WriteIniBool(kImportOptionsSection, "isImportDate", isImportDate->isChecked());
 }
 
 void TImportOptionsDlg::CheckFileInfo(const QStringList& documents) {

@@ -42,7 +42,7 @@ class Throttle {
   int interval_;
 };
 
-double dayNumber(const QDateTime& moment) {
+double mailImportDayNumber(const QDateTime& moment) {
   return double(QDate(1899, 12, 30).daysTo(moment.date())) +
          double(moment.time().msecsSinceStartOfDay()) / 86400000.0;
 }
@@ -267,7 +267,7 @@ void CreateMailProjectTable(TFieldArray& fields, MailRecordFile& records, const 
             break;
           case efkDateTime: {
             const QDateTime moment = QDateTime::fromString(v, Qt::ISODate);
-            if (moment.isValid()) out.setDayNumber(column, dayNumber(moment));
+            if (moment.isValid()) out.setDayNumber(column, mailImportDayNumber(moment));
             break;
           }
           default:

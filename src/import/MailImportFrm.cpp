@@ -28,7 +28,7 @@ void fillChecks(QListWidget* list, const QStringList& labels) {
   }
 }
 
-bool anyChecked(const QListWidget* list) {
+bool mailImportAnyChecked(const QListWidget* list) {
   for (int i = 0; i < list->count(); ++i)
     if (list->item(i)->checkState() == Qt::Checked) return true;
   return false;
@@ -88,7 +88,7 @@ void TfrmMbox::checkAll(bool on) {
   CheckButtons();
 }
 
-void TfrmMbox::CheckButtons() { btnImport->setEnabled(anyChecked(chkVarList)); }
+void TfrmMbox::CheckButtons() { btnImport->setEnabled(mailImportAnyChecked(chkVarList)); }
 
 bool TfrmMbox::ImportMbox(const QString& mboxFileName, const QString& path) {
   targetFolder = path.isEmpty() ? programFolders().WorkFolder : path;
@@ -171,7 +171,7 @@ void TFrmImportPST::CheckButtons() {
   bool node = false;
   for (QTreeWidgetItemIterator it(tvMailBox); *it && !node; ++it)
     node = (*it)->checkState(0) == Qt::Checked;
-  btnImport->setEnabled(node && anyChecked(chklFields));
+  btnImport->setEnabled(node && mailImportAnyChecked(chklFields));
 }
 
 void TFrmImportPST::checkSubfolders(bool on) {

@@ -26,9 +26,11 @@ using namespace xmlnames;
 
 namespace {
 
-[[noreturn]] void fail(const QString& text) { throw std::runtime_error(text.toStdString()); }
+[[noreturn]] void packageReadersFail(const QString& text) {
+  throw std::runtime_error(text.toStdString());
+}
 
-QString folderOf(const QString& path) {
+QString packageReadersFolderOf(const QString& path) {
   const qsizetype slash = path.lastIndexOf(u'/');
   return slash < 0 ? QString() : path.left(slash);
 }
@@ -42,7 +44,8 @@ bool parseMember(pugi::xml_document& doc, const ZipMemberReader& zip, const QStr
   const pugi::xml_parse_result r = doc.load_buffer(bytes.constData(), size_t(bytes.size()),
                                                    pugi::parse_default | pugi::parse_ws_pcdata);
   if (!r)
-    fail(QStringLiteral("the part %1 is not well-formed XML (%2)").arg(stored, r.description()));
+    packageReadersFail(
+        QStringLiteral("the part %1 is not well-formed XML (%2)").arg(stored, r.description()));
   return true;
 }
 
@@ -60,7 +63,7 @@ struct Relationships {
 // The relationships of `part`, targets resolved inside the package ("" when refused).
 Relationships readRelationships(const ZipMemberReader& zip, const QString& part) {
   Relationships rels;
-  const QString folder = folderOf(part);
+  const QString folder = packageReadersFolderOf(part);
   const QString relsPath =
       (folder.isEmpty() ? QString() : folder + u'/') + QStringLiteral("_rels/") +
       part.mid(folder.isEmpty() ? 0 : folder.size() + 1) + QStringLiteral(".rels");
@@ -132,14 +135,15 @@ QString TEpubBook::OpenEpub(const QString& fileName, QTextDocument& buffer) {
 
   pugi::xml_document container;
   if (!parseMember(container, zip, QStringLiteral("META-INF/container.xml")))
-    fail(QStringLiteral("the package document cannot be opened (no META-INF/container.xml)"));
+    packageReadersFail(
+        QStringLiteral("the package document cannot be opened (no META-INF/container.xml)"));
   const pugi::xml_node rootfile =
       child(child(child(container, "container"), "rootfiles"), "rootfile");
   const QString opfPath = ResolvePackageReference(QString(), attrText(rootfile, "full-path"));
   pugi::xml_document opf;
   if (opfPath.isEmpty() || !parseMember(opf, zip, opfPath))
-    fail(QStringLiteral("the package document cannot be opened"));
-  const QString opfFolder = folderOf(opfPath);
+    packageReadersFail(QStringLiteral("the package document cannot be opened"));
+  const QString opfFolder = packageReadersFolderOf(opfPath);
   const pugi::xml_node package = child(opf, "package");
 
   std::map<QString, QString> manifest;  // id -> href
@@ -324,15 +328,15 @@ QString ExtractXpsText(const QString& fileName) {
     seqPath = readRelationships(zip, QString()).firstOfType(QStringLiteral("/fixedrepresentation"));
   pugi::xml_document seq;
   if (seqPath.isEmpty() || !parseMember(seq, zip, seqPath))
-    fail(QStringLiteral("is not an XPS document (no fixed document sequence)"));
+    packageReadersFail(QStringLiteral("is not an XPS document (no fixed document sequence)"));
   QStringList all;
   for (pugi::xml_node ref = seq.document_element().first_child(); ref; ref = ref.next_sibling()) {
     if (!is(ref, "DocumentReference")) continue;
     const QString docPath =
-        ResolvePackageReference(folderOf(seqPath), attrText(ref, "Source"), true);
+        ResolvePackageReference(packageReadersFolderOf(seqPath), attrText(ref, "Source"), true);
     pugi::xml_document doc;
     if (docPath.isEmpty() || !parseMember(doc, zip, docPath)) continue;
-    const QString docFolder = folderOf(docPath);
+    const QString docFolder = packageReadersFolderOf(docPath);
     QStringList docLines;
     std::map<QString, int> tally;
     int pages = 0;
@@ -439,7 +443,7 @@ void ImportPowerPointSlides(const QString& fileName, QTextDocument& buffer, bool
     }
     if (source.isEmpty()) {
       if (error == OfficeConverter::notInstalledText()) ReportLibreOfficeMissingOnce();
-      fail(error);
+      packageReadersFail(error);
     }
   }
   ZipMemberReader zip(source);
@@ -448,7 +452,7 @@ void ImportPowerPointSlides(const QString& fileName, QTextDocument& buffer, bool
   if (presentation.isEmpty()) presentation = QStringLiteral("ppt/presentation.xml");
   pugi::xml_document pres;
   if (!parseMember(pres, zip, presentation))
-    fail(QStringLiteral("is not a PowerPoint presentation (no presentation part)"));
+    packageReadersFail(QStringLiteral("is not a PowerPoint presentation (no presentation part)"));
   const Relationships rels = readRelationships(zip, presentation);
   QStringList slides;
   for (pugi::xml_node id = child(pres.document_element(), "sldIdLst").first_child(); id;

@@ -121,9 +121,9 @@ class RecordBuilder {
   bool any_ = false;
 };
 
-class Throttle {
+class RisImportThrottle {
  public:
-  Throttle() { timer_.start(); }
+  RisImportThrottle() { timer_.start(); }
   bool due() {
     if (timer_.elapsed() < 500) return false;
     timer_.restart();
@@ -269,7 +269,7 @@ void ImportRisFile(const QString& file, const RisScan& scan, const RisOptions& o
   std::vector<int> index;
   for (const Column& c : columns) index.push_back(out.fieldIndexOrThrow(c.name));
   qint64 done = 0;
-  Throttle throttle;
+  RisImportThrottle throttle;
   const QString caption = QStringLiteral("Import RIS Data File");
   RecordBuilder builder([&](QString* values) {
     out.append();

@@ -15,7 +15,7 @@
 namespace vx {
 
 namespace {
-const QString kSection = QStringLiteral("OPTIONS");
+const QString kRisImportSection = QStringLiteral("OPTIONS");
 const QString kKey = QStringLiteral("RIS");
 
 // A group box whose double click checks every category.
@@ -100,7 +100,7 @@ bool TImportRISDlg::Execute(const QString& fileName, const QString& dataFileBase
     ShowErrorMessage(QString::fromUtf8(e.what()));
     return false;
   }
-  const QString remembered = ReadIniString(kSection, kKey, QString());
+  const QString remembered = ReadIniString(kRisImportSection, kKey, QString());
   {
     const QSignalBlocker block(FieldsAvailable);
     FieldsAvailable->clear();
@@ -129,7 +129,7 @@ void TImportRISDlg::OkBtnClick() {
   options.pubyearDate = IsPubyearDate->isEnabled() && IsPubyearDate->isChecked();
   options.mergePages = IsPages->isEnabled() && IsPages->isChecked();
   try {
-    WriteIniString(kSection, kKey, remembered);
+    WriteIniString(kRisImportSection, kKey, remembered);
   } catch (...) {
   }
   interaction().setBusyCursor(true);

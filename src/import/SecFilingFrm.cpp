@@ -21,7 +21,7 @@ namespace vx {
 
 namespace {
 
-const QString kSection = QStringLiteral("SEC FILINGS");
+const QString kSecFilingSection = QStringLiteral("SEC FILINGS");
 
 const char* const kAnnualCaptions[21] = {
     "Item 1. Business",
@@ -140,7 +140,7 @@ TSECFilings::TSECFilings(QWidget* parent) : QDialog(parent) {
   layout->addLayout(bottom);
 
   for (QCheckBox* b : boxes) {
-    b->setChecked(ReadIniBool(kSection, b->objectName(), false));
+    b->setChecked(ReadIniBool(kSecFilingSection, b->objectName(), false));
     const QString name = b->objectName();
     const bool parent = name.contains(QLatin1String("AllSections")) ||
                         name.startsWith(QLatin1String("isPart")) ||
@@ -160,7 +160,7 @@ TSECFilings::TSECFilings(QWidget* parent) : QDialog(parent) {
 
 TSECFilings::~TSECFilings() {
   try {
-    for (QCheckBox* b : boxes) WriteIniBool(kSection, b->objectName(), b->isChecked());
+    for (QCheckBox* b : boxes) WriteIniBool(kSecFilingSection, b->objectName(), b->isChecked());
   } catch (...) {
   }
 }

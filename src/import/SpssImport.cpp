@@ -82,7 +82,7 @@ struct SavReader {
   }
 };
 
-QString utf8(const char* s) { return s ? QString::fromUtf8(s) : QString(); }
+QString spssImportUtf8(const char* s) { return s ? QString::fromUtf8(s) : QString(); }
 
 int onMetadata(readstat_metadata_t* m, void* ctx) {
   static_cast<SavReader*>(ctx)->rowCount = readstat_get_row_count(m);
@@ -92,9 +92,9 @@ int onMetadata(readstat_metadata_t* m, void* ctx) {
 int onVariable(int, readstat_variable_t* v, const char* valLabels, void* ctx) {
   auto* r = static_cast<SavReader*>(ctx);
   SavColumn c;
-  c.name = utf8(readstat_variable_get_name(v));
-  c.label = utf8(readstat_variable_get_label(v));
-  c.labelSet = utf8(valLabels);
+  c.name = spssImportUtf8(readstat_variable_get_name(v));
+  c.label = spssImportUtf8(readstat_variable_get_label(v));
+  c.labelSet = spssImportUtf8(valLabels);
   if (readstat_variable_get_type_class(v) == READSTAT_TYPE_CLASS_STRING) {
     const size_t width = readstat_variable_get_storage_width(v);
     c.width = int(std::max<size_t>(1, width));
@@ -104,9 +104,9 @@ int onVariable(int, readstat_variable_t* v, const char* valLabels, void* ctx) {
       for (const readstat_value_t bound : {readstat_variable_get_missing_range_lo(v, k),
                                            readstat_variable_get_missing_range_hi(v, k)})
         if (readstat_value_type_class(bound) == READSTAT_TYPE_CLASS_STRING)
-          c.missingTexts << withoutTrailingBlanks(utf8(readstat_string_value(bound)));
+          c.missingTexts << withoutTrailingBlanks(spssImportUtf8(readstat_string_value(bound)));
   } else {
-    c.type = SpssNumericFieldType(utf8(readstat_variable_get_format(v)));
+    c.type = SpssNumericFieldType(spssImportUtf8(readstat_variable_get_format(v)));
   }
   r->columns.push_back(c);
   return READSTAT_HANDLER_OK;
@@ -115,10 +115,11 @@ int onVariable(int, readstat_variable_t* v, const char* valLabels, void* ctx) {
 int onValueLabel(const char* set, readstat_value_t value, const char* label, void* ctx) {
   auto* r = static_cast<SavReader*>(ctx);
   if (readstat_value_type_class(value) == READSTAT_TYPE_CLASS_STRING)
-    r->stringLabelSets[utf8(set)].emplace_back(
-        withoutTrailingBlanks(utf8(readstat_string_value(value))), utf8(label));
+    r->stringLabelSets[spssImportUtf8(set)].emplace_back(
+        withoutTrailingBlanks(spssImportUtf8(readstat_string_value(value))), spssImportUtf8(label));
   else
-    r->labelSets[utf8(set)].emplace_back(readstat_double_value(value), utf8(label));
+    r->labelSets[spssImportUtf8(set)].emplace_back(readstat_double_value(value),
+                                                   spssImportUtf8(label));
   return READSTAT_HANDLER_OK;
 }
 
@@ -146,7 +147,7 @@ int onValue(int, readstat_variable_t* v, readstat_value_t value, void* ctx) {
     const int f = i + 1;
     if (readstat_value_is_missing(value, v)) return READSTAT_HANDLER_OK;
     if (c.coded || c.type.isEmpty()) {
-      const QString text = withoutTrailingBlanks(utf8(readstat_string_value(value)));
+      const QString text = withoutTrailingBlanks(spssImportUtf8(readstat_string_value(value)));
       if (text.isEmpty() || c.missingTexts.contains(text)) return READSTAT_HANDLER_OK;
       if (c.coded)
         r->out.setInteger(f, r->columns[size_t(i)].codeFor(text));
@@ -155,7 +156,7 @@ int onValue(int, readstat_variable_t* v, readstat_value_t value, void* ctx) {
       return READSTAT_HANDLER_OK;
     }
     if (c.type == u"T") {
-      const QString text = utf8(readstat_string_value(value));
+      const QString text = spssImportUtf8(readstat_string_value(value));
       if (text.isEmpty()) return READSTAT_HANDLER_OK;
       r->out.setBytes(f, EncodeForRichEdit(text));
       return READSTAT_HANDLER_OK;

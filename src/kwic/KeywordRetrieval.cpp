@@ -17,12 +17,13 @@
 #include "services/Messages.h"
 #include "services/ProgramState.h"
 #include "services/StringRoutines.h"
+#include "services/Translate.h"
 #include "services/UserInteraction.h"
 
 namespace vx {
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("TKeywordRetrieveDlg", text); }
+constexpr Translator trKeywordRetrieval{"TKeywordRetrieveDlg"};
 
 auto tupleOf(const HitUnit& u) { return std::tie(u.caseNo, u.document, u.paragraph, u.sentence); }
 
@@ -215,7 +216,7 @@ class UnitTexts {
     return changed;
   }
   QString text(const HitUnit& u) const {
-    if (unit_ == UnitDocuments) return tr("Click to see the case");
+    if (unit_ == UnitDocuments) return trKeywordRetrieval("Click to see the case");
     const quint32 n = unit_ == UnitSentences ? u.sentence : u.paragraph;
     if (n >= 1 && n <= quint32(pieces_.size())) {
       const QString& piece = pieces_[qsizetype(n - 1)];
@@ -245,7 +246,7 @@ std::vector<RetrievalRow> FillHitRows(const std::vector<HitUnit>& units, int uni
   rows.reserve(std::min<size_t>(units.size(), kRetrievalRowLimit));
   if (limited) *limited = units.size() > size_t(kRetrievalRowLimit);
   if (units.size() > size_t(kRetrievalRowLimit))
-    ShowMessageText(tr("Results limited to the first 300,000 hits!"));
+    ShowMessageText(trKeywordRetrieval("Results limited to the first 300,000 hits!"));
   const QStringList documents = source.documentVariables();
   UnitTexts texts(source, unit, options);
   QString descriptor;
@@ -281,7 +282,7 @@ QStringList FastRetrieveLines(const std::vector<HitUnit>& units, int unit, doubl
                               std::vector<int>* weights) {
   QStringList lines;
   if (units.size() > size_t(kRetrievalRowLimit))
-    ShowMessageText(tr("Results limited to the first 300,000 hits!"));
+    ShowMessageText(trKeywordRetrieval("Results limited to the first 300,000 hits!"));
   UnitTexts texts(source, unit, options);
   const QChar us(31);
   for (size_t i = 0; i < units.size() && i < size_t(kRetrievalRowLimit); ++i) {
@@ -455,7 +456,8 @@ std::set<quint32> WorkRecordsPassing(const QString& expression) {
   bool on = true;
   dm.SetFiltered(on);
   if (!on)
-    throw std::runtime_error(tr("Invalid filter expression: %1").arg(expression).toStdString());
+    throw std::runtime_error(
+        trKeywordRetrieval("Invalid filter expression: %1").arg(expression).toStdString());
   for (dm.FirstRecord(); !dm.IsEof(); dm.NextRecord()) cases.insert(quint32(dm.GetRecordNum()));
   dm.SetFilterText(previous);
   bool restore = wasFiltered && !previous.isEmpty();

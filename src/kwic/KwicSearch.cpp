@@ -17,12 +17,13 @@
 #include "services/Progress.h"
 #include "services/StringRoutines.h"
 #include "services/TextUtilities.h"
+#include "services/Translate.h"
 #include "services/UserInteraction.h"
 
 namespace vx {
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("TKwicDlg", text); }
+constexpr Translator trKwicSearch{"TKwicDlg"};
 
 const QString kSentenceEnds = QStringLiteral(".?!");
 const QString kLeftSegment = QStringLiteral(",:;)}");
@@ -257,7 +258,7 @@ bool BuildKwicRows(KwicTable& table, KwicCaseSource& source,
   sinceProgress.start();
   for (size_t i = 0; i < locations.size(); ++i) {
     if (table.rows.size() >= size_t(kKwicRowLimit)) {
-      ShowMessageText(tr("Results limited to the first 300,000 hits!"));
+      ShowMessageText(trKwicSearch("Results limited to the first 300,000 hits!"));
       return true;
     }
     builder.AddKwicHitRow(locations[i]);
@@ -377,7 +378,7 @@ TtwArrayOfExpressionLocation SearchKwicUserWords(const QString& userWords, KwicC
                                                    id);
     };
     ProgressThrottle throttle;
-    const QString searching = tr("Searching");
+    const QString searching = trKwicSearch("Searching");
     if (narrowed && !candidates.empty()) {
       for (size_t i = 0; i < candidates.size(); ++i) {
         processCase(candidates[i]);
@@ -419,17 +420,18 @@ KwicSearchResult RunKwicSearch(const KwicSearchRequest& request, KwicTable& tabl
 
   TtwArrayOfExpressionLocation locations;
   if (request.listKind == 2) {
-    if (request.showProgress) interaction().showProgress(tr("Retrieving records"), false, 0);
+    if (request.showProgress)
+      interaction().showProgress(trKwicSearch("Retrieving records"), false, 0);
     locations = SearchKwicUserWords(request.userWords, *source);
   } else {
     if (started.elapsed() > 500 && request.showProgress)
-      interaction().showProgress(tr("Retrieving records"), false, 0);
+      interaction().showProgress(trKwicSearch("Retrieving records"), false, 0);
     locations = FetchKwicLocations(request.keyword, request.listKind, 0);
   }
   if (locations.empty()) {
     closeProgress();
     result.noHit = true;
-    if (!request.quiet) ShowMessageText(tr("No hit"));
+    if (!request.quiet) ShowMessageText(trKwicSearch("No hit"));
     return result;
   }
 
@@ -445,7 +447,7 @@ KwicSearchResult RunKwicSearch(const KwicSearchRequest& request, KwicTable& tabl
     }
   } busy;
   DataControlsDetached detached;
-  const QString retrieving = tr("Retrieving");
+  const QString retrieving = trKwicSearch("Retrieving");
   std::function<void(double)> progress;
   if (request.showProgress)
     progress = [&retrieving](double percent) {

@@ -10,11 +10,12 @@
 #include "platform/Dbf.h"
 #include "services/StringRoutines.h"
 #include "services/TextUtilities.h"
+#include "services/Translate.h"
 
 namespace vx {
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("TKwicDlg", text); }
+constexpr Translator trKwicTable{"TKwicDlg"};
 
 // Sort keys keep this much of a context; longer equal heads compare the whole contexts.
 constexpr qsizetype kKeyContextLength = 64;
@@ -69,11 +70,12 @@ QString KwicTable::cell(int row, int column) const {
 // --- Sorting ----------------------------------------------------------------------------
 
 QStringList KwicSortItems(const KwicLayout& layout) {
-  QStringList items{tr("Case number"), tr("Keyword & Before"), tr("Keyword & After")};
-  for (const QString& v : layout.variables) items << tr("Keyword & %1").arg(v);
-  if (layout.sourceColumn) items << tr("Keyword & VARIABLE");
-  for (const QString& v : layout.variables) items << tr("%1 & Keyword").arg(v);
-  if (layout.sourceColumn) items << tr("VARIABLE & Keyword");
+  QStringList items{trKwicTable("Case number"), trKwicTable("Keyword & Before"),
+                    trKwicTable("Keyword & After")};
+  for (const QString& v : layout.variables) items << trKwicTable("Keyword & %1").arg(v);
+  if (layout.sourceColumn) items << trKwicTable("Keyword & VARIABLE");
+  for (const QString& v : layout.variables) items << trKwicTable("%1 & Keyword").arg(v);
+  if (layout.sourceColumn) items << trKwicTable("VARIABLE & Keyword");
   return items;
 }
 

@@ -6,11 +6,12 @@
 #include <algorithm>
 
 #include "kwic/KwicTable.h"
+#include "services/Translate.h"
 
 namespace vx {
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("TKeywordRetrieveDlg", text); }
+constexpr Translator trRetrievalModel{"TKeywordRetrieveDlg"};
 
 }  // namespace
 

@@ -28,7 +28,7 @@ void putBe32(uchar* p, std::uint32_t v) {
   p[3] = uchar(v);
 }
 
-void writeAllAt(int fd, const void* data, std::size_t size, off_t at, const QString& path) {
+void dbfMemoWriteAllAt(int fd, const void* data, std::size_t size, off_t at, const QString& path) {
   const char* p = static_cast<const char*>(data);
   while (size > 0) {
     const ssize_t n = ::pwrite(fd, p, size, at);
@@ -178,13 +178,13 @@ std::uint32_t FptFile::write(std::uint32_t oldBlock, QByteArrayView bytes, std::
       std::memset(buf + need, 0, std::size_t(std::min<std::uint64_t>(padded, 65536) - need));
       total = std::size_t(std::min<std::uint64_t>(padded, 65536));
     }
-    writeAllAt(fd_, buf, total, off_t(at), path_);
+    dbfMemoWriteAllAt(fd_, buf, total, off_t(at), path_);
   } else {
-    writeAllAt(fd_, h, 8, off_t(at), path_);
-    writeAllAt(fd_, bytes.data(), std::size_t(bytes.size()), off_t(at + 8), path_);
+    dbfMemoWriteAllAt(fd_, h, 8, off_t(at), path_);
+    dbfMemoWriteAllAt(fd_, bytes.data(), std::size_t(bytes.size()), off_t(at + 8), path_);
     if (at + padded > fileSize_ && padded > need) {
       const QByteArray zeros(qsizetype(padded - need), '\0');
-      writeAllAt(fd_, zeros.constData(), std::size_t(zeros.size()), off_t(at + need), path_);
+      dbfMemoWriteAllAt(fd_, zeros.constData(), std::size_t(zeros.size()), off_t(at + need), path_);
     }
   }
   fileSize_ = std::max<std::uint64_t>(fileSize_, at + padded);
@@ -195,7 +195,7 @@ void FptFile::flush() {
   if (fd_ < 0 || !writable_ || !dirty_) return;
   uchar h[4];
   putBe32(h, nextFree_);
-  writeAllAt(fd_, h, 4, 0, path_);
+  dbfMemoWriteAllAt(fd_, h, 4, 0, path_);
   dirty_ = false;
 }
 

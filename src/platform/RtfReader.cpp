@@ -228,7 +228,7 @@ int hexValue(unsigned char c) {
   return -1;
 }
 
-bool isLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool rtfReaderIsLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 struct GroupState {
   Dest dest = Dest::Body;
@@ -334,7 +334,7 @@ class Reader {
   void escape() {
     if (p_ >= end_) return;
     const unsigned char c = *p_;
-    if (isLetter(c)) {
+    if (rtfReaderIsLetter(c)) {
       controlWord();
       return;
     }
@@ -388,7 +388,7 @@ class Reader {
   void controlWord() {
     char name[kMaxWordLength + 1];
     int length = 0;
-    while (p_ < end_ && isLetter(*p_)) {
+    while (p_ < end_ && rtfReaderIsLetter(*p_)) {
       if (length < kMaxWordLength) name[length++] = static_cast<char>(*p_);
       ++p_;
     }

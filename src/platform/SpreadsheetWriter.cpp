@@ -18,7 +18,7 @@ namespace vx {
 
 namespace {
 
-[[noreturn]] void fail(const QString& file, const QString& why) {
+[[noreturn]] void spreadsheetWriterFail(const QString& file, const QString& why) {
   throw std::runtime_error(
       QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(file), why).toStdString());
 }
@@ -34,7 +34,7 @@ void replaceWith(const QString& part, const QString& target) {
   QFile::remove(target);
   if (!QFile::rename(part, target)) {
     QFile::remove(part);
-    fail(target, QStringLiteral("the file cannot be replaced"));
+    spreadsheetWriterFail(target, QStringLiteral("the file cannot be replaced"));
   }
 }
 
@@ -77,11 +77,11 @@ class XlsxWriter final : public SpreadsheetWriter {
     options.constant_memory = LXW_TRUE;
     options.tmpdir = tmpdir_.data();
     book_ = workbook_new_opt(QFile::encodeName(part_).constData(), &options);
-    if (!book_) fail(target_, QStringLiteral("the workbook cannot be created"));
+    if (!book_) spreadsheetWriterFail(target_, QStringLiteral("the workbook cannot be created"));
     sheet_ = workbook_add_worksheet(book_, sheetName.toUtf8().constData());
     if (!sheet_) {
       discard();
-      fail(target_, QStringLiteral("the worksheet cannot be added"));
+      spreadsheetWriterFail(target_, QStringLiteral("the worksheet cannot be added"));
     }
   }
   ~XlsxWriter() override { discard(); }
@@ -125,14 +125,14 @@ class XlsxWriter final : public SpreadsheetWriter {
     const lxw_error e = workbook_close(book);
     if (e != LXW_NO_ERROR) {
       QFile::remove(part_);
-      fail(target_, QString::fromUtf8(lxw_strerror(e)));
+      spreadsheetWriterFail(target_, QString::fromUtf8(lxw_strerror(e)));
     }
     replaceWith(part_, target_);
   }
 
  private:
   void check(lxw_error e) {
-    if (e != LXW_NO_ERROR) fail(target_, QString::fromUtf8(lxw_strerror(e)));
+    if (e != LXW_NO_ERROR) spreadsheetWriterFail(target_, QString::fromUtf8(lxw_strerror(e)));
   }
   void discard() {
     if (!book_) return;
@@ -489,7 +489,7 @@ class OdsWriter final : public SpreadsheetWriter {
     const QString part = partNameFor(target_);
     int code = 0;
     zip_t* za = zip_open(QFile::encodeName(part).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-    if (!za) fail(target_, QStringLiteral("the archive cannot be created"));
+    if (!za) spreadsheetWriterFail(target_, QStringLiteral("the archive cannot be created"));
     auto add = [&](const char* name, const QByteArray& data, bool stored) {
       zip_source_t* src = zip_source_buffer(za, data.constData(), zip_uint64_t(data.size()), 0);
       if (!src) return false;
@@ -510,13 +510,13 @@ class OdsWriter final : public SpreadsheetWriter {
       const QString why = QString::fromUtf8(zip_strerror(za));
       zip_discard(za);
       QFile::remove(part);
-      fail(target_, why);
+      spreadsheetWriterFail(target_, why);
     }
     if (zip_close(za) != 0) {
       const QString why = QString::fromUtf8(zip_strerror(za));
       zip_discard(za);
       QFile::remove(part);
-      fail(target_, why);
+      spreadsheetWriterFail(target_, why);
     }
     replaceWith(part, target_);
   }
@@ -538,7 +538,8 @@ std::unique_ptr<SpreadsheetWriter> NewSpreadsheetWriter(const QString& fileName,
   const QString ext = QFileInfo(fileName).suffix().toLower();
   if (ext == u"xlsx") return std::make_unique<XlsxWriter>(fileName, sheetName);
   if (ext == u"ods") return std::make_unique<OdsWriter>(fileName, sheetName);
-  fail(fileName, QStringLiteral("no workbook writer for the extension \".%1\"").arg(ext));
+  spreadsheetWriterFail(fileName,
+                        QStringLiteral("no workbook writer for the extension \".%1\"").arg(ext));
 }
 
 void WriteSpreadsheetRows(const QString& fileName, const std::vector<QStringList>& rows) {

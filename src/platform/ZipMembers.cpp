@@ -8,7 +8,9 @@
 namespace vx {
 
 namespace {
-[[noreturn]] void fail(const QString& text) { throw std::runtime_error(text.toStdString()); }
+[[noreturn]] void zipMembersFail(const QString& text) {
+  throw std::runtime_error(text.toStdString());
+}
 }  // namespace
 
 struct ZipMemberReader::Impl {
@@ -27,7 +29,7 @@ ZipMemberReader::ZipMemberReader(const QString& archive, qint64 maxMemberSize)
     zip_error_init_with_code(&ze, code);
     const QString why = QString::fromUtf8(zip_error_strerror(&ze));
     zip_error_fini(&ze);
-    fail(QStringLiteral("damaged or not a zip container (%1)").arg(why));
+    zipMembersFail(QStringLiteral("damaged or not a zip container (%1)").arg(why));
   }
 }
 
@@ -51,19 +53,21 @@ QString ZipMemberReader::find(const QString& name) const {
 
 QByteArray ZipMemberReader::read(const QString& name) const {
   const QString stored = find(name);
-  if (stored.isEmpty()) fail(QStringLiteral("the part %1 is missing").arg(name));
+  if (stored.isEmpty()) zipMembersFail(QStringLiteral("the part %1 is missing").arg(name));
   const QByteArray utf8 = stored.toUtf8();
   zip_stat_t st;
   zip_stat_init(&st);
   if (zip_stat(d_->za, utf8.constData(), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
-    fail(QStringLiteral("the part %1 cannot be read").arg(stored));
+    zipMembersFail(QStringLiteral("the part %1 cannot be read").arg(stored));
   if (qint64(st.size) > maxMember_ || qint64(st.size) < 0)
-    fail(QStringLiteral("the part %1 is too large (%2 MB, at most %3 MB)")
-             .arg(stored)
-             .arg(qint64(st.size) >> 20)
-             .arg(maxMember_ >> 20));
+    zipMembersFail(QStringLiteral("the part %1 is too large (%2 MB, at most %3 MB)")
+                       .arg(stored)
+                       .arg(qint64(st.size) >> 20)
+                       .arg(maxMember_ >> 20));
   zip_file_t* f = zip_fopen(d_->za, utf8.constData(), 0);
-  if (!f) fail(QStringLiteral("the part %1 cannot be opened (encrypted or damaged)").arg(stored));
+  if (!f)
+    zipMembersFail(
+        QStringLiteral("the part %1 cannot be opened (encrypted or damaged)").arg(stored));
   QByteArray out;
   out.resize(qsizetype(st.size));
   qint64 got = 0;
@@ -81,7 +85,7 @@ QByteArray ZipMemberReader::read(const QString& name) const {
   if (ok && zip_fread(f, &extra, 1) != 0) ok = false;
   zip_fclose(f);
   if (!ok || got != qint64(st.size))
-    fail(QStringLiteral("the part %1 is truncated or damaged").arg(stored));
+    zipMembersFail(QStringLiteral("the part %1 is truncated or damaged").arg(stored));
   return out;
 }
 
@@ -94,7 +98,8 @@ bool HasZipSignature(const QString& fileName) {
 void RefuseDoctype(const QByteArray& xml, const QString& member) {
   if (xml.indexOf("<!DOCTYPE") >= 0 || xml.indexOf("<!doctype") >= 0 ||
       xml.indexOf("<!ENTITY") >= 0)
-    fail(QStringLiteral("the part %1 declares a document type, which is not accepted").arg(member));
+    zipMembersFail(
+        QStringLiteral("the part %1 declares a document type, which is not accepted").arg(member));
 }
 
 }  // namespace vx

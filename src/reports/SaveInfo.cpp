@@ -42,7 +42,7 @@ const TableFormat kFormats[] = {
     {17, ".png", 0, 0, false},
 };
 
-const QString kSection = QStringLiteral("OPTIONS");
+const QString kSaveInfoSection = QStringLiteral("OPTIONS");
 const QString kKey = QStringLiteral("Table format");
 
 void writePicture(const QImage& picture, const QString& fileName, const char* format) {
@@ -170,7 +170,7 @@ namespace TSaveInfoDlg {
 
 QString SaveTableToDisk(const QString& title, const GridTable& table, bool withPictures,
                         const std::function<QImage()>& picture) {
-  int remembered = ReadIniInteger(kSection, kKey, 9);
+  int remembered = ReadIniInteger(kSaveInfoSection, kKey, 9);
   if (remembered < 1 || remembered > (withPictures ? 17 : 15)) remembered = 9;
   // The project's folder, else the documents folder: never the program's own.
   const QString folder = ProjectIsOpen()
@@ -201,7 +201,7 @@ QString SaveTableToDisk(const QString& title, const GridTable& table, bool withP
   }
   interaction().setBusyCursor(false);
   try {
-    WriteIniInteger(kSection, kKey, entry);
+    WriteIniInteger(kSaveInfoSection, kKey, entry);
   } catch (const std::exception&) {
     // The file is written; only the choice for the next save is lost.
   }

@@ -12,15 +12,16 @@
 #include "services/DocumentText.h"
 #include "services/ProgramState.h"
 #include "services/Progress.h"
+#include "services/Translate.h"
 #include "services/UserInteraction.h"
 
 namespace vx {
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("AutoCorrect", text); }
+constexpr Translator trAutoCorrect{"AutoCorrect"};
 
 const QString& indexingText() {
-  static const QString text = tr("Automatic spelling correction - word indexing");
+  static const QString text = trAutoCorrect("Automatic spelling correction - word indexing");
   return text;
 }
 
@@ -108,7 +109,7 @@ QStringList CollectProtectedWords(TTwSpeller& speller) {
 
 void AutoCorrectSpelling() {
   TextProcessingSettings& s = textSettings();
-  const QString title = tr("Automatic spelling correction");
+  const QString title = trAutoCorrect("Automatic spelling correction");
   ShowProgress(title, false, 0);
   struct Close {
     TTwSpeller* speller = nullptr;

@@ -5,17 +5,18 @@
 #include <QSet>
 
 #include "dictionaries/ActiveModel.h"
-#include "services/ListFiles.h"
-#include "run/RunState.h"
 #include "engine/TW_Common_Interface.h"
+#include "run/RunState.h"
 #include "services/Folders.h"
+#include "services/ListFiles.h"
 #include "services/ProgramState.h"
+#include "services/Translate.h"
 #include "services/UserInteraction.h"
 
 namespace vx {
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("Engine", text); }
+constexpr Translator trEngineConfig{"Engine"};
 
 const QString kLineEnd = QStringLiteral("\r\n");
 
@@ -87,10 +88,10 @@ void ConfigureEngineFromSettings() {
   TCategorizationModel& model = currentModel();
   const int id = 0;
 
-  interaction().showProgress(tr("Initializing"), false, 0);
+  interaction().showProgress(trEngineConfig("Initializing"), false, 0);
   const BuildReport report = BuildActiveCategorizationModel();
   if (report.stopped) stopFlag() = true;
-  interaction().showProgress(tr("Reading dictionary"), false, 0);
+  interaction().showProgress(trEngineConfig("Reading dictionary"), false, 0);
 
   const QString folder = RunWorkFolder();
   twCommon_ContentAnalysis_DbFileName(folder + QStringLiteral("verbolex") +

@@ -14,19 +14,20 @@
 #include "data/DataModule.h"
 #include "data/Variables.h"
 #include "data/Varorder.h"
-#include "run/EngineConfig.h"
 #include "engine/Preprocess.h"
-#include "run/ResultLists.h"
-#include "run/RunState.h"
 #include "engine/TW_Common_Interface.h"
 #include "engine/WorkTable.h"
+#include "run/EngineConfig.h"
+#include "run/ResultLists.h"
+#include "run/RunState.h"
 #include "services/ProgramState.h"
+#include "services/Translate.h"
 #include "services/UserInteraction.h"
 
 namespace vx {
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("Pipeline", text); }
+constexpr Translator trPipeline{"Pipeline"};
 
 // Document numbers reach the engine as 8-bit values.
 constexpr int kMaxDocumentVariables = 255;
@@ -155,7 +156,7 @@ std::optional<double> caseWeight() {
 }
 
 QString wordsProcessedText() {
-  return tr("Words processed: %1   Case #%2")
+  return trPipeline("Words processed: %1   Case #%2")
       .arg(QLocale().toString(runState().TotalTokenCount, 'f', 0))
       .arg(loop().caseCounter);
 }
@@ -228,7 +229,7 @@ void finishRun(bool alsoExtractPhrases) {
   twCommon_ContentAnalysis_EndUpdate(0);
   run.ProcessedRecords.SetSorted(true);
 
-  interaction().showProgress(tr("Finalizing"), false, 0);
+  interaction().showProgress(trPipeline("Finalizing"), false, 0);
   fillFromEngine(run.EngineRunMode);
 
   run.RunEnd = QDateTime::currentDateTime();
@@ -239,7 +240,7 @@ void finishRun(bool alsoExtractPhrases) {
   const int included = run.IncludedItems.Count();
   RunOutcome outcome;
   if (included == 0) {
-    interaction().showPlainMessage(tr("No word matches all selection criteria"));
+    interaction().showPlainMessage(trPipeline("No word matches all selection criteria"));
     outcome.nothingIncluded = true;
     textSettings().ShowLst = 2;
   }
@@ -285,13 +286,13 @@ void ProcessDocumentsForAnalysis() {
 
   const int documentCount = static_cast<int>(documentVariables().size());
   if (documentCount > kMaxDocumentVariables)
-    throw std::runtime_error(tr("At most %1 document variables can be analysed.")
+    throw std::runtime_error(trPipeline("At most %1 document variables can be analysed.")
                                  .arg(kMaxDocumentVariables)
                                  .toStdString());
 
   BusyMark busy;
   callHook(hooks.clearBarChartCache);
-  interaction().showProgress(tr("Loading resources"), false, 0);
+  interaction().showProgress(trPipeline("Loading resources"), false, 0);
   twCommon_ContentAnalysis_Clear(0);
   TDM& dm = DM();
   dm.DisableDataControls();
@@ -382,7 +383,7 @@ void ProcessDocumentsForAnalysis() {
     l.sinceReport.restart();
     if (hooks.setDocumentViewUpdating) hooks.setDocumentViewUpdating(true);
     l.caseCounter = 0;
-    interaction().showProgress(tr("Start processing documents"), true, 0);
+    interaction().showProgress(trPipeline("Start processing documents"), true, 0);
 
     caseLoop();
   } catch (...) {
@@ -463,7 +464,7 @@ void ProcessOneDocument(bool fromTexts, quint8 documentNo, const QString& text) 
   RunState& run = runState();
   Loop& l = loop();
   if (text.size() > kLargeDocument)
-    report(wordsProcessedText() + tr("    (Analyzing a large document - please wait!)"));
+    report(wordsProcessedText() + trPipeline("    (Analyzing a large document - please wait!)"));
   if (!text.isEmpty()) {
     if (!l.caseHasText) {
       ++run.NonEmptyCaseCount;
@@ -479,7 +480,7 @@ void ProcessOneDocument(bool fromTexts, quint8 documentNo, const QString& text) 
   }
   if (l.sinceReport.elapsed() >= runHooks().progressIntervalMs) {
     run.TotalTokenCount = twCommon_ContentAnalysis_NumberOfTokens(0);
-    report((fromTexts ? tr("Copying data") + QStringLiteral(" + ") : QString()) +
+    report((fromTexts ? trPipeline("Copying data") + QStringLiteral(" + ") : QString()) +
            wordsProcessedText());
   }
 }

@@ -14,14 +14,15 @@
 #include "run/RunState.h"
 #include "services/Messages.h"
 #include "services/ProgramState.h"
+#include "services/Translate.h"
 #include "services/UserInteraction.h"
 
 namespace vx {
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("Engine", text); }
+constexpr Translator trResultLists{"Engine"};
 
-const QString kLineEnd = QStringLiteral("\r\n");
+const QString kResultListsLineEnd = QStringLiteral("\r\n");
 
 // One item while the lists are being filled.
 struct Row {
@@ -166,7 +167,7 @@ void pause(int ms) {
   if (runHooks().pause) runHooks().pause(ms);
 }
 
-void closeProgress() { interaction().showProgress(QString(), false, 0); }
+void resultListsCloseProgress() { interaction().showProgress(QString(), false, 0); }
 
 }  // namespace
 
@@ -298,9 +299,9 @@ void FillResultLists(const QString& categories, const QString& leftovers, int mo
     std::vector<bool> drop(left.size(), false);
     for (qsizetype i = n - 1; i >= 0; --i) {
       if (throttle.due())
-        interaction().showProgress(tr("Adding words"), false, 100.0 * (n - i) / n);
+        interaction().showProgress(trResultLists("Adding words"), false, 100.0 * (n - i) / n);
       if (!takenIn.contains(left[i].text)) continue;
-      run.PendingLeftoverWords += left[i].text + kLineEnd;
+      run.PendingLeftoverWords += left[i].text + kResultListsLineEnd;
       drop[i] = true;
     }
     std::vector<Row> kept;
@@ -314,7 +315,7 @@ void FillResultLists(const QString& categories, const QString& leftovers, int mo
   fillList(run.LeftoverWords, left);
   run.IncludedItems.SetSorted(true);
   run.LeftoverWords.SetSorted(true);
-  closeProgress();
+  resultListsCloseProgress();
   interaction().setBusyCursor(false);
 }
 
@@ -326,14 +327,15 @@ QStringList& EmptyCategoryList() {
 void ConvertPendingLeftovers() {
   RunState& run = runState();
   if (run.PendingLeftoverWords.isEmpty()) {
-    closeProgress();
+    resultListsCloseProgress();
     return;
   }
   QStringList words = itemLines(run.PendingLeftoverWords);
   words.sort();
   WaitForDbIndexing();
   run.ConversionStart = QDateTime::currentDateTime();
-  twCommon_ContentAnalysis_ConvertLeftoverToCategory(words.join(kLineEnd) + kLineEnd, true, 0);
+  twCommon_ContentAnalysis_ConvertLeftoverToCategory(
+      words.join(kResultListsLineEnd) + kResultListsLineEnd, true, 0);
   run.PendingLeftoverWords.clear();
 }
 
@@ -344,15 +346,16 @@ void WaitForDbIndexing() {
   const double nowDays = epoch.msecsTo(QDateTime::currentDateTime()) / 86400000.0;
   const double estimate = (etc - nowDays) * 86400000.0 * 3.2;
   if (twCommon_ContentAnalysis_DbIndexingIsFinished(0)) return;
-  if (estimate > 3000) interaction().showProgress(tr("Indexing (it can be long)"), false, 0);
+  if (estimate > 3000)
+    interaction().showProgress(trResultLists("Indexing (it can be long)"), false, 0);
   QElapsedTimer elapsed;
   elapsed.start();
   while (!twCommon_ContentAnalysis_DbIndexingIsFinished(0)) {
     const double pct = estimate > 0 ? std::min(100.0, elapsed.elapsed() / estimate * 100) : 0;
-    interaction().showProgress(tr("Indexing"), false, pct);
+    interaction().showProgress(trResultLists("Indexing"), false, pct);
     pause(500);
   }
-  closeProgress();
+  resultListsCloseProgress();
 }
 
 void WaitForLeftoverConversion(int instanceId) {
@@ -362,32 +365,32 @@ void WaitForLeftoverConversion(int instanceId) {
   while (!twCommon_ContentAnalysis_LeftoverToCategoryIsFinished(instanceId) && progress < 100) {
     progress = twCommon_ContentAnalysis_LeftoverToCategoryProgress(instanceId);
     const double seconds = run.ConversionStart.msecsTo(QDateTime::currentDateTime()) / 1000.0;
-    interaction().showProgress(tr("Moving data ") + QString::number(seconds, 'f', 1), false,
-                               progress);
+    interaction().showProgress(trResultLists("Moving data ") + QString::number(seconds, 'f', 1),
+                               false, progress);
     pause(200);
   }
   run.ConversionStart = QDateTime::currentDateTime();
   while (!twCommon_ContentAnalysis_DbIndexingIsFinished(0)) {
-    interaction().showProgress(tr("Second Indexing"), false, 0);
+    interaction().showProgress(trResultLists("Second Indexing"), false, 0);
     pause(200);
   }
-  closeProgress();
+  resultListsCloseProgress();
 }
 
 void WaitForOccurrenceMatrix() {
   while (!twCommon_ContentAnalysis_OccurrenceMatrixIsFinished(0)) {
-    interaction().showProgress(tr("Computing Cooccurrences"), false,
+    interaction().showProgress(trResultLists("Computing Cooccurrences"), false,
                                twCommon_ContentAnalysis_OccurrenceMatrixProgress(0));
     pause(200);
   }
-  closeProgress();
+  resultListsCloseProgress();
 }
 
 void EnsureRecordCategoryTable() {
   if (twCommon_ContentAnalysis_RecordCategoryFrequenciesTableExists(0)) return;
   FastStringList& items = runState().IncludedItems;
   items.SetSorted(true);
-  const QString title = tr("Computing record frequency table");
+  const QString title = trResultLists("Computing record frequency table");
   interaction().showProgress(title, false, 0);
   twCommon_ContentAnalysis_CreateRecordCategoryFrequenciesTable(items.Text(), 0);
   while (!twCommon_ContentAnalysis_RecordCategoryFrequenciesTableIsFinished(0)) {
@@ -395,7 +398,7 @@ void EnsureRecordCategoryTable() {
     interaction().showProgress(title + u' ' + QString::number(p), false, p);
     pause(300);
   }
-  closeProgress();
+  resultListsCloseProgress();
 }
 
 void ReadEngineCounters() {
@@ -446,10 +449,10 @@ class Report {
  public:
   explicit Report(QString& text) : text_(text) { text_.clear(); }
   void line(const char* format, const QString& value = QString(), bool lineEnd = true) {
-    QString t = tr(format);
+    QString t = trResultLists(format);
     t.replace(QStringLiteral("%s"), value).replace(QStringLiteral("%%"), QStringLiteral("%"));
     text_ += t;
-    if (lineEnd) text_ += kLineEnd;
+    if (lineEnd) text_ += kResultListsLineEnd;
   }
   void raw(const QString& t) { text_ += t; }
 
@@ -472,10 +475,12 @@ void BuildCollectionStatistics() {
     r.line("     Total number of cases: %s", grouped(run.ProcessedCaseCount, 0));
     r.line("     Total number of non-empty cases: %s", grouped(nonEmpty, 0));
     if (!run.DuplicatesByParagraph && run.DuplicateCount > 0)
-      r.raw(tr("     Duplicate documents: ") + QString::number(run.DuplicateCount) + kLineEnd);
+      r.raw(trResultLists("     Duplicate documents: ") + QString::number(run.DuplicateCount) +
+            kResultListsLineEnd);
     r.line("     Total number of paragraphs: %s", grouped(k.Paragraphs, 0));
     if (run.DuplicatesByParagraph && run.DuplicateCount > 0)
-      r.raw(tr("     Duplicate paragraphs: ") + grouped(run.DuplicateCount, 0) + kLineEnd);
+      r.raw(trResultLists("     Duplicate paragraphs: ") + grouped(run.DuplicateCount, 0) +
+            kResultListsLineEnd);
     r.line("     Total number of sentences: %s", grouped(k.Sentences, 0));
     r.line("     Total number of words (token): %s", grouped(tokens, 0));
     r.line("     Total number of word forms (type): %s", grouped(k.Types, 0));
@@ -494,7 +499,7 @@ void BuildCollectionStatistics() {
     // Without a dictionary the shown items are plain words: a "dictionary" coverage of
     // them would measure nothing.
     if (textSettings().CategorizationActive && !currentModel().tree.isEmpty()) {
-      r.raw(kLineEnd);
+      r.raw(kResultListsLineEnd);
       r.line("DICTIONARY COVERAGE");
       r.line("     Percentage of all words: %s%%", allWords);
       r.line("          with excluded words: %s%%", withExcluded);
@@ -505,12 +510,12 @@ void BuildCollectionStatistics() {
              fixed(100.0 * k.ParagraphHits / k.Paragraphs, 1));
       r.line("     Percentage of cases: %s%%", fixed(k.RecordHits / nonEmpty * 100, 1), false);
       if (k.Documents != run.NonEmptyCaseCount) {
-        r.raw(kLineEnd);
+        r.raw(kResultListsLineEnd);
         r.line("     Percentage of documents: %s%%", fixed(100.0 * k.DocumentHits / k.Documents, 1),
                false);
       }
     } else {
-      r.raw(kLineEnd);
+      r.raw(kResultListsLineEnd);
       r.line("WORD COVERAGE");
       r.line("     Percentage of all words: %s%%", allWords);
       r.line("          with excluded words: %s%%", withExcluded);

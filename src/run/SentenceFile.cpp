@@ -17,13 +17,14 @@
 #include "services/ProgramState.h"
 #include "services/Progress.h"
 #include "services/TextUtilities.h"
+#include "services/Translate.h"
 #include "services/UserInteraction.h"
 #include "services/WorkFolder.h"
 
 namespace vx {
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("SentenceFile", text); }
+constexpr Translator trSentenceFile{"SentenceFile"};
 
 void SaveList(const TTextCleaner::FreqList& list, const QString& path) {
   QByteArray bytes;
@@ -43,9 +44,9 @@ bool WaitForPriorTraining(WordVectorTrainer* trainer) {
   interaction().processEvents();
   int seconds = 0;
   while (trainer->EmbeddingStillRunning() && !stopFlag()) {
-    ShowProgress(
-        tr("Wait for prior embedding to finish: ") + QString::number(seconds) + QStringLiteral("s"),
-        true, 0);
+    ShowProgress(trSentenceFile("Wait for prior embedding to finish: ") + QString::number(seconds) +
+                     QStringLiteral("s"),
+                 true, 0);
     auto& sleep = sentenceFileTools().sleepMs;
     if (sleep)
       sleep(1000);
@@ -140,7 +141,7 @@ void WriteCleanSentences() {
     for (dm.FirstRecord(); !dm.IsEof() && !stopFlag(); dm.NextRecord()) {
       ++counter;
       if (throttle.Due())
-        ShowProgress(tr("Initial copy of data and creation of text resources"), true,
+        ShowProgress(trSentenceFile("Initial copy of data and creation of text resources"), true,
                      counter * 100.0 / records);
       CopyRecordToTempTable(true);
       cleaner.SaveCleanSentence(preparation().CaseText, dm.GetRecordNum());
@@ -164,7 +165,7 @@ void WriteCleanSentences() {
     SaveList(hapax, QDir(folder).filePath(QStringLiteral("hapax.txt")));
   } catch (...) {
     if (controlsOff) dm.EnableDataControls();
-    ShowProgress(tr("Finalizing"), false, 100);
+    ShowProgress(trSentenceFile("Finalizing"), false, 100);
     interaction().setBusyCursor(false);
     throw;
   }
@@ -172,7 +173,7 @@ void WriteCleanSentences() {
   if (tools.trainer)
     tools.trainer->ComputeWord2Vec(sentences, 0, QDir(folder).filePath(QStringLiteral("temp.w2v")));
   programState().SentenceFileOutOfDate = false;
-  ShowProgress(tr("Finalizing"), false, 100);
+  ShowProgress(trSentenceFile("Finalizing"), false, 100);
   interaction().setBusyCursor(false);
 }
 

@@ -12,7 +12,7 @@ namespace vx {
 namespace {
 
 // "&&" stays one "&"; a single "&" only marks the accelerator.
-QString withoutAccelerators(const QString& caption) {
+QString controlTextWithoutAccelerators(const QString& caption) {
   QString text;
   for (qsizetype i = 0; i < caption.size(); ++i) {
     if (caption[i] == u'&') {
@@ -41,7 +41,7 @@ int ControlTextRight(const QWidget* control, const QFont& font) {
     return left + control->width() + 4;
   QString caption;
   if (const auto* button = qobject_cast<const QAbstractButton*>(control)) caption = button->text();
-  return left + metrics.horizontalAdvance(withoutAccelerators(caption)) + 22;
+  return left + metrics.horizontalAdvance(controlTextWithoutAccelerators(caption)) + 22;
 }
 
 }  // namespace vx

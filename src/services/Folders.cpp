@@ -17,12 +17,13 @@
 #include "platform/Zip.h"
 #include "services/Messages.h"
 #include "services/Settings.h"
+#include "services/Translate.h"
 #include "services/UserInteraction.h"
 
 namespace vx {
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("Folders", text); }
+constexpr Translator trFolders{"Folders"};
 
 QString withSlash(const QString& folder) {
   if (folder.isEmpty() || folder.endsWith('/')) return folder;
@@ -345,15 +346,15 @@ void SetUpUserFolders() {
       }
       WriteIniString("VERBOLEX", "TEMPPATH", f.WorkFolder);
     } catch (...) {
-      ShowMessageText(f.WorkFolder + tr(" cannot be created!"));
+      ShowMessageText(f.WorkFolder + trFolders(" cannot be created!"));
     }
   }
 
   const QString python = f.DefaultBaseWorkFolder + "TW-LB-Python/";
   if (isDir(python) && !isDir(python + "venv_3.7.10_64")) {
-    interaction().showPlainMessage(
-        tr("Existing Verbolex copy of Python will be removed. Version 3.7.10 will be installed "
-           "instead"));
+    interaction().showPlainMessage(trFolders(
+        "Existing Verbolex copy of Python will be removed. Version 3.7.10 will be installed "
+        "instead"));
     DeleteFolderTree(python);
   }
 

@@ -6,12 +6,13 @@
 #include <cmath>
 
 #include "services/StringRoutines.h"
+#include "services/Translate.h"
 #include "services/UserInteraction.h"
 
 namespace vx {
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("Progress", text); }
+constexpr Translator trProgress{"Progress"};
 
 StatusBarSink& sinkStorage() {
   static StatusBarSink sink;
@@ -116,8 +117,8 @@ void AppendProcessInfo(const QString& word) {
 }
 
 QString CaseCountText(int passing, int total) {
-  if (passing == total) return ' ' + FormatThousands(total) + tr(" cases");
-  return tr(" FILTER: %1 of %2 cases").arg(passing).arg(total);
+  if (passing == total) return ' ' + FormatThousands(total) + trProgress(" cases");
+  return trProgress(" FILTER: %1 of %2 cases").arg(passing).arg(total);
 }
 
 std::function<qint64()>& ProgressThrottle::Clock() {

@@ -33,7 +33,7 @@ QPointer<TMyInputQueryDlg>& currentInputDialog() {
   return dlg;
 }
 
-void applyPageColour(QWidget* w) {
+void queryApplyPageColour(QWidget* w) {
   if (!MainPageColor().isValid()) return;
   QPalette p = w->palette();
   p.setColor(QPalette::Window, MainPageColor());
@@ -109,7 +109,7 @@ void TMyQuery::resizeEvent(QResizeEvent* event) {
 
 void TMyQuery::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  applyPageColour(this);
+  queryApplyPageColour(this);
   PlaceFormOnScreen(this, true);
 }
 
@@ -207,7 +207,7 @@ void TMyInputQueryDlg::resizeEvent(QResizeEvent* event) {
 
 void TMyInputQueryDlg::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  applyPageColour(this);
+  queryApplyPageColour(this);
   PlaceFormOnScreen(this, true);
 }
 

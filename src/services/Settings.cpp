@@ -11,11 +11,12 @@
 #include "platform/Utf8.h"
 #include "services/Folders.h"
 #include "services/Messages.h"
+#include "services/Translate.h"
 
 namespace vx {
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("Settings", text); }
+constexpr Translator trSettings{"Settings"};
 
 // A settings file that cannot be read, or holds lines that are no INI lines,
 // is reported once per run; the rest of the file is still used.
@@ -26,15 +27,17 @@ void reportOnce(const TIniFile& ini) {
   if (reported.contains(key)) return;
   reported.insert(key);
   if (ini.readFailed())
-    ShowMessageText(tr("The settings file %1 cannot be read. Default settings are used and the "
-                       "file is left unchanged.")
-                        .arg(ini.FileName()));
+    ShowMessageText(
+        trSettings("The settings file %1 cannot be read. Default settings are used and the "
+                   "file is left unchanged.")
+            .arg(ini.FileName()));
   else
-    ShowMessageText(tr("The settings file %1 has %2 line(s) that are not settings, the first at "
-                       "line %3. They are ignored and kept as they are.")
-                        .arg(ini.FileName())
-                        .arg(ini.malformedLineCount())
-                        .arg(ini.firstMalformedLine()));
+    ShowMessageText(
+        trSettings("The settings file %1 has %2 line(s) that are not settings, the first at "
+                   "line %3. They are ignored and kept as they are.")
+            .arg(ini.FileName())
+            .arg(ini.malformedLineCount())
+            .arg(ini.firstMalformedLine()));
 }
 
 std::unique_ptr<TIniFile> openSettings(const QString& fileName) {
@@ -203,9 +206,9 @@ bool IsHaldemirInstalled() {
   const QString folder = programFolders().ProgramFolder;
   if (QFileInfo::exists(folder + "Haldemir.exe") || QFileInfo::exists(folder + "Haldemir"))
     return true;
-  return AskYesNo(tr("Haldemir program not found in the program folder!") + "\r\n" +
-                  tr("Using tags requires the use of Haldemir.") + "\r\n\r\n" +
-                  tr("Do you still want to tag segments?"));
+  return AskYesNo(trSettings("Haldemir program not found in the program folder!") + "\r\n" +
+                  trSettings("Using tags requires the use of Haldemir.") + "\r\n\r\n" +
+                  trSettings("Do you still want to tag segments?"));
 }
 
 void ReadSectionLines(const QString& FileName, const QString& SectionName, QStringList& Lines) {

@@ -7,11 +7,12 @@
 #include <QJsonObject>
 
 #include "services/Settings.h"
+#include "services/Translate.h"
 
 namespace vx {
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("vx::ChartFile", text); }
+constexpr Translator trChartFile{"vx::ChartFile"};
 
 const char* const kExtensions[] = {".VXX", ".BMP", ".SVG", ".PDF", ".PNG", ".JPG"};
 
@@ -19,7 +20,7 @@ const char* const kExtensions[] = {".VXX", ".BMP", ".SVG", ".PDF", ".PNG", ".JPG
 
 QString ChartFileFilter() {
   // Windows metafiles mean nothing here: entries 3 and 4 are the vector formats of this platform.
-  return tr(
+  return trChartFile(
       "Verbolex Chart (*.VXX)|*.VXX|Windows Bitmap (*.BMP)|*.BMP|"
       "Scalable Vector Graphics (*.SVG)|*.SVG|Portable Document Format (*.PDF)|*.PDF|"
       "Portable Network Graphic file (*.PNG)|*.PNG|JPeg (*.JPG)|*.JPG");

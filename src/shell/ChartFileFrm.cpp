@@ -23,13 +23,14 @@
 #include <stdexcept>
 
 #include "services/Messages.h"
+#include "services/Translate.h"
 #include "services/UserInteraction.h"
 #include "shell/GridOutput.h"
 
 namespace vx {
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("vx::ChartFile", text); }
+constexpr Translator trChartFileFrm{"vx::ChartFile"};
 
 QChartView* chartViewOf(QWidget* widget) {
   if (auto* view = qobject_cast<QChartView*>(widget)) return view;
@@ -37,7 +38,7 @@ QChartView* chartViewOf(QWidget* widget) {
 }
 
 void fail(const QString& fileName) {
-  throw std::runtime_error(tr("Cannot write %1").arg(fileName).toStdString());
+  throw std::runtime_error(trChartFileFrm("Cannot write %1").arg(fileName).toStdString());
 }
 
 QString seriesKind(const QAbstractSeries* s) {
@@ -147,7 +148,8 @@ void WriteChartFile(QWidget* chart, const QString& fileName, int kind) {
       QChartView* view = chartViewOf(chart);
       if (!view || !view->chart())
         throw std::runtime_error(
-            tr("Only charts with series can be saved as a chart file; choose a picture format.")
+            trChartFileFrm(
+                "Only charts with series can be saved as a chart file; choose a picture format.")
                 .toStdString());
       QSaveFile file(fileName);
       if (!file.open(QIODevice::WriteOnly)) fail(fileName);
@@ -204,8 +206,8 @@ void WriteChartFile(QWidget* chart, const QString& fileName, int kind) {
 QString SaveChartToDisk(QWidget* chart) {
   if (!chart || !ExportAllowed()) return QString();
   int kind = ChartImageFormat();
-  const QString chosen =
-      interaction().chooseSaveFileEntry(tr("Save chart"), QString(), ChartFileFilter(), kind);
+  const QString chosen = interaction().chooseSaveFileEntry(trChartFileFrm("Save chart"), QString(),
+                                                           ChartFileFilter(), kind);
   if (chosen.isEmpty()) return QString();
   // A dialog that does not tell its entry leaves the kind to the name's extension.
   if (kind < ChartFileNative || kind > ChartFileJpeg) {

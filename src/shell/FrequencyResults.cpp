@@ -13,13 +13,14 @@
 #include "services/F_StrLst.h"
 #include "services/Messages.h"
 #include "services/ProgramState.h"
+#include "services/Translate.h"
 #include "services/UserInteraction.h"
 #include "shell/MainPages.h"
 
 namespace vx {
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("FrequencyResults", text); }
+constexpr Translator trFrequencyResults{"FrequencyResults"};
 
 QString fixedOneDecimal(double value) {
   QLocale locale;
@@ -97,23 +98,25 @@ QString FormatTfIdf(double value) {
 QString FrequencyStatusSummary(double shown, double types, double tokens, double seconds,
                                int excludedCases) {
   const double t = NearestInteger(seconds * 10) / 10;
-  QString text = tr("Shown: %1     Types: %2     Tokens: %3")
+  QString text = trFrequencyResults("Shown: %1     Types: %2     Tokens: %3")
                      .arg(grouped(shown), grouped(types), grouped(tokens));
   if (t > 60) {
     const qint64 whole = static_cast<qint64>(std::trunc(t));
-    text += tr("     Time: %1m%2s")
+    text += trFrequencyResults("     Time: %1m%2s")
                 .arg(static_cast<qint64>(std::trunc(t / 60)))
                 .arg(whole % 60, 2, 10, QChar(u'0'));
   } else {
-    text += tr("     Time: %1s").arg(fixedOneDecimal(t));
+    text += trFrequencyResults("     Time: %1s").arg(fixedOneDecimal(t));
   }
   if (excludedCases > 0)
-    text += QStringLiteral("       (") + QString::number(excludedCases) + tr(" cases excluded)");
+    text += QStringLiteral("       (") + QString::number(excludedCases) +
+            trFrequencyResults(" cases excluded)");
   return text;
 }
 
 QString NothingProcessedText() {
-  return tr("No word was processed: no document was analysed or every word was excluded.");
+  return trFrequencyResults(
+      "No word was processed: no document was analysed or every word was excluded.");
 }
 
 // --- The model -----------------------------------------------------------------------------
@@ -451,8 +454,10 @@ void DisplayFrequencyResults() {
       } else if (textSettings().CategorizationActive) {
         if (!page.emptyDictionaryWarningGiven) {
           ShowMessageText(
-              tr("WARNING! No dictionary item has been found or has met frequency criteria!") +
-              QStringLiteral("\r\n") + tr("The included list will be set to all valid words."));
+              trFrequencyResults(
+                  "WARNING! No dictionary item has been found or has met frequency criteria!") +
+              QStringLiteral("\r\n") +
+              trFrequencyResults("The included list will be set to all valid words."));
           page.emptyDictionaryWarningGiven = true;
         }
         // Every such run shows the valid words, not only the first one.

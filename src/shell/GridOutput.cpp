@@ -11,12 +11,13 @@
 #include <stdexcept>
 
 #include "services/TextUtilities.h"
+#include "services/Translate.h"
 #include "services/UserInteraction.h"
 
 namespace vx {
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("GridOutput", text); }
+constexpr Translator trGridOutput{"GridOutput"};
 
 const QString kCrLf = QStringLiteral("\r\n");
 
@@ -156,13 +157,15 @@ QImage RenderGridImage(const QAbstractItemModel& model, const GridPictureLayout&
   const qint64 height = 1 + layout.headerHeight + qint64(model.rowCount()) * layout.rowHeight;
   // A picture beyond a gigabyte cannot be made reliably (nor opened by viewers).
   if (width * height * 4 > (qint64(1) << 30) || width > 32767 || height > 2000000)
-    throw std::runtime_error(tr("The table is too large to be saved as a picture (%1 x %2 pixels).")
-                                 .arg(width)
-                                 .arg(height)
-                                 .toStdString());
+    throw std::runtime_error(
+        trGridOutput("The table is too large to be saved as a picture (%1 x %2 pixels).")
+            .arg(width)
+            .arg(height)
+            .toStdString());
   QImage image(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB32);
   if (image.isNull())
-    throw std::runtime_error(tr("Not enough memory for a picture of the table.").toStdString());
+    throw std::runtime_error(
+        trGridOutput("Not enough memory for a picture of the table.").toStdString());
   image.fill(Qt::white);
 
   QPainter painter(&image);
@@ -214,7 +217,7 @@ void SavePicture(const QImage& picture, const QString& fileName, PictureFormat f
   QSaveFile file(fileName);
   if (!file.open(QIODevice::WriteOnly))
     throw std::runtime_error(
-        tr("Cannot write %1: %2").arg(fileName, file.errorString()).toStdString());
+        trGridOutput("Cannot write %1: %2").arg(fileName, file.errorString()).toStdString());
   QImageWriter writer(&file, format == PictureFormat::Png    ? QByteArrayLiteral("png")
                              : format == PictureFormat::Jpeg ? QByteArrayLiteral("jpeg")
                                                              : QByteArrayLiteral("bmp"));
@@ -229,10 +232,10 @@ void SavePicture(const QImage& picture, const QString& fileName, PictureFormat f
   }
   if (!writer.write(image))
     throw std::runtime_error(
-        tr("Cannot write %1: %2").arg(fileName, writer.errorString()).toStdString());
+        trGridOutput("Cannot write %1: %2").arg(fileName, writer.errorString()).toStdString());
   if (!file.commit())
     throw std::runtime_error(
-        tr("Cannot write %1: %2").arg(fileName, file.errorString()).toStdString());
+        trGridOutput("Cannot write %1: %2").arg(fileName, file.errorString()).toStdString());
 }
 
 void SaveGridAsImage(const QImage& picture, const QString& fileName) {
@@ -240,8 +243,9 @@ void SaveGridAsImage(const QImage& picture, const QString& fileName) {
 }
 
 QString ChartPictureFilter() {
-  return tr("Portable Network Graphic (*.png)") + QStringLiteral(";;") +
-         tr("Windows Bitmap (*.bmp)") + QStringLiteral(";;") + tr("JPEG (*.jpg)");
+  return trGridOutput("Portable Network Graphic (*.png)") + QStringLiteral(";;") +
+         trGridOutput("Windows Bitmap (*.bmp)") + QStringLiteral(";;") +
+         trGridOutput("JPEG (*.jpg)");
 }
 
 int ChartFilterEntryOf(const QString& fileName) {
@@ -308,7 +312,8 @@ std::vector<int> AutoSizeLargeGridColumns(const QAbstractItemModel& model, int r
   QElapsedTimer shown;
   for (int c = 0; c < columns; ++c) {
     if (!shown.isValid() || shown.elapsed() >= 250) {
-      interaction().showProgress(tr("Sorting && Resizing Grid"), false, double(c) / columns * 100);
+      interaction().showProgress(trGridOutput("Sorting && Resizing Grid"), false,
+                                 double(c) / columns * 100);
       shown.restart();
     }
     int w = static_cast<int>(roundHalfEven(1.2 * textWidth(heading(model, c))));
@@ -383,7 +388,7 @@ QColor TextToColor(const QString& text) {
   bool ok = false;
   const qint64 value = t.startsWith(u'$') ? t.mid(1).toLongLong(&ok, 16) : t.toLongLong(&ok, 10);
   if (!ok || value < 0 || value > 0xFFFFFFFF || (value >> 24) != 0)
-    throw std::runtime_error(tr("'%1' is not a valid colour").arg(text).toStdString());
+    throw std::runtime_error(trGridOutput("'%1' is not a valid colour").arg(text).toStdString());
   return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
 }
 
@@ -405,21 +410,22 @@ void TextToFont(const QString& text, QFont& font, QColor& color) {
   const qsizetype first = text.indexOf(u',');
   const qsizetype second = first < 0 ? -1 : text.indexOf(u',', first + 1);
   const qsizetype third = second < 0 ? -1 : text.indexOf(u',', second + 1);
-  if (third < 0) throw std::runtime_error(tr("'%1' is not a font").arg(text).toStdString());
+  if (third < 0)
+    throw std::runtime_error(trGridOutput("'%1' is not a font").arg(text).toStdString());
   QString name = text.left(first).trimmed();
   if (name.size() >= 2 && name.startsWith(u'"') && name.endsWith(u'"'))
     name = name.mid(1, name.size() - 2);
   bool ok = false;
   const int size = text.mid(first + 1, second - first - 1).trimmed().toInt(&ok);
   if (!ok)
-    throw std::runtime_error(tr("'%1' is not a valid integer value")
+    throw std::runtime_error(trGridOutput("'%1' is not a valid integer value")
                                  .arg(text.mid(first + 1, second - first - 1).trimmed())
                                  .toStdString());
   const QString stylePart = text.mid(second + 1, third - second - 1);
   const qsizetype open = text.lastIndexOf(u'[');
   const qsizetype close = text.lastIndexOf(u']');
   if (open < third || close < open)
-    throw std::runtime_error(tr("'%1' is not a font").arg(text).toStdString());
+    throw std::runtime_error(trGridOutput("'%1' is not a font").arg(text).toStdString());
   color = TextToColor(text.mid(open + 1, close - open - 1));
   font.setFamily(name);
   if (size > 0)

@@ -18,13 +18,14 @@
 #include "reports/GridTable.h"
 #include "reports/SaveInfo.h"
 #include "services/Messages.h"
+#include "services/Translate.h"
 #include "services/UserInteraction.h"
 #include "shell/GridOutput.h"
 
 namespace vx {
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("GridOutput", text); }
+constexpr Translator trGridOutputFrm{"GridOutput"};
 
 RowSelection selectedRows(const QTableView* grid) {
   RowSelection rows;
@@ -172,7 +173,9 @@ bool PrintGridWithTitle(const QString& title, const QTableView* grid, QPrinter* 
   if (!ExportAllowed() || !grid->model()) return false;
   PrintTitle() = title;
   QString answer = PrintTitle();
-  if (!interaction().inputQuery(tr("Print title"), tr("Title:"), answer, false, 1)) return false;
+  if (!interaction().inputQuery(trGridOutputFrm("Print title"), trGridOutputFrm("Title:"), answer,
+                                false, 1))
+    return false;
   PrintTitle() = answer;
   std::unique_ptr<QPrinter> owned;
   QPrinter* target = choosePrinter(printer, owned);
@@ -182,7 +185,7 @@ bool PrintGridWithTitle(const QString& title, const QTableView* grid, QPrinter* 
   const QAbstractItemModel& model = *grid->model();
   QPainter painter;
   if (!painter.begin(target)) {
-    ShowErrorMessage(tr("The printer could not be started."));
+    ShowErrorMessage(trGridOutputFrm("The printer could not be started."));
     return false;
   }
   const QRect page = painter.viewport();
@@ -257,8 +260,8 @@ bool PrintGridWithTitle(const QString& title, const QTableView* grid, QPrinter* 
 
 QString SaveChartBitmap(const QImage& picture) {
   if (!ExportAllowed()) return QString();
-  const QString file =
-      interaction().chooseSaveFile(tr("Save picture"), chartFolder(), ChartPictureFilter());
+  const QString file = interaction().chooseSaveFile(trGridOutputFrm("Save picture"), chartFolder(),
+                                                    ChartPictureFilter());
   if (file.isEmpty()) return QString();
   chartFolder() = QFileInfo(file).absolutePath();
   try {
@@ -279,7 +282,7 @@ bool PrintChartBitmap(const QImage& picture, QPrinter* printer) {
                                                                  : QPageLayout::Portrait);
   QPainter painter;
   if (!painter.begin(target)) {
-    ShowErrorMessage(tr("The printer could not be started."));
+    ShowErrorMessage(trGridOutputFrm("The printer could not be started."));
     return false;
   }
   const QRect page = painter.viewport();

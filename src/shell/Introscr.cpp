@@ -11,13 +11,14 @@
 #include <QVBoxLayout>
 
 #include "services/Folders.h"
+#include "services/Translate.h"
 #include "services/UserInteraction.h"
 #include "shell/MainLifecycle.h"
 
 namespace vx {
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("TIntro", text); }
+constexpr Translator trIntroscr{"TIntro"};
 
 // The program's picture: its name on a band of the page colours.
 QPixmap introPicture(bool stata) {
@@ -36,7 +37,7 @@ QPixmap introPicture(bool stata) {
   font.setBold(false);
   painter.setFont(font);
   painter.drawText(picture.rect().adjusted(0, 90, 0, 0), Qt::AlignCenter,
-                   tr("Content analysis and text mining"));
+                   trIntroscr("Content analysis and text mining"));
   return picture;
 }
 
@@ -59,7 +60,7 @@ QString SplashVersionText(const QString& versionText) {
   }
   for (int pass = 0; pass < 2; ++pass)
     if (v.endsWith(QLatin1String(".0"))) v.chop(2);
-  return tr("Version %1").arg(v);
+  return trIntroscr("Version %1").arg(v);
 }
 
 TIntro::TIntro(QWidget* parent)

@@ -91,7 +91,7 @@ void settingsToWindow() {
   dlg->KWICListChange();
 }
 
-void windowToSettings() {
+void kwicWiringWindowToSettings() {
   KwicValues& k = windowSettings().kwic;
   const KwicWindowOptions& w = kwicWindowOptions();
   k.NbWords = w.nWords;
@@ -107,7 +107,7 @@ void windowToSettings() {
 }
 
 template <class F>
-void chain(std::function<void()>& hook, F added) {
+void kwicWiringChain(std::function<void()>& hook, F added) {
   std::function<void()> previous = hook;
   hook = [previous, added] {
     if (previous) previous();
@@ -268,8 +268,8 @@ void RegisterKwicForms() {
     main->WordGrid->context.actions["Coderetrieval1"] = [main] { RetrieveWordsOfTheGrid(main); };
   }
   ProgramSettingsHooks& settings = programSettingsHooks();
-  chain(settings.settingsLoaded, settingsToWindow);
-  chain(settings.beforeSave, windowToSettings);
+  kwicWiringChain(settings.settingsLoaded, settingsToWindow);
+  kwicWiringChain(settings.beforeSave, kwicWiringWindowToSettings);
 
   // "Create Subcategory": the parent of a new code among the codebook's categories.
   codingHooks().chooseCategory = [](QPoint below, QString& path) {

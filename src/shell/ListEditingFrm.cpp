@@ -69,7 +69,7 @@ QToolButton* button(QWidget* parent, QBoxLayout* layout, const char* name, const
 // "Modify categorization model items".
 bool mayModify() { return UserHasRight(18); }
 
-void setEnabled(QObject* root, const char* name, bool on) {
+void listEditingSetEnabled(QObject* root, const char* name, bool on) {
   if (auto* w = root->findChild<QWidget*>(name)) w->setEnabled(on);
 }
 
@@ -142,13 +142,13 @@ void TListEditing::ShowExclusionClick() {
   const bool m = mayModify();
   QListWidget* list = main_->EListBox;
   const bool current = list && list->count() > 0 && list->currentItem();
-  setEnabled(main_, "AddExclusionBtn", m);
-  setEnabled(main_, "RemoveExclusionBtn", current && m);
-  setEnabled(main_, "EditExclusionBtn", current && m);
-  setEnabled(main_, "PrintExclusionBtn", list && list->count() > 0);
-  setEnabled(main_, "ImportExclusionBtn", m);
-  setEnabled(main_, "MergeExclusionBtn", m);
-  setEnabled(main_, "UndoExclusionBtn", m);
+  listEditingSetEnabled(main_, "AddExclusionBtn", m);
+  listEditingSetEnabled(main_, "RemoveExclusionBtn", current && m);
+  listEditingSetEnabled(main_, "EditExclusionBtn", current && m);
+  listEditingSetEnabled(main_, "PrintExclusionBtn", list && list->count() > 0);
+  listEditingSetEnabled(main_, "ImportExclusionBtn", m);
+  listEditingSetEnabled(main_, "MergeExclusionBtn", m);
+  listEditingSetEnabled(main_, "UndoExclusionBtn", m);
   ApplyModelLocks(main_);
 }
 
@@ -241,12 +241,13 @@ void TListEditing::CheckSubButtons() {
     selected = {row};
   }
   const bool m = mayModify();
-  setEnabled(main_, "AddSubBtn", m);
-  setEnabled(main_, "ImportSubBtn", m);
-  setEnabled(main_, "RemoveSubBtn", (cur || !selected.empty()) && m);
-  setEnabled(main_, "EditSubBtn", m && (selected.size() == 1 || (selected.empty() && cur)));
-  setEnabled(main_, "ExportSubstitutionBtn", m && !substitutionEditor().isEmpty());
-  setEnabled(main_, "UndoSubstitution", m);
+  listEditingSetEnabled(main_, "AddSubBtn", m);
+  listEditingSetEnabled(main_, "ImportSubBtn", m);
+  listEditingSetEnabled(main_, "RemoveSubBtn", (cur || !selected.empty()) && m);
+  listEditingSetEnabled(main_, "EditSubBtn",
+                        m && (selected.size() == 1 || (selected.empty() && cur)));
+  listEditingSetEnabled(main_, "ExportSubstitutionBtn", m && !substitutionEditor().isEmpty());
+  listEditingSetEnabled(main_, "UndoSubstitution", m);
   ApplyModelLocks(main_);
 }
 

@@ -21,6 +21,7 @@
 #include "services/Progress.h"
 #include "services/Settings.h"
 #include "services/SystemServices.h"
+#include "services/Translate.h"
 #include "shell/CommandLine.h"
 #include "shell/MainLifecycle.h"
 #include "shell/ProgramSettings.h"
@@ -29,7 +30,7 @@
 namespace vx {
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("MainWindow", text); }
+constexpr Translator trMainCommands{"MainWindow"};
 
 // Field types a weight can be read from: small integer, integer, floating point.
 bool isNumericField(int type) { return type == 2 || type == 3 || type == 6; }
@@ -48,7 +49,7 @@ QStringList WeightVariableNames() {
 
 void PrepareExit() {
   programState().QuitConfirmed = true;
-  ShowProgressText(tr("Save ini"));
+  ShowProgressText(trMainCommands("Save ini"));
   if (!projectState().DataFileName.isEmpty() && !OptionsFileName().isEmpty())
     SaveProgramSettings(OptionsFileName());
   ShowProgress(QString(), false, 0);

@@ -10,13 +10,14 @@
 #include "services/Messages.h"
 #include "services/ProgramState.h"
 #include "services/TextUtilities.h"
+#include "services/Translate.h"
 
 namespace vx {
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("MainHelpers", text); }
+constexpr Translator trMainHelpers{"MainHelpers"};
 
-const QString kCrLf = QStringLiteral("\r\n");
+const QString kMainHelpersCrLf = QStringLiteral("\r\n");
 
 QString field(const QStringList& fields, int n) { return fields.value(n - 1); }
 
@@ -71,7 +72,7 @@ int FindNextInGrid(const QString& search, const QAbstractItemModel& model, int c
         return true;
     return false;
   });
-  if (found < 0) ShowMessageText(tr("Not found!"));
+  if (found < 0) ShowMessageText(trMainHelpers("Not found!"));
   return found;
 }
 
@@ -80,7 +81,7 @@ int FindNextInTexts(const QString& search, const QStringList& texts, int current
   const int found = FindNextIndex(static_cast<int>(texts.size()), current, [&](int i) {
     return MatchesFindText(search, texts[i], caseSensitive);
   });
-  if (found < 0) ShowMessageText(tr("Not found!"));
+  if (found < 0) ShowMessageText(trMainHelpers("Not found!"));
   return found;
 }
 
@@ -194,13 +195,15 @@ void CheckStemmingConflicts() {
       s.StemmingActive || (s.PreprocessingActive && routine.contains(QStringLiteral("stem")));
   const bool ngram = s.PreprocessingActive && routine.contains(QStringLiteral("gram"));
   if (stem && lemma) {
-    ShowMessageText(tr("WARNING! Lemmatization cannot be used in combination with stemming."));
+    ShowMessageText(
+        trMainHelpers("WARNING! Lemmatization cannot be used in combination with stemming."));
     s.StemmingActive = false;
   } else if (ngram && lemma) {
-    ShowMessageText(tr("WARNING! Lemmatization cannot be used in combination with n-grams."));
+    ShowMessageText(
+        trMainHelpers("WARNING! Lemmatization cannot be used in combination with n-grams."));
     s.LemmatizationActive = false;
   } else if (stem && ngram) {
-    ShowMessageText(tr("WARNING! Stemming cannot be used in combination with n-grams."));
+    ShowMessageText(trMainHelpers("WARNING! Stemming cannot be used in combination with n-grams."));
     s.StemmingActive = false;
   }
 }
@@ -219,14 +222,18 @@ QStringList CompareNormSettings(const QString& stored, bool& comparable, bool sh
   const QString preprocessing = s.PreprocessingActive ? s.PreprocessingList : QString();
 
   if (!equalNoCase(field(fields, 4), preprocessing))
-    lines << tr("Preprocessing setting used for those norms: %1").arg(TextOrNone(field(fields, 4)));
+    lines << trMainHelpers("Preprocessing setting used for those norms: %1")
+                 .arg(TextOrNone(field(fields, 4)));
   if (!equalNoCase(field(fields, 3), lemmatization))
-    lines << tr("Lemmatization setting used for those norms: %1").arg(TextOrNone(field(fields, 3)));
+    lines << trMainHelpers("Lemmatization setting used for those norms: %1")
+                 .arg(TextOrNone(field(fields, 3)));
   if (!equalNoCase(field(fields, 2), exclusion))
-    lines << tr("Exclusion setting used for those norms: %1").arg(TextOrNone(field(fields, 2)));
+    lines << trMainHelpers("Exclusion setting used for those norms: %1")
+                 .arg(TextOrNone(field(fields, 2)));
   if (!equalNoCase(field(fields, 1), dictionary))
-    lines << tr("Dictionary used for those norms: %1").arg(TextOrNone(field(fields, 1))) + u' ' +
-                 dictionary;
+    lines
+        << trMainHelpers("Dictionary used for those norms: %1").arg(TextOrNone(field(fields, 1))) +
+               u' ' + dictionary;
 
   QString switches = field(fields, 6);
   if (switches.size() < 20) switches = switches.leftJustified(20, u' ');
@@ -235,22 +242,25 @@ QStringList CompareNormSettings(const QString& stored, bool& comparable, bool sh
 
   if (!field(fields, 1).isEmpty()) {
     if (field(fields, 5) != QString::number(s.IncludeLevel)) {
-      lines << tr("   Level of analysis different (Level=%1)").arg(field(fields, 5));
+      lines << trMainHelpers("   Level of analysis different (Level=%1)").arg(field(fields, 5));
       comparable = false;
     }
     if (differs(1, s.CatOnly))
-      lines << tr("Category only setting used: %1").arg(trueFalse(switches[0]));
-    if (differs(2, s.Collapse)) lines << tr("Use full path name: %1").arg(trueFalse(switches[1]));
+      lines << trMainHelpers("Category only setting used: %1").arg(trueFalse(switches[0]));
+    if (differs(2, s.Collapse))
+      lines << trMainHelpers("Use full path name: %1").arg(trueFalse(switches[1]));
     if (differs(6, s.ExcludeCName))
-      lines << tr("Exclude words equal to category name: %1").arg(trueFalse(switches[5]));
+      lines
+          << trMainHelpers("Exclude words equal to category name: %1").arg(trueFalse(switches[5]));
   }
   if (differs(11, s.ProcessNumeric))
-    lines << tr("Accept numeric characters: %1").arg(trueFalse(switches[10]));
-  if (differs(12, s.CaseSensitive)) lines << tr("Case sensitive: %1").arg(trueFalse(switches[11]));
+    lines << trMainHelpers("Accept numeric characters: %1").arg(trueFalse(switches[10]));
+  if (differs(12, s.CaseSensitive))
+    lines << trMainHelpers("Case sensitive: %1").arg(trueFalse(switches[11]));
 
   const QString chars = field(fields, 9);
   auto charsLine = [&](const QString& storedText) {
-    return tr("Valid characters used in norm files: %1")
+    return trMainHelpers("Valid characters used in norm files: %1")
         .arg(storedText.isEmpty() ? QStringLiteral("<none>") : storedText);
   };
   const qsizetype split = chars.indexOf(QChar(1));
@@ -264,16 +274,17 @@ QStringList CompareNormSettings(const QString& stored, bool& comparable, bool sh
   }
 
   if (!lines.isEmpty() && show) {
-    QString text = tr("*** WARNING - DICTIONARY SETTINGS DIFFERS ***") + kCrLf + kCrLf;
-    for (const QString& line : lines) text += line + kCrLf;
+    QString text = trMainHelpers("*** WARNING - DICTIONARY SETTINGS DIFFERS ***") +
+                   kMainHelpersCrLf + kMainHelpersCrLf;
+    for (const QString& line : lines) text += line + kMainHelpersCrLf;
     ShowMessageText(text);
   }
   return lines;
 }
 
 QStringList SortListCaptions(int shownList) {
-  if (shownList == 1) return {tr("Keyword"), tr("Keyword ending")};
-  return {tr("Word"), tr("Word ending")};
+  if (shownList == 1) return {trMainHelpers("Keyword"), trMainHelpers("Keyword ending")};
+  return {trMainHelpers("Word"), trMainHelpers("Word ending")};
 }
 
 QStringList& RecentModels() {
@@ -328,11 +339,12 @@ void CloseReportProgram() {}
 
 bool AskCloseReportProgram() {
   if (!IsReportProgramOpen()) return false;
-  if (AskYesNo(tr("Cannot perform this command while Reportdesk is running!") + kCrLf + kCrLf +
-               tr("Do you want to close Reportdesk?")))
+  if (AskYesNo(trMainHelpers("Cannot perform this command while Reportdesk is running!") +
+               kMainHelpersCrLf + kMainHelpersCrLf +
+               trMainHelpers("Do you want to close Reportdesk?")))
     CloseReportProgram();
   if (IsReportProgramOpen()) {
-    ShowMessageText(tr("Failed!"));
+    ShowMessageText(trMainHelpers("Failed!"));
     return true;
   }
   return false;
@@ -359,6 +371,6 @@ QString& OutputLog() {
 
 void ClearOutputLog() { OutputLog().clear(); }
 
-void AddOutputLine(const QString& line) { OutputLog() += line + kCrLf; }
+void AddOutputLine(const QString& line) { OutputLog() += line + kMainHelpersCrLf; }
 
 }  // namespace vx

@@ -27,6 +27,7 @@
 #include "services/Progress.h"
 #include "services/Settings.h"
 #include "services/TableChores.h"
+#include "services/Translate.h"
 #include "services/UserInteraction.h"
 #include "shell/CommandLine.h"
 #include "shell/MainCommands.h"
@@ -36,7 +37,7 @@
 namespace vx {
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("MainWindow", text); }
+constexpr Translator trMainLifecycle{"MainWindow"};
 
 std::function<void(const QString&)>& traceObserver() {
   static std::function<void(const QString&)> observer;
@@ -270,8 +271,8 @@ bool SiblingNeedsUpdate(double versionNumber) {
 void CheckSiblingVersion() {
   const double version = FileVersionNumber(programFolders().ProgramFolder + "Haldemir.exe");
   if (!SiblingNeedsUpdate(version)) return;
-  if (AskYesNo(tr("Verbolex 9 requires Haldemir 4.1.31 or later.") + "\n" +
-               tr("Do you want to download this updated version?")))
+  if (AskYesNo(trMainLifecycle("Verbolex 9 requires Haldemir 4.1.31 or later.") + "\n" +
+               trMainLifecycle("Do you want to download this updated version?")))
     QDesktopServices::openUrl(QUrl(QString::fromLatin1(kMakerUpdatesPage) + ReadInfoLink()));
 }
 
@@ -360,7 +361,8 @@ bool MainCloseQuery() {
   MainWindowHooks& h = mainWindowHooks();
   const ProgramFolders& f = programFolders();
   if (s.SecondInstance) return true;
-  if (!programState().QuitConfirmed && !AskYesNo(tr("Do you want to quit Verbolex?"))) return false;
+  if (!programState().QuitConfirmed && !AskYesNo(trMainLifecycle("Do you want to quit Verbolex?")))
+    return false;
 
   if (QFileInfo::exists(f.WorkFolder + "GISTemp.GEO")) CallHook(h.SaveGeocodes);
   CallHook(h.AskSaveCategorizationProcess);
@@ -372,7 +374,7 @@ bool MainCloseQuery() {
     // The format of the open file comes first, so that it is the one offered.
     const QString filter = version == 14 ? QStringLiteral("Stata 14 to 19|*.dta|Stata 13|*.dta")
                                          : QStringLiteral("Stata 13|*.dta|Stata 14 to 19|*.dta");
-    if (!AskYesNo(tr("Do you want to save changes to a new Stata file?"))) return true;
+    if (!AskYesNo(trMainLifecycle("Do you want to save changes to a new Stata file?"))) return true;
     const QString chosen = interaction().chooseSaveFile(
         QString(), QFileInfo(OptionsFileName()).absolutePath(), filter);
     if (chosen.isEmpty()) return true;
@@ -384,7 +386,7 @@ bool MainCloseQuery() {
       return false;
     }
     if (!CopyFileReplace(f.WorkFolder + "tempfile.dta", target)) {
-      ShowErrorMessage(target + tr(" cannot be written!"));
+      ShowErrorMessage(target + trMainLifecycle(" cannot be written!"));
       return false;  // the changes live only in the work copy: keep the program open
     }
     const QString options = ChangeFileExt(chosen, ".opt");
@@ -400,7 +402,7 @@ bool MainCloseQuery() {
 
   if (s.ProjectWindowMode) CallHook(h.CloseThefile);
   if (IsSiblingExchangeFile(projectState().DataFileName) &&
-      AskYesNo(tr("Do you want to save the data into a new project file?")))
+      AskYesNo(trMainLifecycle("Do you want to save the data into a new project file?")))
     CallHook(h.SaveExplorerFile);
   return true;
 }

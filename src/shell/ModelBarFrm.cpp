@@ -37,8 +37,8 @@
 namespace vx {
 namespace {
 
-QToolButton* button(QWidget* parent, QBoxLayout* layout, const char* name, const QString& caption,
-                    const QString& hint) {
+QToolButton* modelBarButton(QWidget* parent, QBoxLayout* layout, const char* name,
+                            const QString& caption, const QString& hint) {
   auto* b = new QToolButton(parent);
   b->setObjectName(name);
   b->setText(caption);
@@ -58,24 +58,24 @@ TModelBar::TModelBar(TForm1* main, QWidget* parent) : QWidget(parent), main_(mai
   CategorizationList->setObjectName("CategorizationList");
   CategorizationList->setMinimumContentsLength(24);
   row->addWidget(CategorizationList, 1);
-  OpenCategorizationBtn =
-      button(this, row, "OpenCategorizationBtn", tr("Open"), tr("Open a categorization model"));
+  OpenCategorizationBtn = modelBarButton(this, row, "OpenCategorizationBtn", tr("Open"),
+                                         tr("Open a categorization model"));
   MRU2 = new QMenu(OpenCategorizationBtn);
   MRU2->setObjectName("MRU2");
   OpenCategorizationBtn->setMenu(MRU2);
   OpenCategorizationBtn->setPopupMode(QToolButton::MenuButtonPopup);
-  SaveCategorizationDlg =
-      button(this, row, "SaveCategorizationDlg", tr("Save"), tr("Save the categorization model"));
-  SaveCategorizationAsBtn = button(this, row, "SaveCategorizationAsBtn", tr("Save as"),
-                                   tr("Save the categorization model under another name"));
-  NewCategorizationBtn =
-      button(this, row, "NewCategorizationBtn", tr("New"), tr("Start a new categorization model"));
-  DeleteCategorizationDlg = button(this, row, "DeleteCategorizationDlg", tr("Delete"),
-                                   tr("Delete the categorization model"));
-  DescribeBtn = button(this, row, "DescribeBtn", tr("Options"),
-                       tr("Description, version and editing locks of the model"));
-  PublishBtn = button(this, row, "PublishBtn", tr("Publish"),
-                      tr("Publish the categorization model as a model archive"));
+  SaveCategorizationDlg = modelBarButton(this, row, "SaveCategorizationDlg", tr("Save"),
+                                         tr("Save the categorization model"));
+  SaveCategorizationAsBtn = modelBarButton(this, row, "SaveCategorizationAsBtn", tr("Save as"),
+                                           tr("Save the categorization model under another name"));
+  NewCategorizationBtn = modelBarButton(this, row, "NewCategorizationBtn", tr("New"),
+                                        tr("Start a new categorization model"));
+  DeleteCategorizationDlg = modelBarButton(this, row, "DeleteCategorizationDlg", tr("Delete"),
+                                           tr("Delete the categorization model"));
+  DescribeBtn = modelBarButton(this, row, "DescribeBtn", tr("Options"),
+                               tr("Description, version and editing locks of the model"));
+  PublishBtn = modelBarButton(this, row, "PublishBtn", tr("Publish"),
+                              tr("Publish the categorization model as a model archive"));
 
   connect(CategorizationList, &QComboBox::activated, this, [this](int index) {
     modelFileState().selected = index;
@@ -171,14 +171,16 @@ TModelBar* InstallModelBar(TForm1* main, QWidget* page, QWidget* categorizationT
   RegisterFormFactory("TDictInfo", [](QWidget* owner) { return new TDictInfo(owner); });
 
   auto* mergeRow = new QHBoxLayout;
-  auto* merge = button(categorizationTab, mergeRow, "MergeBtn", QObject::tr("Merge"),
-                       QObject::tr("Merge another model, dictionary or codebook"));
-  auto* import = button(categorizationTab, mergeRow, "ImportCatBtn", QObject::tr("Import"),
-                        QObject::tr("Import a dictionary"));
-  auto* exportCat = button(categorizationTab, mergeRow, "ExportCatBtn", QObject::tr("Export"),
-                           QObject::tr("Export the dictionary as a .cat file or a table"));
-  auto* printDict = button(categorizationTab, mergeRow, "PrintDictBtn", QObject::tr("Print"),
-                           QObject::tr("Print categorization dictionary"));
+  auto* merge = modelBarButton(categorizationTab, mergeRow, "MergeBtn", QObject::tr("Merge"),
+                               QObject::tr("Merge another model, dictionary or codebook"));
+  auto* import = modelBarButton(categorizationTab, mergeRow, "ImportCatBtn", QObject::tr("Import"),
+                                QObject::tr("Import a dictionary"));
+  auto* exportCat =
+      modelBarButton(categorizationTab, mergeRow, "ExportCatBtn", QObject::tr("Export"),
+                     QObject::tr("Export the dictionary as a .cat file or a table"));
+  auto* printDict =
+      modelBarButton(categorizationTab, mergeRow, "PrintDictBtn", QObject::tr("Print"),
+                     QObject::tr("Print categorization dictionary"));
   mergeRow->addStretch();
   treeSide->insertLayout(0, mergeRow);
   QObject::connect(merge, &QToolButton::clicked, bar, [] { MergeBtnClick(); });

@@ -39,19 +39,20 @@ namespace {
 // Page 2 of the Extraction pager.
 constexpr int kNamedEntityTab = 2;
 
-QPointer<TNamedEntityDlg> window;
+QPointer<TNamedEntityDlg> namedEntityWiringWindow;
 
 TNamedEntityDlg* namedEntityWindow() {
-  if (!window && Form1()) {
-    window = new TNamedEntityDlg(Form1()->findChild<QWidget*>(QStringLiteral("PageNER")));
-    QWidget* host = window->DropPanel5;
-    QObject::connect(window->SpeedButton2, &QPushButton::clicked, host,
+  if (!namedEntityWiringWindow && Form1()) {
+    namedEntityWiringWindow =
+        new TNamedEntityDlg(Form1()->findChild<QWidget*>(QStringLiteral("PageNER")));
+    QWidget* host = namedEntityWiringWindow->DropPanel5;
+    QObject::connect(namedEntityWiringWindow->SpeedButton2, &QPushButton::clicked, host,
                      [host] { OpenDropPanelIn(host); });
     if (auto* splitter = qobject_cast<QSplitter*>(host->parentWidget()))
       QObject::connect(splitter, &QSplitter::splitterMoved, host,
                        [host] { SnapDropPanelHost(host); });
   }
-  return window;
+  return namedEntityWiringWindow;
 }
 
 ReportGrid reportGridOf(const QTableView* view) {
@@ -60,41 +61,43 @@ ReportGrid reportGridOf(const QTableView* view) {
 
 // AIMenu of the window; items follow the configured engines and the usage log.
 void showAIMenu(QWidget* anchor) {
-  if (!window || !aiEngineSettings().CheckAIEngineConfigured()) return;
+  if (!namedEntityWiringWindow || !aiEngineSettings().CheckAIEngineConfigured()) return;
   if (aiEnvironment().internetDisabled()) {
     ShowMessageText(QStringLiteral("Internet connection forbidden!"));
     return;
   }
   static QPointer<QMenu> menu;
   if (!menu) {
-    menu = new QMenu(window);
+    menu = new QMenu(namedEntityWiringWindow);
     menu->setObjectName(QStringLiteral("AIMenu"));
     const auto add = [](QMenu* m, const char* name, const QString& text) {
       QAction* a = m->addAction(text);
       a->setObjectName(QString::fromLatin1(name));
       return a;
     };
-    QObject::connect(add(menu, "NameTopicsMnu", QObject::tr("Categorize extracted entities...")),
-                     &QAction::triggered, menu, [] {
-                       if (!window) return;
-                       QMap<int, QString> categories;
-                       try {
-                         if (CategorizeEntities(aiHub(), window->EntityTexts(), categories))
-                           window->ShowCategories(categories);
-                       } catch (const std::exception& e) {
-                         ShowErrorMessage(QString::fromUtf8(e.what()));
-                       }
-                     });
+    QObject::connect(
+        add(menu, "NameTopicsMnu", QObject::tr("Categorize extracted entities...")),
+        &QAction::triggered, menu, [] {
+          if (!namedEntityWiringWindow) return;
+          QMap<int, QString> categories;
+          try {
+            if (CategorizeEntities(aiHub(), namedEntityWiringWindow->EntityTexts(), categories))
+              namedEntityWiringWindow->ShowCategories(categories);
+          } catch (const std::exception& e) {
+            ShowErrorMessage(QString::fromUtf8(e.what()));
+          }
+        });
     QObject::connect(
         add(menu, "Askaquestion1", QObject::tr("Ask a question...")), &QAction::triggered, menu,
         [] {
           auto* questions = FormAs<TAIQuestionsDlg>(QStringLiteral("AIQuestionsDlg"));
-          if (!window || !questions) return;
+          if (!namedEntityWiringWindow || !questions) return;
           questions->Label1->setText(QObject::tr("Question:"));
           if (!questions->Execute(QStringLiteral("Custom NER question"))) return;
           QString answer;
           try {
-            if (AskAboutEntities(aiHub(), questions->Question(), window->EntityTexts(), answer) &&
+            if (AskAboutEntities(aiHub(), questions->Question(),
+                                 namedEntityWiringWindow->EntityTexts(), answer) &&
                 aiHub().hooks.showText)
               aiHub().hooks.showText(answer, aiHub().QueryInfo(true));
           } catch (const std::exception& e) {
@@ -120,7 +123,7 @@ void showAIMenu(QWidget* anchor) {
 
 }  // namespace
 
-TNamedEntityDlg* NamedEntityDlg() { return window; }
+TNamedEntityDlg* NamedEntityDlg() { return namedEntityWiringWindow; }
 
 void WireNamedEntityWindow() {
   NamedEntityWindowHost& host = namedEntityWindowHost();
@@ -165,13 +168,13 @@ void WireNamedEntityWindow() {
     auto& attach = mainWindowHooks().Attach;
     if (auto it = attach.find(QStringLiteral("NamedEntityDlg")); it != attach.end())
       CallHook(it->second);
-    if (window) DockDropPanelIn(window->DropPanel5);
+    if (namedEntityWiringWindow) DockDropPanelIn(namedEntityWiringWindow->DropPanel5);
   };
   std::function<void()> close = h.CloseThefile;
   h.CloseThefile = [close] {
     if (close) close();
     namedEntities().Clear();
-    if (window) window->ShowRows();
+    if (namedEntityWiringWindow) namedEntityWiringWindow->ShowRows();
   };
 }
 

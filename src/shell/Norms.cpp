@@ -21,6 +21,7 @@
 #include "services/Progress.h"
 #include "services/StringRoutines.h"
 #include "services/TextUtilities.h"
+#include "services/Translate.h"
 #include "services/UserInteraction.h"
 #include "shell/FrequencyResults.h"
 #include "shell/ProcessOptions.h"
@@ -29,7 +30,7 @@
 namespace vx {
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("Norms", text); }
+constexpr Translator trNorms{"Norms"};
 
 bool lessText(const NormEntry& a, const NormEntry& b) {
   return QString::compare(a.text, b.text, Qt::CaseInsensitive) < 0;
@@ -49,7 +50,7 @@ std::vector<NormEntry> includedEntries() {
 void writeFile(const QString& fileName, const QByteArray& bytes) {
   QSaveFile out(fileName);
   if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-    throw std::runtime_error(tr("The file %1 cannot be written.").arg(fileName).toStdString());
+    throw std::runtime_error(trNorms("The file %1 cannot be written.").arg(fileName).toStdString());
 }
 
 // Entries at or below zero (an unparsable or empty count) give no expected value.
@@ -98,17 +99,17 @@ void SaveNormFile(const QString& fileName) {
 
 void SaveFrequencyList(const QString& fileName) {
   writeFile(fileName, NormFileBytes(GetSettingString(runTokens()), includedEntries()));
-  ShowMessageText(tr("File %1 saved!").arg(fileName));
+  ShowMessageText(trNorms("File %1 saved!").arg(fileName));
 }
 
 NormFile ReadNormFile(const QString& fileName, double unparsable) {
   QFile file(fileName);
   if (!file.open(QIODevice::ReadOnly))
-    throw std::runtime_error(tr("The file %1 cannot be read.").arg(fileName).toStdString());
+    throw std::runtime_error(trNorms("The file %1 cannot be read.").arg(fileName).toStdString());
   QByteArray bytes = file.readAll();
   if (bytes.contains('\0'))
     throw std::runtime_error(
-        tr("%1 is not a norm file or frequency list.").arg(fileName).toStdString());
+        trNorms("%1 is not a norm file or frequency list.").arg(fileName).toStdString());
   QString text;
   if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
   QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
@@ -144,13 +145,15 @@ bool CompareNormSettings(const QString& stored, bool show, QStringList* differen
   bool comparable = true;
   QStringList lines;
   if (differs(4))
-    lines << tr("Preprocessing setting used for those norms: %1").arg(TextOrNone(field(was, 4)));
+    lines
+        << trNorms("Preprocessing setting used for those norms: %1").arg(TextOrNone(field(was, 4)));
   if (differs(3))
-    lines << tr("Lemmatization setting used for those norms: %1").arg(TextOrNone(field(was, 3)));
+    lines
+        << trNorms("Lemmatization setting used for those norms: %1").arg(TextOrNone(field(was, 3)));
   if (differs(2))
-    lines << tr("Exclusion setting used for those norms: %1").arg(TextOrNone(field(was, 2)));
+    lines << trNorms("Exclusion setting used for those norms: %1").arg(TextOrNone(field(was, 2)));
   if (differs(1))
-    lines << tr("Dictionary used for those norms: %1")
+    lines << trNorms("Dictionary used for those norms: %1")
                  .arg(TextOrNone(field(was, 1)) + u' ' + field(now, 1));
   QString wasSwitches = field(was, 6).leftJustified(20, u' ');
   const QString nowSwitches = field(now, 6).leftJustified(20, u' ');
@@ -162,16 +165,16 @@ bool CompareNormSettings(const QString& stored, bool show, QStringList* differen
   };
   if (!field(was, 1).isEmpty()) {
     if (field(was, 5) != field(now, 5)) {
-      lines << tr("   Level of analysis different (Level=%1)").arg(field(was, 5));
+      lines << trNorms("   Level of analysis different (Level=%1)").arg(field(was, 5));
       comparable = false;
     }
-    if (switchDiffers(1)) lines << tr("Category only setting used: %1").arg(switchText(1));
-    if (switchDiffers(2)) lines << tr("Use full path name: %1").arg(switchText(2));
+    if (switchDiffers(1)) lines << trNorms("Category only setting used: %1").arg(switchText(1));
+    if (switchDiffers(2)) lines << trNorms("Use full path name: %1").arg(switchText(2));
     if (switchDiffers(6))
-      lines << tr("Exclude words equal to category name: %1").arg(switchText(6));
+      lines << trNorms("Exclude words equal to category name: %1").arg(switchText(6));
   }
-  if (switchDiffers(11)) lines << tr("Accept numeric characters: %1").arg(switchText(11));
-  if (switchDiffers(12)) lines << tr("Case sensitive: %1").arg(switchText(12));
+  if (switchDiffers(11)) lines << trNorms("Accept numeric characters: %1").arg(switchText(11));
+  if (switchDiffers(12)) lines << trNorms("Case sensitive: %1").arg(switchText(12));
   {
     const QString stored9 = field(was, 9);
     const TextProcessingSettings& t = textSettings();
@@ -182,12 +185,12 @@ bool CompareNormSettings(const QString& stored, bool show, QStringList* differen
                       QString::compare(stored9.mid(one + 1).left(1000), t.ValidChar3,
                                        Qt::CaseInsensitive) != 0;
     if (differ)
-      lines << tr("Valid characters used in norm files: %1")
+      lines << trNorms("Valid characters used in norm files: %1")
                    .arg(stored9.isEmpty() ? QStringLiteral("<none>") : stored9);
   }
   if (!lines.isEmpty() && show) {
     QString message =
-        tr("*** WARNING - DICTIONARY SETTINGS DIFFERS ***") + QStringLiteral("\r\n\r\n");
+        trNorms("*** WARNING - DICTIONARY SETTINGS DIFFERS ***") + QStringLiteral("\r\n\r\n");
     for (const QString& line : lines) message += line + QStringLiteral("\r\n");
     ShowMessageText(message);
   }

@@ -42,12 +42,12 @@ namespace vx {
 namespace {
 
 template <class W = QWidget>
-W* control(TForm1* main, const QString& name) {
+W* pageStateWiringControl(TForm1* main, const QString& name) {
   return main ? main->findChild<W*>(name) : nullptr;
 }
 
 void setVisible(TForm1* main, const char* name, bool on) {
-  if (QWidget* w = control(main, name)) w->setVisible(on);
+  if (QWidget* w = pageStateWiringControl(main, name)) w->setVisible(on);
 }
 
 TCategoryTreeView* categoryTree(TForm1* main) {
@@ -153,7 +153,7 @@ void ApplyModelLocks(TForm1* main) {
                                                   {"ValidChar3", s.ValidChar3},
                                                   {"CaseSensitive", s.CaseSensitive}};
   for (const auto& [name, on] : options)
-    if (QWidget* w = control(main, name)) w->setEnabled(on);
+    if (QWidget* w = pageStateWiringControl(main, name)) w->setEnabled(on);
   // The list buttons keep the page's own rule and are only held back here.
   const std::pair<const char*, bool> buttons[] = {{"AddBtn", s.AddBtn},
                                                   {"RemoveBtn", s.RemoveBtn},
@@ -176,10 +176,10 @@ void ApplyModelLocks(TForm1* main) {
                                                   {"PrintDictBtn", s.PrintDictBtn},
                                                   {"ExportCatBtn", s.ExportCatBtn}};
   for (const auto& [name, on] : buttons)
-    if (QWidget* w = control(main, name); w && !on) w->setEnabled(false);
+    if (QWidget* w = pageStateWiringControl(main, name); w && !on) w->setEnabled(false);
   if (s.DragDropUnchecked && textSettings().DragDrop) {
     textSettings().DragDrop = false;
-    if (auto* box = control<QCheckBox>(main, "DragDrop")) {
+    if (auto* box = pageStateWiringControl<QCheckBox>(main, "DragDrop")) {
       const QSignalBlocker block(box);
       box->setChecked(false);
     }
@@ -199,12 +199,13 @@ void WirePageState() {
   h.ShowInclusionClick = [window] {
     TForm1* main = window.data();
     if (!main) return;
-    if (QWidget* print = control(main, "PrintDictBtn"))
+    if (QWidget* print = pageStateWiringControl(main, "PrintDictBtn"))
       print->setToolTip(QObject::tr("Print categorization dictionary"));
     CallHook(mainWindowHooks().RefreshButtons);
     refreshUndoButtons();
     TCategoryTreeView* tree = categoryTree(main);
-    if (QWidget* edit = control(main, "EditButton"); edit && tree && tree->selectedItems().empty())
+    if (QWidget* edit = pageStateWiringControl(main, "EditButton");
+        edit && tree && tree->selectedItems().empty())
       edit->setEnabled(false);
     ApplyModelLocks(main);
   };
@@ -240,7 +241,7 @@ void WirePageState() {
   programSettingsHooks().IncludeLevelChange = [window] {
     showLevelControls(window.data(), LevelControlsOf(textSettings()));
   };
-  if (auto* level = control<QSpinBox>(main, "IncludeLevel"))
+  if (auto* level = pageStateWiringControl<QSpinBox>(main, "IncludeLevel"))
     level->installEventFilter(new LevelEnter(level));
   showLevelControls(main, LevelControlsOf(textSettings()));
 
@@ -284,7 +285,7 @@ void WirePageState() {
   DM().ActiveModelName = [] { return ValueLabelModelName(); };
 
   // The tree's Comment button and popup item.
-  if (auto* comment = control<QToolButton>(main, "CommentBtn")) {
+  if (auto* comment = pageStateWiringControl<QToolButton>(main, "CommentBtn")) {
     comment->setVisible(true);
     QObject::connect(comment, &QToolButton::clicked, comment,
                      [window] { commentBtnClick(window.data()); });

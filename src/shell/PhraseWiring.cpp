@@ -61,7 +61,7 @@ namespace {
 TPhraseDlg* phraseWindow() { return FormAs<TPhraseDlg>("PhraseDlg"); }
 
 template <class F>
-void chain(std::function<void()>& hook, F added) {
+void phraseWiringChain(std::function<void()>& hook, F added) {
   std::function<void()> previous = hook;
   hook = [previous, added] {
     if (previous) previous();
@@ -69,7 +69,7 @@ void chain(std::function<void()>& hook, F added) {
   };
 }
 
-void settingsToWindow() {
+void phraseWiringSettingsToWindow() {
   const WindowSettings& ws = windowSettings();
   PhraseSearch& search = phraseSearch();
   search.MinFreqPhrase = std::clamp(ws.phrase.MinFreqPhrase, 2, 9999);
@@ -87,7 +87,7 @@ void settingsToWindow() {
   }
 }
 
-void windowToSettings() {
+void phraseWiringWindowToSettings() {
   WindowSettings& ws = windowSettings();
   const PhraseSearch& search = phraseSearch();
   ws.phrase.MinFreqPhrase = search.MinFreqPhrase;
@@ -529,11 +529,11 @@ void RegisterPhraseForms() {
     if (pagerChange) pagerChange(page);
     if (TPhraseDlg* dlg = page == 1 ? phraseWindow() : nullptr) DockDropPanelIn(dlg->DropPanel3);
   };
-  chain(mainWindowHooks().CloseThefile, [] {
+  phraseWiringChain(mainWindowHooks().CloseThefile, [] {
     clearPhraseResults();
     phraseSearch().IgnoredPhrases.Clear();
   });
-  chain(frequencyHooks().clearOtherResultGrids, clearPhraseResults);
+  phraseWiringChain(frequencyHooks().clearOtherResultGrids, clearPhraseResults);
 
   RunHooks& run = runHooks();
   run.extractAllPhrases = [](int maxPhrases) { phraseSearch().ExtractAllPhrases(maxPhrases); };
@@ -549,8 +549,8 @@ void RegisterPhraseForms() {
   };
 
   ProgramSettingsHooks& settings = programSettingsHooks();
-  chain(settings.settingsLoaded, settingsToWindow);
-  chain(settings.beforeSave, windowToSettings);
+  phraseWiringChain(settings.settingsLoaded, phraseWiringSettingsToWindow);
+  phraseWiringChain(settings.beforeSave, phraseWiringWindowToSettings);
   settings.phraseTypeChosen = [](int type) {
     if (TPhraseDlg* dlg = phraseWindow())
       type == 0 ? dlg->Frequency1Click() : dlg->cases1Click();

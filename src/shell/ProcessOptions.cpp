@@ -15,15 +15,16 @@
 #include "platform/Zip.h"
 #include "services/Folders.h"
 #include "services/Messages.h"
-#include "shell/ProgramSettings.h"
 #include "services/ProgramState.h"
 #include "services/Settings.h"
+#include "services/Translate.h"
 #include "services/UserInteraction.h"
+#include "shell/ProgramSettings.h"
 
 namespace vx {
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("ProcessOptions", text); }
+constexpr Translator trProcessOptions{"ProcessOptions"};
 
 const QString kMain = QStringLiteral("Verbolex");
 
@@ -156,7 +157,7 @@ void LoadProcessOptions(const TIniFile& ini) {
 bool LoadDefaultCategorizationProcess() {
   const QString package = projectState().ProjectFileName;
   if (package.isEmpty()) return false;
-  const QString candidate = ChangeFileExt(package, tr(".vmodel"));
+  const QString candidate = ChangeFileExt(package, trProcessOptions(".vmodel"));
   QString model = existingFile(candidate);
   if (model.isEmpty())
     model = existingFile(programFolders().DictionariesFolder + QFileInfo(candidate).fileName());
@@ -287,14 +288,14 @@ void ImportSettingsFrom(const QString& file) {
   const QString extracted = existingFile(folder + QStringLiteral("HLDProj.vpj"));
   if (extracted.isEmpty())
     throw std::runtime_error(
-        tr("The project %1 holds no settings to import.").arg(file).toStdString());
+        trProcessOptions("The project %1 holds no settings to import.").arg(file).toStdString());
   LoadProgramSettings(extracted, false);
 }
 
 bool ImportSettings1Click() {
-  const QString file =
-      interaction().chooseOpenFile(tr("Import Settings"), programFolders().ProjectsFolder,
-                                   tr("Tarnwick Project (*.tprj;*.tpj;*.vpj)|*.tpj;*.vpj;*.tprj"));
+  const QString file = interaction().chooseOpenFile(
+      trProcessOptions("Import Settings"), programFolders().ProjectsFolder,
+      trProcessOptions("Tarnwick Project (*.tprj;*.tpj;*.vpj)|*.tpj;*.vpj;*.tprj"));
   if (file.isEmpty()) return false;
   try {
     ImportSettingsFrom(file);

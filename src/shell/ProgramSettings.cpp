@@ -9,20 +9,21 @@
 #include "dictionaries/CategorizationModel.h"
 #include "dictionaries/ProcessFile.h"
 #include "platform/IniFile.h"
-#include "shell/ColorSchemes.h"
 #include "services/Folders.h"
 #include "services/Messages.h"
-#include "shell/ProcessOptions.h"
-#include "shell/ViewerPlacement.h"
 #include "services/ProgramState.h"
 #include "services/Settings.h"
+#include "services/Translate.h"
+#include "shell/ColorSchemes.h"
+#include "shell/ProcessOptions.h"
+#include "shell/ViewerPlacement.h"
 
 namespace vx {
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("ProgramSettings", text); }
+constexpr Translator trProgramSettings{"ProgramSettings"};
 
-const QString kMain = QStringLiteral("Verbolex");
+const QString kProgramSettingsMain = QStringLiteral("Verbolex");
 const QString kSpelling = QStringLiteral("Spelling");
 const QString kKeywordRetrieval = QStringLiteral("KeywordRetrieval");
 const QString kPhrases = QStringLiteral("Phrases");
@@ -99,35 +100,35 @@ int chartTypeValue(int stored) { return stored == 2 || stored == 3 ? stored : 1;
 void saveTextProcessingOptions(Writer& w) {
   const TextProcessingSettings& t = textSettings();
   const TCategorizationModel& model = currentModel();
-  w.b(kMain, QStringLiteral("InBraces"), t.InBraces);
-  w.b(kMain, QStringLiteral("InBracket"), t.InBracket);
-  w.b(kMain, QStringLiteral("Convert Emojis"), t.isConvertEmojis);
-  w.b(kMain, QStringLiteral("Remove duplicated"), t.RemoveDuplicates);
-  w.b(kMain, QStringLiteral("Remove URL"), t.isRemoveURL);
-  w.b(kMain, QStringLiteral("Remove Speaker"), t.isRemoveSpeechTurn);
-  w.b(kMain, QStringLiteral("Ignore Brackets"), t.IgnoreBracket);
-  w.i(kMain, QStringLiteral("Nb Records to skip"), t.SkipSize);
-  w.b(kMain, QStringLiteral("Sample Only"), t.SampleOnly);
-  w.b(kMain, QStringLiteral("Include Missing"), t.NewIncludeMissing);
-  w.i(kMain, QStringLiteral("Minimum frequency"), t.MinStat);
-  w.b(kMain, QStringLiteral("MinStatF"), t.MinStatF);
-  w.b(kMain, QStringLiteral("Add frequent words"), t.ForceInclude == 1);
-  w.i(kMain, QStringLiteral("MinFreq2"), t.MinStat2);
-  w.b(kMain, QStringLiteral("MinStat2"), t.MinStatF2);
-  w.b(kMain, QStringLiteral("Remove words"), t.ForceExclude);
-  w.b(kMain, QStringLiteral("Exclude Category Names"), t.ExcludeCName);
-  w.i(kMain, QStringLiteral("MaxPct"), t.MaxPct);
-  w.b(kMain, QStringLiteral("Remove frequent words"), t.ForceExclude2);
-  w.b(kMain, QStringLiteral("Max Item"), t.MaxItems);
-  w.i(kMain, QStringLiteral("Nb Max Item"), t.NMaxItem);
-  w.i(kMain, QStringLiteral("Max Item Criteria"), t.MaxItemCriteria);
-  w.b(kMain, QStringLiteral("Overlap"), t.Overlap);
-  w.i(kMain, QStringLiteral("ThesaurusNo"),
+  w.b(kProgramSettingsMain, QStringLiteral("InBraces"), t.InBraces);
+  w.b(kProgramSettingsMain, QStringLiteral("InBracket"), t.InBracket);
+  w.b(kProgramSettingsMain, QStringLiteral("Convert Emojis"), t.isConvertEmojis);
+  w.b(kProgramSettingsMain, QStringLiteral("Remove duplicated"), t.RemoveDuplicates);
+  w.b(kProgramSettingsMain, QStringLiteral("Remove URL"), t.isRemoveURL);
+  w.b(kProgramSettingsMain, QStringLiteral("Remove Speaker"), t.isRemoveSpeechTurn);
+  w.b(kProgramSettingsMain, QStringLiteral("Ignore Brackets"), t.IgnoreBracket);
+  w.i(kProgramSettingsMain, QStringLiteral("Nb Records to skip"), t.SkipSize);
+  w.b(kProgramSettingsMain, QStringLiteral("Sample Only"), t.SampleOnly);
+  w.b(kProgramSettingsMain, QStringLiteral("Include Missing"), t.NewIncludeMissing);
+  w.i(kProgramSettingsMain, QStringLiteral("Minimum frequency"), t.MinStat);
+  w.b(kProgramSettingsMain, QStringLiteral("MinStatF"), t.MinStatF);
+  w.b(kProgramSettingsMain, QStringLiteral("Add frequent words"), t.ForceInclude == 1);
+  w.i(kProgramSettingsMain, QStringLiteral("MinFreq2"), t.MinStat2);
+  w.b(kProgramSettingsMain, QStringLiteral("MinStat2"), t.MinStatF2);
+  w.b(kProgramSettingsMain, QStringLiteral("Remove words"), t.ForceExclude);
+  w.b(kProgramSettingsMain, QStringLiteral("Exclude Category Names"), t.ExcludeCName);
+  w.i(kProgramSettingsMain, QStringLiteral("MaxPct"), t.MaxPct);
+  w.b(kProgramSettingsMain, QStringLiteral("Remove frequent words"), t.ForceExclude2);
+  w.b(kProgramSettingsMain, QStringLiteral("Max Item"), t.MaxItems);
+  w.i(kProgramSettingsMain, QStringLiteral("Nb Max Item"), t.NMaxItem);
+  w.i(kProgramSettingsMain, QStringLiteral("Max Item Criteria"), t.MaxItemCriteria);
+  w.b(kProgramSettingsMain, QStringLiteral("Overlap"), t.Overlap);
+  w.i(kProgramSettingsMain, QStringLiteral("ThesaurusNo"),
       static_cast<int>(model.entries.ThesaurusList.indexOf(model.ThesaurusList)));
-  w.s(kMain, QStringLiteral("ThesaurusName"), model.ThesaurusList);
-  w.i(kMain, QStringLiteral("Thesaurus2No"),
+  w.s(kProgramSettingsMain, QStringLiteral("ThesaurusName"), model.ThesaurusList);
+  w.i(kProgramSettingsMain, QStringLiteral("Thesaurus2No"),
       static_cast<int>(model.entries.ThesaurusList2.indexOf(model.ThesaurusList2)));
-  w.s(kMain, QStringLiteral("Thesaurus2Name"), model.ThesaurusList2);
+  w.s(kProgramSettingsMain, QStringLiteral("Thesaurus2Name"), model.ThesaurusList2);
 }
 
 void saveMapChart(Writer& w, const QString& section, const MapChartValues& c, bool mds3) {
@@ -154,10 +155,10 @@ void saveOtherKeys(Writer& w, bool projectFile) {
   const TextProcessingSettings& t = textSettings();
 
   // Main window.
-  w.b(kMain, QStringLiteral("FGridlines"), ws.mainWindow.FGrid);
-  w.i(kMain, QStringLiteral("Show words"), 1);
-  w.i(kMain, QStringLiteral("Sort words by"), ws.mainWindow.SortWordList);
-  w.i(kMain, QStringLiteral("Drop 1"), ws.mainWindow.DropPanel);
+  w.b(kProgramSettingsMain, QStringLiteral("FGridlines"), ws.mainWindow.FGrid);
+  w.i(kProgramSettingsMain, QStringLiteral("Show words"), 1);
+  w.i(kProgramSettingsMain, QStringLiteral("Sort words by"), ws.mainWindow.SortWordList);
+  w.i(kProgramSettingsMain, QStringLiteral("Drop 1"), ws.mainWindow.DropPanel);
   QString dictionaries;
   for (const QString& name : t.DictionaryList) dictionaries += name + u'\t';
   w.s(kSpelling, QStringLiteral("Dictionaries"), dictionaries);
@@ -167,22 +168,22 @@ void saveOtherKeys(Writer& w, bool projectFile) {
 
   // Crosstab window.
   const CrosstabValues& x = ws.crosstab;
-  w.b(kMain, QStringLiteral("CGridlines"), x.CGrid);
-  w.i(kMain, QStringLiteral("Drop 2"), x.DropPanel2);
-  w.i(kMain, QStringLiteral("Tabulate"), x.CrossWhat);
-  w.i(kMain, QStringLiteral("Display"), x.DisplayStat);
-  w.i(kMain, QStringLiteral("Sort by"), x.SortTableList);
-  w.i(kMain, ProbabilityKeyName(), 1 + (x.TwoTails ? 1 : 0));
-  w.i(kMain, QStringLiteral("RelativeFreq"), x.RelFreq ? 1 : 0);
+  w.b(kProgramSettingsMain, QStringLiteral("CGridlines"), x.CGrid);
+  w.i(kProgramSettingsMain, QStringLiteral("Drop 2"), x.DropPanel2);
+  w.i(kProgramSettingsMain, QStringLiteral("Tabulate"), x.CrossWhat);
+  w.i(kProgramSettingsMain, QStringLiteral("Display"), x.DisplayStat);
+  w.i(kProgramSettingsMain, QStringLiteral("Sort by"), x.SortTableList);
+  w.i(kProgramSettingsMain, ProbabilityKeyName(), 1 + (x.TwoTails ? 1 : 0));
+  w.i(kProgramSettingsMain, QStringLiteral("RelativeFreq"), x.RelFreq ? 1 : 0);
 
   // Phrase window and phrase clustering.
   const PhraseValues& p = ws.phrase;
-  w.b(kMain, QStringLiteral("PGridlines"), p.PGrid);
-  w.i(kMain, QStringLiteral("Drop 3"), p.DropPanel3);
-  w.i(kMain, QStringLiteral("Phrase frequency"), p.MinFreqPhrase);
-  w.i(kMain, QStringLiteral("Phrase type"), p.MinCasesTag);
-  w.i(kMain, QStringLiteral("Min suggestions"), p.MinSuggestion);
-  w.i(kMain, QStringLiteral("Phrase sort"), p.SortPhraseBy);
+  w.b(kProgramSettingsMain, QStringLiteral("PGridlines"), p.PGrid);
+  w.i(kProgramSettingsMain, QStringLiteral("Drop 3"), p.DropPanel3);
+  w.i(kProgramSettingsMain, QStringLiteral("Phrase frequency"), p.MinFreqPhrase);
+  w.i(kProgramSettingsMain, QStringLiteral("Phrase type"), p.MinCasesTag);
+  w.i(kProgramSettingsMain, QStringLiteral("Min suggestions"), p.MinSuggestion);
+  w.i(kProgramSettingsMain, QStringLiteral("Phrase sort"), p.SortPhraseBy);
   const ClusterPhraseValues& c = ws.clusterPhrase;
   w.b(kPhrases, QStringLiteral("Cluster Dict"), c.SaveDict);
   w.b(kPhrases, QStringLiteral("Cluster Type"), c.SaveType1);
@@ -199,54 +200,54 @@ void saveOtherKeys(Writer& w, bool projectFile) {
   w.i(kPhrases, QStringLiteral("Item Criteria"), c.MaxItemCriteria);
 
   // Dictionaries drop panel.
-  w.i(kMain, QStringLiteral("Wordlist"), ws.DropWordListHeight);
+  w.i(kProgramSettingsMain, QStringLiteral("Wordlist"), ws.DropWordListHeight);
 
   // Keyword retrieval, keyword-in-context, document editor.
   const KwicValues& k = ws.kwic;
   w.b(kKeywordRetrieval, QStringLiteral("ParLine"), k.IsParagraphOrSentence);
   w.b(kKeywordRetrieval, WordCountKeyName(), k.isWordCount);
   w.b(kKeywordRetrieval, QStringLiteral("Source"), k.isSourceVar);
-  w.i(kMain, QStringLiteral("KWIC delimitor"), k.ContextDelimitor);
-  w.i(kMain, QStringLiteral("Keyword List"), k.KWICList);
-  w.i(kMain, QStringLiteral("Keyword Sort"), k.KWICSort);
-  w.i(kMain, QStringLiteral("KWIC memo"), k.KwicMemo);
-  w.s(kMain, QStringLiteral("User Keyword"), k.KwicUserWord);
-  w.i(kMain, QStringLiteral("KWIC Window"), k.NbWords);
-  w.b(kMain, QStringLiteral("KWIC Sentence"), k.WithinSentence);
-  w.b(kMain, QStringLiteral("Custom Colors"), k.EditorCustomColors);
-  w.b(kMain, QStringLiteral("Show Record"), k.EditorShowRecord);
-  w.i(kMain, QStringLiteral("Record window"), k.EditorRecordPanelSize);
+  w.i(kProgramSettingsMain, QStringLiteral("KWIC delimitor"), k.ContextDelimitor);
+  w.i(kProgramSettingsMain, QStringLiteral("Keyword List"), k.KWICList);
+  w.i(kProgramSettingsMain, QStringLiteral("Keyword Sort"), k.KWICSort);
+  w.i(kProgramSettingsMain, QStringLiteral("KWIC memo"), k.KwicMemo);
+  w.s(kProgramSettingsMain, QStringLiteral("User Keyword"), k.KwicUserWord);
+  w.i(kProgramSettingsMain, QStringLiteral("KWIC Window"), k.NbWords);
+  w.b(kProgramSettingsMain, QStringLiteral("KWIC Sentence"), k.WithinSentence);
+  w.b(kProgramSettingsMain, QStringLiteral("Custom Colors"), k.EditorCustomColors);
+  w.b(kProgramSettingsMain, QStringLiteral("Show Record"), k.EditorShowRecord);
+  w.i(kProgramSettingsMain, QStringLiteral("Record window"), k.EditorRecordPanelSize);
   const ViewerPlacementValues& viewer = viewerPlacementValues();
-  w.i(kMain, QStringLiteral("Editor left"), viewer.EditorLeft);
-  w.i(kMain, QStringLiteral("Editor top"), viewer.EditorTop);
-  w.i(kMain, QStringLiteral("Editor width"), viewer.EditorWidth);
-  w.i(kMain, QStringLiteral("Editor height"), viewer.EditorHeight);
+  w.i(kProgramSettingsMain, QStringLiteral("Editor left"), viewer.EditorLeft);
+  w.i(kProgramSettingsMain, QStringLiteral("Editor top"), viewer.EditorTop);
+  w.i(kProgramSettingsMain, QStringLiteral("Editor width"), viewer.EditorWidth);
+  w.i(kProgramSettingsMain, QStringLiteral("Editor height"), viewer.EditorHeight);
 
   // Co-occurrence window and item selection.
   const DendrogramValues& d = ws.dendrogram;
-  w.i(kMain, QStringLiteral("Dendrogram"), d.WidthDendrogram);
-  w.i(kMain, QStringLiteral("Dendrogram font"), d.FontSize);
-  w.i(kMain, QStringLiteral("Occurrence"), d.OccIndicator);
-  w.i(kMain, QStringLiteral("Dendrogram Coefficient"), d.Coefficient);
-  w.i(kMain, QStringLiteral("WindowNWord"), d.WindowWord);
-  w.b(kMain, QStringLiteral("ClusterWord"), d.ClusterWord);
-  w.i(kMain, QStringLiteral("Clustering order"), d.ClusterOrder);
-  w.b(kMain, QStringLiteral("Reduced clusters"), d.Reduce);
-  w.b(kMain, QStringLiteral("Probabilistic"), d.isProbabilistic);
-  w.b(kMain, QStringLiteral("Full matrix"), d.FullMatrix);
-  w.i(kMain, QStringLiteral("Vertical lines"), d.Leaves);
-  w.b(kMain, QStringLiteral("DendroBar"), d.DendroBar);
-  w.b(kMain, QStringLiteral("Bubble2D"), d.isBubble2D);
-  w.b(kMain, QStringLiteral("Bubble3D"), d.isBubble3D);
-  w.b(kMain, QStringLiteral("Boost Clusters"), d.BoostOption);
-  w.b(kMain, QStringLiteral("Link2D"), d.LinkBtn);
-  w.b(kMain, QStringLiteral("Link3D"), d.Link3Btn);
-  w.i(kMain, QStringLiteral("MDS Tolerance"), d.ToleranceValue);
-  w.i(kMain, QStringLiteral("MDS Iterations"), d.MaxIterations);
-  w.b(kMain, QStringLiteral("MDS Metric"), d.Classic);
-  w.b(kMain, QStringLiteral("MDS Animation"), d.Animation);
-  w.i(kMain, QStringLiteral("Nb Prox"), d.NbItems);
-  w.b(kMain, QStringLiteral("Prox Type"), d.isAcrossAll);
+  w.i(kProgramSettingsMain, QStringLiteral("Dendrogram"), d.WidthDendrogram);
+  w.i(kProgramSettingsMain, QStringLiteral("Dendrogram font"), d.FontSize);
+  w.i(kProgramSettingsMain, QStringLiteral("Occurrence"), d.OccIndicator);
+  w.i(kProgramSettingsMain, QStringLiteral("Dendrogram Coefficient"), d.Coefficient);
+  w.i(kProgramSettingsMain, QStringLiteral("WindowNWord"), d.WindowWord);
+  w.b(kProgramSettingsMain, QStringLiteral("ClusterWord"), d.ClusterWord);
+  w.i(kProgramSettingsMain, QStringLiteral("Clustering order"), d.ClusterOrder);
+  w.b(kProgramSettingsMain, QStringLiteral("Reduced clusters"), d.Reduce);
+  w.b(kProgramSettingsMain, QStringLiteral("Probabilistic"), d.isProbabilistic);
+  w.b(kProgramSettingsMain, QStringLiteral("Full matrix"), d.FullMatrix);
+  w.i(kProgramSettingsMain, QStringLiteral("Vertical lines"), d.Leaves);
+  w.b(kProgramSettingsMain, QStringLiteral("DendroBar"), d.DendroBar);
+  w.b(kProgramSettingsMain, QStringLiteral("Bubble2D"), d.isBubble2D);
+  w.b(kProgramSettingsMain, QStringLiteral("Bubble3D"), d.isBubble3D);
+  w.b(kProgramSettingsMain, QStringLiteral("Boost Clusters"), d.BoostOption);
+  w.b(kProgramSettingsMain, QStringLiteral("Link2D"), d.LinkBtn);
+  w.b(kProgramSettingsMain, QStringLiteral("Link3D"), d.Link3Btn);
+  w.i(kProgramSettingsMain, QStringLiteral("MDS Tolerance"), d.ToleranceValue);
+  w.i(kProgramSettingsMain, QStringLiteral("MDS Iterations"), d.MaxIterations);
+  w.b(kProgramSettingsMain, QStringLiteral("MDS Metric"), d.Classic);
+  w.b(kProgramSettingsMain, QStringLiteral("MDS Animation"), d.Animation);
+  w.i(kProgramSettingsMain, QStringLiteral("Nb Prox"), d.NbItems);
+  w.b(kProgramSettingsMain, QStringLiteral("Prox Type"), d.isAcrossAll);
   w.i(kDendrogramPanels, QStringLiteral("Top"), d.TopRightPanel);
   w.i(kDendrogramPanels, QStringLiteral("Middle"), d.MiddleRightPanel);
   w.i(kDendrogramPanels, QStringLiteral("Bottom"), d.BottomRightPanel);
@@ -262,30 +263,30 @@ void saveOtherKeys(Writer& w, bool projectFile) {
 
   // Topic and extraction settings, topic window.
   const ExtractionValues& e = ws.extraction;
-  w.b(kMain, QStringLiteral("Topic method"), e.isNNMF);
-  w.i(kMain, QStringLiteral("Topic segment"), e.SegmentBy);
-  w.i(kMain, QStringLiteral("Topic Coherence"), e.CoherenceMetrix);
-  w.f(kMain, QStringLiteral("Topic Loading"), e.MinWeightSpin);
-  w.b(kMain, QStringLiteral("Topic Enrichment"), e.isTopicEnrichment);
-  w.b(kMain, QStringLiteral("Topic sort"), e.isCoherenceOrder);
-  w.b(kMain, QStringLiteral("Top 3 related"), e.ShowRelated);
-  w.i(kMain, QStringLiteral("Topic Confidence"), e.TopicConfidenceLevel);
-  w.b(kMain, QStringLiteral("Exhaustive search"), e.Exhaustive);
-  w.b(kMain, QStringLiteral("Topic misspellings"), e.isTopicMisspellings);
-  w.b(kMain, QStringLiteral("Topic weight"), e.isTopicWeights);
-  w.i(kMain, QStringLiteral("NTopicWords"), e.nbTopicWords);
-  w.i(kMain, QStringLiteral("nwords"), e.MinTopicWords);
-  w.b(kMain, QStringLiteral("Topic random"), e.isRandomSeed);
-  w.s(kMain, QStringLiteral("Topic seed"), e.SeedValue);
-  w.i(kMain, QStringLiteral("Phrase length"), e.MinWords);
-  w.i(kMain, QStringLiteral("Max length"), e.MaxWords);
-  w.b(kMain, QStringLiteral("Partial Overlap"), e.isOverlap);
-  w.b(kMain, QStringLiteral("Partial context"), e.isPartialContext);
-  w.b(kMain, QStringLiteral("Remove suggestions"), e.isRemoveSuggestions);
-  w.b(kMain, QStringLiteral("Hilight Suggestions"), e.isHighlightSuggestions);
-  w.b(kMain, QStringLiteral("Remove end stop"), e.RemoveEndWithStop);
-  w.b(kMain, QStringLiteral("Remove in dictionary"), e.RemoveInCat);
-  w.i(kMain, QStringLiteral("Unknown freq"), e.MinFreq);
+  w.b(kProgramSettingsMain, QStringLiteral("Topic method"), e.isNNMF);
+  w.i(kProgramSettingsMain, QStringLiteral("Topic segment"), e.SegmentBy);
+  w.i(kProgramSettingsMain, QStringLiteral("Topic Coherence"), e.CoherenceMetrix);
+  w.f(kProgramSettingsMain, QStringLiteral("Topic Loading"), e.MinWeightSpin);
+  w.b(kProgramSettingsMain, QStringLiteral("Topic Enrichment"), e.isTopicEnrichment);
+  w.b(kProgramSettingsMain, QStringLiteral("Topic sort"), e.isCoherenceOrder);
+  w.b(kProgramSettingsMain, QStringLiteral("Top 3 related"), e.ShowRelated);
+  w.i(kProgramSettingsMain, QStringLiteral("Topic Confidence"), e.TopicConfidenceLevel);
+  w.b(kProgramSettingsMain, QStringLiteral("Exhaustive search"), e.Exhaustive);
+  w.b(kProgramSettingsMain, QStringLiteral("Topic misspellings"), e.isTopicMisspellings);
+  w.b(kProgramSettingsMain, QStringLiteral("Topic weight"), e.isTopicWeights);
+  w.i(kProgramSettingsMain, QStringLiteral("NTopicWords"), e.nbTopicWords);
+  w.i(kProgramSettingsMain, QStringLiteral("nwords"), e.MinTopicWords);
+  w.b(kProgramSettingsMain, QStringLiteral("Topic random"), e.isRandomSeed);
+  w.s(kProgramSettingsMain, QStringLiteral("Topic seed"), e.SeedValue);
+  w.i(kProgramSettingsMain, QStringLiteral("Phrase length"), e.MinWords);
+  w.i(kProgramSettingsMain, QStringLiteral("Max length"), e.MaxWords);
+  w.b(kProgramSettingsMain, QStringLiteral("Partial Overlap"), e.isOverlap);
+  w.b(kProgramSettingsMain, QStringLiteral("Partial context"), e.isPartialContext);
+  w.b(kProgramSettingsMain, QStringLiteral("Remove suggestions"), e.isRemoveSuggestions);
+  w.b(kProgramSettingsMain, QStringLiteral("Hilight Suggestions"), e.isHighlightSuggestions);
+  w.b(kProgramSettingsMain, QStringLiteral("Remove end stop"), e.RemoveEndWithStop);
+  w.b(kProgramSettingsMain, QStringLiteral("Remove in dictionary"), e.RemoveInCat);
+  w.i(kProgramSettingsMain, QStringLiteral("Unknown freq"), e.MinFreq);
   w.f(kTopicsModeling, QStringLiteral("Value"), e.MinWeightSpin);
   w.i(kTopicModeling, QStringLiteral("Segmentation"), e.SegmentBy);
   w.i(kTopicModeling, QStringLiteral("Coherence"), e.CoherenceMetrix);
@@ -309,22 +310,22 @@ void saveOtherKeys(Writer& w, bool projectFile) {
 
   // Table saver.
   const SaveInfoValues& si = ws.saveInfo;
-  w.b(kMain, QStringLiteral("Append to file"), si.AppendTo);
-  w.i(kMain, QStringLiteral("Type of data"), si.TypeOfData);
-  w.b(kMain, QStringLiteral("Use prefix"), si.UsePrefix);
-  w.s(kMain, QStringLiteral("Variable prefix"), si.VarPrefix);
-  w.i(kMain, QStringLiteral("Dichotomy type"),
+  w.b(kProgramSettingsMain, QStringLiteral("Append to file"), si.AppendTo);
+  w.i(kProgramSettingsMain, QStringLiteral("Type of data"), si.TypeOfData);
+  w.b(kProgramSettingsMain, QStringLiteral("Use prefix"), si.UsePrefix);
+  w.s(kProgramSettingsMain, QStringLiteral("Variable prefix"), si.VarPrefix);
+  w.i(kProgramSettingsMain, QStringLiteral("Dichotomy type"),
       si.Dichotomy >= 1 && si.Dichotomy <= 3 ? si.Dichotomy : 0);
-  w.i(kMain, QStringLiteral("Nb dichotomy"), si.NbVar);
-  w.b(kMain, QStringLiteral("Order by Freq"), si.OrderByFreq);
+  w.i(kProgramSettingsMain, QStringLiteral("Nb dichotomy"), si.NbVar);
+  w.b(kProgramSettingsMain, QStringLiteral("Order by Freq"), si.OrderByFreq);
 
   // Program settings dialog.
   const ProgramSettingsDialogValues& dlg = ws.dialog;
-  w.b(kMain, QStringLiteral("Auto-update"), dlg.CheckUpdates);
-  w.i(kMain, QStringLiteral("PCT Decimals"), dlg.PctDecimals);
-  w.b(kMain, QStringLiteral("Empty norm"), dlg.NormEmpty2);
-  w.b(kMain, QStringLiteral("Zero Cells"), dlg.ZeroCells);
-  w.b(kMain, QStringLiteral("Flat Grid"), dlg.MirrorFlatGrid);
+  w.b(kProgramSettingsMain, QStringLiteral("Auto-update"), dlg.CheckUpdates);
+  w.i(kProgramSettingsMain, QStringLiteral("PCT Decimals"), dlg.PctDecimals);
+  w.b(kProgramSettingsMain, QStringLiteral("Empty norm"), dlg.NormEmpty2);
+  w.b(kProgramSettingsMain, QStringLiteral("Zero Cells"), dlg.ZeroCells);
+  w.b(kProgramSettingsMain, QStringLiteral("Flat Grid"), dlg.MirrorFlatGrid);
 
   // Geocoding and mapping.
   const GeocodingValues& g = ws.geocoding;
@@ -351,15 +352,15 @@ void saveOtherKeys(Writer& w, bool projectFile) {
 
 void loadPlacement(const Reader& r) {
   MainWindowValues& mw = windowSettings().mainWindow;
-  mw.Width = r.i(kMain, QStringLiteral("Width"), mw.Width);
-  mw.Height = r.i(kMain, QStringLiteral("Height"), mw.Height);
-  mw.Top = r.i(kMain, QStringLiteral("Top"), mw.Top);
-  mw.Left = r.i(kMain, QStringLiteral("Left"), mw.Left);
+  mw.Width = r.i(kProgramSettingsMain, QStringLiteral("Width"), mw.Width);
+  mw.Height = r.i(kProgramSettingsMain, QStringLiteral("Height"), mw.Height);
+  mw.Top = r.i(kProgramSettingsMain, QStringLiteral("Top"), mw.Top);
+  mw.Left = r.i(kProgramSettingsMain, QStringLiteral("Left"), mw.Left);
   if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) &&
       QGuiApplication::screens().size() == 1) {
     if (mw.Left > QGuiApplication::primaryScreen()->geometry().width()) mw.Left = 0;
   }
-  if (r.b(kMain, QStringLiteral("Maximized"), false)) mw.Maximized = true;
+  if (r.b(kProgramSettingsMain, QStringLiteral("Maximized"), false)) mw.Maximized = true;
   if (programSettingsHooks().applyPlacement) programSettingsHooks().applyPlacement();
 }
 
@@ -390,7 +391,7 @@ void chooseModel() {
 
 void loadModel(const Reader& r) {
   ProgramState& ps = programState();
-  ps.CurrentModelFile = r.s(kMain, QStringLiteral("Process name"), QString());
+  ps.CurrentModelFile = r.s(kProgramSettingsMain, QStringLiteral("Process name"), QString());
   if (!ps.CurrentModelFile.isEmpty() && QFileInfo::exists(ps.CurrentModelFile)) {
     fillModelList(ps.CurrentModelFile);
     chooseModel();
@@ -399,7 +400,7 @@ void loadModel(const Reader& r) {
   ps.CurrentModelFile.clear();
 
   // A categorization file of an older version becomes a model of its own.
-  QString legacy = r.s(kMain, QStringLiteral("Category List"), QString());
+  QString legacy = r.s(kProgramSettingsMain, QStringLiteral("Category List"), QString());
   if (legacy.isEmpty()) return;
   if (!QFileInfo::exists(legacy))
     legacy = programFolders().DictionariesFolder + QFileInfo(legacy).fileName();
@@ -420,7 +421,8 @@ void loadModel(const Reader& r) {
     SaveCategorizationProcess(ps.CurrentModelFile, false);
   fillModelList(ps.CurrentModelFile);
   chooseModel();
-  if (r.b(kMain, QStringLiteral("Categorize"), false) && !currentModel().tree.isEmpty())
+  if (r.b(kProgramSettingsMain, QStringLiteral("Categorize"), false) &&
+      !currentModel().tree.isEmpty())
     textSettings().CategorizationActive = true;
 }
 
@@ -437,25 +439,26 @@ void loadDefaultModel(const Reader& r) {
 
 void loadTextProcessingOptions(const Reader& r) {
   TextProcessingSettings& t = textSettings();
-  t.InBraces = r.b(kMain, QStringLiteral("InBraces"), false);
-  t.InBracket = r.b(kMain, QStringLiteral("InBracket"), false);
-  t.isConvertEmojis = r.b(kMain, QStringLiteral("Convert Emojis"), false);
-  t.RemoveDuplicates = r.b(kMain, QStringLiteral("Remove duplicated"), false);
-  t.isRemoveURL = r.b(kMain, QStringLiteral("Remove URL"), false);
-  t.isRemoveSpeechTurn = r.b(kMain, QStringLiteral("Remove Speaker"), false);
-  t.IgnoreBracket = r.b(kMain, QStringLiteral("Ignore Brackets"), false);
-  r.keep(kMain, QStringLiteral("Nb Records to skip"), t.SkipSize);
-  t.SampleOnly = r.b(kMain, QStringLiteral("Sample Only"), false);
-  t.NewIncludeMissing = r.b(kMain, QStringLiteral("Include Missing"), false);
-  t.MinStat = r.i(kMain, QStringLiteral("Minimum frequency"), 10);
-  t.MinStatF = r.b(kMain, QStringLiteral("MinStatF"), true);
-  t.ForceInclude = r.b(kMain, QStringLiteral("Add frequent words"), t.ForceInclude == 1) ? 1 : 0;
-  t.MinStat2 = r.i(kMain, QStringLiteral("MinFreq2"), 5);
-  t.MinStatF2 = r.b(kMain, QStringLiteral("MinStat2"), false);
-  r.keep(kMain, QStringLiteral("Remove words"), t.ForceExclude);
-  t.MaxItems = r.b(kMain, QStringLiteral("Max Item"), true);
-  t.NMaxItem = r.i(kMain, QStringLiteral("Nb Max Item"), 1000);
-  t.MaxItemCriteria = r.item(kMain, QStringLiteral("Max Item Criteria"), 2);
+  t.InBraces = r.b(kProgramSettingsMain, QStringLiteral("InBraces"), false);
+  t.InBracket = r.b(kProgramSettingsMain, QStringLiteral("InBracket"), false);
+  t.isConvertEmojis = r.b(kProgramSettingsMain, QStringLiteral("Convert Emojis"), false);
+  t.RemoveDuplicates = r.b(kProgramSettingsMain, QStringLiteral("Remove duplicated"), false);
+  t.isRemoveURL = r.b(kProgramSettingsMain, QStringLiteral("Remove URL"), false);
+  t.isRemoveSpeechTurn = r.b(kProgramSettingsMain, QStringLiteral("Remove Speaker"), false);
+  t.IgnoreBracket = r.b(kProgramSettingsMain, QStringLiteral("Ignore Brackets"), false);
+  r.keep(kProgramSettingsMain, QStringLiteral("Nb Records to skip"), t.SkipSize);
+  t.SampleOnly = r.b(kProgramSettingsMain, QStringLiteral("Sample Only"), false);
+  t.NewIncludeMissing = r.b(kProgramSettingsMain, QStringLiteral("Include Missing"), false);
+  t.MinStat = r.i(kProgramSettingsMain, QStringLiteral("Minimum frequency"), 10);
+  t.MinStatF = r.b(kProgramSettingsMain, QStringLiteral("MinStatF"), true);
+  t.ForceInclude =
+      r.b(kProgramSettingsMain, QStringLiteral("Add frequent words"), t.ForceInclude == 1) ? 1 : 0;
+  t.MinStat2 = r.i(kProgramSettingsMain, QStringLiteral("MinFreq2"), 5);
+  t.MinStatF2 = r.b(kProgramSettingsMain, QStringLiteral("MinStat2"), false);
+  r.keep(kProgramSettingsMain, QStringLiteral("Remove words"), t.ForceExclude);
+  t.MaxItems = r.b(kProgramSettingsMain, QStringLiteral("Max Item"), true);
+  t.NMaxItem = r.i(kProgramSettingsMain, QStringLiteral("Nb Max Item"), 1000);
+  t.MaxItemCriteria = r.item(kProgramSettingsMain, QStringLiteral("Max Item Criteria"), 2);
 }
 
 void loadMapChartHead(const Reader& r, const QString& section, MapChartValues& c) {
@@ -519,7 +522,7 @@ void loadColorScheme(const Reader& r) {
     scheme = r.i(kTheme, QStringLiteral("Theme"), kDefaultColorScheme);
   }
   if (scheme >= 0 && scheme < kColorSchemeCount) dlg.MirrorStyleList = scheme;
-  dlg.MirrorFlatGrid = r.b(kMain, QStringLiteral("Flat Grid"), true);
+  dlg.MirrorFlatGrid = r.b(kProgramSettingsMain, QStringLiteral("Flat Grid"), true);
   MirrorFlatGridClick(true);
 }
 
@@ -531,59 +534,61 @@ void loadStep5(const Reader& r) {
   KwicValues& k = ws.kwic;
   DendrogramValues& d = ws.dendrogram;
 
-  e.isNNMF = r.b(kMain, QStringLiteral("Topic method"), false);
-  e.isCoherenceOrder = r.b(kMain, QStringLiteral("Topic sort"), true);
-  e.ShowRelated = r.b(kMain, QStringLiteral("Top 3 related"), false);
-  e.SegmentBy = r.item(kMain, QStringLiteral("Topic segment"), 2);
+  e.isNNMF = r.b(kProgramSettingsMain, QStringLiteral("Topic method"), false);
+  e.isCoherenceOrder = r.b(kProgramSettingsMain, QStringLiteral("Topic sort"), true);
+  e.ShowRelated = r.b(kProgramSettingsMain, QStringLiteral("Top 3 related"), false);
+  e.SegmentBy = r.item(kProgramSettingsMain, QStringLiteral("Topic segment"), 2);
   e.CoherenceMetrix = 1;
-  e.MinWeightSpin = r.f(kMain, QStringLiteral("Topic Loading"), 0.3);
-  e.isTopicEnrichment = r.b(kMain, QStringLiteral("Topic Enrichment"), true);
-  e.Exhaustive = r.b(kMain, QStringLiteral("Exhaustive search"), false);
-  e.TopicConfidenceLevel = r.item(kMain, QStringLiteral("Topic Confidence"), 2);
-  e.isTopicMisspellings = r.b(kMain, QStringLiteral("Topic misspellings"), true);
-  e.isTopicWeights = r.b(kMain, QStringLiteral("Topic weight"), true);
-  e.nbTopicWords = r.item(kMain, QStringLiteral("NTopicWords"), 1);
-  e.MinTopicWords = r.i(kMain, QStringLiteral("nwords"), 2);
-  e.isRandomSeed = r.b(kMain, QStringLiteral("Topic random"), true);
-  e.SeedValue = r.s(kMain, QStringLiteral("Topic seed"), QString());
-  e.isOverlap = r.b(kMain, QStringLiteral("Partial Overlap"), false);
-  e.isPartialContext = r.b(kMain, QStringLiteral("Partial context"), true);
-  e.isRemoveSuggestions = r.b(kMain, QStringLiteral("Remove suggestions"), false);
-  e.isHighlightSuggestions = r.b(kMain, QStringLiteral("Hilight Suggestions"), false);
-  p.MinSuggestion = r.i(kMain, QStringLiteral("Min suggestions"), 1);
-  ws.dialog.CheckUpdates = r.b(kMain, QStringLiteral("Auto-update"), true);
-  e.MinFreq = r.i(kMain, QStringLiteral("Unknown freq"), 3);
-  p.MinFreqPhrase = r.i(kMain, QStringLiteral("Phrase frequency"), 3);
-  e.MinWords = r.i(kMain, QStringLiteral("Phrase length"), 2);
-  e.MaxWords = r.i(kMain, QStringLiteral("Max Length"), 5);
-  p.MinCasesTag = r.i(kMain, QStringLiteral("Phrase type"), 0);
+  e.MinWeightSpin = r.f(kProgramSettingsMain, QStringLiteral("Topic Loading"), 0.3);
+  e.isTopicEnrichment = r.b(kProgramSettingsMain, QStringLiteral("Topic Enrichment"), true);
+  e.Exhaustive = r.b(kProgramSettingsMain, QStringLiteral("Exhaustive search"), false);
+  e.TopicConfidenceLevel = r.item(kProgramSettingsMain, QStringLiteral("Topic Confidence"), 2);
+  e.isTopicMisspellings = r.b(kProgramSettingsMain, QStringLiteral("Topic misspellings"), true);
+  e.isTopicWeights = r.b(kProgramSettingsMain, QStringLiteral("Topic weight"), true);
+  e.nbTopicWords = r.item(kProgramSettingsMain, QStringLiteral("NTopicWords"), 1);
+  e.MinTopicWords = r.i(kProgramSettingsMain, QStringLiteral("nwords"), 2);
+  e.isRandomSeed = r.b(kProgramSettingsMain, QStringLiteral("Topic random"), true);
+  e.SeedValue = r.s(kProgramSettingsMain, QStringLiteral("Topic seed"), QString());
+  e.isOverlap = r.b(kProgramSettingsMain, QStringLiteral("Partial Overlap"), false);
+  e.isPartialContext = r.b(kProgramSettingsMain, QStringLiteral("Partial context"), true);
+  e.isRemoveSuggestions = r.b(kProgramSettingsMain, QStringLiteral("Remove suggestions"), false);
+  e.isHighlightSuggestions =
+      r.b(kProgramSettingsMain, QStringLiteral("Hilight Suggestions"), false);
+  p.MinSuggestion = r.i(kProgramSettingsMain, QStringLiteral("Min suggestions"), 1);
+  ws.dialog.CheckUpdates = r.b(kProgramSettingsMain, QStringLiteral("Auto-update"), true);
+  e.MinFreq = r.i(kProgramSettingsMain, QStringLiteral("Unknown freq"), 3);
+  p.MinFreqPhrase = r.i(kProgramSettingsMain, QStringLiteral("Phrase frequency"), 3);
+  e.MinWords = r.i(kProgramSettingsMain, QStringLiteral("Phrase length"), 2);
+  e.MaxWords = r.i(kProgramSettingsMain, QStringLiteral("Max Length"), 5);
+  p.MinCasesTag = r.i(kProgramSettingsMain, QStringLiteral("Phrase type"), 0);
   if (programSettingsHooks().phraseTypeChosen)
     programSettingsHooks().phraseTypeChosen(p.MinCasesTag);
   e.RemoveEndWithStop = true;
-  e.RemoveInCat = r.b(kMain, QStringLiteral("Remove in dictionary"), false);
-  p.SortPhraseBy = r.item(kMain, QStringLiteral("Phrase sort"), 1);
-  ws.dialog.PctDecimals = std::clamp(r.i(kMain, QStringLiteral("PCT Decimals"), 2), 0, 9);
+  e.RemoveInCat = r.b(kProgramSettingsMain, QStringLiteral("Remove in dictionary"), false);
+  p.SortPhraseBy = r.item(kProgramSettingsMain, QStringLiteral("Phrase sort"), 1);
+  ws.dialog.PctDecimals =
+      std::clamp(r.i(kProgramSettingsMain, QStringLiteral("PCT Decimals"), 2), 0, 9);
   PctDecimalsChange();
-  ws.dialog.NormEmpty2 = r.b(kMain, QStringLiteral("Empty norm"), false);
-  ws.dialog.ZeroCells = r.b(kMain, QStringLiteral("Zero Cells"), false);
-  t.ExcludeCName = r.b(kMain, QStringLiteral("Exclude Category Names"), true);
-  ws.mainWindow.FGrid = r.b(kMain, QStringLiteral("FGridlines"), false);
-  ws.crosstab.CGrid = r.b(kMain, QStringLiteral("CGridlines"), false);
-  p.PGrid = r.b(kMain, QStringLiteral("PGridlines"), false);
-  t.MaxPct = r.i(kMain, QStringLiteral("MaxPct"), 70);
-  t.ForceExclude2 = r.b(kMain, QStringLiteral("Remove frequent words"), false);
-  k.NbWords = r.i(kMain, QStringLiteral("KWIC Window"), 5);
-  k.WithinSentence = r.b(kMain, QStringLiteral("KWIC Sentence"), false);
-  k.KwicMemo = r.i(kMain, QStringLiteral("KWIC memo"), 75);
+  ws.dialog.NormEmpty2 = r.b(kProgramSettingsMain, QStringLiteral("Empty norm"), false);
+  ws.dialog.ZeroCells = r.b(kProgramSettingsMain, QStringLiteral("Zero Cells"), false);
+  t.ExcludeCName = r.b(kProgramSettingsMain, QStringLiteral("Exclude Category Names"), true);
+  ws.mainWindow.FGrid = r.b(kProgramSettingsMain, QStringLiteral("FGridlines"), false);
+  ws.crosstab.CGrid = r.b(kProgramSettingsMain, QStringLiteral("CGridlines"), false);
+  p.PGrid = r.b(kProgramSettingsMain, QStringLiteral("PGridlines"), false);
+  t.MaxPct = r.i(kProgramSettingsMain, QStringLiteral("MaxPct"), 70);
+  t.ForceExclude2 = r.b(kProgramSettingsMain, QStringLiteral("Remove frequent words"), false);
+  k.NbWords = r.i(kProgramSettingsMain, QStringLiteral("KWIC Window"), 5);
+  k.WithinSentence = r.b(kProgramSettingsMain, QStringLiteral("KWIC Sentence"), false);
+  k.KwicMemo = r.i(kProgramSettingsMain, QStringLiteral("KWIC memo"), 75);
   loadColorScheme(r);
   ws.program.KwicContextSize = k.NbWords;
   ws.program.KwicWithinSentence = k.WithinSentence;
-  r.keep(kMain, QStringLiteral("Dendrogram"), d.WidthDendrogram);
+  r.keep(kProgramSettingsMain, QStringLiteral("Dendrogram"), d.WidthDendrogram);
   try {
-    r.keep(kMain, QStringLiteral("Dendrogram font"), d.FontSize);
+    r.keep(kProgramSettingsMain, QStringLiteral("Dendrogram font"), d.FontSize);
   } catch (...) {
   }
-  d.Coefficient = r.item(kMain, QStringLiteral("Dendrogram Coefficient"), 5);
+  d.Coefficient = r.item(kProgramSettingsMain, QStringLiteral("Dendrogram Coefficient"), 5);
   e.MinWeightSpin = r.f(kTopicsModeling, QStringLiteral("Value"), 0.2);
   e.SegmentBy = r.item(kTopicModeling, QStringLiteral("Segmentation"), 2);
   e.CoherenceMetrix = 1;
@@ -591,13 +596,13 @@ void loadStep5(const Reader& r) {
   k.IsParagraphOrSentence = r.b(kKeywordRetrieval, QStringLiteral("ParLine"), false);
   k.isWordCount = r.b(kKeywordRetrieval, WordCountKeyName(), false);
   k.isSourceVar = r.b(kKeywordRetrieval, QStringLiteral("Source"), false);
-  d.ToleranceValue = r.i(kMain, QStringLiteral("MDS Tolerance"), 6);
-  d.MaxIterations = r.i(kMain, QStringLiteral("MDS Iterations"), 500);
-  d.Animation = r.b(kMain, QStringLiteral("MDS Animation"), false);
-  d.Classic = r.b(kMain, QStringLiteral("MDS Metric"), true);
-  d.ClusterOrder = r.item(kMain, QStringLiteral("Clustering order"), 0);
-  d.Reduce = r.b(kMain, QStringLiteral("Reduced clusters"), true);
-  d.FullMatrix = r.b(kMain, QStringLiteral("Full matrix"), false);
+  d.ToleranceValue = r.i(kProgramSettingsMain, QStringLiteral("MDS Tolerance"), 6);
+  d.MaxIterations = r.i(kProgramSettingsMain, QStringLiteral("MDS Iterations"), 500);
+  d.Animation = r.b(kProgramSettingsMain, QStringLiteral("MDS Animation"), false);
+  d.Classic = r.b(kProgramSettingsMain, QStringLiteral("MDS Metric"), true);
+  d.ClusterOrder = r.item(kProgramSettingsMain, QStringLiteral("Clustering order"), 0);
+  d.Reduce = r.b(kProgramSettingsMain, QStringLiteral("Reduced clusters"), true);
+  d.FullMatrix = r.b(kProgramSettingsMain, QStringLiteral("Full matrix"), false);
   d.isProbabilistic = false;
   loadMapChartHead(r, QStringLiteral("MDS2"), d.Chart1);
   loadMapChartTail(r, QStringLiteral("MDS2"), d.Chart1, false);
@@ -606,10 +611,10 @@ void loadStep5(const Reader& r) {
 
 void loadDropPanels(const Reader& r) {
   WindowSettings& ws = windowSettings();
-  ws.mainWindow.DropPanel = r.i(kMain, QStringLiteral("Drop 1"), 250);
-  ws.crosstab.DropPanel2 = r.i(kMain, QStringLiteral("Drop 2"), 250);
-  ws.phrase.DropPanel3 = r.i(kMain, QStringLiteral("Drop 3"), 250);
-  ws.DropWordListHeight = r.i(kMain, QStringLiteral("Wordlist"), 200);
+  ws.mainWindow.DropPanel = r.i(kProgramSettingsMain, QStringLiteral("Drop 1"), 250);
+  ws.crosstab.DropPanel2 = r.i(kProgramSettingsMain, QStringLiteral("Drop 2"), 250);
+  ws.phrase.DropPanel3 = r.i(kProgramSettingsMain, QStringLiteral("Drop 3"), 250);
+  ws.DropWordListHeight = r.i(kProgramSettingsMain, QStringLiteral("Wordlist"), 200);
   const int panelHeight = ws.mainWindow.DropPanelHeight;
   if (panelHeight > 0 && ws.DropWordListHeight > 0.7 * panelHeight)
     ws.DropWordListHeight = roundHalfEven(0.7 * panelHeight);
@@ -641,24 +646,24 @@ void loadStep7(const Reader& r, const QString& fileName) {
 
   loadMapChartTail(r, QStringLiteral("MDS3"), d.Chart2, true);
   t.ShowLst = 1;
-  ws.mainWindow.SortWordList = r.item(kMain, QStringLiteral("Sort words by"), 1);
-  r.keepItem(kMain, QStringLiteral("Tabulate"), x.CrossWhat);
-  r.keepItem(kMain, QStringLiteral("Display"), x.DisplayStat);
-  r.keepItem(kMain, QStringLiteral("Sort by"), x.SortTableList);
-  r.keepItem(kMain, QStringLiteral("Keyword List"), k.KWICList);
-  r.keepItem(kMain, QStringLiteral("Keyword Sort"), k.KWICSort);
-  k.KwicUserWord = r.s(kMain, QStringLiteral("User Keyword"), QString());
-  k.EditorCustomColors = r.b(kMain, QStringLiteral("Custom Colors"), false);
-  d.OccIndicator = r.item(kMain, QStringLiteral("Occurrence"), 2);
-  d.WindowWord = r.i(kMain, QStringLiteral("WindowNWord"), 5);
-  d.ClusterWord = r.b(kMain, QStringLiteral("ClusterWord"), true);
-  k.EditorShowRecord = r.b(kMain, QStringLiteral("Show Record"), false);
-  k.EditorRecordPanelSize = r.i(kMain, QStringLiteral("Record window"), 200);
+  ws.mainWindow.SortWordList = r.item(kProgramSettingsMain, QStringLiteral("Sort words by"), 1);
+  r.keepItem(kProgramSettingsMain, QStringLiteral("Tabulate"), x.CrossWhat);
+  r.keepItem(kProgramSettingsMain, QStringLiteral("Display"), x.DisplayStat);
+  r.keepItem(kProgramSettingsMain, QStringLiteral("Sort by"), x.SortTableList);
+  r.keepItem(kProgramSettingsMain, QStringLiteral("Keyword List"), k.KWICList);
+  r.keepItem(kProgramSettingsMain, QStringLiteral("Keyword Sort"), k.KWICSort);
+  k.KwicUserWord = r.s(kProgramSettingsMain, QStringLiteral("User Keyword"), QString());
+  k.EditorCustomColors = r.b(kProgramSettingsMain, QStringLiteral("Custom Colors"), false);
+  d.OccIndicator = r.item(kProgramSettingsMain, QStringLiteral("Occurrence"), 2);
+  d.WindowWord = r.i(kProgramSettingsMain, QStringLiteral("WindowNWord"), 5);
+  d.ClusterWord = r.b(kProgramSettingsMain, QStringLiteral("ClusterWord"), true);
+  k.EditorShowRecord = r.b(kProgramSettingsMain, QStringLiteral("Show Record"), false);
+  k.EditorRecordPanelSize = r.i(kProgramSettingsMain, QStringLiteral("Record window"), 200);
   ViewerPlacementValues& viewer = viewerPlacementValues();
-  viewer.EditorLeft = r.i(kMain, QStringLiteral("Editor left"), 0);
-  viewer.EditorTop = r.i(kMain, QStringLiteral("Editor top"), 0);
-  viewer.EditorWidth = r.i(kMain, QStringLiteral("Editor width"), 800);
-  viewer.EditorHeight = r.i(kMain, QStringLiteral("Editor height"), 600);
+  viewer.EditorLeft = r.i(kProgramSettingsMain, QStringLiteral("Editor left"), 0);
+  viewer.EditorTop = r.i(kProgramSettingsMain, QStringLiteral("Editor top"), 0);
+  viewer.EditorWidth = r.i(kProgramSettingsMain, QStringLiteral("Editor width"), 800);
+  viewer.EditorHeight = r.i(kProgramSettingsMain, QStringLiteral("Editor height"), 600);
   loadSpellingDictionaries(r);
 
   ClusterPhraseValues& c = ws.clusterPhrase;
@@ -688,25 +693,25 @@ void loadStep7(const Reader& r, const QString& fileName) {
   e.ConfidenceLevel = r.i(kExtraction, QStringLiteral("UNK Level"), e.ConfidenceLevel);
   if (e.ConfidenceLevel < 0 || e.ConfidenceLevel > 2) e.ConfidenceLevel = 2;
 
-  x.TwoTails = r.i(kMain, ProbabilityKeyName(), 1) != 1;
-  x.RelFreq = r.i(kMain, QStringLiteral("RelativeFreq"), 1) == 1;
-  si.AppendTo = r.b(kMain, QStringLiteral("Append to file"), false);
-  si.TypeOfData = r.item(kMain, QStringLiteral("Type of data"), 0);
-  d.Leaves = r.item(kMain, QStringLiteral("Vertical lines"), 0);
-  d.DendroBar = r.b(kMain, QStringLiteral("DendroBar"), true);
-  si.UsePrefix = r.b(kMain, QStringLiteral("Use prefix"), true);
-  d.isBubble2D = r.b(kMain, QStringLiteral("Bubble2D"), false);
-  d.isBubble3D = r.b(kMain, QStringLiteral("Bubble3D"), false);
+  x.TwoTails = r.i(kProgramSettingsMain, ProbabilityKeyName(), 1) != 1;
+  x.RelFreq = r.i(kProgramSettingsMain, QStringLiteral("RelativeFreq"), 1) == 1;
+  si.AppendTo = r.b(kProgramSettingsMain, QStringLiteral("Append to file"), false);
+  si.TypeOfData = r.item(kProgramSettingsMain, QStringLiteral("Type of data"), 0);
+  d.Leaves = r.item(kProgramSettingsMain, QStringLiteral("Vertical lines"), 0);
+  d.DendroBar = r.b(kProgramSettingsMain, QStringLiteral("DendroBar"), true);
+  si.UsePrefix = r.b(kProgramSettingsMain, QStringLiteral("Use prefix"), true);
+  d.isBubble2D = r.b(kProgramSettingsMain, QStringLiteral("Bubble2D"), false);
+  d.isBubble3D = r.b(kProgramSettingsMain, QStringLiteral("Bubble3D"), false);
   d.BoostOption = false;
-  d.LinkBtn = r.b(kMain, QStringLiteral("Link2D"), false);
-  d.Link3Btn = r.b(kMain, QStringLiteral("Link3D"), false);
-  d.NbItems = r.i(kMain, QStringLiteral("Nb Prox"), 30);
-  d.isAcrossAll = r.b(kMain, QStringLiteral("Prox Type"), true);
-  const int dichotomy = r.i(kMain, QStringLiteral("Dichotomy type"), 1);
+  d.LinkBtn = r.b(kProgramSettingsMain, QStringLiteral("Link2D"), false);
+  d.Link3Btn = r.b(kProgramSettingsMain, QStringLiteral("Link3D"), false);
+  d.NbItems = r.i(kProgramSettingsMain, QStringLiteral("Nb Prox"), 30);
+  d.isAcrossAll = r.b(kProgramSettingsMain, QStringLiteral("Prox Type"), true);
+  const int dichotomy = r.i(kProgramSettingsMain, QStringLiteral("Dichotomy type"), 1);
   if (dichotomy >= 1 && dichotomy <= 3) si.Dichotomy = dichotomy;
-  si.NbVar = r.i(kMain, QStringLiteral("Nb dichotomy"), 3);
-  si.OrderByFreq = r.b(kMain, QStringLiteral("Order by Freq"), true);
-  k.ContextDelimitor = r.item(kMain, QStringLiteral("KWIC delimitor"), 0);
+  si.NbVar = r.i(kProgramSettingsMain, QStringLiteral("Nb dichotomy"), 3);
+  si.OrderByFreq = r.b(kProgramSettingsMain, QStringLiteral("Order by Freq"), true);
+  k.ContextDelimitor = r.item(kProgramSettingsMain, QStringLiteral("KWIC delimitor"), 0);
 
   SegmentSelectionValues& seg = ws.segmentSelection;
   seg.SelectedCodes = r.b(kHld, QStringLiteral("SelectedCodes"), false);
@@ -717,11 +722,12 @@ void loadStep7(const Reader& r, const QString& fileName) {
 
   seg.CodeList.remove(u'[').remove(u']');
   if (seg.SelectedCodes && sameFile(fileName, programFolders().ProgramIniFile)) {
-    ShowMessageText(tr("Please note that all content analysis performed on coded documents") +
-                    QStringLiteral("\r\n") +
-                    (seg.Included == 0 ? tr("will be restricted to segments coded as:")
-                                       : tr("will exclude segments coded as:")) +
-                    QStringLiteral("\r\n\r\n") + seg.CodeList);
+    ShowMessageText(
+        trProgramSettings("Please note that all content analysis performed on coded documents") +
+        QStringLiteral("\r\n") +
+        (seg.Included == 0 ? trProgramSettings("will be restricted to segments coded as:")
+                           : trProgramSettings("will exclude segments coded as:")) +
+        QStringLiteral("\r\n\r\n") + seg.CodeList);
   }
   seg.CodeList = u';' + seg.CodeList + u';';
 }
@@ -770,7 +776,7 @@ void loadSettings(const Reader& r, const QString& fileName, bool withPlacement) 
   loadDropPanels(r);
   loadStep7(r, fileName);
   windowSettings().saveInfo.VarPrefix =
-      r.s(kMain, QStringLiteral("Variable prefix"), QStringLiteral("WORD"));
+      r.s(kProgramSettingsMain, QStringLiteral("Variable prefix"), QStringLiteral("WORD"));
   selectEmptyLists();
   if (IsProjectOptionsFile(fileName))
     windowSettings().phrase.HiddenPhrases = r.s(kPhrases, QStringLiteral("Hidden phrases"), {});
@@ -790,10 +796,10 @@ ProgramSettingsHooks& programSettingsHooks() {
   return hooks;
 }
 
-QString GeocodingSectionName() { return tr("Geocoding"); }
-QString ProbabilityKeyName() { return tr("Probability"); }
-QString WordCountKeyName() { return tr("Word Count"); }
-QString ShapefileKeyName() { return tr("Shapefile"); }
+QString GeocodingSectionName() { return trProgramSettings("Geocoding"); }
+QString ProbabilityKeyName() { return trProgramSettings("Probability"); }
+QString WordCountKeyName() { return trProgramSettings("Word Count"); }
+QString ShapefileKeyName() { return trProgramSettings("Shapefile"); }
 
 bool IsProjectOptionsFile(const QString& fileName) { return sameFile(fileName, OptionsFileName()); }
 
@@ -811,15 +817,15 @@ void SaveProgramSettings(const QString& FileName) {
   const bool projectFile = IsProjectOptionsFile(FileName);
 
   const MainWindowValues& mw = windowSettings().mainWindow;
-  w.b(kMain, QStringLiteral("Maximized"), mw.Maximized);
+  w.b(kProgramSettingsMain, QStringLiteral("Maximized"), mw.Maximized);
   if (!mw.Maximized) {
-    w.i(kMain, QStringLiteral("Width"), mw.Width);
-    w.i(kMain, QStringLiteral("Height"), mw.Height);
-    w.i(kMain, QStringLiteral("Top"), mw.Top);
-    w.i(kMain, QStringLiteral("Left"), mw.Left);
+    w.i(kProgramSettingsMain, QStringLiteral("Width"), mw.Width);
+    w.i(kProgramSettingsMain, QStringLiteral("Height"), mw.Height);
+    w.i(kProgramSettingsMain, QStringLiteral("Top"), mw.Top);
+    w.i(kProgramSettingsMain, QStringLiteral("Left"), mw.Left);
   }
   const QString& model = programState().CurrentModelFile;
-  w.s(kMain, QStringLiteral("Process name"), model);
+  w.s(kProgramSettingsMain, QStringLiteral("Process name"), model);
   if (!model.isEmpty() && projectFile) saveTextProcessingOptions(w);
   saveOtherKeys(w, projectFile);
   ini.UpdateFile();
@@ -842,9 +848,10 @@ void SaveSettingsToProgramIni() { SaveProgramSettings(programFolders().ProgramIn
 void LoadThemeSettings() {
   const TIniFile ini(programFolders().ProgramIniFile);
   ProgramSettingsDialogValues& dlg = windowSettings().dialog;
-  const int scheme = ini.ReadInteger(kMain, QStringLiteral("Theme"), kUnknownStyleNameScheme);
+  const int scheme =
+      ini.ReadInteger(kProgramSettingsMain, QStringLiteral("Theme"), kUnknownStyleNameScheme);
   if (scheme >= 0 && scheme < kColorSchemeCount) dlg.MirrorStyleList = scheme;
-  dlg.MirrorFlatGrid = ini.ReadBool(kMain, QStringLiteral("Flat Grid"), true);
+  dlg.MirrorFlatGrid = ini.ReadBool(kProgramSettingsMain, QStringLiteral("Flat Grid"), true);
 }
 
 void MirrorStyleListChange() {
@@ -872,8 +879,8 @@ void StoreProgramSettingsDialog(bool customFolderBefore, const QString& folderBe
   WriteIniBool(options, QStringLiteral("Display Startup"), dlg.DisplayStartup);
   if (customFolderBefore != !dlg.isWindowsTempDir || folderBefore != dlg.TempDir)
     ShowMessageText(
-        tr("Changes to the temporary folder location will only be implemented after "
-           "restarting Verbolex"));
+        trProgramSettings("Changes to the temporary folder location will only be implemented after "
+                          "restarting Verbolex"));
 }
 
 void ClientDebugClick(bool checked) {

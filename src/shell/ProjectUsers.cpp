@@ -10,11 +10,12 @@
 #include "services/Messages.h"
 #include "services/ProgramState.h"
 #include "services/Scrambling.h"
+#include "services/Translate.h"
 
 namespace vx {
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("ProjectUsers", text); }
+constexpr Translator trProjectUsers{"ProjectUsers"};
 
 constexpr quint16 kRecordKey = kUserRecordKey;
 const QString kColors = QStringLiteral("COLORS");
@@ -206,11 +207,11 @@ LogonOutcome LogonToProject(const QString& optionsFile, const QString& name,
   StoredUsers stored = ReadStoredUsers(options);
   const LogonOutcome out = CheckLogon(stored.users, name, password);
   if (out.check == LogonCheck::UnknownUser) {
-    ShowMessageText(tr("User does not exist"));
+    ShowMessageText(trProjectUsers("User does not exist"));
     return out;
   }
   if (out.check == LogonCheck::WrongPassword) {
-    ShowMessageText(tr("Invalid password"));
+    ShowMessageText(trProjectUsers("Invalid password"));
     return out;
   }
   UserRecord& found = stored.users[size_t(out.index)];
@@ -247,7 +248,7 @@ void LoadAdminSetting(const QString& optionsFile) {
 
 bool ExportAllowedForUser() {
   if (currentUser().flags.CanExport) return true;
-  ShowMessageText(tr("Exportation of tables and graphics not allowed!"));
+  ShowMessageText(trProjectUsers("Exportation of tables and graphics not allowed!"));
   return false;
 }
 

@@ -26,7 +26,7 @@ namespace vx {
 
 namespace {
 
-class CaseDocuments final : public DocumentFieldSource {
+class ScriptCaseDocuments final : public DocumentFieldSource {
  public:
   int fieldType(const QString& variable) override { return DM().GetFieldType(variable); }
   QString fieldAsString(const QString& variable) override {
@@ -76,7 +76,7 @@ class LastRunData final : public ScriptDataSource {
   QStringList documentVariables() override { return programState().ChosenTextVariables; }
   QString documentText(int caseNo, const QString& variable) override {
     DM().GoToRecord(caseNo);
-    CaseDocuments documents;
+    ScriptCaseDocuments documents;
     return GetDocumentText(documents, variable);
   }
   QString tokens(int caseNo, QChar unit) override {

@@ -21,6 +21,7 @@
 #include "services/Folders.h"
 #include "services/Messages.h"
 #include "services/ProgramState.h"
+#include "services/Translate.h"
 #include "shell/EntryDialogsFrm.h"
 #include "shell/InterfaceLanguageFrm.h"
 #include "shell/MainLifecycle.h"
@@ -31,7 +32,7 @@
 namespace vx {
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("Spelling", text); }
+constexpr Translator trSpellingWiring{"Spelling"};
 
 QPushButton* languageLabel() {
   TForm1* main = Form1();
@@ -92,7 +93,7 @@ bool AskSubstitutionForWord(const QString& word, const QString& proposed) {
 
 void AddRemoveLanguages() {
   if (windowSettings().program.InternetDisabled) {
-    ShowMessageText(tr("Internet connection forbidden!"));
+    ShowMessageText(trSpellingWiring("Internet connection forbidden!"));
     return;
   }
   const QStringList checked = textSettings().DictionaryList;
@@ -103,8 +104,8 @@ void AddRemoveLanguages() {
       program = folder.filePath(name);
   if (program.isEmpty())
     ShowMessageText(
-        tr("The language resource tool VXTools.exe is not installed in the program "
-           "folder."));
+        trSpellingWiring("The language resource tool VXTools.exe is not installed in the program "
+                         "folder."));
   else
     RunProgram(program, {QStringLiteral("/L9")}, folder.path(), true, false, true);
 
@@ -160,13 +161,13 @@ void WireSpelling() {
   if (QWidget* post = main->findChild<QWidget*>(QStringLiteral("NewPageOptions"))) {
     if (auto* layout = qobject_cast<QBoxLayout*>(post->layout())) {
       auto* row = new QHBoxLayout;
-      auto* caption = new QLabel(tr("Current language(s):"), post);
+      auto* caption = new QLabel(trSpellingWiring("Current language(s):"), post);
       caption->setObjectName(QStringLiteral("CurrLangLbl"));
       auto* label = new QPushButton(post);
       label->setObjectName(QStringLiteral("LangLbl"));
       label->setFlat(true);
       label->setCursor(Qt::PointingHandCursor);
-      label->setToolTip(tr("Choose the spelling dictionaries"));
+      label->setToolTip(trSpellingWiring("Choose the spelling dictionaries"));
       QObject::connect(label, &QPushButton::clicked, label, [] { LangLblClick(); });
       row->addWidget(caption);
       row->addWidget(label);
@@ -176,7 +177,8 @@ void WireSpelling() {
   }
   if (QWidget* language = main->findChild<QWidget*>(QStringLiteral("PageLanguage"))) {
     if (auto* form = qobject_cast<QFormLayout*>(language->layout())) {
-      auto* button = new QPushButton(tr("Add or Remove Language Resources"), language);
+      auto* button =
+          new QPushButton(trSpellingWiring("Add or Remove Language Resources"), language);
       button->setObjectName(QStringLiteral("BitBtn1"));
       QObject::connect(button, &QPushButton::clicked, button, [] { AddRemoveLanguages(); });
       form->addRow(button);

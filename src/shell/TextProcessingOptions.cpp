@@ -17,6 +17,7 @@
 #include "services/Progress.h"
 #include "services/Settings.h"
 #include "services/StringRoutines.h"
+#include "services/Translate.h"
 #include "shell/MainHelpers.h"
 #include "shell/MainPages.h"
 #include "shell/ProcessOptions.h"
@@ -25,7 +26,7 @@
 namespace vx {
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("TextProcessingOptions", text); }
+constexpr Translator trTextProcessingOptions{"TextProcessingOptions"};
 
 template <class F, class... A>
 void call(const F& hook, A&&... args) {
@@ -278,7 +279,7 @@ void ValidCharKeyPress(QChar& key, const QString& otherField) {
   if (c == u' ' || c == u'(' || c == u')' || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'))
     key = QChar(0);
   if (key.unicode() != 0 && otherField.contains(key))
-    ShowMessageText(tr("Character already in the other list of characters!"));
+    ShowMessageText(trTextProcessingOptions("Character already in the other list of characters!"));
   notifyDictionaryChanged();
 }
 
@@ -286,12 +287,14 @@ bool LeaveZeroEnabled() { return !textSettings().ForceExclude; }
 bool StripToParagraphEnabled() { return textSettings().isStripping; }
 
 QStringList MaxItemCriteriaEntries(bool withIndependentVariables) {
-  QStringList entries{tr("Frequency"), tr("Case occurrence"), tr("TF*IDF")};
+  QStringList entries{trTextProcessingOptions("Frequency"),
+                      trTextProcessingOptions("Case occurrence"),
+                      trTextProcessingOptions("TF*IDF")};
   if (withIndependentVariables) {
     for (const char* statistic :
          {"Chi-square", "Likelihood ratio", "F test", "Tau-a", "Tau-b", "Tau-c", "Somers' D",
           "Somers' Dxy", "Somers' Dyx", "Gamma", "Spearman's Rho", "Pearson's R"})
-      entries << tr(statistic);
+      entries << trTextProcessingOptions(statistic);
   }
   return entries;
 }

@@ -28,6 +28,7 @@
 #include "services/Progress.h"
 #include "services/StringRoutines.h"
 #include "services/TextUtilities.h"
+#include "services/Translate.h"
 #include "shell/CategoryTreeFrm.h"
 #include "shell/FormRegistry.h"
 #include "shell/InterfaceLanguage.h"
@@ -39,7 +40,7 @@ namespace vx {
 
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("Thesaurus", text); }
+constexpr Translator trThesaurusWiring{"Thesaurus"};
 
 QPointer<TSuggestDlg>& suggestWindow() {
   static QPointer<TSuggestDlg> dlg;
@@ -80,7 +81,7 @@ void showTreeSelection() {
   if (IsCategoryItem(*item)) {
     d->ShowCategory(item->fullName() + (item->hint.isEmpty() ? QString() : u'\n' + item->hint));
   } else {
-    d->setWindowTitle(tr("Definitions"));
+    d->setWindowTitle(trThesaurusWiring("Definitions"));
     d->FindWordList(item->text);
   }
   if (!d->isVisible()) d->show();
@@ -140,12 +141,12 @@ std::optional<SuggestResult> findSuggestions(const std::function<bool()>& stop,
     // Only the legacy choice needs the legacy file.
     const QString file = LegacyThesaurusFile();
     if (file.isEmpty()) {
-      ShowErrorMessage(tr("ENGLISH.THS file not found"));
+      ShowErrorMessage(trThesaurusWiring("ENGLISH.THS file not found"));
       return std::nullopt;
     }
     legacy = LegacyThesaurusCreate();
     if (!LegacyThesaurusOpen(*legacy, file)) {
-      ShowErrorMessage(tr("Could not open thesaurus"));
+      ShowErrorMessage(trThesaurusWiring("Could not open thesaurus"));
       return SuggestResult{};
     }
     c.synonyms = [&legacy](const QString& word) {
@@ -164,7 +165,7 @@ std::optional<SuggestResult> findSuggestions(const std::function<bool()>& stop,
       try {
         if (file.isEmpty())
           throw std::runtime_error(
-              tr("The thesaurus %1 is not installed.").arg(name).toStdString());
+              trThesaurusWiring("The thesaurus %1 is not installed.").arg(name).toStdString());
         primaryThesaurus() = std::make_unique<TThesaurus>(file);
       } catch (const std::exception& e) {
         ShowErrorMessage(QString::fromUtf8(e.what()));
@@ -222,7 +223,7 @@ TSuggestDlg* createSuggestWindow() {
   dlg->showDefinition = [](const QString& word) {
     TDefWindow* d = defWindow();
     if (!d) return;
-    d->setWindowTitle(tr(" WordNet definition(s) of %1").arg(word));
+    d->setWindowTitle(trThesaurusWiring(" WordNet definition(s) of %1").arg(word));
     d->FindWordList(word);
     if (!d->isVisible()) d->show();
   };
@@ -250,13 +251,13 @@ void installSuggestButton(TForm1* main) {
   if (!row) return;
   auto* button = new QToolButton(remove->parentWidget());
   button->setObjectName(QStringLiteral("SuggestBtn"));
-  button->setText(tr("Suggest"));
+  button->setText(trThesaurusWiring("Suggest"));
   auto* menu = new QMenu(button);
   menu->setObjectName(QStringLiteral("SuggestMenu"));
-  QAction* basic = menu->addAction(tr("&Basic..."));
+  QAction* basic = menu->addAction(trThesaurusWiring("&Basic..."));
   basic->setObjectName(QStringLiteral("Basic1"));
   // The advanced suggestions come from the dictionary builder; enabled where it is installed.
-  QAction* advanced = menu->addAction(tr("&Advanced..."));
+  QAction* advanced = menu->addAction(trThesaurusWiring("&Advanced..."));
   advanced->setObjectName(QStringLiteral("Advanced1"));
   advanced->setEnabled(false);
   button->setMenu(menu);

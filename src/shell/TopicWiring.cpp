@@ -39,7 +39,7 @@ namespace vx {
 namespace {
 
 template <class F>
-void chain(std::function<void()>& hook, F added) {
+void topicWiringChain(std::function<void()>& hook, F added) {
   std::function<void()> previous = hook;
   hook = [previous, added] {
     if (previous) previous();
@@ -246,8 +246,8 @@ void RegisterTopicForms() {
       DockDropPanelIn(dlg->DropPanel);
   };
   ProgramSettingsHooks& settings = programSettingsHooks();
-  chain(settings.settingsLoaded, settingsToExtraction);
-  chain(settings.beforeSave, extractionToSettings);
+  topicWiringChain(settings.settingsLoaded, settingsToExtraction);
+  topicWiringChain(settings.beforeSave, extractionToSettings);
 }
 
 }  // namespace vx

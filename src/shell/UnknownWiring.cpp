@@ -37,6 +37,7 @@
 #include "services/Messages.h"
 #include "services/ProgramState.h"
 #include "services/Progress.h"
+#include "services/Translate.h"
 #include "services/UserInteraction.h"
 #include "shell/AddWordsWiring.h"
 #include "shell/EntryDialogsFrm.h"
@@ -50,11 +51,11 @@
 namespace vx {
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("UnknownDlg", text); }
+constexpr Translator trUnknownWiring{"UnknownDlg"};
 
 constexpr int kMisspellingsTab = 3;
 
-QPointer<TUnknownDlg> window;
+QPointer<TUnknownDlg> unknownWiringWindow;
 QPointer<TReplacementDlg> replacements;
 // The prior corrections were applied once in this run.
 bool priorApplied = false;
@@ -147,21 +148,22 @@ bool search(ReviewLists& lists, bool inPhraseColumn, std::vector<UnknownAction>&
     if (priorApplied || !UserHasRight(4)) return false;
     const bool yes = AskYesNo(
         QString::number(count) +
-        tr(" prior spelling corrections have been found and may be applied again. Do you want "
-           "to apply them?"));
+        trUnknownWiring(
+            " prior spelling corrections have been found and may be applied again. Do you want "
+            "to apply them?"));
     if (yes) priorApplied = true;
     return yes;
   };
   options.found = [](int count) {
-    SetStatusPanelText(tr("Misspellings ") + QString::number(count), 1);
+    SetStatusPanelText(trUnknownWiring("Misspellings ") + QString::number(count), 1);
   };
   options.progress = [](int percent) {
     if (percent < 0) {
       ShowProgress(QString(), false, 0);
       return false;
     }
-    ShowProgress(tr("Misspelling Identification: ") + QString::number(percent) + u'%', true,
-                 percent);
+    ShowProgress(trUnknownWiring("Misspelling Identification: ") + QString::number(percent) + u'%',
+                 true, percent);
     return StopRequested();
   };
   IdentifyResult& result = lastUnknownWords();
@@ -238,7 +240,7 @@ std::vector<UnknownAction> perform(const std::vector<UnknownAction>& actions) {
       ProjectDocuments documents;
       const ReplaceReport report = ReplaceInDocuments(result.replacements, documents);
       if (!report.failures.isEmpty())
-        ShowErrorMessage(tr("These documents could not be changed:") + u'\n' +
+        ShowErrorMessage(trUnknownWiring("These documents could not be changed:") + u'\n' +
                          report.failures.join(u'\n'));
     }
   } catch (const std::exception& e) {
@@ -323,8 +325,9 @@ void fillHost() {
 }  // namespace
 
 TUnknownDlg* UnknownDlg() {
-  if (!window && misspellingsPage()) window = new TUnknownDlg(misspellingsPage());
-  return window;
+  if (!unknownWiringWindow && misspellingsPage())
+    unknownWiringWindow = new TUnknownDlg(misspellingsPage());
+  return unknownWiringWindow;
 }
 
 TReplacementDlg* ReplacementDlg() {
@@ -338,14 +341,14 @@ void WireUnknownWords() {
   // One of the forms that live for the whole run, docked in its page.
   RegisterFormFactory("TUnknownDlg", [](QWidget* main) {
     auto* page = main ? main->findChild<QWidget*>(QStringLiteral("PageMisspellings")) : nullptr;
-    window = new TUnknownDlg(page ? page : main);
-    QWidget* host = window->DropPanel4;
-    QObject::connect(window->SpeedButton2, &QPushButton::clicked, host,
+    unknownWiringWindow = new TUnknownDlg(page ? page : main);
+    QWidget* host = unknownWiringWindow->DropPanel4;
+    QObject::connect(unknownWiringWindow->SpeedButton2, &QPushButton::clicked, host,
                      [host] { OpenDropPanelIn(host); });
     if (auto* splitter = qobject_cast<QSplitter*>(host->parentWidget()))
       QObject::connect(splitter, &QSplitter::splitterMoved, host,
                        [host] { SnapDropPanelHost(host); });
-    return window.data();
+    return unknownWiringWindow.data();
   });
   spellCheckRunner() = [](QDialog& dialog) { return dialogRunner()(dialog); };
   batchReplacementsHook() = [] {
@@ -372,7 +375,7 @@ void WireUnknownWords() {
     auto& attach = mainWindowHooks().Attach;
     if (auto it = attach.find(QStringLiteral("UnknownDlg")); it != attach.end())
       CallHook(it->second);
-    if (window) DockDropPanelIn(window->DropPanel4);
+    if (unknownWiringWindow) DockDropPanelIn(unknownWiringWindow->DropPanel4);
   };
 }
 

@@ -82,9 +82,9 @@ const QColor kTabColor(0xDD, 0xE7, 0xF3);
 const QColor kHintColor(0xFF, 0xFF, 0xD9);
 
 // A caption written bottom to top, for the collapsed side panels.
-class VerticalLabel : public QWidget {
+class Verbole2VerticalLabel : public QWidget {
  public:
-  VerticalLabel(const QString& text, QWidget* parent) : QWidget(parent), text_(text) {
+  Verbole2VerticalLabel(const QString& text, QWidget* parent) : QWidget(parent), text_(text) {
     setMinimumWidth(fontMetrics().height() + 4);
     setMinimumHeight(fontMetrics().horizontalAdvance(text_) + 8);
   }
@@ -337,7 +337,7 @@ void TForm1::buildFrequencyPage(QWidget* page) {
   OpenLeftPanelBtn->setObjectName("OpenLeftPanelBtn");
   OpenLeftPanelBtn->setFixedWidth(kCollapsedPanelWidth);
   dropLayout->addWidget(OpenLeftPanelBtn);
-  dropLayout->addWidget(new VerticalLabel(tr("Dictionaries"), DropPanel));
+  dropLayout->addWidget(new Verbole2VerticalLabel(tr("Dictionaries"), DropPanel));
   dropLayout->addStretch();
   DropPanel->setMinimumWidth(kCollapsedPanelWidth);
   connect(OpenLeftPanelBtn, &QPushButton::clicked, this, &TForm1::OpenLeftPanelBtnClick);

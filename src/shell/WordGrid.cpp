@@ -6,12 +6,13 @@
 #include "dictionaries/ActiveModel.h"
 #include "dictionaries/CategorizationModel.h"
 #include "run/RunState.h"
+#include "services/Translate.h"
 #include "services/WideMatch.h"
 
 namespace vx {
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("WordGrid", text); }
+constexpr Translator trWordGrid{"WordGrid"};
 
 const QChar kUnitSeparator(31);
 
@@ -49,9 +50,9 @@ WordGridMenuState WordGridMenu(const WordGridMenuInputs& in) {
 }
 
 QString WordGridPrintTitle(int shownList, const QString& sortedHeading, const QString& sortChoice) {
-  const QString list = shownList == 2 ? tr("Leftover") : tr("Included");
+  const QString list = shownList == 2 ? trWordGrid("Leftover") : trWordGrid("Included");
   const QString by = sortedHeading.isEmpty() ? sortChoice : sortedHeading;
-  return tr("%1 words sorted by %2").arg(list, by.toLower());
+  return trWordGrid("%1 words sorted by %2").arg(list, by.toLower());
 }
 
 QString ComparisonItemsText(const QStringList& words) {

@@ -19,7 +19,7 @@
 namespace vx {
 namespace {
 
-const QChar kUnit(31);
+const QChar kWordGridActionsUnit(31);
 
 // UTF-8 with a byte-order mark and CR LF line ends, as the builder reads it.
 void writeUtf8Lines(const QStringList& lines, const QString& fileName) {
@@ -50,8 +50,8 @@ QString JournalDropUndoText(int lastEntryIndex, const QString& kind) {
 }
 
 QString UnitSeparatedItems(const QStringList& words) {
-  QString text(kUnit);
-  for (const QString& w : words) text += w + kUnit;
+  QString text(kWordGridActionsUnit);
+  for (const QString& w : words) text += w + kWordGridActionsUnit;
   return text;
 }
 
@@ -73,7 +73,7 @@ QString CompleteRetrievalTitle(const QString& title, const QStringList& descript
 bool RetrievalKeywordChecked(const QString& keyword, const QString& wrappedItems) {
   if (keyword.isEmpty()) return false;
   return wrappedItems.contains(u';' + keyword + u';') ||
-         wrappedItems.contains(kUnit + keyword + kUnit);
+         wrappedItems.contains(kWordGridActionsUnit + keyword + kWordGridActionsUnit);
 }
 
 bool RetrievalVariableListed(const QString& name, bool isDocument) {

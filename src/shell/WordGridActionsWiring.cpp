@@ -54,9 +54,9 @@ namespace {
 const QString kOriginFormat = QStringLiteral("application/x-verbolex-drop-origin");
 constexpr int kCollapsedPanel = 25;
 
-TKwicDlg* kwicWindow() { return FormAs<TKwicDlg>(QStringLiteral("KwicDlg")); }
+TKwicDlg* wordGridActionsWiringKwicWindow() { return FormAs<TKwicDlg>(QStringLiteral("KwicDlg")); }
 
-TCategoryTreeView* treeView(TForm1* main) {
+TCategoryTreeView* wordGridActionsWiringTreeView(TForm1* main) {
   return main ? qobject_cast<TCategoryTreeView*>(main->ListBox) : nullptr;
 }
 
@@ -84,10 +84,10 @@ void removeMovedRows(TWordGrid* grid, const QStringList& words) {
   grid->setFont(f);
 }
 
-void afterDictionaryChange(TForm1* main) {
+void wordGridActionsWiringAfterDictionaryChange(TForm1* main) {
   currentModel().NotifyDictionaryChanged();
   if (main) ShowDictionaryLists(main);
-  if (TCategoryTreeView* view = treeView(main)) view->reload();
+  if (TCategoryTreeView* view = wordGridActionsWiringTreeView(main)) view->reload();
   if (TDropDlg* panel = DropDlg()) panel->ShowWordList();
 }
 
@@ -104,7 +104,7 @@ void ToSubstitutionListClick(TForm1* main) {
   if (TDropDlg* panel = DropDlg())
     panel->AddUndoDropList(JournalDropUndoText(changeJournal().size() - 1, QStringLiteral("I")));
   removeMovedRows(grid, words);
-  afterDictionaryChange(main);
+  wordGridActionsWiringAfterDictionaryChange(main);
 }
 
 // "Remove temporarily": the words leave the results (and their first crosstab row) until
@@ -153,7 +153,7 @@ void retrieveGridWords(TForm1* main) {
 
 // Keyword-in-context of user words (list 2), the window taken out as a window of its own.
 void userWordsInContext(const QString& words, TForm1* moveNear) {
-  TKwicDlg* dlg = kwicWindow();
+  TKwicDlg* dlg = wordGridActionsWiringKwicWindow();
   if (!dlg || words.isEmpty()) return;
   dlg->KWICList->setCurrentIndex(2);
   dlg->KWICListChange();
@@ -168,14 +168,14 @@ void userWordsInContext(const QString& words, TForm1* moveNear) {
 
 QStringList selectedTreeNames(TForm1* main, bool wordsOnly) {
   QStringList names;
-  if (TCategoryTreeView* view = treeView(main))
+  if (TCategoryTreeView* view = wordGridActionsWiringTreeView(main))
     for (const CategoryItem* item : view->selectedItems())
       if (!wordsOnly || item->text.contains(u'(')) names << TreeItemName(item->text);
   return names;
 }
 
 void Keywordincontext2Click(TForm1* main) {
-  TCategoryTreeView* view = treeView(main);
+  TCategoryTreeView* view = wordGridActionsWiringTreeView(main);
   if (!view) return;
   const std::vector<CategoryItem*> items = view->selectedItems();
   if (items.empty() || !items.front()->text.contains(u'(')) return;
@@ -267,7 +267,7 @@ void Advanced1Click(TForm1* main) {
     case BuilderOutcome::Reloaded:
       programState().ModelChanged = true;
       modelFileState().DropPanelLoaded = false;
-      afterDictionaryChange(main);
+      wordGridActionsWiringAfterDictionaryChange(main);
       return;
   }
 }
@@ -319,7 +319,7 @@ class GridDragFilter : public QObject {
   bool pending_ = false;
 };
 
-void wireMainWindow(TForm1* main) {
+void wordGridActionsWiringWireMainWindow(TForm1* main) {
   TWordGrid* grid = main->WordGrid;
   if (!grid) return;
   if (addWordsHooks().showAddWords)
@@ -360,7 +360,7 @@ void wireMainWindow(TForm1* main) {
     updateTreeButton(tree, main);
   }
 
-  if (TCategoryTreeView* view = treeView(main)) {
+  if (TCategoryTreeView* view = wordGridActionsWiringTreeView(main)) {
     QAction* before = view->Remove1;
     auto add = [&](const char* name, const QString& caption) {
       auto* a = new QAction(caption, view->ExpandPopup);
@@ -378,7 +378,7 @@ void wireMainWindow(TForm1* main) {
                      [] { CallHook(mainWindowHooks().ShowFindDialog, 0); });
     QObject::connect(view->ExpandPopup, &QMenu::aboutToShow, main, [main, kwic, match] {
       const QStringList names = selectedTreeNames(main, false);
-      kwic->setEnabled(kwicWindow() && !names.isEmpty());
+      kwic->setEnabled(wordGridActionsWiringKwicWindow() && !names.isEmpty());
       match->setEnabled(!names.isEmpty());
     });
   }
@@ -389,7 +389,7 @@ void wireMainWindow(TForm1* main) {
       kwic->setObjectName(QStringLiteral("KeywordinContext3"));
       QObject::connect(kwic, &QAction::triggered, main, [main] { KeywordinContext3Click(main); });
       QObject::connect(popup, &QMenu::aboutToShow, main, [main, kwic] {
-        kwic->setEnabled(kwicWindow() && main->SubGrid->selectionModel() &&
+        kwic->setEnabled(wordGridActionsWiringKwicWindow() && main->SubGrid->selectionModel() &&
                          main->SubGrid->selectionModel()->hasSelection());
       });
     }
@@ -400,7 +400,8 @@ void wireMainWindow(TForm1* main) {
     if (auto* menu = main->findChild<QMenu*>(QStringLiteral("SuggestMenu")))
       QObject::connect(menu, &QMenu::aboutToShow, advanced, [advanced, main] {
         advanced->setEnabled(WordWebDataInstalled(programFolders().ProgramFolder));
-        if (TCategoryTreeView* view = treeView(main)) view->viewport()->update();
+        if (TCategoryTreeView* view = wordGridActionsWiringTreeView(main))
+          view->viewport()->update();
         modelFileState().MatchingWordsStale = true;
       });
     QObject::connect(advanced, &QAction::triggered, main, [main] { Advanced1Click(main); });
@@ -442,7 +443,7 @@ bool StartWordGridDrag() {
   if (panel->selection().target == kExclusionTarget) removeFromWordCloud(words);
   removeMovedRows(grid, words);
   grid->forgetLastClickedRow();
-  afterDictionaryChange(main);
+  wordGridActionsWiringAfterDictionaryChange(main);
   return true;
 }
 
@@ -477,7 +478,7 @@ void RetrieveCodes(const QString& items, int what, int mode, const QString& titl
 }
 
 void WireWordGridActions() {
-  if (TForm1* main = Form1()) wireMainWindow(main);
+  if (TForm1* main = Form1()) wordGridActionsWiringWireMainWindow(main);
 }
 
 }  // namespace vx

@@ -19,11 +19,13 @@
 namespace vx {
 namespace {
 
-QString field(const QString& line, int n) { return line.section(QLatin1Char('\t'), n - 1, n - 1); }
+QString suggestionsField(const QString& line, int n) {
+  return line.section(QLatin1Char('\t'), n - 1, n - 1);
+}
 
-double fieldNumber(const QString& line, int n, double fallback) {
+double suggestionsFieldNumber(const QString& line, int n, double fallback) {
   bool ok = false;
-  const double v = ReadNumberAnySep(field(line, n).trimmed(), &ok);
+  const double v = ReadNumberAnySep(suggestionsField(line, n).trimmed(), &ok);
   return ok ? v : fallback;
 }
 
@@ -246,17 +248,17 @@ void ShowTopicSuggestions(int row, int position, bool fromTrackBar, TopicSuggest
 
   std::vector<TopicSuggestionEntry> phrases;
   for (const ScoredItem& item : st.TPList)
-    if (startsWithToken(item.text) && fieldNumber(item.text, 2, 0) > minScore) {
-      phrases.push_back({field(item.text, 4), item.score});
-      topicWords << field(item.text, 4);
+    if (startsWithToken(item.text) && suggestionsFieldNumber(item.text, 2, 0) > minScore) {
+      phrases.push_back({suggestionsField(item.text, 4), item.score});
+      topicWords << suggestionsField(item.text, 4);
     }
   addGroup(kSuggestedPhrases, phrases);
 
   std::vector<TopicSuggestionEntry> exceptions;
   for (const ScoredItem& item : st.FPList)
-    if (startsWithToken(item.text) && fieldNumber(item.text, 3, 1) <= bound) {
-      exceptions.push_back({field(item.text, 4), item.score});
-      topicWords << field(item.text, 4);
+    if (startsWithToken(item.text) && suggestionsFieldNumber(item.text, 3, 1) <= bound) {
+      exceptions.push_back({suggestionsField(item.text, 4), item.score});
+      topicWords << suggestionsField(item.text, 4);
     }
   addGroup(kPotentialExceptions, exceptions);
 
@@ -270,9 +272,9 @@ void ShowTopicSuggestions(int row, int position, bool fromTrackBar, TopicSuggest
     const QChar before = st.SpellingCorrections[at - 1];
     if (before != u'\t' && before != u' ') continue;
     for (const QString& line : correctionLines) {
-      const QString correction = field(line, 2);
+      const QString correction = suggestionsField(line, 2);
       if (!(u' ' + correction + u' ').contains(u' ' + t + u' ')) continue;
-      const QString text = field(line, 1) + QStringLiteral(" = ") + correction;
+      const QString text = suggestionsField(line, 1) + QStringLiteral(" = ") + correction;
       if (std::none_of(corrections.begin(), corrections.end(),
                        [&](const TopicSuggestionEntry& e) { return e.text == text; }))
         corrections.push_back({text, 0});
@@ -494,7 +496,7 @@ void FindMisspellings(const MisspellingServices& s) {
   std::sort(lines.begin(), lines.end(),
             [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
   for (qsizetype i = lines.size() - 1; i >= 1; --i)
-    if (field(lines[i - 1], 1) == field(lines[i], 1)) lines.removeAt(i - 1);
+    if (suggestionsField(lines[i - 1], 1) == suggestionsField(lines[i], 1)) lines.removeAt(i - 1);
 
   // Only refined lines are kept: an unrefined line holds the scores where the
   // correction belongs.
@@ -505,8 +507,8 @@ void FindMisspellings(const MisspellingServices& s) {
       progress(QStringLiteral("Misspelling identification (8 of 9)"), true,
                100.0 * (lines.size() - i) / lines.size());
     }
-    const QString w = field(lines[i], 1);
-    QString c = field(lines[i], 3);
+    const QString w = suggestionsField(lines[i], 1);
+    QString c = suggestionsField(lines[i], 3);
     if (RefineCorrection(s, w, c)) refined.prepend(s.applyCase(w + u'\t' + c));
   }
   st.SpellingCorrections = refined.join(QStringLiteral("\r\n"));

@@ -25,7 +25,7 @@ void addLine(QString& box, const QString& line) {
 
 int noNumber(const QString& cell) { return cell.trimmed().section(u' ', 0, 0).toInt(); }
 
-QString oneLine(QString text) {
+QString topicAiOneLine(QString text) {
   text.replace(kCrLf, QStringLiteral("; "));
   text.replace(u'\n', QStringLiteral("; "));
   text.replace(u'\r', QStringLiteral("; "));
@@ -170,7 +170,7 @@ void AddAIThemes(AiHub& hub) {
     QStringList& row = g.rows[size_t(r)];
     while (row.size() <= column) row << QString();
     row[column] = text;
-    list << text + u'\t' + oneLine(g.cell(r, QStringLiteral("TOPIC")));
+    list << text + u'\t' + topicAiOneLine(g.cell(r, QStringLiteral("TOPIC")));
   }
   const int last = int(g.headers.size()) - 1;
   QCollator collator;
@@ -251,7 +251,7 @@ bool AskAboutTopics(AiHub& hub, const AskTopicChoices& c, int selectedRow,
 
 bool SelectTopicSuggestions(AiHub& hub, int row, TopicSuggestionTree& tree) {
   const TopicGrid& g = topicRunState().Grid;
-  const QString name = oneLine(g.cell(row, QStringLiteral("TOPIC"))).trimmed();
+  const QString name = topicAiOneLine(g.cell(row, QStringLiteral("TOPIC"))).trimmed();
   hub.DeleteAIData();
   hub.Prepare();
   hub.AddTopic();

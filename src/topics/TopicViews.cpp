@@ -18,7 +18,7 @@ const QString kItemClose = QStringLiteral("</FONT></B>");
 const QString kKeyOpen = QStringLiteral("<FONT bgColor=\"#8FFF80\">");
 const QString kKeyClose = QStringLiteral("</FONT>");
 
-int roundEven(double v) { return int(std::nearbyint(v)); }
+int topicViewsRoundEven(double v) { return int(std::nearbyint(v)); }
 
 // Upper case, every character that is no letter a blank; same length as the text.
 QString letterCopy(const QString& text) {
@@ -210,7 +210,7 @@ std::vector<TopicLink> TopicLinkList(const TopicCorrelations& c) {
   std::vector<std::pair<QString, TopicLink>> keyed;
   for (int i = 0; i < c.count(); ++i)
     for (int j = i + 1; j < c.count(); ++j) {
-      const int w = roundEven(10000 * double(c.r[size_t(i)][size_t(j)]));
+      const int w = topicViewsRoundEven(10000 * double(c.r[size_t(i)][size_t(j)]));
       if (w > 0) keyed.push_back({QString::number(i) + u'\t' + QString::number(j), {i, j, w}});
     }
   std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
@@ -233,7 +233,7 @@ std::vector<ClosestTopic> ClosestTopics(const TopicCorrelations& c, int selected
   ScoredList entries;
   for (int j = 0; j < c.count(); ++j) {
     if (j == s) continue;
-    const int g = roundEven(10000 * double(c.r[size_t(s)][size_t(j)]));
+    const int g = topicViewsRoundEven(10000 * double(c.r[size_t(s)][size_t(j)]));
     if (all || g >= 1) entries.append({c.names[j] + u'\t' + QString::number(j + 1), g});
   }
   SortByScoreThenText(entries);
@@ -253,7 +253,7 @@ int BandKey(const std::vector<double>& weights) {
       best = weights[t];
       u = int(t) + 1;
     }
-  return roundEven(1000 - 1000 * best + 10000.0 * u);
+  return topicViewsRoundEven(1000 - 1000 * best + 10000.0 * u);
 }
 
 TopicResults LoadTopicResults(const QString& fileName, bool factors) {
@@ -299,7 +299,7 @@ std::vector<QStringList> TopWordRows(const TopicResults& r, int n, bool withWeig
   for (int t = 0; t < r.topics; ++t) {
     ScoredList words;
     for (int j = 0; j < r.words.size(); ++j)
-      words.append({r.words[j], roundEven(10000 * r.weights[size_t(j)][size_t(t)])});
+      words.append({r.words[j], topicViewsRoundEven(10000 * r.weights[size_t(j)][size_t(t)])});
     SortByScoreThenText(words);
     QStringList row{QStringLiteral("Topic ") + QString::number(t + 1)};
     for (int i = 0; i < n && i < words.size(); ++i)
@@ -331,7 +331,7 @@ double HeatMaximum(const std::vector<std::vector<double>>& values) {
 
 QColor HeatColor(double v, double heatMax) {
   if (v == 0 || v >= 1 || v <= -1.5 || !(heatMax > 0)) return {};
-  const int h = std::clamp(roundEven(std::abs(v) / heatMax * 255), 0, 255);
+  const int h = std::clamp(topicViewsRoundEven(std::abs(v) / heatMax * 255), 0, 255);
   return v < 0 ? QColor(255, 255 - h, 255 - h) : QColor(255 - h, 255, 255 - h);
 }
 

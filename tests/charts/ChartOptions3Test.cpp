@@ -70,7 +70,7 @@ TEST(BarChartOptions, StyleAndGradientLists) {
     EXPECT_EQ(GradientDirection(entry), direction) << entry;
 }
 
-QStringList wordRows(int n) {
+QStringList chartOptions3WordRows(int n) {
   QStringList rows;
   for (int i = 0; i < n; ++i)
     rows << QString("w%1\t%2\t1%\t1.0%\t0.5%\t%3\t1%").arg(i).arg(100 - i).arg(20 + i);
@@ -107,7 +107,7 @@ TEST(ChartOptions3, EditsTheFrequencyChartLiveAndLeadsToTheEditor) {
   QFile::remove(programFolders().ProgramIniFile);
   TBarChartDlg window;
   window.show();
-  const QStringList all = wordRows(10);
+  const QStringList all = chartOptions3WordRows(10);
   window.GetDataAndChart(kSourceWords, all, all, 7);
   window.isVbar->click();
   QChart* chart = static_cast<QChartView*>(window.BarChart)->chart();
@@ -165,7 +165,7 @@ TEST(ChartOptions3, HorizontalBarsBindTheBottomAxis) {
   test::ScopedInteraction script;
   TBarChartDlg window;
   window.show();
-  const QStringList all = wordRows(16);  // fewer than 15 rows are always vertical bars
+  const QStringList all = chartOptions3WordRows(16);  // fewer than 15 rows are always vertical bars
   window.GetDataAndChart(kSourceWords, all, all, 7);
   window.isHBar->click();
   QChart* chart = static_cast<QChartView*>(window.BarChart)->chart();

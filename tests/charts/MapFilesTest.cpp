@@ -32,7 +32,7 @@
 namespace vx {
 namespace {
 
-const QString US(QChar(31));
+const QString MapFilesUS(QChar(31));
 
 TEST(MapFiles, FieldNames) {
   const char* cases[][2] = {{"Case", "CASE_"},
@@ -136,24 +136,24 @@ TEST(MapFiles, DescriptionBytes) {
       "[MAPPING]\r\n"
       "PUBLIC FILE NAME=Survey\r\n"
       "TOPICS=paris" +
-      US + "new" + US +
+      MapFilesUS + "new" + MapFilesUS +
       " york\r\n"
       "COORDINATES=1\r\n"
       "COORDINATE FIELDS=LATITUDE" +
-      US +
+      MapFilesUS +
       "LONGITUDE\r\n"
       "DEFAULT COUNTRY=France\r\n"
       "PROJECTION=25833\r\n"
       "INTERNET=False\r\n"
       "BASE MAP=World (raster)\r\n"
       "PLOT POINT=paris" +
-      US + "new" + US +
+      MapFilesUS + "new" + MapFilesUS +
       " york\r\n"
       "HINT=Case" +
-      US + "Matching" + US + "REGION" + US + "YEAR" + US +
+      MapFilesUS + "Matching" + MapFilesUS + "REGION" + MapFilesUS + "YEAR" + MapFilesUS +
       "Text segment\r\n"
       "FIELD NAMES=CASE_NO" +
-      US + "TEXT_SEGME" + US + "MATCHING" + US +
+      MapFilesUS + "TEXT_SEGME" + MapFilesUS + "MATCHING" + MapFilesUS +
       "CASE_\r\n"
       "CASE FIELD=Case\r\n"
       "TOPIC FIELD=Matching\r\n"
@@ -173,7 +173,7 @@ TEST(MapFiles, DescriptionBytes) {
   const QString lean = QString::fromUtf8(BuildMapDescription(d));
   for (const char* gone : {"DEFAULT", "PROJECTION", "INTERNET", "BASE MAP", "DATES"})
     EXPECT_FALSE(lean.contains(QLatin1String(gone))) << gone;
-  EXPECT_TRUE(lean.contains("HINT=Case" + US + "Text segment\r\n"));
+  EXPECT_TRUE(lean.contains("HINT=Case" + MapFilesUS + "Text segment\r\n"));
 }
 
 TEST(MapFiles, WorldFilesAndRasterImport) {
@@ -395,7 +395,7 @@ TEST_F(MappingWindow, WritesBothFilesAndNamesThemWithoutAViewer) {
   EXPECT_EQ(calls, QStringList{"paris|1|;REGION;;LATITUDE;;LONGITUDE;"});
   const QString ini = QString::fromUtf8(test::readAll(d.IniFile));
   EXPECT_TRUE(ini.contains("CASE FIELD=Case\r\n")) << ini.toStdString();
-  EXPECT_TRUE(ini.contains("COORDINATE FIELDS=LATITUDE" + US + "LONGITUDE\r\n"));
+  EXPECT_TRUE(ini.contains("COORDINATE FIELDS=LATITUDE" + MapFilesUS + "LONGITUDE\r\n"));
   EXPECT_TRUE(
       test::readAll(d.TabFile).startsWith("\xEF\xBB\xBF"
                                           "CASE_NO\tTEXT_SEGME"));

@@ -11,9 +11,11 @@
 namespace vx {
 namespace {
 
-constexpr QChar kUnit(31);
+constexpr QChar kClusterNamingUnit(31);
 
-QString cluster(const QStringList& items) { return kUnit + items.join(kUnit) + kUnit; }
+QString cluster(const QStringList& items) {
+  return kClusterNamingUnit + items.join(kClusterNamingUnit) + kClusterNamingUnit;
+}
 
 struct FakeCorpus {
   QMap<QString, QStringList> keys;  // item -> its paragraph keys

@@ -141,7 +141,7 @@ TEST(Clustering, MergeFilesAndClusterCount) {
 }
 
 // Every character 6 pixels wide, "Hg" 10 high: lines 12 apart.
-class FixedMetrics : public DendrogramMetrics {
+class ClusteringFixedMetrics : public DendrogramMetrics {
  public:
   int textHeight(int) const override { return 10; }
   int textWidth(const QString& text, int, bool) const override { return 6 * text.size(); }
@@ -166,7 +166,7 @@ std::vector<DendrogramDrawing::Line> dotted(const DendrogramDrawing& d) {
 }
 
 TEST(Dendrogram, LayoutByStepWithAndWithoutCut) {
-  FixedMetrics metrics;
+  ClusteringFixedMetrics metrics;
   DendrogramInput in = fourItems();
   in.clusterCount = 2;
   in.itemClusters = {1, 1, 2, 2};
@@ -207,7 +207,7 @@ TEST(Dendrogram, LayoutByStepWithAndWithoutCut) {
 }
 
 TEST(Dendrogram, SimilarityScaleAndSelection) {
-  FixedMetrics metrics;
+  ClusteringFixedMetrics metrics;
   DendrogramInput in = fourItems();
   in.similarityScale = true;
   in.clusterCount = 1;

@@ -46,18 +46,18 @@
 namespace vx {
 namespace {
 
-constexpr QChar kUnit(31);
+constexpr QChar kCoocMatrixFrmUnit(31);
 
-const char* const kTexts[] = {"Apple banana. Cherry date.\nApple.", "Banana apple. Date cherry.",
-                              "Cherry date. Apple."};
+const char* const kCoocMatrixFrmTexts[] = {"Apple banana. Cherry date.\nApple.",
+                                           "Banana apple. Date cherry.", "Cherry date. Apple."};
 
-class CorpusTexts : public UnitTextSource {
+class CoocMatrixFrmCorpusTexts : public UnitTextSource {
  public:
   QStringList documentVariables() const override { return {"TEXT"}; }
   void goToCase(quint32 record) override { current_ = record; }
   QString caseDescription() override { return QString("Case #%1").arg(current_); }
   QString documentText(int) override {
-    return current_ >= 1 && current_ <= 3 ? QString(kTexts[current_ - 1]) : QString();
+    return current_ >= 1 && current_ <= 3 ? QString(kCoocMatrixFrmTexts[current_ - 1]) : QString();
   }
   QStringList sentences(const QString& text) override {
     return twCommon_ContentAnalysis_Sentences(text).split("\r\n", Qt::SkipEmptyParts);
@@ -78,7 +78,7 @@ class CoocMatrixFrm : public ::testing::Test {
         "A\tAPPLE\t1\r\nB\tBANANA\t1\r\nC\tCHERRY\t1\r\nD\tDATE\t1\r\n", 0);
     twCommon_ContentAnalysis_BeginUpdate(0);
     for (int r = 0; r < 3; ++r)
-      twCommon_ContentAnalysis_ProcessTextString(kTexts[r], r + 1, 1, 0, 0);
+      twCommon_ContentAnalysis_ProcessTextString(kCoocMatrixFrmTexts[r], r + 1, 1, 0, 0);
     twCommon_ContentAnalysis_EndUpdate(0);
     RunState& run = runState();
     run.IncludedItems.ClearWithItems();
@@ -109,7 +109,7 @@ class CoocMatrixFrm : public ::testing::Test {
     cooccurrenceResults() = CooccurrenceResults{};
     cooccurrenceLinks() = CooccurrenceLinks{};
     coocMatrixLinks() = CoocMatrixLinks{};
-    coocMatrixLinks().unitTexts = [] { return std::make_unique<CorpusTexts>(); };
+    coocMatrixLinks().unitTexts = [] { return std::make_unique<CoocMatrixFrmCorpusTexts>(); };
   }
   void TearDown() override {
     twCommon_ContentAnalysis_Clear(0);
@@ -142,7 +142,7 @@ TEST_F(CoocMatrixFrm, StatisticsUnitsSortsAndDrags) {
   EXPECT_TRUE(w.counts().isEmpty());
   w.StatList->setCurrentIndex(0);
 
-  w.Execute(QString("A") + kUnit + "Z" + kUnit);
+  w.Execute(QString("A") + kCoocMatrixFrmUnit + "Z" + kCoocMatrixFrmUnit);
   ASSERT_EQ(w.columnCount(), 2);
   EXPECT_EQ(w.cell(1, 0), "A");
   EXPECT_EQ(w.counts().unit(), "P");
@@ -342,7 +342,8 @@ TEST_F(CoocMatrixFrm, MatrixPageOfTheCooccurrencesWindow) {
   d.FormActivate();
   d.DendroNotebook->setCurrentIndex(1);
   ASSERT_TRUE(cooccurrenceResults().MatrixComputed);
-  dendrogramWindow().selection = QString(kUnit) + "C" + kUnit + "D" + kUnit;
+  dendrogramWindow().selection =
+      QString(kCoocMatrixFrmUnit) + "C" + kCoocMatrixFrmUnit + "D" + kCoocMatrixFrmUnit;
   QWidget* page = d.DendroNotebook->findChild<QWidget*>("CoocMatrixPage");
   ASSERT_TRUE(page);
   d.DendroNotebook->setCurrentWidget(page);
@@ -359,7 +360,7 @@ TEST_F(CoocMatrixFrm, MatrixPageOfTheCooccurrencesWindow) {
     wasFloating = window->isWindow() && !static_cast<TCoocMatrixDlg*>(window)->isDocked();
     shownTargets = static_cast<TCoocMatrixDlg*>(window)->layout().targets();
   };
-  CooccurWith(QString("B") + kUnit + "A");
+  CooccurWith(QString("B") + kCoocMatrixFrmUnit + "A");
   EXPECT_TRUE(wasFloating);
   EXPECT_EQ(shownTargets, QStringList({"B", "A"}));
   EXPECT_EQ(w->parentWidget(), page);
@@ -455,7 +456,7 @@ TEST_F(CoocMatrixFrm, ProximityPageOfTheCooccurrencesWindow) {
   EXPECT_EQ(p->ReplaceTarget1->text(), "Add C to target items && replace A");
   EXPECT_TRUE(p->CreatePlot->isEnabled());
   p->CreatePlot->click();
-  EXPECT_EQ(retrieved, QString("C") + kUnit + "A");
+  EXPECT_EQ(retrieved, QString("C") + kCoocMatrixFrmUnit + "A");
   EXPECT_EQ(retrievalUnit, 1);
   p->BarMenu->hide();
   p->MovetoTarget1->trigger();

@@ -48,7 +48,7 @@
 namespace vx {
 namespace {
 
-constexpr QChar kUnit(31);
+constexpr QChar kDendrogramFrmUnit(31);
 
 class DendrogramFrm : public ::testing::Test {
  protected:
@@ -124,8 +124,8 @@ TEST_F(DendrogramFrm, OptionsDendrogramClickAndStatistics) {
   const QString first = d.displayList[1];
   w.WTreeMouseDown(d.lineHeight - 7);
   const QString selection = dendrogramWindow().selection;
-  EXPECT_TRUE(selection.startsWith(QString(kUnit) + first + kUnit) ||
-              selection.contains(kUnit + first + kUnit));
+  EXPECT_TRUE(selection.startsWith(QString(kDendrogramFrmUnit) + first + kDendrogramFrmUnit) ||
+              selection.contains(kDendrogramFrmUnit + first + kDendrogramFrmUnit));
   EXPECT_TRUE(w.SearchDendro->isEnabled());
   w.SearchDendroClick();
   EXPECT_EQ(retrieved, selection);
@@ -416,7 +416,8 @@ TEST_F(DendrogramFrm, CircularDendrogramSelectsClusters) {
                     Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(w.CircularImage, &press);
   const QString first = w.CircularImage->dendrogram().CircleItems[0];
-  EXPECT_TRUE(dendrogramWindow().selection.contains(kUnit + first + kUnit));
+  EXPECT_TRUE(
+      dendrogramWindow().selection.contains(kDendrogramFrmUnit + first + kDendrogramFrmUnit));
   EXPECT_TRUE(w.SearchDendro->isEnabled());
   // Options: curved links put every arc just inside the circle.
   w.CircularImage->showModal = [](QDialog& dialog) {
@@ -495,7 +496,7 @@ TEST_F(DendrogramFrm, ClusterChartsFollowTheSelection) {
   EXPECT_EQ(top.Search2->text(), "Keyword retrieval for y...");
   ASSERT_TRUE(top.Search2->isEnabled());
   top.Search2->trigger();
-  EXPECT_EQ(retrieved, kUnit + items.join(kUnit) + kUnit);
+  EXPECT_EQ(retrieved, kDendrogramFrmUnit + items.join(kDendrogramFrmUnit) + kDendrogramFrmUnit);
   EXPECT_EQ(unit, 2);  // sentences
   EXPECT_EQ(condition, "GROUP\ty");
   charts->ChartClickBackground(0);

@@ -39,9 +39,9 @@
 namespace vx {
 namespace {
 
-constexpr QChar kUnit(31);
-const char* const kTexts[] = {"Apple banana. Cherry date.\nApple.", "Banana apple. Date cherry.",
-                              "Cherry date. Apple."};
+constexpr QChar kDiagramFrmUnit(31);
+const char* const kDiagramFrmTexts[] = {"Apple banana. Cherry date.\nApple.",
+                                        "Banana apple. Date cherry.", "Cherry date. Apple."};
 
 class LinkPage : public ::testing::Test {
  protected:
@@ -51,7 +51,7 @@ class LinkPage : public ::testing::Test {
         "A\tAPPLE\t1\r\nB\tBANANA\t1\r\nC\tCHERRY\t1\r\nD\tDATE\t1\r\n", 0);
     twCommon_ContentAnalysis_BeginUpdate(0);
     for (int r = 0; r < 3; ++r)
-      twCommon_ContentAnalysis_ProcessTextString(kTexts[r], r + 1, 1, 0, 0);
+      twCommon_ContentAnalysis_ProcessTextString(kDiagramFrmTexts[r], r + 1, 1, 0, 0);
     twCommon_ContentAnalysis_EndUpdate(0);
     RunState& run = runState();
     run.IncludedItems.ClearWithItems();
@@ -98,7 +98,8 @@ TEST_F(LinkPage, DiagramOnTheLinkAnalysisPageWithItsTools) {
   d.Coefficient->setCurrentIndex(kJaccard - 1);
   d.DendroNotebook->setCurrentIndex(1);
   ASSERT_TRUE(cooccurrenceResults().MatrixComputed);
-  dendrogramWindow().selection = QString(kUnit) + "A" + kUnit + "C" + kUnit;
+  dendrogramWindow().selection =
+      QString(kDiagramFrmUnit) + "A" + kDiagramFrmUnit + "C" + kDiagramFrmUnit;
   ASSERT_TRUE(d.LinkPage);
   EXPECT_EQ(d.DendroNotebook->tabText(d.DendroNotebook->indexOf(d.LinkPage)), "Link Analysis");
   EXPECT_EQ(d.DendroNotebook->indexOf(d.LinkPage), d.DendroNotebook->indexOf(d.Mapping) + 1);
@@ -151,7 +152,7 @@ TEST_F(LinkPage, DiagramOnTheLinkAnalysisPageWithItsTools) {
   selectBlock(g, "A");
   ASSERT_TRUE(g->RetrieveBtn->isEnabled());
   g->RetrieveBtn->click();
-  EXPECT_EQ(retrieved, QString(kUnit) + "A" + kUnit + "C" + kUnit);
+  EXPECT_EQ(retrieved, QString(kDiagramFrmUnit) + "A" + kDiagramFrmUnit + "C" + kDiagramFrmUnit);
 
   // Node selection dialog: targets listed, a count, then Apply with one target.
   TDualListDlg* s = g->dualList();

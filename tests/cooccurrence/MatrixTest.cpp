@@ -81,7 +81,7 @@ TEST(Matrix, SecondOrderProfiles) {
 }
 
 // Three items over 10 sentences: A in 5, B in 4, C in 2; AB 2, AC 0, BC 1.
-WordCountInput threeItems(int code, bool secondOrder = false) {
+WordCountInput matrixThreeItems(int code, bool secondOrder = false) {
   WordCountInput in;
   in.options.occurrence = kSameSentence;
   in.options.coefficientCode = code;
@@ -111,7 +111,7 @@ class WordRun : public ::testing::Test {
 };
 
 TEST_F(WordRun, JaccardFilesByteForByte) {
-  const WordCountInput in = threeItems(kJaccard);
+  const WordCountInput in = matrixThreeItems(kJaccard);
   CooccurrenceRun run = ComputeWordRun(in, folder, {});
   EXPECT_FALSE(QFile::exists(file(kCrossDat1)));  // nothing final before the commit
   CommitRun(run);
@@ -148,7 +148,7 @@ TEST_F(WordRun, EveryCoefficientAndOrderGivesAPairTable) {
   for (int code = 1; code <= 7; ++code) {
     for (bool second : {false, true}) {
       SCOPED_TRACE(testing::Message() << code << (second ? " second" : " first"));
-      WordCountInput in = threeItems(code, second);
+      WordCountInput in = matrixThreeItems(code, second);
       if (code == kCosine) {
         in.squaredCosine.resize(3, 3);
         in.squaredCosine(0, 1) = 0.25;
@@ -175,7 +175,7 @@ TEST_F(WordRun, EveryCoefficientAndOrderGivesAPairTable) {
 }
 
 TEST_F(WordRun, WindowUnitPutsFrequenciesOnTheDiagonal) {
-  WordCountInput in = threeItems(kAssociationStrength);
+  WordCountInput in = matrixThreeItems(kAssociationStrength);
   in.options.occurrence = kWindowOfWords;
   in.options.windowLimit = 1;
   EXPECT_EQ(UnitLetter(in.options), "P");
@@ -192,13 +192,13 @@ TEST_F(WordRun, WindowUnitPutsFrequenciesOnTheDiagonal) {
 }
 
 TEST_F(WordRun, StoppedRunLeavesThePreviousFilesWhole) {
-  CooccurrenceRun first = ComputeWordRun(threeItems(kJaccard), folder, {});
+  CooccurrenceRun first = ComputeWordRun(matrixThreeItems(kJaccard), folder, {});
   CommitRun(first);
   const QByteArray before1 = test::readAll(file(kCrossDat1));
   const QByteArray before2 = test::readAll(file(kCrossDat2));
   cooccurrenceResults().MatrixComputed = false;
 
-  WordCountInput other = threeItems(kDice);
+  WordCountInput other = matrixThreeItems(kDice);
   other.items = {"X", "Y", "Z"};
   WorkControl control;
   int polls = 0;
@@ -211,7 +211,7 @@ TEST_F(WordRun, StoppedRunLeavesThePreviousFilesWhole) {
 }
 
 TEST_F(WordRun, ReadersRefuseDamagedPairTables) {
-  CooccurrenceRun run = ComputeWordRun(threeItems(kJaccard), folder, {});
+  CooccurrenceRun run = ComputeWordRun(matrixThreeItems(kJaccard), folder, {});
   CommitRun(run);
   const QByteArray table = test::readAll(file(kCrossDat2));
   test::writeAll(file(kCrossDat2), table.left(table.size() - 8));

@@ -17,7 +17,7 @@ const double kD[7][7] = {
     {0.91, 0.88, 0.66, 0.33, 0.00, 0.47, 0.86}, {0.58, 0.69, 0.84, 0.71, 0.47, 0.00, 0.64},
     {0.77, 0.52, 0.49, 0.95, 0.86, 0.64, 0.00}};
 
-SquareMatrix fixture(bool similarity = false) {
+SquareMatrix mdsFixture(bool similarity = false) {
   SquareMatrix m;
   m.resize(7);
   for (int i = 1; i <= 7; ++i)
@@ -50,7 +50,7 @@ TEST(Mds, ClassicalStartMatchesEigh) {
       SCOPED_TRACE(testing::Message() << dims << "D, dense limit " << denseLimit);
       TMDS mds;
       mds.DenseEigenLimit = denseLimit;
-      SquareMatrix m = fixture();
+      SquareMatrix m = mdsFixture();
       mds.Execute(m, false, dims, 1e-6, 0);
       ASSERT_TRUE(mds.Error.isEmpty());
       std::vector<std::vector<double>> rows = kStart3D;
@@ -94,7 +94,7 @@ TEST(Mds, GuttmanIterationsMatchNumpyAndSmacof) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.dims << "D");
     TMDS mds;
-    SquareMatrix m = fixture();
+    SquareMatrix m = mdsFixture();
     std::vector<int> seen;
     mds.OnIteration = [&](int it) { seen.push_back(it); };
     mds.Execute(m, false, c.dims, 0.0, 5);  // tolerance 0: runs to the limit
@@ -112,7 +112,7 @@ TEST(Mds, GuttmanIterationsMatchNumpyAndSmacof) {
 TEST(Mds, SimilarityInput) {
   TMDS mds;
   mds.ScaleValue = 20;
-  SquareMatrix m = fixture(true);
+  SquareMatrix m = mdsFixture(true);
   mds.Execute(m, true, 2, 0.0, 3);
   ASSERT_TRUE(mds.Error.isEmpty());
   EXPECT_NEAR(mds.Stress, 0.219209350304, 1e-9);
@@ -141,7 +141,7 @@ TEST(Mds, StopRule) {
   for (const auto& r : rows) {
     SCOPED_TRACE(testing::Message() << "max " << r.maxIterations << " stop " << r.stopAt);
     TMDS mds;
-    SquareMatrix m = fixture();
+    SquareMatrix m = mdsFixture();
     mds.OnIteration = [&](int it) {
       if (it == r.stopAt) mds.StopFlag = true;
     };
@@ -161,7 +161,7 @@ TEST(Mds, SeedsReproduceTheRandomStart) {
     TMDS mds;
     mds.UseClassicalStart = false;
     mds.Seed = seed;
-    SquareMatrix m = fixture();
+    SquareMatrix m = mdsFixture();
     mds.Execute(m, false, 2, 1e-6, 50);
     return std::make_pair(mds.SeedUsed, mds.Coordinates.v);
   };
@@ -179,13 +179,13 @@ TEST(Mds, SeedsReproduceTheRandomStart) {
 // passed off as a map.
 TEST(Mds, NegativeDisparityEndsWithAnError) {
   TMDS mds;
-  SquareMatrix m = fixture();
+  SquareMatrix m = mdsFixture();
   m(2, 5) = m(5, 2) = -0.2;
   mds.Execute(m, false, 2, 1e-6, 100);
   EXPECT_EQ(mds.Error, QStringLiteral("Negative DHat!"));
   EXPECT_TRUE(mds.Coordinates.empty());
   // A similarity matrix whose (1,1) is below another cell does the same.
-  SquareMatrix s = fixture(true);
+  SquareMatrix s = mdsFixture(true);
   s(1, 1) = 0.5;
   mds.Execute(s, true, 2, 1e-6, 100);
   EXPECT_EQ(mds.Error, QStringLiteral("Negative DHat!"));

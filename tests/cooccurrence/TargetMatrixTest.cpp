@@ -14,7 +14,7 @@
 namespace vx {
 namespace {
 
-constexpr QChar kUnit(31);
+constexpr QChar kTargetMatrixUnit(31);
 
 TEST(ItemMatrixCells, SevenStatistics) {
   struct Row {
@@ -79,12 +79,13 @@ TEST(ItemMatrixSort, KeysAndDictionaryOrder) {
 TEST(ItemMatrixLayout, ExecuteDropsAndHint) {
   const QStringList included = {"A", "B", "C", "D", "E"};
   MatrixLayout l;
-  l.execute(QString("X") + kUnit + "C" + kUnit + "A" + kUnit, included);
+  l.execute(QString("X") + kTargetMatrixUnit + "C" + kTargetMatrixUnit + "A" + kTargetMatrixUnit,
+            included);
   EXPECT_EQ(l.targets(), QStringList({"C", "A"}));
   EXPECT_EQ(l.rows(), QStringList({"B", "D", "E"}));
 
   MatrixLayout none;
-  none.execute(QString("X") + kUnit + "Y", included);
+  none.execute(QString("X") + kTargetMatrixUnit + "Y", included);
   EXPECT_TRUE(none.hasPlaceholder());
   EXPECT_EQ(none.rows(), included);
   // A row name dropped on the placeholder becomes the only target.

@@ -20,7 +20,7 @@
 namespace vx {
 namespace {
 
-constexpr QChar kUnit(31);
+constexpr QChar kWindowUnit(31);
 
 TEST(DendrogramWindow, AllowedModes) {
   const struct {
@@ -160,8 +160,8 @@ TEST_F(WindowRun, SelectionOfAClickAndClustersAtTheCut) {
   w.clusterCount = 2;
   w.computeItemClusters();
   EXPECT_EQ(w.ItemCluster, (std::vector<int>{0, 1, 2, 2}));
-  EXPECT_EQ(w.selectionForLeaf("C"), QString(kUnit) + "B" + kUnit + "C" + kUnit);
-  EXPECT_EQ(w.selectionForLeaf("A"), QString(kUnit) + "A" + kUnit);
+  EXPECT_EQ(w.selectionForLeaf("C"), QString(kWindowUnit) + "B" + kWindowUnit + "C" + kWindowUnit);
+  EXPECT_EQ(w.selectionForLeaf("A"), QString(kWindowUnit) + "A" + kWindowUnit);
   EXPECT_EQ(w.selectionForLeaf("2 SINGLE WORD CLUSTERS REMOVED"), QString());
   w.selection = w.selectionForLeaf("B");
   EXPECT_EQ(w.selectedNames(), (QStringList{"B", "C"}));

@@ -30,7 +30,7 @@ QStringList entriesOf(const QComboBox* box) {
   return out;
 }
 
-void choose(QComboBox* box, const QString& text) {
+void crosstabFormChoose(QComboBox* box, const QString& text) {
   const int i = box->findText(text);
   ASSERT_GE(i, 0) << text.toStdString();
   box->setCurrentIndex(i);
@@ -74,10 +74,10 @@ TEST_F(CrosstabWindow, WithListFollowsTheChosenVariables) {
   EXPECT_EQ(window->CrossWith->currentText(), "AGE");
   // Choosing the separator line selects the entry above it and computes nothing.
   window->CrossGrid->clear();
-  choose(window->CrossWith, kCrossWithSeparator);
+  crosstabFormChoose(window->CrossWith, kCrossWithSeparator);
   EXPECT_EQ(window->CrossWith->currentText(), "AGE");
   EXPECT_EQ(window->CrossGrid->rowCount(), 0);
-  choose(window->CrossWith, "AGE");
+  crosstabFormChoose(window->CrossWith, "AGE");
   ASSERT_EQ(window->CrossGrid->rowCount(), 2);
   // Sorted by keyword frequency: PEAR (4) before APPLE (3).
   EXPECT_EQ(window->CrossGrid->item(0, 0)->text(), "PEAR");
@@ -99,12 +99,12 @@ TEST_F(CrosstabWindow, CombinationOfTwoVariables) {
     return answer;
   };
   chooseVariables({"AGE", "SEX"});
-  choose(window->CrossWith, "AGE");
-  choose(window->CrossWith, kCombineVariables);  // cancelled: back to the former choice
+  crosstabFormChoose(window->CrossWith, "AGE");
+  crosstabFormChoose(window->CrossWith, kCombineVariables);  // cancelled: back to the former choice
   EXPECT_EQ(window->CrossWith->currentText(), "AGE");
   EXPECT_TRUE(window->choices().combineFirst.isEmpty());
   answer = true;
-  choose(window->CrossWith, kCombineVariables);
+  crosstabFormChoose(window->CrossWith, kCombineVariables);
   EXPECT_EQ(window->CrossWith->currentText(), kCombineVariables);
   EXPECT_EQ(window->choices().combineFirst, "AGE");
   EXPECT_EQ(window->choices().combineSecond, "AGE");
@@ -113,7 +113,7 @@ TEST_F(CrosstabWindow, CombinationOfTwoVariables) {
 
 TEST_F(CrosstabWindow, ResidualsWithCtrlAndNavyOwnEntries) {
   chooseVariables({"AGE"});
-  choose(window->CrossWith, "AGE");
+  crosstabFormChoose(window->CrossWith, "AGE");
   QTest::mouseClick(window->DisplayStat, Qt::LeftButton);
   window->DisplayStat->hidePopup();
   EXPECT_LT(window->DisplayStat->findText("Adjusted Residual"), 0);
@@ -121,7 +121,7 @@ TEST_F(CrosstabWindow, ResidualsWithCtrlAndNavyOwnEntries) {
   window->DisplayStat->hidePopup();
   EXPECT_EQ(entriesOf(window->DisplayStat).mid(window->DisplayStat->count() - 2),
             QStringList({"Standardized Residual", "Adjusted Residual"}));
-  choose(window->DisplayStat, "Adjusted Residual");
+  crosstabFormChoose(window->DisplayStat, "Adjusted Residual");
   ASSERT_EQ(window->CrossGrid->rowCount(), 2);
   EXPECT_FALSE(window->CrossGrid->item(0, 1)->text().isEmpty());
 
@@ -133,19 +133,19 @@ TEST_F(CrosstabWindow, ResidualsWithCtrlAndNavyOwnEntries) {
 
 TEST_F(CrosstabWindow, StatisticControlsByWithAndStatistic) {
   chooseVariables({"AGE"});
-  choose(window->CrossWith, kCasesNumber);
+  crosstabFormChoose(window->CrossWith, kCasesNumber);
   EXPECT_TRUE(window->StatType->isHidden());
   EXPECT_TRUE(window->DistanceList->isHidden());
-  choose(window->CrossWith, kOtherKeywords);
+  crosstabFormChoose(window->CrossWith, kOtherKeywords);
   EXPECT_FALSE(window->DistanceList->isHidden());
-  choose(window->CrossWith, "AGE");
+  crosstabFormChoose(window->CrossWith, "AGE");
   EXPECT_FALSE(window->StatType->isHidden());
   // Target specificity waits for its dialog.
   EXPECT_EQ(window->StatType->count(), 13);
-  choose(window->StatType, "Chi-square");
+  crosstabFormChoose(window->StatType, "Chi-square");
   EXPECT_TRUE(window->OneTail->isHidden());
   EXPECT_EQ(window->CrossGrid->horizontalHeaderItem(4)->text(), "Chi2");
-  choose(window->StatType, "Tau-b");
+  crosstabFormChoose(window->StatType, "Tau-b");
   EXPECT_FALSE(window->OneTail->isHidden());
   EXPECT_FALSE(window->FreqPanel->isHidden());
   EXPECT_EQ(window->CrossGrid->horizontalHeaderItem(5)->text(), "P (2-tails)");
@@ -153,15 +153,15 @@ TEST_F(CrosstabWindow, StatisticControlsByWithAndStatistic) {
   EXPECT_EQ(window->CrossGrid->horizontalHeaderItem(5)->text(), "P (1-tail)");
   EXPECT_EQ(entriesOf(window->SortTableList).mid(4), QStringList({"Statistic", "Probability"}));
   // Case occurrence offers percent of cases and category percent.
-  choose(window->CrossWhat, "Case Occurrence");
+  crosstabFormChoose(window->CrossWhat, "Case Occurrence");
   EXPECT_EQ(entriesOf(window->DisplayStat).mid(4),
             QStringList({"Percent of cases", "Category percent"}));
   EXPECT_TRUE(window->FreqPanel->isHidden());
-  choose(window->DisplayStat, "Percent of cases");
+  crosstabFormChoose(window->DisplayStat, "Percent of cases");
   // PEAR is in 2 of the 6 cases, both aged 20.
   EXPECT_EQ(window->CrossGrid->item(0, 1)->text(), "33.3%");
   // Back to total frequency: the Display falls back to "Count".
-  choose(window->CrossWhat, "Total Frequency");
+  crosstabFormChoose(window->CrossWhat, "Total Frequency");
   EXPECT_EQ(window->DisplayStat->currentText(), "Count");
 }
 
@@ -171,12 +171,12 @@ TEST_F(CrosstabWindow, LargeTableWaitsForTheRunButton) {
     source.hits.push_back({QStringLiteral("W%1").arg(i, 3, 10, QLatin1Char('0')), 1, 1, 1});
   source.finish();
   chooseVariables({});
-  choose(window->CrossWith, kOtherKeywords);
+  crosstabFormChoose(window->CrossWith, kOtherKeywords);
   EXPECT_FALSE(window->RunCrosstab->isHidden());
   EXPECT_EQ(window->RunCrosstab->text(), "Compute 201 x 201 table");
   EXPECT_EQ(window->CrossGrid->rowCount(), 5);
   // Display and Sort by wait too.
-  choose(window->DisplayStat, "Row percent");
+  crosstabFormChoose(window->DisplayStat, "Row percent");
   EXPECT_EQ(window->CrossGrid->rowCount(), 5);
   window->RunCrosstab->click();
   EXPECT_TRUE(window->RunCrosstab->isHidden());
@@ -216,7 +216,7 @@ TEST_F(CrosstabWindow, ChooserRerunsTheAnalysisOnlyForANewVariable) {
       dialog.OkBtn->click();
       return dialog.result();
     };
-    choose(window->CrossWith, kSelectVariables);
+    crosstabFormChoose(window->CrossWith, kSelectVariables);
     EXPECT_EQ(programState().ChosenIndependentVariables, step.chosen);
     EXPECT_EQ(reruns, step.reruns);
     // The selection goes to the first chosen variable.
@@ -237,21 +237,21 @@ TEST_F(CrosstabWindow, TargetSpecificityAsksForTheValueOfTheColumns) {
     return answer;
   };
   chooseVariables({"AGE"});
-  choose(window->CrossWith, "AGE");
+  crosstabFormChoose(window->CrossWith, "AGE");
   EXPECT_EQ(window->StatType->itemText(window->StatType->count() - 1), "Target specificity...");
-  choose(window->StatType, "Target specificity...");
+  crosstabFormChoose(window->StatType, "Target specificity...");
   EXPECT_EQ(askedVariable, "AGE");
   EXPECT_EQ(askedValues, QStringList({"20", "30", "40"}));
   EXPECT_EQ(crosstab().targetColumn, 2);
   EXPECT_EQ(crosstab().targetValue, "30");
   EXPECT_EQ(window->CrossGrid->horizontalHeaderItem(4)->text(), "Target = 30");
   // The kept target is not asked again while its column is there.
-  choose(window->StatType, "Target specificity...");
+  crosstabFormChoose(window->StatType, "Target specificity...");
   EXPECT_EQ(asked, 1);
   // Cancel: no target, the statistic back to "None".
-  choose(window->StatType, "Chi-square");
+  crosstabFormChoose(window->StatType, "Chi-square");
   answer = -1;
-  choose(window->StatType, "Target specificity...");
+  crosstabFormChoose(window->StatType, "Target specificity...");
   EXPECT_EQ(asked, 2);
   EXPECT_EQ(window->StatType->currentIndex(), 0);
   EXPECT_EQ(crosstab().targetColumn, -1);

@@ -13,7 +13,7 @@ using namespace vx;
 
 namespace {
 
-const QChar NB(0x00A0);
+const QChar DictTablesNB(0x00A0);
 
 ImportColumns cols(int cat, int sub2, int sub3, int sub4, int item, int weight) {
   ImportColumns c;
@@ -69,11 +69,11 @@ TEST(DictImportLines, CaseSensitiveKeepsLetters) {
 TEST(DictImportLines, RulesKeepTheirCaseWithOperatorsNormalised) {
   const TableRows rows{{"C", "I"}, {"a", "@tax near rate"}};
   EXPECT_EQ(joined(BuildImportLines(rows, cols(0, -1, -1, -1, 1, -1), false, false, QLocale::c())),
-            "A|\t@tax" + QString(NB) + "NEAR" + NB + "rate (1)");
+            "A|\t@tax" + QString(DictTablesNB) + "NEAR" + DictTablesNB + "rate (1)");
 }
 
 TEST(DictImportLines, RuleOperatorTable) {
-  const QString nb(NB);
+  const QString nb(DictTablesNB);
   const struct {
     QString in, out;
   } cases[] = {

@@ -8,7 +8,7 @@ using namespace vx;
 
 namespace {
 
-const QString NB(QChar(0x00A0));
+const QString ItemSyntaxNB(QChar(0x00A0));
 
 struct ItemCase {
   const char* text;
@@ -67,9 +67,10 @@ TEST(ItemSyntax, NormalizationKeepsVerbatimAndRegexCase) {
 
   EXPECT_EQ(NormalizeCategoryName("\\Emotions\\Positive", false), "EMOTIONS\\POSITIVE");
   EXPECT_EQ(NormalizeCategoryName("^Brand", false), "^Brand");
-  EXPECT_EQ(
-      NormalizeCategoryName("@rise [A" + NB + "AND" + NB + "B" + NB + "/A" + NB + "/D]", false),
-      "@RISE");
+  EXPECT_EQ(NormalizeCategoryName("@rise [A" + ItemSyntaxNB + "AND" + ItemSyntaxNB + "B" +
+                                      ItemSyntaxNB + "/A" + ItemSyntaxNB + "/D]",
+                                  false),
+            "@RISE");
   EXPECT_EQ(NormalizeCategoryName("Mixed", true), "Mixed");
 }
 
@@ -81,7 +82,8 @@ TEST(ItemSyntax, WeightsFormatWithPointAndShortest) {
 }
 
 TEST(ItemSyntax, ProximityRuleWithOneCondition) {
-  const QString text = "@R1 [A" + NB + "NEAR" + NB + "B" + NB + "/A" + NB + "/S3] (1)";
+  const QString text = "@R1 [A" + ItemSyntaxNB + "NEAR" + ItemSyntaxNB + "B" + ItemSyntaxNB + "/A" +
+                       ItemSyntaxNB + "/S3] (1)";
   EXPECT_EQ(RuleConditionCount(text), 1);
   const ProximityRule r = ParseProximityRule(text);
   EXPECT_EQ(r.name, "R1");
@@ -96,8 +98,9 @@ TEST(ItemSyntax, ProximityRuleWithOneCondition) {
 }
 
 TEST(ItemSyntax, ProximityRuleWithCategoriesAndTwoConditions) {
-  const QString text = "@PRICE_RISE [#Prices" + NB + "AND" + NB + "INCREASE" + NB + "NOT NEAR" +
-                       NB + "#Economy" + NB + "/Y" + NB + "/D/P5] (2,5)";
+  const QString text = "@PRICE_RISE [#Prices" + ItemSyntaxNB + "AND" + ItemSyntaxNB + "INCREASE" +
+                       ItemSyntaxNB + "NOT NEAR" + ItemSyntaxNB + "#Economy" + ItemSyntaxNB + "/Y" +
+                       ItemSyntaxNB + "/D/P5] (2,5)";
   EXPECT_EQ(RuleConditionCount(text), 2);
   const ProximityRule r = ParseProximityRule(text);
   EXPECT_EQ(r.target, "#Prices");

@@ -20,14 +20,14 @@ using namespace vx;
 
 namespace {
 
-const QString NB(QChar(0x00A0));
+const QString ModelArchiveNB(QChar(0x00A0));
 const QByteArray kPassword = "Q3hr_KWLMN:7T2R,Gxd-puYe=CVnqkwj8F";
 
 // A rule body from blank-separated tokens ("_" stands for a blank inside a token).
 QString body(const QString& tokens) {
   QStringList parts = tokens.split(' ');
   for (QString& p : parts) p.replace('_', ' ');
-  return parts.join(NB);
+  return parts.join(ModelArchiveNB);
 }
 
 struct RuleCase {

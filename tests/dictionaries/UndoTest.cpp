@@ -22,7 +22,7 @@ using namespace vx;
 
 namespace {
 
-QByteArray readBytes(const QString& path) {
+QByteArray undoReadBytes(const QString& path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
@@ -53,7 +53,7 @@ class UndoTest : public ::testing::Test {
     QStringList out = model.tree.toTabLines();
     out << "|" << model.exclusionList << "|";
     for (const SubstitutionRow& r : model.substitutions) out << r.word + "=" + r.replacement;
-    out << "|" << QString::fromUtf8(readBytes(LexiconFileName()));
+    out << "|" << QString::fromUtf8(undoReadBytes(LexiconFileName()));
     return out;
   }
   CategoryItem* item(const QString& path) { return model.tree.findByFullName(path); }

@@ -268,7 +268,7 @@ TEST(PerformActions, SubstituteWithTheSameTargetChangesNothing) {
 
 // --- Replacing in documents -----------------------------------------------------------------
 
-class FakeCases final : public CaseDocuments {
+class UnknownWordsFakeCases final : public CaseDocuments {
  public:
   struct Case {
     std::map<QString, StoredDocument> docs;
@@ -298,7 +298,7 @@ QString rtfText(const QByteArray& rtf) { return RtfToTextDocument(rtf)->toPlainT
 TEST(ReplaceInDocuments, RichAndPlainKeepTheCaseOfEachOccurrence) {
   QTextDocument rich;
   rich.setPlainText("Teh usa and USA, teh Usa. TEH tehran");
-  FakeCases source;
+  UnknownWordsFakeCases source;
   source.cases.resize(3);
   source.cases[0].docs["TEXT"] = {"Teh cat saw teh TEH. usa Usa ateh", false, {}};
   source.cases[0].docs["NOTES"] = {"nothing to do", false, {}};

@@ -26,7 +26,7 @@ QStandardItemModel* grid(const QStringList& headings, const QList<QStringList>& 
   return m;
 }
 
-QStringList describe(const WordFrequencies& f) {
+QStringList wordFrequenciesDescribe(const WordFrequencies& f) {
   QStringList out;
   for (const WordCount& w : f.words)
     out << QStringLiteral("%1 %2 %3")
@@ -50,7 +50,7 @@ TEST(WordFrequencies, ExcludedWordsCountInTheTotalOnly) {
   const WordFrequencies f = CountGridColumnWords(*m, "Text", QString(), {"the"});
   EXPECT_EQ(f.total, 4);
   // 1 x 10000 / 4.
-  EXPECT_EQ(describe(f), QStringList({"CAT 1 2,500.0", "DOG 1 2,500.0"}));
+  EXPECT_EQ(wordFrequenciesDescribe(f), QStringList({"CAT 1 2,500.0", "DOG 1 2,500.0"}));
 }
 
 TEST(WordFrequencies, ColumnsByHeadingOrNumber) {
@@ -68,9 +68,11 @@ TEST(WordFrequencies, ColumnsByHeadingOrNumber) {
       {"nothing", "", {}},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(describe(CountGridColumnWords(*m, c.column, c.second, {})), c.expected) << c.column;
+    EXPECT_EQ(wordFrequenciesDescribe(CountGridColumnWords(*m, c.column, c.second, {})), c.expected)
+        << c.column;
   std::unique_ptr<QStandardItemModel> plain(grid({"", "", "", ""}, {{"a", "b", "c", "d d"}}));
-  EXPECT_EQ(describe(CountGridColumnWords(*plain, "3", "", {})), QStringList({"D 2 10,000.0"}));
+  EXPECT_EQ(wordFrequenciesDescribe(CountGridColumnWords(*plain, "3", "", {})),
+            QStringList({"D 2 10,000.0"}));
 }
 
 TEST(WordFrequencies, MarkupIsRemovedAndOrderIsByCountThenCode) {
@@ -79,7 +81,7 @@ TEST(WordFrequencies, MarkupIsRemovedAndOrderIsByCountThenCode) {
   EXPECT_EQ(RemoveGridMarkup("<FONT never closed"), QString("<FONT never closed"));
   std::unique_ptr<QStandardItemModel> m(
       grid({"Text"}, {{"<B>zeta</FONT></B> <FONT color=\"red\">alpha"}, {"zeta Beta beta"}}));
-  EXPECT_EQ(describe(CountGridColumnWords(*m, "Text", QString(), {})),
+  EXPECT_EQ(wordFrequenciesDescribe(CountGridColumnWords(*m, "Text", QString(), {})),
             QStringList({"BETA 2 4,000.0", "ZETA 2 4,000.0", "ALPHA 1 2,000.0"}));
 }
 

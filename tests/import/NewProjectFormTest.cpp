@@ -59,9 +59,9 @@
 namespace vx {
 namespace {
 
-class FakeLibrary final : public ImportLibrary {
+class NewProjectFormFakeLibrary final : public ImportLibrary {
  public:
-  explicit FakeLibrary(QStringList files) : files_(std::move(files)) {}
+  explicit NewProjectFormFakeLibrary(QStringList files) : files_(std::move(files)) {}
   QStringList twData_GetListOfDocuments() override { return files_; }
 
  private:
@@ -185,7 +185,7 @@ TEST_F(NewProjectFromMenu, FromAFolderOfTheSixKinds) {
   QFile::copy(test::fixture("documents/letter.odt"), docs + "/e.odt");
   QFile::copy(test::fixture("pdf/sample.pdf"), docs + "/f.pdf");
   QFile::copy(test::fixture("documents/slides.pptx"), docs + "/h.pptx");
-  installImportLibrary(std::make_unique<FakeLibrary>(ListDocumentsInFolder(docs)));
+  installImportLibrary(std::make_unique<NewProjectFormFakeLibrary>(ListDocumentsInFolder(docs)));
   script_->files = {root_ + "/docs.tprj"};
   newProject([](TNewDlg* d) {
     onModal<TImportOptionsDlg>([](TImportOptionsDlg* o) { o->BitBtn1->click(); });
@@ -201,7 +201,7 @@ TEST_F(NewProjectFromMenu, FromAFolderOfTheSixKinds) {
 
   // The project window's Append > Documents... adds one more.
   test::writeAll(root_ + "/g.txt", "one more");
-  installImportLibrary(std::make_unique<FakeLibrary>(QStringList{root_ + "/g.txt"}));
+  installImportLibrary(std::make_unique<NewProjectFormFakeLibrary>(QStringList{root_ + "/g.txt"}));
   QAction* append = DataDlg()->findChild<QAction*>("Documents1");
   ASSERT_NE(append, nullptr);
   ASSERT_TRUE(append->isVisible());
@@ -221,7 +221,7 @@ TEST_F(NewProjectFromMenu, MonitoringAFolderFromTheProjectWindow) {
   const QString docs = root_ + "/docs";
   QDir().mkpath(docs);
   test::writeAll(docs + "/a.txt", "plain text");
-  installImportLibrary(std::make_unique<FakeLibrary>(ListDocumentsInFolder(docs)));
+  installImportLibrary(std::make_unique<NewProjectFormFakeLibrary>(ListDocumentsInFolder(docs)));
   script_->files = {root_ + "/watched.tprj"};
   newProject([](TNewDlg* d) {
     onModal<TImportOptionsDlg>([](TImportOptionsDlg* o) { o->BitBtn1->click(); });
@@ -381,7 +381,8 @@ TEST_F(NewProjectFromMenu, FromSecFilings) {
                      "One plant.",
                      ""};
   test::writeAll(root_ + "/acme.txt", annual.join("\n").toUtf8());
-  installImportLibrary(std::make_unique<FakeLibrary>(QStringList{root_ + "/acme.txt"}));
+  installImportLibrary(
+      std::make_unique<NewProjectFormFakeLibrary>(QStringList{root_ + "/acme.txt"}));
   script_->files = {root_ + "/sec.tprj"};
   newProject([](TNewDlg* d) {
     onModal<TSECFilings>([](TSECFilings* s) {

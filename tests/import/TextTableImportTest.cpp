@@ -54,7 +54,7 @@ QString strLine(const QString& name, int width, int decimals, const QString& lab
       .arg(label);
 }
 
-QByteArray column(const QByteArray& header, const QList<QByteArray>& values) {
+QByteArray textTableImportColumn(const QByteArray& header, const QList<QByteArray>& values) {
   QByteArray out = header + "\r\n";
   for (const QByteArray& v : values) out += v + "\r\n";
   return out;
@@ -76,31 +76,33 @@ TEST(DelimitedImport, ColumnKindsWidthsAndTheVariableList) {
     QString lastValue;
   };
   const Row rows[] = {
-      {"n/a on data line 12 makes text", column("Score", eleven + QList<QByteArray>{"n/a"}), "C4",
+      {"n/a on data line 12 makes text",
+       textTableImportColumn("Score", eleven + QList<QByteArray>{"n/a"}), "C4",
        strLine("SCORE", 4, 0, "Score"), "n/a"},
       {"n/a on data line 101 makes text too",
-       column("Score", hundred + QList<QByteArray>{"12", "n/a"}), "C3",
+       textTableImportColumn("Score", hundred + QList<QByteArray>{"12", "n/a"}), "C3",
        strLine("SCORE", 3, 0, "Score"), "n/a"},
-      {"a code with a leading zero stays text", column("Code", {"007", "12"}), "C3",
+      {"a code with a leading zero stays text", textTableImportColumn("Code", {"007", "12"}), "C3",
        strLine("CODE", 3, 0, "Code"), "12"},
-      {"nine digits are an integer", column("N", {"123456789"}), "I4", strLine("N", 9, 0, "N"),
-       "123456789"},
-      {"ten digits are a double", column("N", {"1234567890"}), "B8", strLine("N", 10, 0, "N"),
-       "1234567890"},
-      {"thousands comma and decimal point", column("Amount", {"\"1,234.5\"", "2"}), "B8",
-       strLine("AMOUNT", 7, 1, "Amount"), "2"},
-      {"149 characters are a text field", column("T", {QByteArray(149, 'x')}), "C149",
-       strLine("T", 50, 0, "T"), QString(149, u'x')},
-      {"150 characters are a document", column("T", {QByteArray(150, 'x')}), "M4",
+      {"nine digits are an integer", textTableImportColumn("N", {"123456789"}), "I4",
+       strLine("N", 9, 0, "N"), "123456789"},
+      {"ten digits are a double", textTableImportColumn("N", {"1234567890"}), "B8",
+       strLine("N", 10, 0, "N"), "1234567890"},
+      {"thousands comma and decimal point", textTableImportColumn("Amount", {"\"1,234.5\"", "2"}),
+       "B8", strLine("AMOUNT", 7, 1, "Amount"), "2"},
+      {"149 characters are a text field", textTableImportColumn("T", {QByteArray(149, 'x')}),
+       "C149", strLine("T", 50, 0, "T"), QString(149, u'x')},
+      {"150 characters are a document", textTableImportColumn("T", {QByteArray(150, 'x')}), "M4",
        strLine("T", 8, 1, "T"), QString(150, u'x')},
-      {"Respondent Name", column("Respondent Name", {"Ann"}), "C3",
+      {"Respondent Name", textTableImportColumn("Respondent Name", {"Ann"}), "C3",
        strLine("RESPONDENT", 3, 0, "Respondent Name"), "Ann"},
-      {"dates in the short date format", column("When", {"10/01/2019", "12/31/2020"}), "D8",
+      {"dates in the short date format",
+       textTableImportColumn("When", {"10/01/2019", "12/31/2020"}), "D8",
        strLine("WHEN", 8, 0, "When"), "12/31/2020"},
-      {"dates written yyyy-MM-dd", column("When", {"2019-10-01", "2020-12-31"}), "D8",
-       strLine("WHEN", 8, 0, "When"), "12/31/2020"},
-      {"an impossible date makes text", column("When", {"10/01/2019", "13/45/2019"}), "C10",
-       strLine("WHEN", 10, 0, "When"), "13/45/2019"},
+      {"dates written yyyy-MM-dd", textTableImportColumn("When", {"2019-10-01", "2020-12-31"}),
+       "D8", strLine("WHEN", 8, 0, "When"), "12/31/2020"},
+      {"an impossible date makes text", textTableImportColumn("When", {"10/01/2019", "13/45/2019"}),
+       "C10", strLine("WHEN", 10, 0, "When"), "13/45/2019"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

@@ -56,7 +56,7 @@ bool HasBoldRun(const QString& rtf, const QString& text) {
   return false;
 }
 
-QByteArray readBytes(const QString& path) {
+QByteArray codingWindowReadBytes(const QString& path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
@@ -248,8 +248,8 @@ TEST_F(CodingWindowTest, DefiningACodeWritesTheCodebookAndSelectsIt) {
   EXPECT_EQ(code.result(), int(QDialog::Accepted));
   EXPECT_EQ(code.addedCode(), "Calm");
   EXPECT_TRUE(
-      readBytes(options_).contains("Empty\t0\r\n\\Calm\tQuiet\xE2\x80\xA0"
-                                   "and slow\t"));
+      codingWindowReadBytes(options_).contains("Empty\t0\r\n\\Calm\tQuiet\xE2\x80\xA0"
+                                               "and slow\t"));
   dlg_->LoadCode(options_);
   dlg_->SelectCode(code.addedCode());
   EXPECT_EQ(dlg_->chosenCode(), "Calm");
@@ -283,7 +283,7 @@ TEST_F(CodingWindowTest, AutocodingCodesEveryParagraphWithACategory) {
   // VEHICLE, "Red car again." both; case 3: "Blue sky." COLOUR.
   EXPECT_EQ(script->texts("message").last(),
             "A total of 8 codes have been assigned to 5 of 6 paragraphs");
-  const QByteArray options = readBytes(options_);
+  const QByteArray options = codingWindowReadBytes(options_);
   // In the order of the included items, under the model's name, red then (43, 255, 0).
   EXPECT_TRUE(options.contains("MOOD\t0\r\n\\COLOUR\t\t")) << options.toStdString();
   EXPECT_TRUE(options.contains("\t255\tF\t\t\r\n\\VEHICLE\t\t"));

@@ -111,7 +111,7 @@ TEST(KwicContextTest, FindPhraseInText) {
 
 // --- Rows from locations ------------------------------------------------------------------
 
-class FakeCases : public KwicCaseSource {
+class KwicCoreFakeCases : public KwicCaseSource {
  public:
   std::map<quint32, QStringList> documents;  // record -> texts of documents 1..
   std::map<quint32, QStringList> values;
@@ -142,7 +142,7 @@ TtwExpressionLocation hit(quint32 record, quint8 document, quint32 start, quint3
 }
 
 TEST(KwicRowsTest, KeywordTakesTheRestOfItsWord) {
-  FakeCases cases;
+  KwicCoreFakeCases cases;
   cases.documents[3] = {"The organisation works well"};
   KwicTable table;
   table.layout = KwicLayoutFor(cases);
@@ -158,7 +158,7 @@ TEST(KwicRowsTest, KeywordTakesTheRestOfItsWord) {
 }
 
 TEST(KwicRowsTest, ColumnsAndOneReadPerDocument) {
-  FakeCases cases;
+  KwicCoreFakeCases cases;
   cases.documentNames = {"TITLE", "BODY"};
   cases.variableNames = {"REGION"};
   cases.documents[1] = {"red car", "a red car and a red bus"};
@@ -181,7 +181,7 @@ TEST(KwicRowsTest, ColumnsAndOneReadPerDocument) {
 }
 
 TEST(KwicRowsTest, RightTextIsTakenAtMost1000Long) {
-  FakeCases cases;
+  KwicCoreFakeCases cases;
   cases.documents[1] = {"key " + QString(1500, u'x')};
   KwicTable table;
   table.layout = KwicLayoutFor(cases);
@@ -192,7 +192,7 @@ TEST(KwicRowsTest, RightTextIsTakenAtMost1000Long) {
 }
 
 TEST(KwicRowsTest, RowsStopAt300000) {
-  FakeCases cases;
+  KwicCoreFakeCases cases;
   cases.documents[1] = {"word"};
   KwicContextOptions o;
   o.mode = -1;

@@ -30,9 +30,9 @@ TEST(TargetValue, CorrectsForTheBaseRate) {
     double p, base, corrected;
   } rows[] = {{0.2, 20, 0.5}, {0.5, 20, 0.8}, {0.5, 50, 0.5},
               {0.0, 20, 0.0}, {1.0, 20, 1.0}, {0.1, 10, 0.5}};
-  for (const auto& row : rows)
-    EXPECT_NEAR(CorrectProportion(row.p, row.base), row.corrected, 1e-12)
-        << row.p << " at " << row.base;
+  for (const auto& targetRow : rows)
+    EXPECT_NEAR(CorrectProportion(targetRow.p, targetRow.base), targetRow.corrected, 1e-12)
+        << targetRow.p << " at " << targetRow.base;
   // No correction exists at a base rate of 0 or 100, or without one.
   EXPECT_TRUE(std::isnan(CorrectProportion(0.3, 0)));
   EXPECT_TRUE(std::isnan(CorrectProportion(0.3, 100)));
@@ -67,8 +67,8 @@ TEST(KwicPane, TheRowsOwnOccurrenceIsChosen) {
   EXPECT_EQ(LettersOf("a-b c,1d"), "abcd");
 }
 
-KwicRow row(const QString& caseText, const QString& left, const QString& keyword,
-            const QString& right, const QStringList& values = {}) {
+KwicRow targetRow(const QString& caseText, const QString& left, const QString& keyword,
+                  const QString& right, const QStringList& values = {}) {
   KwicRow r;
   r.caseText = caseText;
   r.left = left;
@@ -94,9 +94,9 @@ TEST(KwicOutline, PhrasesBeforeTheKeywordCollapseAndBranch) {
   KwicTable t;
   t.layout.variables = {"REGION"};
   for (int i = 1; i <= 3; ++i)
-    t.rows.push_back(row(QString::number(i), "so the red", "car", "", {"North"}));
-  t.rows.push_back(row("4", "saw a red", "car", "", {"South"}));
-  t.rows.push_back(row("5", "", "bike", "", {"North"}));
+    t.rows.push_back(targetRow(QString::number(i), "so the red", "car", "", {"North"}));
+  t.rows.push_back(targetRow("4", "saw a red", "car", "", {"South"}));
+  t.rows.push_back(targetRow("5", "", "bike", "", {"North"}));
   // Keyword & Before: "red car" covers the same four rows as "car" and takes its place; so
   // does each longer phrase over the same rows. Children by count, descending.
   EXPECT_EQ(
@@ -197,9 +197,9 @@ TEST_F(TargetDialog, CrosstabModeFixesTheVariableAndGivesThePosition) {
 TEST_F(TargetDialog, KeywordInContextModeTakesTheValuesOfTheGridColumn) {
   KwicTable grid;
   grid.layout.variables = {"CITY", "GROUP"};
-  grid.rows.push_back(row("1", "", "car", "", {"Oslo", "1"}));
-  grid.rows.push_back(row("2", "", "car", "", {"Rome", "3"}));
-  grid.rows.push_back(row("3", "", "bike", "", {"Oslo", "3"}));
+  grid.rows.push_back(targetRow("1", "", "car", "", {"Oslo", "1"}));
+  grid.rows.push_back(targetRow("2", "", "car", "", {"Rome", "3"}));
+  grid.rows.push_back(targetRow("3", "", "bike", "", {"Oslo", "3"}));
   TTargetDlg dialog;
   QStringList values;
   QTimer::singleShot(0, [&] {

@@ -48,7 +48,7 @@ GridTable sizedTable(int rows, int columns) {
   return t;
 }
 
-QByteArray readAll(const QString& file) {
+QByteArray tableSaverReadAll(const QString& file) {
   QFile f(file);
   EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
   return f.readAll();
@@ -144,7 +144,7 @@ TEST_F(TableSaver, SaveRemembersTheFormatOnlyAfterASave) {
   ui->files.push_back(path("words"));
   ui->entries.push_back(2);
   EXPECT_EQ(TSaveInfoDlg::SaveTableToDisk("Save", table, false), path("words.tab"));
-  EXPECT_EQ(readAll(path("words.tab")), "Word\tFreq\r\napple\t3\r\n");
+  EXPECT_EQ(tableSaverReadAll(path("words.tab")), "Word\tFreq\r\napple\t3\r\n");
   EXPECT_EQ(ReadIniInteger("OPTIONS", "Table format", 0), 2);
   EXPECT_EQ(ui->texts("question").size(), 1);
   ui->files.push_back(QString());
@@ -171,8 +171,8 @@ TEST_F(TableSaver, PicturesComeFromThePainter) {
   picture.fill(Qt::red);
   WriteTableFile(table, path("t.png"), 17, [&] { return picture; });
   WriteTableFile(table, path("t.bmp"), 16, [&] { return picture; });
-  EXPECT_TRUE(readAll(path("t.png")).startsWith("\x89PNG"));
-  EXPECT_TRUE(readAll(path("t.bmp")).startsWith("BM"));
+  EXPECT_TRUE(tableSaverReadAll(path("t.png")).startsWith("\x89PNG"));
+  EXPECT_TRUE(tableSaverReadAll(path("t.bmp")).startsWith("BM"));
   EXPECT_EQ(QImage(path("t.png")).pixelColor(1, 1), QColor(Qt::red));
 }
 
@@ -184,13 +184,13 @@ TEST_F(TableSaver, TextFormats) {
       {{"Word", "Hidden", "Note"}, {"<B>apple</B>", "x", "a, \"b\""}, {"kiwi", "y", "two\nlines"}},
       {80, 0, 80});
   WriteGridText(table, path("t.txt"));
-  EXPECT_EQ(readAll(path("t.txt")),
+  EXPECT_EQ(tableSaverReadAll(path("t.txt")),
             "\xEF\xBB\xBFWord   Note\r\napple  a, \"b\"\r\nkiwi   two lines\r\n");
   WriteGridDelimited(table, path("t.csv"), u',');
-  EXPECT_EQ(readAll(path("t.csv")),
+  EXPECT_EQ(tableSaverReadAll(path("t.csv")),
             "Word,Note\r\napple,\"a, \"\"b\"\"\"\r\nkiwi,\"two\nlines\"\r\n");
   WriteGridHtml(table, path("t.htm"));
-  const QByteArray html = readAll(path("t.htm"));
+  const QByteArray html = tableSaverReadAll(path("t.htm"));
   EXPECT_TRUE(html.contains("<tr><th>Word</th><th>Note</th></tr>"));
   EXPECT_TRUE(html.contains("<td><B>apple</B></td><td>a, &quot;b&quot;</td>"));
   EXPECT_FALSE(html.contains(">x<"));
@@ -232,7 +232,7 @@ TEST_F(TableSaver, JsonRecordsHoldTexts) {
   const GridTable table = makeTable({{"Word", "Freq"}, {"say \"hi\"", "3"}, {"b", ""}});
   WriteGridJson(table, path("t.json"));
   QJsonParseError error;
-  const QJsonDocument doc = QJsonDocument::fromJson(readAll(path("t.json")), &error);
+  const QJsonDocument doc = QJsonDocument::fromJson(tableSaverReadAll(path("t.json")), &error);
   ASSERT_EQ(error.error, QJsonParseError::NoError);
   const QJsonArray records = doc.object()["RECORDS"].toArray();
   ASSERT_EQ(records.size(), 2);
@@ -285,7 +285,7 @@ TEST_F(TableSaver, WorkbooksReadBack) {
     EXPECT_EQ(sheet.cell(3, 2), "2") << name;
     EXPECT_EQ(sheet.cell(1, 3), "2024-03-01") << name;
   }
-  const QByteArray ods = readAll(path("t.ods"));
+  const QByteArray ods = tableSaverReadAll(path("t.ods"));
   // The package type must be the first member, stored.
   EXPECT_EQ(ods.mid(30, 8), "mimetype");
   EXPECT_EQ(ods.mid(38, 46), "application/vnd.oasis.opendocument.spreadsheet");
@@ -304,7 +304,7 @@ TEST_F(TableSaver, TabFileRouting) {
   const QString tab = path("data.tab");
   WriteFileReplacing(tab, "Word\tFreq\r\napple\t3\r\nkiwi\t5\r\n");
   TExportModule::ExportTabfile(tab, path("t.json"), -1, -1);
-  EXPECT_EQ(QJsonDocument::fromJson(readAll(path("t.json")))
+  EXPECT_EQ(QJsonDocument::fromJson(tableSaverReadAll(path("t.json")))
                 .object()["RECORDS"]
                 .toArray()[1]
                 .toObject()["RECORD"]
@@ -365,7 +365,7 @@ TEST_F(TableSaver, WordAndExcel97AreConvertedFromOurRtfAndWorkbook) {
   ui->answers.push_back(7);
   EXPECT_EQ(TSaveInfoDlg::SaveTableToDisk("Save", table, false), path("words.doc"));
   EXPECT_EQ(ReadIniInteger("OPTIONS", "Table format", 0), 4);
-  const QByteArray rtf = readAll(path("words.doc"));
+  const QByteArray rtf = tableSaverReadAll(path("words.doc"));
   EXPECT_TRUE(rtf.startsWith("{\\rtf1\\ansi")) << rtf.constData();
   EXPECT_TRUE(rtf.contains("\\b Word\\cell")) << rtf.constData();
   EXPECT_TRUE(rtf.contains("\\b0 caf\\u233? \\{x\\}\\cell")) << rtf.constData();
@@ -435,7 +435,7 @@ TEST_F(TableSaver, FailedConversionsAreReportedAndTouchNothing) {
     EXPECT_TRUE(ui->texts("question").isEmpty());
     EXPECT_EQ(ReadIniInteger("OPTIONS", "Table format", 0), 2);
   }
-  EXPECT_EQ(readAll(path("old.doc")), "earlier file");
+  EXPECT_EQ(tableSaverReadAll(path("old.doc")), "earlier file");
   EXPECT_FALSE(QFile::exists(path("new.xls")));
   EXPECT_FALSE(QFile::exists(path("new.doc")));
 }
@@ -448,13 +448,13 @@ TEST_F(TableSaver, RealLibreOfficeReadsWordAndExcel97Files) {
       makeTable({{"Word", "Freq"}, {QString::fromUtf8("Zo\u00eb"), "3"}, {"kiwi", "12"}});
   WriteTableFile(table, path("t.doc"), 4, {});
   WriteTableFile(table, path("t.xls"), 8, {});
-  EXPECT_TRUE(readAll(path("t.doc")).startsWith("\xD0\xCF\x11\xE0"));
-  EXPECT_TRUE(readAll(path("t.xls")).startsWith("\xD0\xCF\x11\xE0"));
+  EXPECT_TRUE(tableSaverReadAll(path("t.doc")).startsWith("\xD0\xCF\x11\xE0"));
+  EXPECT_TRUE(tableSaverReadAll(path("t.xls")).startsWith("\xD0\xCF\x11\xE0"));
   OfficeConverter converter;
   QString error;
   const QString text = converter.ConvertOne(path("t.doc"), "txt:Text (encoded):UTF8", &error);
   ASSERT_FALSE(text.isEmpty()) << error.toStdString();
-  QString plain = QString::fromUtf8(readAll(text));
+  QString plain = QString::fromUtf8(tableSaverReadAll(text));
   plain.remove(QChar(0xFEFF));
   EXPECT_EQ(plain.split(QRegularExpression("\\s+"), Qt::SkipEmptyParts),
             QStringList({"Word", "Freq", QString::fromUtf8("Zo\u00eb"), "3", "kiwi", "12"}));
@@ -664,7 +664,8 @@ TEST_F(TableSaver, ItemStatisticsSavEqualsTheTableWritersFile) {
     const QString at = QStringLiteral("kind %1 layout %2").arg(int(c.kind)).arg(int(c.layout));
     ASSERT_TRUE(WriteItemStatisticsFile(stats, path("rows.sav"), 10)) << at.toStdString();
     WriteGridAsSav(ItemStatisticsTable(stats), path("table.sav"));
-    const QByteArray rows = readAll(path("rows.sav")), table = readAll(path("table.sav"));
+    const QByteArray rows = tableSaverReadAll(path("rows.sav")),
+                     table = tableSaverReadAll(path("table.sav"));
     EXPECT_GT(rows.size(), 400) << at.toStdString();
     EXPECT_TRUE(header(rows) == header(table)) << at.toStdString();
   }
@@ -683,7 +684,7 @@ TEST_F(TableSaver, StataEntriesWriteTheirVersions) {
   } cases[] = {{13, "t8.dta", char(113)}, {14, "t13.dta", '<'}, {15, "t14.dta", '<'}};
   for (const auto& c : cases) {
     WriteTableFile(table, path(c.file), c.entry, {});
-    EXPECT_EQ(readAll(path(c.file)).at(0), c.release) << c.file;
+    EXPECT_EQ(tableSaverReadAll(path(c.file)).at(0), c.release) << c.file;
     TStataObj stata;
     ASSERT_TRUE(stata.OpenStataFile(path(c.file))) << c.file;
     QStringList names;
@@ -695,8 +696,8 @@ TEST_F(TableSaver, StataEntriesWriteTheirVersions) {
     EXPECT_EQ(stata.ReadVarAsFloat(1), 3.0) << c.file;
     stata.CloseStataFile();
   }
-  EXPECT_TRUE(readAll(path("t13.dta")).startsWith("<stata_dta><header><release>117"));
-  EXPECT_TRUE(readAll(path("t14.dta")).startsWith("<stata_dta><header><release>118"));
+  EXPECT_TRUE(tableSaverReadAll(path("t13.dta")).startsWith("<stata_dta><header><release>117"));
+  EXPECT_TRUE(tableSaverReadAll(path("t14.dta")).startsWith("<stata_dta><header><release>118"));
 }
 
 // --- Block copy ----------------------------------------------------------------------------

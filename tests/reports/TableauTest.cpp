@@ -292,7 +292,7 @@ TEST(TableauWriterTest, PackagedFromGridAndFailures) {
   EXPECT_TRUE(writer.ErrorMessage().isEmpty());
 }
 
-class FakeEngine : public EngineQueries {
+class TableauFakeEngine : public EngineQueries {
  public:
   std::map<int, std::vector<double>> frequencies;  // by record
   std::vector<double> CategoryFrequency(const QStringList& items, int record) override {
@@ -307,7 +307,7 @@ TEST(TableauExportTest, TableByKind) {
   run.items = {{QStringLiteral("A"), 2}, {QStringLiteral("B"), 1}, {QStringLiteral("C"), 1}};
   run.cases = {{11, 2, 200}, {10, 1, 100}};  // listed out of case order
   run.caseCount = 2;
-  FakeEngine engine;
+  TableauFakeEngine engine;
   engine.frequencies[10] = {2, 5, 2};
   engine.frequencies[11] = {2, 0, 0};
   TableauExportOptions o;

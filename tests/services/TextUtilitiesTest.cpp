@@ -20,7 +20,7 @@ namespace {
 using test::readAll;
 using test::writeAll;
 
-QString u(const char16_t* s) { return QString::fromUtf16(s); }
+QString textUtilitiesU(const char16_t* s) { return QString::fromUtf16(s); }
 
 TEST(TextFiles, LoadListFromFileByEncoding) {
   const QString dir = test::freshFolder("load-list");
@@ -35,21 +35,21 @@ TEST(TextFiles, LoadListFromFileByEncoding) {
        "\xEF\xBB\xBF"
        "caf\xC3\xA9\r\nx",
        false,
-       {u(u"café"), "x"}},
-      {"UTF-8 without BOM", "caf\xC3\xA9\nx\n", false, {u(u"café"), "x"}},
-      {"invalid UTF-8 falls back to ANSI", "caf\xE9\r\n", false, {u(u"café")}},
-      {"ANSI data file reads ANSI", "caf\xC3\xA9", true, {u(u"cafÃ©")}},
+       {textUtilitiesU(u"café"), "x"}},
+      {"UTF-8 without BOM", "caf\xC3\xA9\nx\n", false, {textUtilitiesU(u"café"), "x"}},
+      {"invalid UTF-8 falls back to ANSI", "caf\xE9\r\n", false, {textUtilitiesU(u"café")}},
+      {"ANSI data file reads ANSI", "caf\xC3\xA9", true, {textUtilitiesU(u"cafÃ©")}},
       {"a BOM decides even for ANSI data",
        "\xEF\xBB\xBF"
        "caf\xC3\xA9",
        true,
-       {u(u"café")}},
+       {textUtilitiesU(u"café")}},
       {"UTF-16 LE",
        QByteArray("\xFF\xFE"
                   "a\0\xE9\0\r\0\n\0b\0",
                   12),
        false,
-       {u(u"aé"), "b"}},
+       {textUtilitiesU(u"aé"), "b"}},
       {"lone CR ends a line", "a\rb", false, {"a", "b"}},
       {"empty", "", false, {}},
   };
@@ -76,11 +76,11 @@ TEST(TextFiles, LoadListFromFileByEncoding) {
 TEST(TextFiles, SaveListToFileWritesBomAndCrLfOrAnsi) {
   const QString file = test::freshFolder("save-list") + "/out.txt";
   AnsiDataFile() = false;
-  SaveListToFile({u(u"café"), "b"}, file);
+  SaveListToFile({textUtilitiesU(u"café"), "b"}, file);
   EXPECT_EQ(readAll(file), QByteArray("\xEF\xBB\xBF"
                                       "caf\xC3\xA9\r\nb\r\n"));
   AnsiDataFile() = true;
-  SaveListToFile({u(u"café")}, file);
+  SaveListToFile({textUtilitiesU(u"café")}, file);
   EXPECT_EQ(readAll(file), QByteArray("caf\xE9\r\n"));
   AnsiDataFile() = false;
   EXPECT_THROW(SaveListToFile({"x"}, test::testHome() + "/no/such/folder/x.txt"),
@@ -92,10 +92,10 @@ TEST(TextFiles, LoadTextFileAutoUtf8) {
   QStringList list;
   writeAll(file, "caf\xE9");  // ANSI é stays ANSI
   LoadTextFileAutoUtf8(file, list);
-  EXPECT_EQ(list, QStringList{u(u"café")});
+  EXPECT_EQ(list, QStringList{textUtilitiesU(u"café")});
   writeAll(file, "caf\xC3\xA9");  // UTF-8 without BOM is reloaded as UTF-8
   LoadTextFileAutoUtf8(file, list);
-  EXPECT_EQ(list, QStringList{u(u"café")});
+  EXPECT_EQ(list, QStringList{textUtilitiesU(u"café")});
   writeAll(file, "plain\r\nascii");
   LoadTextFileAutoUtf8(file, list);
   EXPECT_EQ(list, (QStringList{"plain", "ascii"}));
@@ -103,13 +103,14 @@ TEST(TextFiles, LoadTextFileAutoUtf8) {
   AnsiDataFile() = true;
   writeAll(file, "caf\xC3\xA9");
   LoadTextFileAutoUtf8(file, list);
-  EXPECT_EQ(list, QStringList{u(u"café")});
+  EXPECT_EQ(list, QStringList{textUtilitiesU(u"café")});
   AnsiDataFile() = false;
 }
 
 TEST(TextFiles, DecodeUtf8Fallback) {
-  EXPECT_EQ(DecodeUtf8Fallback(u(u"cafÃ©")), u(u"café"));
-  EXPECT_EQ(DecodeUtf8Fallback(u(u"café")), u(u"café"));  // not UTF-8: unchanged
+  EXPECT_EQ(DecodeUtf8Fallback(textUtilitiesU(u"cafÃ©")), textUtilitiesU(u"café"));
+  EXPECT_EQ(DecodeUtf8Fallback(textUtilitiesU(u"café")),
+            textUtilitiesU(u"café"));  // not UTF-8: unchanged
   EXPECT_EQ(DecodeUtf8Fallback(""), "");
 }
 
@@ -123,7 +124,7 @@ TEST(TextCleaning, RemoveUrls) {
       {"a https://x.org/p(1) b ftp://f.net/z c",
        "a " + _.repeated(18) + " b " + _.repeated(13) + " c"},
       {"two http://a http://b end", "two " + _.repeated(8) + " " + _.repeated(8) + " end"},
-      {u(u"http://é"), _.repeated(7) + u(u"é")},
+      {textUtilitiesU(u"http://é"), _.repeated(7) + textUtilitiesU(u"é")},
       {"no url here", "no url here"},
   };
   for (const Row& r : rows) {
@@ -158,10 +159,11 @@ TEST(TextCleaning, RemoveSpeakerTags) {
 
 TEST(TextCleaning, TextToHtml) {
   // Former bug: CR LF came out as the text "&lt;br/&gt;"; it now stays a line break.
-  EXPECT_EQ(TextToHtml(u(u"a<b\r\né")), "a&lt;b&#13;&#10;&#233;");
-  EXPECT_EQ(TextToHtml(u(u"\"R&D\" 'x' >\u00A0y")), "&quot;R&amp;D&quot; &apos;x&apos; &gt; y");
+  EXPECT_EQ(TextToHtml(textUtilitiesU(u"a<b\r\né")), "a&lt;b&#13;&#10;&#233;");
+  EXPECT_EQ(TextToHtml(textUtilitiesU(u"\"R&D\" 'x' >\u00A0y")),
+            "&quot;R&amp;D&quot; &apos;x&apos; &gt; y");
   // Former bug: a surrogate pair became two references to surrogates.
-  EXPECT_EQ(TextToHtml(u(u"\U0001F600")), "&#128512;");
+  EXPECT_EQ(TextToHtml(textUtilitiesU(u"\U0001F600")), "&#128512;");
   EXPECT_EQ(TextToHtml(QString(QChar(128))), QString(QChar(128)));
 }
 
@@ -220,7 +222,7 @@ TEST(ListsAndNames, MakeVariableName) {
   CaseInsensitiveMode() = true;
   EXPECT_EQ(MakeVariableName(" Fear. and  Anxiety "), "FEAR_AND_ANXIETY");
   EXPECT_EQ(MakeVariableName("a____b"), "A__B");  // one pass: four become two
-  EXPECT_EQ(MakeVariableName(u(u"xÿy z.")), "X_Y_Z");
+  EXPECT_EQ(MakeVariableName(textUtilitiesU(u"xÿy z.")), "X_Y_Z");
   CaseInsensitiveMode() = false;
   EXPECT_EQ(MakeVariableName("Mixed case"), "Mixed_case");
   CaseInsensitiveMode() = true;

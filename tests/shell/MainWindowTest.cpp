@@ -119,7 +119,7 @@ namespace {
 
 using test::waitFor;
 
-QString programFile() { return QCoreApplication::applicationFilePath(); }
+QString mainWindowProgramFile() { return QCoreApplication::applicationFilePath(); }
 
 class MainWindowTest : public ::testing::Test {
  protected:
@@ -154,7 +154,7 @@ class MainWindowTest : public ::testing::Test {
   // for the main window's first activation.
   TForm1* start(const QStringList& arguments, bool splash = false) {
     program_ = std::make_unique<VerbolexProgram>(ProgramStartOptions{name_, splash});
-    if (!program_->start(QStringList{programFile()} + arguments)) return nullptr;
+    if (!program_->start(QStringList{mainWindowProgramFile()} + arguments)) return nullptr;
     if (!waitFor([] { return mainState().FirstActivationDone; })) return nullptr;
     return program_->mainWindow();
   }
@@ -314,7 +314,7 @@ TEST_F(MainWindowTest, SecondStartIsRefusedAndItsArgumentsHandedOver) {
 
   VerbolexProgram second(ProgramStartOptions{name_, false});
   const QString package = test::testHome() + "/Documents/study.tprj";
-  EXPECT_FALSE(second.start({programFile(), package}));
+  EXPECT_FALSE(second.start({mainWindowProgramFile(), package}));
   EXPECT_EQ(script_->texts("plain"), QStringList{"Verbolex is already running!"});
   // The first copy goes on untouched and opens the package it was handed.
   EXPECT_TRUE(waitFor([&] { return !calls_.isEmpty(); }));
