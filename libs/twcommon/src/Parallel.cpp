@@ -175,26 +175,55 @@ void Instance::drainBatch() {
   for (std::thread& t : b.threads) t.join();
   spillBeforeMerge(b.workers);
   const uint64_t tokens = counters_.tokens, inDocument = counters_.tokensInDocument;
-  std::vector<std::vector<uint32_t>> formMaps(b.workers.size());
-  for (size_t k = 0; k < b.workers.size(); ++k) mergeWorker(*b.workers[k], formMaps[k]);
+  // The first worker's forms and raws are interned here; the others' are
+  // then mostly found, which their own threads do beforehand, leaving only
+  // the new ones to intern one by one (in the same order as before, so the
+  // same ids).
+  const size_t n = b.workers.size();
+  std::vector<std::vector<uint32_t>> formMaps(n), rawMaps(n);
+  if (n) mergeWorker(*b.workers[0], formMaps[0], rawMaps[0]);
+  if (n > 1) {
+    std::vector<std::thread> lookups;
+    for (size_t k = 1; k < n; ++k)
+      lookups.emplace_back([&, k] {
+        const Instance& w = *b.workers[k];
+        formMaps[k].assign(w.forms_.size(), kNone);
+        for (uint32_t f = 0; f < w.forms_.size(); ++f)
+          formMaps[k][f] = forms_.find(w.forms_.view(f));
+        rawMaps[k].assign(w.types_.size(), kNone);
+        for (uint32_t r = 0; r < w.types_.size(); ++r)
+          if (w.types_[r].count) rawMaps[k][r] = raws_.find(w.raws_.view(r));
+      });
+    for (std::thread& t : lookups) t.join();
+  }
+  for (size_t k = 1; k < n; ++k) mergeWorker(*b.workers[k], formMaps[k], rawMaps[k]);
   // The workers' documents join the forward log in the order they were given;
   // their logs stay as they are, read through a table of form ids.
-  struct Ref {
-    uint64_t seq;
-    uint32_t worker, doc;
-  };
-  std::vector<Ref> order;
-  std::vector<uint32_t> segmentOf(b.workers.size());
-  for (uint32_t k = 0; k < b.workers.size(); ++k) {
+  // Each worker's documents are in sequence already: merged, not sorted.
+  std::vector<uint32_t> segmentOf(n), next(n, 0);
+  size_t total = 0;
+  for (uint32_t k = 0; k < n; ++k) {
     Instance& w = *b.workers[k];
-    for (uint32_t d = 0; d < w.docs_.size(); ++d) order.push_back(Ref{w.docSeq_[d], k, d});
+    total += w.docs_.size();
     segments_.push_back(ForwardSegment{std::move(w.forward_), std::move(formMaps[k])});
     segmentOf[k] = uint32_t(segments_.size());
   }
-  std::sort(order.begin(), order.end(), [](const Ref& x, const Ref& y) { return x.seq < y.seq; });
-  for (const Ref& r : order) {
-    DocRef ref = b.workers[r.worker]->docs_[r.doc];
-    ref.segment = segmentOf[r.worker];
+  // Room at least doubled, so that many small batches cost no rehash each.
+  if (docs_.capacity() < docs_.size() + total)
+    docs_.reserve(std::max(docs_.size() + total, docs_.capacity() * 2));
+  if (total > recordDocs_.size()) recordDocs_.reserve(recordDocs_.size() + total);
+  for (size_t left = total; left; --left) {
+    uint32_t from = 0;
+    uint64_t seq = ~uint64_t(0);
+    for (uint32_t k = 0; k < n; ++k) {
+      const Instance& w = *b.workers[k];
+      if (next[k] < w.docs_.size() && w.docSeq_[next[k]] < seq) {
+        seq = w.docSeq_[next[k]];
+        from = k;
+      }
+    }
+    DocRef ref = b.workers[from]->docs_[next[from]++];
+    ref.segment = segmentOf[from];
     recordDocs_[ref.rec].push_back(uint32_t(docs_.size()));
     docs_.push_back(ref);
   }
@@ -220,9 +249,10 @@ void Instance::drainBatch() {
   maybeSpill();
 }
 
-void Instance::mergeWorker(Instance& w, std::vector<uint32_t>& formMap) {
+void Instance::mergeWorker(Instance& w, std::vector<uint32_t>& formMap,
+                           const std::vector<uint32_t>& rawMap) {
   std::lock_guard<std::mutex> lock(w.mutex_);
-  formMap.assign(w.forms_.size(), kNone);
+  if (formMap.size() != w.forms_.size()) formMap.assign(w.forms_.size(), kNone);
   if (!w.model_) return;
   w.flushRecord();
 
@@ -281,7 +311,8 @@ void Instance::mergeWorker(Instance& w, std::vector<uint32_t>& formMap) {
   for (uint32_t r = 0; r < w.types_.size(); ++r) {
     const TypeInfo& wt = w.types_[r];
     if (!wt.count) continue;
-    const uint32_t mr = raws_.intern(w.raws_.view(r));
+    const uint32_t mr =
+        r < rawMap.size() && rawMap[r] != kNone ? rawMap[r] : raws_.intern(w.raws_.view(r));
     if (mr >= types_.size()) types_.resize(std::max<size_t>(raws_.size(), mr + 1));
     TypeInfo& t = types_[mr];
     if (t.version != modelVersion_ && sameModel && wt.version == w.modelVersion_) {
