@@ -6,7 +6,6 @@
 // frequencies exact sums, so the merged results equal a sequential run.
 #include <algorithm>
 #include <atomic>
-#include <barrier>
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
@@ -375,19 +374,22 @@ struct PendingHit {
   uint32_t form, doc, para, sent, tok, start, end;
 };
 // Forward log bytes one thread decodes at a step (a few hundred documents).
-constexpr size_t kPieceBytes = size_t(192) << 10, kSmallestPieceBytes = size_t(4) << 10;
+constexpr size_t kPieceBytes = size_t(128) << 10, kSmallestPieceBytes = size_t(4) << 10;
 constexpr size_t kBins = 256;
+// Steps whose hits are held at a time.
+constexpr size_t kSlots = 3;
 }  // namespace
 
 // The leftover words' hits of the merged documents, read from the forward
-// log once. The documents are cut into pieces of about equal bytes; at each
-// step every thread decodes the next piece of its own and sorts the hits by
-// the thread that owns their word (form id modulo the threads), while it adds
-// the hits the step before gave its words, piece after piece, to lists of its
-// own (moving its largest ones to the work file when they outgrow its part of
-// the budget). So every word's hits arrive in document order, as in a
-// sequential run, and every token is decoded once. At the end each thread
-// hands its lists over as segments, without decoding them.
+// log once. The documents are cut into pieces of about equal bytes, and the
+// pieces into steps of one piece per thread. Any thread decodes the next
+// piece and sorts its hits by the thread that owns their word (form id
+// modulo the threads); once a step is decoded, each owner adds the step's
+// hits of its words, piece after piece, to lists of its own (moving its
+// largest ones to the work file when they outgrow its part of the budget).
+// So every word's hits arrive in document order, as in a sequential run, and
+// every token is decoded once. At the end each thread hands its lists over
+// as segments, without decoding them.
 void Instance::indexMergedDocuments() {
   const size_t from = indexedDocs_, to = docs_.size();
   indexedDocs_ = to;
@@ -424,17 +426,36 @@ void Instance::indexMergedDocuments() {
   const size_t steps = (pieces + threads - 1) / threads;
 
   // hits[step % 2][piece % threads][owner]
+  // hits[step % kSlots][piece % threads][owner]
   using Buckets = std::vector<std::vector<std::vector<PendingHit>>>;
-  Buckets hits[2];
+  Buckets hits[kSlots];
   for (Buckets& b : hits) b.assign(threads, std::vector<std::vector<PendingHit>>(threads));
+  // Pieces are decoded by whichever thread is free, in order, at most
+  // kSlots steps ahead of the slowest owner; a step's hits are added once
+  // all its pieces are decoded. No thread waits for one that the system
+  // has put aside as long as there is a piece to decode.
+  std::atomic<size_t> nextPiece{0};
+  std::unique_ptr<std::atomic<uint32_t>[]> decoded(new std::atomic<uint32_t>[steps]),
+      added(new std::atomic<uint32_t>[steps]);
+  for (size_t s = 0; s < steps; ++s) {
+    decoded[s] = 0;
+    added[s] = 0;
+  }
+  std::atomic<uint32_t> progress{0};
+  auto advance = [&] {
+    progress.fetch_add(1, std::memory_order_release);
+    progress.notify_all();
+  };
   std::vector<std::exception_ptr> failed(threads);
   std::atomic<bool> stop{false};
   const size_t formCount = forms_.size();
   uint32_t shift = 0;
   while ((formCount >> shift) >= kBins) ++shift;
   const size_t bins = (formCount >> shift) + 1;
-  std::barrier<> sync{std::ptrdiff_t(threads)};
 
+  auto piecesIn = [&](size_t step) {
+    return uint32_t(std::min(pieces, (step + 1) * threads) - step * threads);
+  };
   auto work = [&](uint32_t k) {
     OwnLists own(formCount);
     size_t held = 0, kept = 0;
@@ -484,18 +505,38 @@ void Instance::indexMergedDocuments() {
       }
       kept = held;
     };
-    // Step s decodes the pieces of step s and adds those of step s - 1.
-    for (size_t s = 0; s <= steps; ++s) {
-      if (!stop.load(std::memory_order_relaxed)) {
-        try {
-          if (s < steps && s * threads + k < pieces) decodePiece(s * threads + k, hits[s % 2]);
-          if (s > 0) addStep(s - 1, hits[(s - 1) % 2]);
-        } catch (...) {
-          failed[k] = std::current_exception();
-          stop = true;
+    size_t mine = 0;  // the next step whose hits this thread adds
+    while (mine < steps && !stop.load(std::memory_order_acquire)) {
+      const uint32_t seen = progress.load(std::memory_order_acquire);
+      try {
+        if (decoded[mine].load(std::memory_order_acquire) == piecesIn(mine)) {
+          addStep(mine, hits[mine % kSlots]);
+          added[mine].fetch_add(1, std::memory_order_release);
+          ++mine;
+          advance();
+          continue;
         }
+        size_t p = nextPiece.load(std::memory_order_relaxed);
+        if (p < pieces) {
+          const size_t s = p / threads;
+          if (s >= kSlots && added[s - kSlots].load(std::memory_order_acquire) < threads) {
+            progress.wait(seen, std::memory_order_acquire);
+            continue;
+          }
+          if (nextPiece.compare_exchange_strong(p, p + 1)) {
+            decodePiece(p, hits[s % kSlots]);
+            decoded[s].fetch_add(1, std::memory_order_release);
+            advance();
+          }
+          continue;
+        }
+      } catch (...) {
+        failed[k] = std::current_exception();
+        stop = true;
+        advance();
+        return;
       }
-      if (threads > 1) sync.arrive_and_wait();
+      progress.wait(seen, std::memory_order_acquire);
     }
     if (stop.load()) return;
     for (uint32_t i = 0; i < own.size(); ++i) {
