@@ -452,7 +452,8 @@ class Instance {
   bool afterMerge_ = false;  // counts of the last record came from a merge
   void enqueue(U16View text, uint32_t rec, uint8_t doc);
   void drainBatch();
-  void mergeWorker(Instance& w, std::vector<uint32_t>& formMap);
+  void mergeWorker(Instance& w, std::vector<uint32_t>& formMap,
+                   const std::vector<uint32_t>& rawMap);
   uint64_t nextSeq_ = 0;          // worker side: sequence number of the document
   std::vector<uint64_t> docSeq_;  // worker side: sequence number of each document
   void flushRecord();
@@ -555,6 +556,7 @@ class Instance {
   size_t segmentBytes_ = 0;    // in-memory bytes of merged workers' logs
   size_t firstMemoryDoc_ = 0;  // documents before it are all in the work file
   size_t keptAfterSpill_ = 0;  // bytes the last spill left in memory
+  size_t untrimmedBytes_ = 0;  // bytes spills freed on the heap since it was trimmed
   size_t budget() const;
   SpillFile& spillFile();
   void shareWorkFile(Instance& worker);

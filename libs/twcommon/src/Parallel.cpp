@@ -6,7 +6,6 @@
 // frequencies exact sums, so the merged results equal a sequential run.
 #include <algorithm>
 #include <atomic>
-#include <barrier>
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
@@ -175,26 +174,55 @@ void Instance::drainBatch() {
   for (std::thread& t : b.threads) t.join();
   spillBeforeMerge(b.workers);
   const uint64_t tokens = counters_.tokens, inDocument = counters_.tokensInDocument;
-  std::vector<std::vector<uint32_t>> formMaps(b.workers.size());
-  for (size_t k = 0; k < b.workers.size(); ++k) mergeWorker(*b.workers[k], formMaps[k]);
+  // The first worker's forms and raws are interned here; the others' are
+  // then mostly found, which their own threads do beforehand, leaving only
+  // the new ones to intern one by one (in the same order as before, so the
+  // same ids).
+  const size_t n = b.workers.size();
+  std::vector<std::vector<uint32_t>> formMaps(n), rawMaps(n);
+  if (n) mergeWorker(*b.workers[0], formMaps[0], rawMaps[0]);
+  if (n > 1) {
+    std::vector<std::thread> lookups;
+    for (size_t k = 1; k < n; ++k)
+      lookups.emplace_back([&, k] {
+        const Instance& w = *b.workers[k];
+        formMaps[k].assign(w.forms_.size(), kNone);
+        for (uint32_t f = 0; f < w.forms_.size(); ++f)
+          formMaps[k][f] = forms_.find(w.forms_.view(f));
+        rawMaps[k].assign(w.types_.size(), kNone);
+        for (uint32_t r = 0; r < w.types_.size(); ++r)
+          if (w.types_[r].count) rawMaps[k][r] = raws_.find(w.raws_.view(r));
+      });
+    for (std::thread& t : lookups) t.join();
+  }
+  for (size_t k = 1; k < n; ++k) mergeWorker(*b.workers[k], formMaps[k], rawMaps[k]);
   // The workers' documents join the forward log in the order they were given;
   // their logs stay as they are, read through a table of form ids.
-  struct Ref {
-    uint64_t seq;
-    uint32_t worker, doc;
-  };
-  std::vector<Ref> order;
-  std::vector<uint32_t> segmentOf(b.workers.size());
-  for (uint32_t k = 0; k < b.workers.size(); ++k) {
+  // Each worker's documents are in sequence already: merged, not sorted.
+  std::vector<uint32_t> segmentOf(n), next(n, 0);
+  size_t total = 0;
+  for (uint32_t k = 0; k < n; ++k) {
     Instance& w = *b.workers[k];
-    for (uint32_t d = 0; d < w.docs_.size(); ++d) order.push_back(Ref{w.docSeq_[d], k, d});
+    total += w.docs_.size();
     segments_.push_back(ForwardSegment{std::move(w.forward_), std::move(formMaps[k])});
     segmentOf[k] = uint32_t(segments_.size());
   }
-  std::sort(order.begin(), order.end(), [](const Ref& x, const Ref& y) { return x.seq < y.seq; });
-  for (const Ref& r : order) {
-    DocRef ref = b.workers[r.worker]->docs_[r.doc];
-    ref.segment = segmentOf[r.worker];
+  // Room at least doubled, so that many small batches cost no rehash each.
+  if (docs_.capacity() < docs_.size() + total)
+    docs_.reserve(std::max(docs_.size() + total, docs_.capacity() * 2));
+  if (total > recordDocs_.size()) recordDocs_.reserve(recordDocs_.size() + total);
+  for (size_t left = total; left; --left) {
+    uint32_t from = 0;
+    uint64_t seq = ~uint64_t(0);
+    for (uint32_t k = 0; k < n; ++k) {
+      const Instance& w = *b.workers[k];
+      if (next[k] < w.docs_.size() && w.docSeq_[next[k]] < seq) {
+        seq = w.docSeq_[next[k]];
+        from = k;
+      }
+    }
+    DocRef ref = b.workers[from]->docs_[next[from]++];
+    ref.segment = segmentOf[from];
     recordDocs_[ref.rec].push_back(uint32_t(docs_.size()));
     docs_.push_back(ref);
   }
@@ -220,9 +248,10 @@ void Instance::drainBatch() {
   maybeSpill();
 }
 
-void Instance::mergeWorker(Instance& w, std::vector<uint32_t>& formMap) {
+void Instance::mergeWorker(Instance& w, std::vector<uint32_t>& formMap,
+                           const std::vector<uint32_t>& rawMap) {
   std::lock_guard<std::mutex> lock(w.mutex_);
-  formMap.assign(w.forms_.size(), kNone);
+  if (formMap.size() != w.forms_.size()) formMap.assign(w.forms_.size(), kNone);
   if (!w.model_) return;
   w.flushRecord();
 
@@ -281,7 +310,8 @@ void Instance::mergeWorker(Instance& w, std::vector<uint32_t>& formMap) {
   for (uint32_t r = 0; r < w.types_.size(); ++r) {
     const TypeInfo& wt = w.types_[r];
     if (!wt.count) continue;
-    const uint32_t mr = raws_.intern(w.raws_.view(r));
+    const uint32_t mr =
+        r < rawMap.size() && rawMap[r] != kNone ? rawMap[r] : raws_.intern(w.raws_.view(r));
     if (mr >= types_.size()) types_.resize(std::max<size_t>(raws_.size(), mr + 1));
     TypeInfo& t = types_[mr];
     if (t.version != modelVersion_ && sameModel && wt.version == w.modelVersion_) {
@@ -344,19 +374,22 @@ struct PendingHit {
   uint32_t form, doc, para, sent, tok, start, end;
 };
 // Forward log bytes one thread decodes at a step (a few hundred documents).
-constexpr size_t kPieceBytes = size_t(192) << 10, kSmallestPieceBytes = size_t(4) << 10;
+constexpr size_t kPieceBytes = size_t(128) << 10, kSmallestPieceBytes = size_t(4) << 10;
 constexpr size_t kBins = 256;
+// Steps whose hits are held at a time.
+constexpr size_t kSlots = 3;
 }  // namespace
 
 // The leftover words' hits of the merged documents, read from the forward
-// log once. The documents are cut into pieces of about equal bytes; at each
-// step every thread decodes the next piece of its own and sorts the hits by
-// the thread that owns their word (form id modulo the threads), while it adds
-// the hits the step before gave its words, piece after piece, to lists of its
-// own (moving its largest ones to the work file when they outgrow its part of
-// the budget). So every word's hits arrive in document order, as in a
-// sequential run, and every token is decoded once. At the end each thread
-// hands its lists over as segments, without decoding them.
+// log once. The documents are cut into pieces of about equal bytes, and the
+// pieces into steps of one piece per thread. Any thread decodes the next
+// piece and sorts its hits by the thread that owns their word (form id
+// modulo the threads); once a step is decoded, each owner adds the step's
+// hits of its words, piece after piece, to lists of its own (moving its
+// largest ones to the work file when they outgrow its part of the budget).
+// So every word's hits arrive in document order, as in a sequential run, and
+// every token is decoded once. At the end each thread hands its lists over
+// as segments, without decoding them.
 void Instance::indexMergedDocuments() {
   const size_t from = indexedDocs_, to = docs_.size();
   indexedDocs_ = to;
@@ -393,17 +426,36 @@ void Instance::indexMergedDocuments() {
   const size_t steps = (pieces + threads - 1) / threads;
 
   // hits[step % 2][piece % threads][owner]
+  // hits[step % kSlots][piece % threads][owner]
   using Buckets = std::vector<std::vector<std::vector<PendingHit>>>;
-  Buckets hits[2];
+  Buckets hits[kSlots];
   for (Buckets& b : hits) b.assign(threads, std::vector<std::vector<PendingHit>>(threads));
+  // Pieces are decoded by whichever thread is free, in order, at most
+  // kSlots steps ahead of the slowest owner; a step's hits are added once
+  // all its pieces are decoded. No thread waits for one that the system
+  // has put aside as long as there is a piece to decode.
+  std::atomic<size_t> nextPiece{0};
+  std::unique_ptr<std::atomic<uint32_t>[]> decoded(new std::atomic<uint32_t>[steps]),
+      added(new std::atomic<uint32_t>[steps]);
+  for (size_t s = 0; s < steps; ++s) {
+    decoded[s] = 0;
+    added[s] = 0;
+  }
+  std::atomic<uint32_t> progress{0};
+  auto advance = [&] {
+    progress.fetch_add(1, std::memory_order_release);
+    progress.notify_all();
+  };
   std::vector<std::exception_ptr> failed(threads);
   std::atomic<bool> stop{false};
   const size_t formCount = forms_.size();
   uint32_t shift = 0;
   while ((formCount >> shift) >= kBins) ++shift;
   const size_t bins = (formCount >> shift) + 1;
-  std::barrier<> sync{std::ptrdiff_t(threads)};
 
+  auto piecesIn = [&](size_t step) {
+    return uint32_t(std::min(pieces, (step + 1) * threads) - step * threads);
+  };
   auto work = [&](uint32_t k) {
     OwnLists own(formCount);
     size_t held = 0, kept = 0;
@@ -453,18 +505,38 @@ void Instance::indexMergedDocuments() {
       }
       kept = held;
     };
-    // Step s decodes the pieces of step s and adds those of step s - 1.
-    for (size_t s = 0; s <= steps; ++s) {
-      if (!stop.load(std::memory_order_relaxed)) {
-        try {
-          if (s < steps && s * threads + k < pieces) decodePiece(s * threads + k, hits[s % 2]);
-          if (s > 0) addStep(s - 1, hits[(s - 1) % 2]);
-        } catch (...) {
-          failed[k] = std::current_exception();
-          stop = true;
+    size_t mine = 0;  // the next step whose hits this thread adds
+    while (mine < steps && !stop.load(std::memory_order_acquire)) {
+      const uint32_t seen = progress.load(std::memory_order_acquire);
+      try {
+        if (decoded[mine].load(std::memory_order_acquire) == piecesIn(mine)) {
+          addStep(mine, hits[mine % kSlots]);
+          added[mine].fetch_add(1, std::memory_order_release);
+          ++mine;
+          advance();
+          continue;
         }
+        size_t p = nextPiece.load(std::memory_order_relaxed);
+        if (p < pieces) {
+          const size_t s = p / threads;
+          if (s >= kSlots && added[s - kSlots].load(std::memory_order_acquire) < threads) {
+            progress.wait(seen, std::memory_order_acquire);
+            continue;
+          }
+          if (nextPiece.compare_exchange_strong(p, p + 1)) {
+            decodePiece(p, hits[s % kSlots]);
+            decoded[s].fetch_add(1, std::memory_order_release);
+            advance();
+          }
+          continue;
+        }
+      } catch (...) {
+        failed[k] = std::current_exception();
+        stop = true;
+        advance();
+        return;
       }
-      if (threads > 1) sync.arrive_and_wait();
+      progress.wait(seen, std::memory_order_acquire);
     }
     if (stop.load()) return;
     for (uint32_t i = 0; i < own.size(); ++i) {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "Engine.h"
@@ -15,6 +16,8 @@
 namespace vx::twc {
 
 namespace {
+
+constexpr uint64_t kLargeFile = uint64_t(64) << 20;
 
 std::string reason(int err) {
   char buf[256];
@@ -43,7 +46,17 @@ SpillFile::SpillFile(std::string folder) : folder_(std::move(folder)) {}
 
 SpillFile::~SpillFile() {
   const int fd = fd_.load();
-  if (fd >= 0) close(fd);
+  if (fd < 0) return;
+  // Closing the last descriptor of a large unlinked file frees its blocks,
+  // which takes a while; nobody waits for that.
+  if (size() >= kLargeFile) {
+    try {
+      std::thread([fd] { close(fd); }).detach();
+      return;
+    } catch (...) {
+    }
+  }
+  close(fd);
 }
 
 bool SpillFile::open() {

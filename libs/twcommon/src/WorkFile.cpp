@@ -61,6 +61,7 @@ void Instance::dropWorkFile() {
   postingBytes_ = segmentBytes_ = 0;
   firstMemoryDoc_ = 0;
   keptAfterSpill_ = 0;
+  untrimmedBytes_ = 0;
 }
 
 void Instance::recountHeldBytes() {
@@ -94,10 +95,15 @@ void Instance::spillTo(size_t target) {
   for (const auto& [b, i] : lists) {
     // Small lists stay: writing them would cost a write and a segment each.
     if (heldBytes() <= target || b < kSmallestSpilledList || file.failed()) break;
-    postingBytes_ -= postingLists_[i].spill(file);
+    const size_t freed = postingLists_[i].spill(file);
+    postingBytes_ -= freed;
+    untrimmedBytes_ += freed;
   }
   keptAfterSpill_ = heldBytes();
-  returnFreedMemory();
+  // The lists that grow next reuse what the heap keeps; only once the spills
+  // have freed a whole budget does it go back to the system (trimming at
+  // every spill cost page faults on all that memory each time).
+  if (untrimmedBytes_ >= budget()) returnFreedMemory();
 }
 
 void Instance::spillForward(SpillFile& file) {
@@ -146,7 +152,9 @@ void Instance::spillBeforeMerge(const std::vector<std::unique_ptr<Instance>>& wo
 // are trimmed once the batch is merged.
 void Instance::returnFreedMemory() {
 #ifdef __GLIBC__
-  if (id_ >= 0) malloc_trim(0);
+  if (id_ < 0) return;
+  malloc_trim(0);
+  untrimmedBytes_ = 0;
 #endif
 }
 
