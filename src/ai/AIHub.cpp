@@ -182,6 +182,15 @@ void AddPromptLine(QString& box, const QString& line) {
   box += line + QStringLiteral("\r\n");
 }
 
+void AddRelatedCategoryRequest(QString& box) {
+  AddPromptLine(box, QStringLiteral("Please categorize those as \"synonym\", \"related\", "
+                                    "\"unrelated\" or \"unknown\"."));
+  AddPromptLine(box, QStringLiteral("Return one response per line with the item number and "
+                                    "the category. It should look like this:"));
+  AddPromptLine(box, QStringLiteral("1) related"));
+  AddPromptLine(box, QStringLiteral("Do not add comments, reasoning, or explanation."));
+}
+
 QStringList ResponseFileLines() {
   QFile f(AiHub::ResponseFileName());
   if (!f.open(QIODevice::ReadOnly)) return {};

@@ -90,15 +90,7 @@ bool SelectRelatedPhrases(AiHub& hub, const QString& phrase, std::vector<Suggest
       hub.UserTxt,
       QStringLiteral("Here are some phrases and words that may be related to the phrase ") +
           quoted(phrase));
-  AddPromptLine(
-      hub.UserTxt,
-      QStringLiteral("Please categorize those as \"synonym\", \"related\", \"unrelated\" or "
-                     "\"unknown\"."));
-  AddPromptLine(hub.UserTxt,
-                QStringLiteral("Return one response per line with the item number and the "
-                               "category. It should look like this:"));
-  AddPromptLine(hub.UserTxt, QStringLiteral("1) related"));
-  AddPromptLine(hub.UserTxt, QStringLiteral("Do not add comments, reasoning, or explanation."));
+  AddRelatedCategoryRequest(hub.UserTxt);
   hub.AddLanguage();
   const bool done = hub.ExecuteMultiple(blocks, 102, QStringLiteral("Related phrases"));
   if (done) {

@@ -10,6 +10,9 @@ class AiHub;
 
 // Appends a line to a prompt box; every line ends in CR LF.
 void AddPromptLine(QString& box, const QString& line);
+// Asks for each listed item as "synonym", "related", "unrelated" or "unknown",
+// one numbered answer a line.
+void AddRelatedCategoryRequest(QString& box);
 // The lines of the last answer file without a leading byte-order mark; none
 // when it cannot be read.
 QStringList ResponseFileLines();

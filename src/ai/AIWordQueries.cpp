@@ -95,14 +95,7 @@ bool SelectRelatedItems(AiHub& hub, const QString& word, std::vector<SuggestionI
         hub.UserTxt,
         QStringLiteral("Here are some words and phrases that may be related to the word \"") +
             word + QLatin1Char('"'));
-    AddPromptLine(hub.UserTxt,
-                  QStringLiteral("Please categorize those as \"synonym\", \"related\", "
-                                 "\"unrelated\" or \"unknown\"."));
-    AddPromptLine(hub.UserTxt,
-                  QStringLiteral("Return one response per line with the item number and "
-                                 "the category. It should look like this:"));
-    AddPromptLine(hub.UserTxt, QStringLiteral("1) related"));
-    AddPromptLine(hub.UserTxt, QStringLiteral("Do not add comments, reasoning, or explanation."));
+    AddRelatedCategoryRequest(hub.UserTxt);
     hub.AddLanguage();
   }
   const bool done = hub.ExecuteMultiple(blocks, 102, QStringLiteral("Related phrases"));

@@ -751,13 +751,7 @@ void TBarChartDlg::drawChart() {
   const bool horizontal = data_.kind == kHorizontalBars;
   // Each point in its own colour: one stacked set per point holding that point's value
   // alone, so every bar keeps the full width of its place.
-  QAbstractBarSeries* series;
-  if (colorEach_)
-    series = horizontal ? static_cast<QAbstractBarSeries*>(new QHorizontalStackedBarSeries)
-                        : new QStackedBarSeries;
-  else
-    series =
-        horizontal ? static_cast<QAbstractBarSeries*>(new QHorizontalBarSeries) : new QBarSeries;
+  QAbstractBarSeries* series = NewBarSeries(horizontal, colorEach_);
   // Bars are drawn by place; horizontal ones put the first point on top.
   const int n = int(data_.points.size());
   QStringList labels;

@@ -321,13 +321,7 @@ void TChartFreqDlg::drawBars(int kind) {
   const int n = int(barValues_.size());
   // Each point in its own colour: one set per point, stacked, so that every bar keeps
   // the full width of its place.
-  QAbstractBarSeries* series;
-  if (colorEach_)
-    series = horizontal ? static_cast<QAbstractBarSeries*>(new QHorizontalStackedBarSeries)
-                        : new QStackedBarSeries;
-  else
-    series =
-        horizontal ? static_cast<QAbstractBarSeries*>(new QHorizontalBarSeries) : new QBarSeries;
+  QAbstractBarSeries* series = NewBarSeries(horizontal, colorEach_);
   if (colorEach_) {
     for (int i = 0; i < n; ++i) {
       auto* set = new QBarSet(barLabels_.value(i));

@@ -14,6 +14,7 @@
 #include <QClipboard>
 #include <QHBoxLayout>
 #include <QHorizontalBarSeries>
+#include <QHorizontalStackedBarSeries>
 #include <QKeyEvent>
 #include <QLegendMarker>
 #include <QLineSeries>
@@ -35,6 +36,14 @@
 #include "charts/Palettes.h"
 
 namespace vx {
+
+QAbstractBarSeries* NewBarSeries(bool horizontal, bool stacked) {
+  if (stacked)
+    return horizontal ? static_cast<QAbstractBarSeries*>(new QHorizontalStackedBarSeries)
+                      : new QStackedBarSeries;
+  return horizontal ? static_cast<QAbstractBarSeries*>(new QHorizontalBarSeries)
+                    : new QBarSeries;
+}
 
 // A drawing of its own on the clipboard: the SVG picture of the widget.
 void CopyAsSvg(QWidget* widget) {

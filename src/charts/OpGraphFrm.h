@@ -21,6 +21,7 @@ QT_BEGIN_NAMESPACE
 class QChart;
 class QChartView;
 class QAbstractSeries;
+class QAbstractBarSeries;
 class QBarSet;
 class QXYSeries;
 QT_END_NAMESPACE
@@ -29,6 +30,10 @@ namespace vx {
 
 // Puts the SVG picture of `widget` on the clipboard ("Copy as metafile").
 void CopyAsSvg(QWidget* widget);
+
+// A bar series across or upright; stacked when each point is a set of its own, so that
+// every bar keeps the full width of its place.
+QAbstractBarSeries* NewBarSeries(bool horizontal, bool stacked);
 
 class ChartPaletteTarget;
 
