@@ -273,5 +273,51 @@ TEST(Spill, PostingListReadsBackAcrossBlocksAndMerges) {
   EXPECT_EQ(wrong, 0u);
 }
 
+// A spill writes many lists at once: more blocks than one vectored write
+// takes, each list read back on its own at its place in the file, and empty
+// blocks between others taking no room.
+TEST(Spill, ManyListsInOneWriteReadBackEach) {
+  SpillFile file(vx::test::freshFolder("spill-many").toStdString());
+  std::vector<PostingList> lists(2500);
+  std::vector<std::vector<HitRecord>> expected(lists.size());
+  std::vector<PostingList*> all;
+  for (size_t k = 0; k < lists.size(); ++k) {
+    HitRecord h;
+    h.rec = uint32_t(k);
+    h.doc = 1;
+    h.para = h.sent = 1;
+    for (size_t i = 0; i < 1 + k % 40; ++i) {
+      h.tok += 1 + uint32_t(k % 7);
+      h.start = h.end + 1;
+      h.end = h.start + uint32_t(i % 20);
+      lists[k].add(h);
+      expected[k].push_back(h);
+    }
+    all.push_back(&lists[k]);
+  }
+  EXPECT_GT(spillAll(file, all.data(), all.size()), 0u);
+  for (size_t k = 0; k < lists.size(); ++k) {
+    ASSERT_GT(lists[k].diskBytes(), 0u) << k;
+    EXPECT_EQ(lists[k].bytes(), 0u) << k;
+    std::vector<HitRecord> got;
+    lists[k].forEach([&](const HitRecord& h) { got.push_back(h); });
+    ASSERT_EQ(got.size(), expected[k].size()) << k;
+    for (size_t i = 0; i < got.size(); ++i)
+      ASSERT_TRUE(got[i].tok == expected[k][i].tok && got[i].start == expected[k][i].start &&
+                  got[i].end == expected[k][i].end && got[i].rec == expected[k][i].rec)
+          << k << " " << i;
+  }
+
+  std::vector<uint8_t> a(3000, 'a'), b(5, 'b');
+  const iovec blocks[] = {{a.data(), a.size()}, {nullptr, 0}, {b.data(), b.size()}, {nullptr, 0}};
+  const uint64_t at = file.append(blocks, 4);
+  ASSERT_NE(at, SpillFile::kFailed);
+  EXPECT_EQ(file.size(), at + 3005);
+  std::vector<uint8_t> back(3005);
+  file.read(at, back.size(), back.data());
+  EXPECT_TRUE(std::equal(a.begin(), a.end(), back.begin()));
+  EXPECT_EQ(std::string(back.begin() + 3000, back.end()), "bbbbb");
+}
+
 }  // namespace
 }  // namespace vx::twc::test

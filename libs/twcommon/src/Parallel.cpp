@@ -460,6 +460,7 @@ void Instance::indexMergedDocuments() {
     OwnLists own(formCount);
     size_t held = 0, kept = 0;
     std::vector<std::pair<size_t, uint32_t>> lists;
+    std::vector<PostingList*> chosen;
     std::vector<PendingHit> grouped;
     std::vector<uint32_t> binAt(bins + 1);
     auto decodePiece = [&](size_t piece, Buckets& into) {
@@ -499,10 +500,14 @@ void Instance::indexMergedDocuments() {
       for (uint32_t i = 0; i < own.size(); ++i)
         if (const size_t b = own.at(i).bytes(); b >= 1024) lists.emplace_back(b, i);
       std::sort(lists.begin(), lists.end(), std::greater<>());
+      chosen.clear();
+      size_t left = held;
       for (const auto& [b, i] : lists) {
-        if (held <= share / 2 || file->failed()) break;
-        held -= std::min(held, own.at(i).spill(*file));
+        if (left <= share / 2) break;
+        chosen.push_back(&own.at(i));
+        left -= std::min(left, b);
       }
+      held -= std::min(held, spillAll(*file, chosen.data(), chosen.size()));
       kept = held;
     };
     size_t mine = 0;  // the next step whose hits this thread adds

@@ -200,6 +200,28 @@ class PostingList {
     return freed;
   }
 
+  // spill() in two halves, so that many lists go to the file in one write:
+  // the blocks to write, then, once they are written from `offset` on, the
+  // memory freed. Returns the bytes freed and moves `offset` past them.
+  void blocksToSpill(std::vector<iovec>& blocks) {
+    seal();
+    for (Segment& s : older_)
+      if (!s.onDisk()) blocks.push_back(iovec{const_cast<uint8_t*>(s.data.data()), s.data.size()});
+  }
+  size_t spilledAt(SpillFile& file, uint64_t& offset) {
+    file_ = &file;
+    size_t freed = 0;
+    for (Segment& s : older_) {
+      if (s.onDisk()) continue;
+      freed += s.data.capacity();
+      s.offset = offset;
+      s.bytes = s.data.size();
+      offset += s.bytes;
+      s.data.clear();
+    }
+    return freed;
+  }
+
   uint32_t count() const {
     uint32_t n = count_;
     for (const Segment& s : older_) n += s.count;
@@ -345,5 +367,18 @@ class PostingList {
   std::vector<Segment> older_;  // sealed: taken over from merges, or spilled
   const SpillFile* file_ = nullptr;
 };
+
+// Writes the lists' segments to the file with as few writes as it takes;
+// returns the bytes freed (none when the file refuses them: they stay).
+inline size_t spillAll(SpillFile& file, PostingList* const* lists, size_t count) {
+  thread_local std::vector<iovec> blocks;
+  blocks.clear();
+  for (size_t i = 0; i < count; ++i) lists[i]->blocksToSpill(blocks);
+  uint64_t at = file.append(blocks.data(), blocks.size());
+  if (at == SpillFile::kFailed) return 0;
+  size_t freed = 0;
+  for (size_t i = 0; i < count; ++i) freed += lists[i]->spilledAt(file, at);
+  return freed;
+}
 
 }  // namespace vx::twc

@@ -18,6 +18,8 @@ namespace vx::twc {
 namespace {
 
 constexpr uint64_t kLargeFile = uint64_t(64) << 20;
+// IOV_MAX on Linux.
+constexpr size_t kMaxBlocksPerWrite = 1024;
 
 std::string reason(int err) {
   char buf[256];
@@ -96,6 +98,48 @@ uint64_t SpillFile::append(const uint8_t* data, size_t size) {
       return kFailed;
     }
     done += size_t(n);
+  }
+  return offset;
+}
+
+uint64_t SpillFile::append(const iovec* blocks, size_t count) {
+  if (failed() || !open()) return kFailed;
+  size_t total = 0;
+  for (size_t i = 0; i < count; ++i) total += blocks[i].iov_len;
+  const uint64_t offset = end_.fetch_add(total);
+  const int fd = fd_.load(std::memory_order_acquire);
+  // A short write leaves the rest of a block: that block goes on from a copy
+  // of its entry, the caller's array stays as it is.
+  iovec rest[kMaxBlocksPerWrite];
+  uint64_t at = offset;
+  size_t next = 0, skip = 0;  // first block not fully written, bytes of it written
+  while (next < count) {
+    const size_t n = std::min(count - next, kMaxBlocksPerWrite);
+    std::copy(blocks + next, blocks + next + n, rest);
+    rest[0].iov_base = static_cast<uint8_t*>(rest[0].iov_base) + skip;
+    rest[0].iov_len -= skip;
+    const ssize_t w = pwritev(fd, rest, int(n), off_t(at));
+    if (w < 0 && errno == EINTR) continue;
+    size_t left = size_t(w);
+    if (w <= 0) {
+      // Nothing written while something was asked for is a full disk.
+      size_t asked = 0;
+      for (size_t i = 0; i < n; ++i) asked += rest[i].iov_len;
+      if (asked == 0) {
+        next += n;
+        skip = 0;
+        continue;
+      }
+      fail(w < 0 ? errno : ENOSPC);
+      return kFailed;
+    }
+    at += left;
+    while (next < count && left >= blocks[next].iov_len - skip) {
+      left -= blocks[next].iov_len - skip;
+      ++next;
+      skip = 0;
+    }
+    skip += left;
   }
   return offset;
 }

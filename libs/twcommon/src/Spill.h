@@ -3,6 +3,8 @@
 // rather than the corpus.
 #pragma once
 
+#include <sys/uio.h>
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -31,6 +33,10 @@ class SpillFile {
   // engine's error "Cannot write the engine's work file: <reason>"; later
   // blocks are refused without trying.
   uint64_t append(const uint8_t* data, size_t size);
+  // The blocks one after another, with as few writes as the system takes: a
+  // write per small block had every thread queue on the file's lock. Offset
+  // of the first, or kFailed: then none of them counts as written.
+  uint64_t append(const iovec* blocks, size_t count);
   // Throws std::runtime_error when the file cannot be read.
   void read(uint64_t offset, size_t size, uint8_t* dst) const;
 

@@ -92,13 +92,17 @@ void Instance::spillTo(size_t target) {
     if (b) lists.emplace_back(b, i);
   }
   std::sort(lists.begin(), lists.end(), std::greater<>());
+  std::vector<PostingList*> chosen;
+  size_t held = heldBytes();
   for (const auto& [b, i] : lists) {
-    // Small lists stay: writing them would cost a write and a segment each.
-    if (heldBytes() <= target || b < kSmallestSpilledList || file.failed()) break;
-    const size_t freed = postingLists_[i].spill(file);
-    postingBytes_ -= freed;
-    untrimmedBytes_ += freed;
+    // Small lists stay: they would cost a segment each.
+    if (held <= target || b < kSmallestSpilledList) break;
+    chosen.push_back(&postingLists_[i]);
+    held -= std::min(held, b);
   }
+  const size_t freed = spillAll(file, chosen.data(), chosen.size());
+  postingBytes_ -= std::min(postingBytes_, freed);
+  untrimmedBytes_ += freed;
   keptAfterSpill_ = heldBytes();
   // The lists that grow next reuse what the heap keeps; only once the spills
   // have freed a whole budget does it go back to the system (trimming at
