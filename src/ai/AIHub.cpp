@@ -182,6 +182,15 @@ void AddPromptLine(QString& box, const QString& line) {
   box += line + QStringLiteral("\r\n");
 }
 
+void AddSelectionRequest(QString& box, const QString& question) {
+  AddPromptLine(box,
+                QStringLiteral("Please select from the following list of words and phrases ") +
+                    question);
+  AddPromptLine(box, QStringLiteral("Only return the matching item, one item per line."));
+  AddPromptLine(box, QString());
+  AddPromptLine(box, QStringLiteral("Do not add comment, reasoning, or explanation."));
+}
+
 void AddRelatedCategoryRequest(QString& box) {
   AddPromptLine(box, QStringLiteral("Please categorize those as \"synonym\", \"related\", "
                                     "\"unrelated\" or \"unknown\"."));

@@ -117,12 +117,7 @@ bool CustomPhraseSelection(AiHub& hub, const QString& question, std::vector<Sugg
   if (blocks == 0) return false;
   hub.Prepare();
   hub.AddTopic();
-  AddPromptLine(
-      hub.UserTxt,
-      QStringLiteral("Please select from the following list of words and phrases ") + question);
-  AddPromptLine(hub.UserTxt, QStringLiteral("Only return the matching item, one item per line."));
-  AddPromptLine(hub.UserTxt, QString());
-  AddPromptLine(hub.UserTxt, QStringLiteral("Do not add comment, reasoning, or explanation."));
+  AddSelectionRequest(hub.UserTxt, question);
   hub.AddLanguage();
   const bool done = hub.ExecuteMultiple(blocks, 102, QStringLiteral("Custom selection"));
   if (done) {

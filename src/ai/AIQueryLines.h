@@ -13,6 +13,8 @@ void AddPromptLine(QString& box, const QString& line);
 // Asks for each listed item as "synonym", "related", "unrelated" or "unknown",
 // one numbered answer a line.
 void AddRelatedCategoryRequest(QString& box);
+// Asks to pick the listed items that answer `question`, one a line.
+void AddSelectionRequest(QString& box, const QString& question);
 // The lines of the last answer file without a leading byte-order mark; none
 // when it cannot be read.
 QStringList ResponseFileLines();

@@ -65,12 +65,7 @@ bool CustomSelection(AiHub& hub, const QString& question, std::vector<Suggestion
   if (blocks > 0) {
     hub.Prepare();
     hub.AddTopic();
-    AddPromptLine(
-        hub.UserTxt,
-        QStringLiteral("Please select from the following list of words and phrases ") + question);
-    AddPromptLine(hub.UserTxt, QStringLiteral("Only return the matching item, one item per line."));
-    AddPromptLine(hub.UserTxt, QString());
-    AddPromptLine(hub.UserTxt, QStringLiteral("Do not add comment, reasoning, or explanation."));
+    AddSelectionRequest(hub.UserTxt, question);
     hub.AddLanguage();
   }
   const bool done = hub.ExecuteMultiple(blocks, 102, QStringLiteral("Custom selection"));
