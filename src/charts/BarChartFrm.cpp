@@ -96,14 +96,6 @@ BarChartHooks& barChartHooks() {
 
 namespace {
 
-void fillWith(QWidget* w, const QColor& colour) {
-  if (!colour.isValid()) return;
-  QPalette p = w->palette();
-  p.setColor(QPalette::Window, colour);
-  w->setPalette(p);
-  w->setAutoFillBackground(true);
-}
-
 QToolButton* button(QWidget* parent, const char* name, const QString& hint, bool checkable) {
   auto* b = new QToolButton(parent);
   b->setObjectName(QLatin1String(name));
@@ -554,9 +546,9 @@ void TBarChartDlg::FormActivate() {
     if (!docked_) PlaceFormOnScreen(this, true);
     loadChartOptions();
   }
-  fillWith(this, Qt::white);
-  fillWith(Panel2, Qt::white);
-  fillWith(Panel1, MainPageColor());
+  FillBackground(this, Qt::white);
+  FillBackground(Panel2, Qt::white);
+  FillBackground(Panel1, MainPageColor());
 }
 
 void TBarChartDlg::SortPoints(bool byLabel, bool ascending) {
@@ -670,8 +662,8 @@ void TBarChartDlg::Attach(QWidget* panel) {
   for (QWidget* w : std::initializer_list<QWidget*>{SpeedButton1, PaletteBtn, CopyChart, Keep1,
                                                     HelpBtn, SaveChart, isOthers})
     w->hide();
-  fillWith(this, MainPageColor());
-  fillWith(Panel1, MainPageColor());
+  FillBackground(this, MainPageColor());
+  FillBackground(Panel1, MainPageColor());
   show();
 }
 
@@ -679,7 +671,7 @@ void TBarChartDlg::Detach() {
   if (!docked_) return;
   if (parentWidget() && parentWidget()->layout()) parentWidget()->layout()->removeWidget(this);
   hide();
-  fillWith(this, MainPageColor());
+  FillBackground(this, MainPageColor());
   setParent(floatingParent_, Qt::Dialog);
   docked_ = false;
   setMinimumSize(730, 450);

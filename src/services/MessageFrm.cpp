@@ -38,6 +38,14 @@ QColor& MainPageColor() {
   return color;
 }
 
+void FillBackground(QWidget* w, const QColor& colour) {
+  if (!colour.isValid()) return;
+  QPalette p = w->palette();
+  p.setColor(QPalette::Window, colour);
+  w->setPalette(p);
+  w->setAutoFillBackground(true);
+}
+
 QColor& MainTabColor() {
   static QColor color;
   return color;

@@ -16,6 +16,8 @@ namespace vx {
 // sets them; the windows then keep their own colours.
 QColor& MainPageColor();
 QColor& MainTabColor();
+// Paints `w`'s background in `colour`; nothing while the colour is invalid.
+void FillBackground(QWidget* w, const QColor& colour);
 
 class TCustomMessageDlg : public QDialog {
   Q_OBJECT

@@ -37,13 +37,7 @@ QString shownCaption(const QString& caption) {
   return out;
 }
 
-void applyPageColour(QWidget* w) {
-  if (!MainPageColor().isValid()) return;
-  QPalette p = w->palette();
-  p.setColor(QPalette::Window, MainPageColor());
-  w->setPalette(p);
-  w->setAutoFillBackground(true);
-}
+void applyPageColour(QWidget* w) { FillBackground(w, MainPageColor()); }
 
 QPointer<TProgressDlg>& progressDlgPointer() {
   static QPointer<TProgressDlg> dlg;

@@ -33,13 +33,7 @@ QPointer<TMyInputQueryDlg>& currentInputDialog() {
   return dlg;
 }
 
-void queryApplyPageColour(QWidget* w) {
-  if (!MainPageColor().isValid()) return;
-  QPalette p = w->palette();
-  p.setColor(QPalette::Window, MainPageColor());
-  w->setPalette(p);
-  w->setAutoFillBackground(true);
-}
+void queryApplyPageColour(QWidget* w) { FillBackground(w, MainPageColor()); }
 
 QPushButton* dialogButton(const QString& caption, const char* name, QWidget* panel) {
   auto* b = new QPushButton(caption, panel);
