@@ -86,20 +86,8 @@ void SpillFile::fail(int err) {
 }
 
 uint64_t SpillFile::append(const uint8_t* data, size_t size) {
-  if (failed() || !open()) return kFailed;
-  const uint64_t offset = end_.fetch_add(size);
-  const int fd = fd_.load(std::memory_order_acquire);
-  size_t done = 0;
-  while (done < size) {
-    const ssize_t n = pwrite(fd, data + done, size - done, off_t(offset + done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      fail(n < 0 ? errno : ENOSPC);
-      return kFailed;
-    }
-    done += size_t(n);
-  }
-  return offset;
+  const iovec block{const_cast<uint8_t*>(data), size};
+  return append(&block, 1);
 }
 
 uint64_t SpillFile::append(const iovec* blocks, size_t count) {
