@@ -112,6 +112,21 @@ const Row kRows[] = {
      },
      {"bill of rights of"},
      "B:1 |"},
+    {"a phrase takes words that have entries of their own",
+     [](Instance& e) { dict(e, "A\tNEW_YORK\nB\tYORK\nC\tNEW"); },
+     {"new york york new"},
+     "A:1 B:1 C:1 |"},
+    {"an excluded phrase takes dictionary words",
+     [](Instance& e) {
+       e.setExclusionList(u"OF_THE");
+       dict(e, "A\tTHE\nB\tOF");
+     },
+     {"of the the of"},
+     "A:1 B:1 |"},
+    {"a phrase stops at a word a regular expression took",
+     [](Instance& e) { dict(e, "E\t~york\nA\tNEW_YORK\nB\tNEW"); },
+     {"new york, new"},
+     "B:2 E:1 |"},
     {"exclusion is not consulted when inactive",
      [](Instance& e) {
        e.setExclusionList(u"THE");

@@ -71,14 +71,15 @@ void Instance::scanText(U16View text, bool wantSpans, ScanStats& stats) {
 }
 
 size_t Instance::longestPhrase(const Lexicon& lex, size_t i, bool keyIsSubst,
-                               std::vector<uint32_t>& out) {
+                               std::vector<uint32_t>& out, bool stopAtHits) {
   out.clear();
   const size_t n = tokens_.size();
   const uint32_t sent = tokens_[i].sent;
   size_t best = 0;
   uint32_t bestNode = 0;
   uint64_t node = 0;
-  for (size_t j = i; j < n && tokens_[j].sent == sent && (j == i || outcome_[j] != oHit); ++j) {
+  for (size_t j = i;
+       j < n && tokens_[j].sent == sent && (j == i || !stopAtHits || outcome_[j] != oHit); ++j) {
     const TypeInfo& t = types_[tokens_[j].raw];
     uint32_t child = lex.edges.get((node << 32) | (keyIsSubst ? t.subst : t.norm));
     if (child == U64Map::kNone) break;
@@ -96,7 +97,7 @@ size_t Instance::longestPhrase(const Lexicon& lex, size_t i, bool keyIsSubst,
     bool ok = true;
     for (size_t q = 0; q < k && ok; ++q) {
       const Token& tok = tokens_[i + q];
-      ok = tok.sent == sent && (q == 0 || outcome_[i + q] != oHit) &&
+      ok = tok.sent == sent && (q == 0 || !stopAtHits || outcome_[i + q] != oHit) &&
            tokenMatches(e.tokens[q], tok.raw, types_[tok.raw], keyIsSubst);
     }
     if (!ok) continue;
@@ -175,14 +176,13 @@ void Instance::analyze(U16View text, uint8_t doc, RecordBuffer& buffer, bool wit
   lastScanSentences_ = stats.sentences;
   lastScanParagraphs_ = stats.paragraphsNotEmpty;
   const size_t n = tokens_.size();
-  outcome_.assign(n, oNone);
   const Model& m = *model_;
   const Lexicon& dict = m.dictionary;
 
-  auto addHits = [&](const std::vector<uint32_t>& entries, size_t from, size_t to) {
+  auto addHits = [&](const uint32_t* first, const uint32_t* last, size_t from, size_t to) {
     size_t firstNew = buffer.hits.size();
-    for (uint32_t idx : entries) {
-      const Entry& e = dict.entries[idx];
+    for (const uint32_t* p = first; p != last; ++p) {
+      const Entry& e = dict.entries[*p];
       bool seen = false;
       for (size_t k = firstNew; k < buffer.hits.size() && !seen; ++k)
         seen = buffer.hits[k].item == e.target;
@@ -193,45 +193,92 @@ void Instance::analyze(U16View text, uint8_t doc, RecordBuffer& buffer, bool wit
                                        false});
     }
   };
-
-  if (!dict.regexes.empty()) regexPass(text, dict, doc, buffer, true);
+  auto addListHits = [&](const std::vector<uint32_t>& list, size_t from, size_t to) {
+    addHits(list.data(), list.data() + list.size(), from, to);
+  };
+  auto addWordHits = [&](const TypeInfo& t, size_t i) {
+    const uint32_t* p = &matchStore_[t.dictMatch - 1];
+    addHits(p + 1, p + 1 + *p, i, i);
+  };
 
   std::vector<uint32_t>& list = phraseScratch_;
-  for (size_t i = 0; i < n;) {
-    if (outcome_[i] == oHit) {
-      ++i;
-      continue;
-    }
-    const TypeInfo& t = types_[tokens_[i].raw];
-    if (t.flags & tDictPhrase) {
-      size_t len = longestPhrase(dict, i, false, list);
-      if (len >= 2) {
-        addHits(list, i, i + len - 1);
-        for (size_t k = i; k < i + len; ++k) outcome_[k] = oHit;
-        i += len;
+  if (!dict.regexes.empty()) {
+    outcome_.assign(n, oNone);
+    regexPass(text, dict, doc, buffer, true);
+    for (size_t i = 0; i < n;) {
+      if (outcome_[i] == oHit) {
+        ++i;
         continue;
       }
-    }
-    if (t.flags & tExclPhrase) {
-      size_t len = longestPhrase(m.exclusion, i, true, list);
-      if (len >= 2) {
-        for (size_t k = i; k < i + len; ++k) outcome_[k] = oExcluded;
-        i += len;
+      const TypeInfo& t = types_[tokens_[i].raw];
+      if (t.flags & tDictPhrase) {
+        size_t len = longestPhrase(dict, i, false, list, true);
+        if (len >= 2) {
+          addListHits(list, i, i + len - 1);
+          for (size_t k = i; k < i + len; ++k) outcome_[k] = oHit;
+          i += len;
+          continue;
+        }
+      }
+      if (t.flags & tExclPhrase) {
+        size_t len = longestPhrase(m.exclusion, i, true, list, true);
+        if (len >= 2) {
+          for (size_t k = i; k < i + len; ++k) outcome_[k] = oExcluded;
+          i += len;
+          continue;
+        }
+      }
+      if (t.flags & tExcluded) {
+        outcome_[i++] = oExcluded;
         continue;
       }
+      if (t.dictMatch) {
+        addWordHits(t, i);
+        outcome_[i++] = oHit;
+        continue;
+      }
+      outcome_[i++] = oLeftover;
     }
-    if (t.flags & tExcluded) {
-      outcome_[i++] = oExcluded;
-      continue;
+  } else {
+    // Without regular expressions a token's outcome is its type's unless a
+    // phrase takes it: every token gets its own first, without branches (the
+    // outcomes follow no pattern a predictor could learn), and only tokens
+    // that may begin a phrase or hit a category are visited again, in order.
+    outcome_.resize(n);
+    attention_.resize(n);
+    static constexpr uint8_t kOwn[4] = {oLeftover, oExcluded, oHit, oExcluded};
+    size_t marked = 0;
+    for (size_t i = 0; i < n; ++i) {
+      const TypeInfo& t = types_[tokens_[i].raw];
+      const unsigned hit = t.dictMatch != 0;
+      outcome_[i] = kOwn[(t.flags & tExcluded) | (hit << 1)];
+      attention_[marked] = uint32_t(i);
+      marked += hit | ((t.flags & (tDictPhrase | tExclPhrase)) != 0);
     }
-    if (t.dictMatch) {
-      const uint32_t* p = &matchStore_[t.dictMatch - 1];
-      list.assign(p + 1, p + 1 + *p);
-      addHits(list, i, i);
-      outcome_[i++] = oHit;
-      continue;
+    size_t next = 0;  // tokens before it are taken by a phrase
+    for (size_t k = 0; k < marked; ++k) {
+      const size_t i = attention_[k];
+      if (i < next) continue;
+      const TypeInfo& t = types_[tokens_[i].raw];
+      if (t.flags & tDictPhrase) {
+        size_t len = longestPhrase(dict, i, false, list, false);
+        if (len >= 2) {
+          addListHits(list, i, i + len - 1);
+          for (size_t q = i; q < i + len; ++q) outcome_[q] = oHit;
+          next = i + len;
+          continue;
+        }
+      }
+      if (t.flags & tExclPhrase) {
+        size_t len = longestPhrase(m.exclusion, i, true, list, false);
+        if (len >= 2) {
+          for (size_t q = i; q < i + len; ++q) outcome_[q] = oExcluded;
+          next = i + len;
+          continue;
+        }
+      }
+      if (!(t.flags & tExcluded) && t.dictMatch) addWordHits(t, i);
     }
-    outcome_[i++] = oLeftover;
   }
 
   if (withRules && !m.rules.empty()) {

@@ -433,7 +433,9 @@ class Instance {
   // Analysis of one document into the record buffer.
   void scanText(U16View text, bool wantSpans, ScanStats& stats);
   void analyze(U16View text, uint8_t doc, RecordBuffer& buffer, bool withRules);
-  size_t longestPhrase(const Lexicon& lex, size_t i, bool keyIsSubst, std::vector<uint32_t>& out);
+  // stopAtHits: a phrase does not run into a token a regular expression took.
+  size_t longestPhrase(const Lexicon& lex, size_t i, bool keyIsSubst, std::vector<uint32_t>& out,
+                       bool stopAtHits);
   void allPhrases(const Lexicon& lex, size_t i, std::vector<std::pair<uint32_t, size_t>>& out);
   void regexPass(U16View text, const Lexicon& lex, uint8_t doc, RecordBuffer& buffer, bool consume);
   void commitDocument(uint32_t rec, uint8_t doc, double recWeight);
@@ -587,6 +589,7 @@ class Instance {
   uint32_t groupScratch_[kTokenGroup];        // leftover forms of a group of tokens
   U16 filteredForms_;
   std::vector<uint8_t> outcome_;
+  std::vector<uint32_t> attention_;  // tokens that may begin a phrase or hit a category
   std::vector<uint32_t> scratchList_;
   std::vector<uint32_t> phraseScratch_;
   std::vector<uint32_t> flushOrder_;
