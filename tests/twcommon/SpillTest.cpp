@@ -233,6 +233,7 @@ TEST(Spill, PostingListReadsBackAcrossBlocksAndMerges) {
   SpillFile file(vx::test::freshFolder("spill-postings").toStdString());
   std::mt19937 rng(3);
   std::vector<HitRecord> expected;
+  BlockCache blocks;
   auto fill = [&](PostingList& list, int n) {
     HitRecord h;
     for (int i = 0; i < n; ++i) {
@@ -248,16 +249,16 @@ TEST(Spill, PostingListReadsBackAcrossBlocksAndMerges) {
       h.start = h.end + 1 + rng() % 40;
       h.end = h.start + rng() % 30;
       h.weight = rng() % 4 == 0 ? rng() : 0;  // now and then a long number
-      list.add(h);
+      list.add(h, blocks);
       expected.push_back(h);
     }
   };
   PostingList list, other;
   fill(list, 300000);  // more than a read block of 1 MiB
-  EXPECT_GT(list.spill(file), size_t(1) << 20);
+  EXPECT_GT(list.spill(file, blocks), size_t(1) << 20);
   fill(list, 1000);
   fill(other, 5000);
-  other.spill(file);
+  other.spill(file, blocks);
   fill(other, 10);
   list.appendSegments(std::move(other));
   fill(list, 7);
@@ -273,11 +274,67 @@ TEST(Spill, PostingListReadsBackAcrossBlocksAndMerges) {
   EXPECT_EQ(wrong, 0u);
 }
 
+// Lists grow by blocks of 24 data bytes and more, so a hit of up to 37
+// bytes may run over two or three blocks: every size of hit at every place
+// of the first blocks reads back, from memory and from the file, and the
+// blocks freed by a spill serve the lists that grow next.
+TEST(Spill, PostingListHitsRunOnAcrossBlocks) {
+  auto same = [](const HitRecord& a, const HitRecord& b) {
+    return a.rec == b.rec && a.doc == b.doc && a.para == b.para && a.sent == b.sent &&
+           a.tok == b.tok && a.start == b.start && a.end == b.end && a.weight == b.weight;
+  };
+  SpillFile file(vx::test::freshFolder("spill-across").toStdString());
+  BlockCache cache;
+  struct Case {
+    const char* name;
+    uint32_t step;  // grows every number of a hit: small steps give short hits
+  };
+  const Case cases[] = {{"short", 1}, {"medium", 300}, {"long", 0x7FFFFFF}, {"longest", 0}};
+  for (const Case& c : cases)
+    for (int n = 1; n <= 40; ++n) {
+      PostingList list;
+      std::vector<HitRecord> expected;
+      HitRecord h;
+      for (int i = 0; i < n; ++i) {
+        // 0: numbers near the top of their range, in a new record each time.
+        const uint32_t step = c.step ? c.step : 0xFFFFFFF0u - uint32_t(i);
+        if (c.step) {
+          h.rec += step * uint32_t(i % 3);
+          h.para += step;
+          h.sent += step;
+          h.tok += step;
+          h.start = h.end + step;
+          h.end = h.start + step * uint32_t(i % 2);
+        } else {
+          h = HitRecord{i % 2 ? 0u : step, uint8_t(i), step, step, step, 0x10000000u + uint32_t(i),
+                        ~0u, step};
+        }
+        h.weight = i % 3 ? step : 0;
+        list.add(h, cache);
+        expected.push_back(h);
+      }
+      auto check = [&](const char* where) {
+        std::vector<HitRecord> got;
+        list.forEach([&](const HitRecord& x) { got.push_back(x); });
+        ASSERT_EQ(got.size(), expected.size()) << c.name << " " << n << " " << where;
+        for (size_t i = 0; i < got.size(); ++i)
+          ASSERT_TRUE(same(got[i], expected[i]))
+              << c.name << " " << n << " " << where << " hit " << i;
+      };
+      check("memory");
+      const size_t held = list.bytes();
+      EXPECT_EQ(list.spill(file, cache), held) << c.name << " " << n;
+      EXPECT_EQ(list.bytes(), 0u);
+      check("file");
+    }
+}
+
 // A spill writes many lists at once: more blocks than one vectored write
 // takes, each list read back on its own at its place in the file, and empty
 // blocks between others taking no room.
 TEST(Spill, ManyListsInOneWriteReadBackEach) {
   SpillFile file(vx::test::freshFolder("spill-many").toStdString());
+  BlockCache cache;
   std::vector<PostingList> lists(2500);
   std::vector<std::vector<HitRecord>> expected(lists.size());
   std::vector<PostingList*> all;
@@ -290,12 +347,12 @@ TEST(Spill, ManyListsInOneWriteReadBackEach) {
       h.tok += 1 + uint32_t(k % 7);
       h.start = h.end + 1;
       h.end = h.start + uint32_t(i % 20);
-      lists[k].add(h);
+      lists[k].add(h, cache);
       expected[k].push_back(h);
     }
     all.push_back(&lists[k]);
   }
-  EXPECT_GT(spillAll(file, all.data(), all.size()), 0u);
+  EXPECT_GT(spillAll(file, all.data(), all.size(), cache), 0u);
   for (size_t k = 0; k < lists.size(); ++k) {
     ASSERT_GT(lists[k].diskBytes(), 0u) << k;
     EXPECT_EQ(lists[k].bytes(), 0u) << k;

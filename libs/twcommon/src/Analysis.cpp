@@ -388,7 +388,8 @@ void Instance::commitDocument(uint32_t rec, uint8_t doc, double recWeight) {
       // word would cost more memory than the hits).
       if (id_ >= 0)
         postingBytes_ += postingsFor(s).add(
-            HitRecord{rec, doc, tok.para, tok.sent, uint32_t(i + 1), tok.start + 1, tok.end, 0});
+            HitRecord{rec, doc, tok.para, tok.sent, uint32_t(i + 1), tok.start + 1, tok.end, 0},
+            blockCache_);
     }
     uint8_t* const start = forward_.reserve(48);
     uint8_t* w = start;
@@ -465,7 +466,7 @@ void Instance::flushRecord() {
   for (const Occurrence& h : buffer_.hits) {
     ItemStats& s = categories_[h.item].stats;
     postingBytes_ += postingsFor(s).add(
-        HitRecord{rec, h.doc, h.para, h.sent, h.tokFirst, h.start, h.end, h.weight});
+        HitRecord{rec, h.doc, h.para, h.sent, h.tokFirst, h.start, h.end, h.weight}, blockCache_);
     ++s.hits;
     s.frequency.add(weights_[h.weight] * buffer_.weight);
     if (s.lastRecord != rec) {

@@ -500,6 +500,7 @@ class Instance {
   std::unordered_map<U16, uint32_t> categoryByFolded_;
   std::vector<std::vector<std::pair<U16, uint32_t>>> categoryExpressions_;  // per category
   BigVector<ItemStats> leftovers_;                                          // by form id
+  BlockCache blockCache_;  // the blocks this thread takes for the lists
   BigVector<PostingList> postingLists_;
   PostingList& postingsFor(ItemStats& s) {
     if (s.postings == kNone) {
