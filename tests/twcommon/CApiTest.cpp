@@ -70,6 +70,25 @@ TEST_F(CApi, NullTextsReadAsEmpty) {
   twCommon_ClearDLLReturnObject();
 }
 
+TEST_F(CApi, ATextEndsAtItsTerminatorWhereverItStartsInMemory) {
+  // Words ("a a a") after the text's own code units and the end of an
+  // earlier text before them, so that a length read short or long changes
+  // the count.
+  alignas(16) char16_t buffer[96];
+  uint32_t expected = 0;
+  for (size_t start = 0; start < 9; ++start)
+    for (size_t length = 0; length < 40; ++length) {
+      for (size_t k = 0; k < std::size(buffer); ++k) buffer[k] = k % 2 ? u' ' : u'a';
+      if (start) buffer[start - 1] = 0;
+      buffer[start + length] = 0;
+      const char16_t* text = buffer + start;
+      expected += uint32_t(text[0] == u'a' ? (length + 1) / 2 : length / 2);
+      ASSERT_TRUE(twCommon_ContentAnalysis_ProcessTextString(text, 1, 1, 0, id));
+      ASSERT_EQ(twCommon_ContentAnalysis_NumberOfTokens(id), expected)
+          << "start " << start << ", length " << length;
+    }
+}
+
 TEST_F(CApi, UnknownInstancesGiveNeutralResultsAndAnError) {
   EXPECT_EQ(twCommon_ContentAnalysis_Categories(987654), nullptr);
   EXPECT_EQ(error(), "Unknown engine instance 987654");

@@ -438,23 +438,23 @@ void Instance::flushRecord() {
     std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
       return before(buffer_.hits[a], buffer_.hits[b]);
     });
+  // Without branches: whether the next hit is in another sentence follows
+  // no pattern.
   uint64_t tokenHits = 0, sentenceHits = 0, paragraphHits = 0, documentHits = 0;
-  const Occurrence* last = nullptr;
-  uint32_t coveredTo = 0;
+  uint32_t lastDoc = kNone, lastSent = 0, lastPara = 0, coveredTo = 0;
   for (uint32_t k : order) {
     const Occurrence& h = buffer_.hits[k];
-    const bool newDoc = !last || last->doc != h.doc;
-    if (newDoc) {
-      ++documentHits;
-      coveredTo = 0;
-    }
-    if (newDoc || last->sent != h.sent) ++sentenceHits;
-    if (newDoc || last->para != h.para) ++paragraphHits;
-    if (!h.fromRule && h.tokLast > coveredTo) {
-      tokenHits += h.tokLast - std::max(coveredTo, h.tokFirst - 1);
-      coveredTo = h.tokLast;
-    }
-    last = &h;
+    const bool newDoc = h.doc != lastDoc;
+    documentHits += newDoc;
+    sentenceHits += newDoc | (h.sent != lastSent);
+    paragraphHits += newDoc | (h.para != lastPara);
+    coveredTo = newDoc ? 0 : coveredTo;
+    const bool covers = !h.fromRule & (h.tokLast > coveredTo);
+    tokenHits += covers ? h.tokLast - std::max(coveredTo, h.tokFirst - 1) : 0;
+    coveredTo = covers ? h.tokLast : coveredTo;
+    lastDoc = h.doc;
+    lastSent = h.sent;
+    lastPara = h.para;
   }
   counters_.tokenHits += tokenHits;
   counters_.sentenceHits += sentenceHits;

@@ -1,5 +1,9 @@
 // The exported C entry points: instance registry, result ownership and the
 // guard that keeps every exception inside the library.
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -168,6 +172,32 @@ R polled(R neutral, F f) {
   }
 }
 
+// The caller's zero-terminated text, its length found eight code units at a
+// time (a document's text is long). The loads are aligned, so none crosses
+// into a page the text does not reach; the bytes they read around the text
+// are ignored.
+__attribute__((no_sanitize_address)) U16View longTextOf(const char16_t* s) {
+#if !defined(__SSE2__)
+  return viewOf(s);
+#else
+  const auto at = reinterpret_cast<uintptr_t>(s);
+  if (!s || (at & 1)) return viewOf(s);
+  const char* block = reinterpret_cast<const char*>(at & ~uintptr_t(15));
+  const __m128i zero = _mm_setzero_si128();
+  auto zeros = [&] {
+    return unsigned(_mm_movemask_epi8(
+        _mm_cmpeq_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(block)), zero)));
+  };
+  unsigned mask = zeros() & (~0u << (at & 15));
+  while (!mask) {
+    block += 16;
+    mask = zeros();
+  }
+  const char* end = block + __builtin_ctz(mask);
+  return U16View(s, size_t(end - reinterpret_cast<const char*>(s)) / 2);
+#endif
+}
+
 Registry& reg() { return Registry::get(); }
 std::shared_ptr<Instance> inst(int32_t id) { return reg().require(id); }
 
@@ -325,7 +355,7 @@ TW_API twBool twCommon_ContentAnalysis_ProcessTextString(const char16_t* value, 
                                                          uint8_t documentNo, uint8_t,
                                                          twInstanceId id) {
   return guarded(twBool(0), [&] {
-    return twBool(inst(id)->processText(viewOf(value), recordNo, documentNo) ? 1 : 0);
+    return twBool(inst(id)->processText(longTextOf(value), recordNo, documentNo) ? 1 : 0);
   });
 }
 

@@ -369,6 +369,8 @@ void Instance::compile() {
     }
     for (const RuleLine& r : ruleLines) parseRule(r.category, r.expr, r.weight);
   }
+  m.formsAtCompile = forms_.size();
+  m.rawsAtCompile = raws_.size();
   if (!errors.empty()) {
     U16 all;
     for (size_t i = 0; i < errors.size() && i < 20; ++i) {
@@ -437,8 +439,13 @@ void Instance::computeType(uint32_t raw, TypeInfo& t) {
     uni::upperInto(raws_.view(raw), scratchText_);
   }
   t.fold = formId(scratchText_);
-  auto sub = m.substitution.find(t.fold);
-  t.subst = sub != m.substitution.end() ? sub->second : t.fold;
+  // Most types met in texts are new words: their forms and surface are in no
+  // table of the model, so none is searched for them.
+  auto known = [&](uint32_t form) { return form < m.formsAtCompile; };
+  const bool knownRaw = raw < m.rawsAtCompile;
+  t.subst = t.fold;
+  if (known(t.fold) && !m.substitution.empty())
+    if (auto sub = m.substitution.find(t.fold); sub != m.substitution.end()) t.subst = sub->second;
   U16& substText = scratchSubst_;
   substText.assign(forms_.view(t.subst));
   const bool joined = substText.size() > 1 && substText.find(u'_') != U16::npos;
@@ -451,7 +458,8 @@ void Instance::computeType(uint32_t raw, TypeInfo& t) {
   std::vector<uint32_t>& list = scratchList_;
   if (m.exclusionActive) {
     const Lexicon& ex = m.exclusion;
-    bool excluded = ex.words.count(t.subst) || ex.verbatims.count(raw);
+    bool excluded = (known(t.subst) && ex.words.count(t.subst)) ||
+                    (knownRaw && ex.verbatims.count(raw));
     if (!excluded && !ex.patterns.empty()) {
       list.clear();
       matchingPatterns(ex, raw, t, true, list);
@@ -463,7 +471,7 @@ void Instance::computeType(uint32_t raw, TypeInfo& t) {
         excluded = m.regexes[ex.entries[ex.regexes[k]].regex]->matchesWhole(utf8);
     }
     if (excluded) t.flags |= tExcluded;
-    if (ex.edges.get(t.subst) != U64Map::kNone) t.flags |= tExclPhrase;
+    if (known(t.subst) && ex.edges.get(t.subst) != U64Map::kNone) t.flags |= tExclPhrase;
     for (uint32_t idx : ex.complexPhrases)
       if (tokenMatches(ex.entries[idx].tokens[0], raw, t, true)) {
         t.flags |= tExclPhrase;
@@ -485,16 +493,17 @@ void Instance::computeType(uint32_t raw, TypeInfo& t) {
   const Lexicon& dict = m.dictionary;
   if (!dict.empty()) {
     list.clear();
-    if (auto it = dict.verbatims.find(raw); it != dict.verbatims.end()) {
-      for (uint32_t idx : it->second)
-        if (dict.entries[idx].tokens.size() == 1 || joined) list.push_back(idx);
-    }
-    if (list.empty())
+    if (knownRaw)
+      if (auto it = dict.verbatims.find(raw); it != dict.verbatims.end()) {
+        for (uint32_t idx : it->second)
+          if (dict.entries[idx].tokens.size() == 1 || joined) list.push_back(idx);
+      }
+    if (list.empty() && known(t.norm))
       if (auto it = dict.words.find(t.norm); it != dict.words.end()) list = it->second;
     if (list.empty() && !dict.patterns.empty()) matchingPatterns(dict, raw, t, false, list);
     dedupe(dict);
     t.dictMatch = storeMatches(list);
-    if (dict.edges.get(t.norm) != U64Map::kNone) t.flags |= tDictPhrase;
+    if (known(t.norm) && dict.edges.get(t.norm) != U64Map::kNone) t.flags |= tDictPhrase;
     for (uint32_t idx : dict.complexPhrases)
       if (tokenMatches(dict.entries[idx].tokens[0], raw, t, false)) {
         t.flags |= tDictPhrase;
@@ -505,14 +514,16 @@ void Instance::computeType(uint32_t raw, TypeInfo& t) {
   const Lexicon& terms = m.terms;
   if (!terms.empty()) {
     list.clear();
-    if (auto it = terms.verbatims.find(raw); it != terms.verbatims.end())
-      list.insert(list.end(), it->second.begin(), it->second.end());
-    if (auto it = terms.words.find(t.norm); it != terms.words.end())
-      list.insert(list.end(), it->second.begin(), it->second.end());
+    if (knownRaw)
+      if (auto it = terms.verbatims.find(raw); it != terms.verbatims.end())
+        list.insert(list.end(), it->second.begin(), it->second.end());
+    if (known(t.norm))
+      if (auto it = terms.words.find(t.norm); it != terms.words.end())
+        list.insert(list.end(), it->second.begin(), it->second.end());
     if (!terms.patterns.empty()) matchingPatterns(terms, raw, t, false, list);
     dedupe(terms);
     t.termMatch = storeMatches(list);
-    if (terms.edges.get(t.norm) != U64Map::kNone) t.flags |= tTermPhrase;
+    if (known(t.norm) && terms.edges.get(t.norm) != U64Map::kNone) t.flags |= tTermPhrase;
     for (uint32_t idx : terms.complexPhrases)
       if (tokenMatches(terms.entries[idx].tokens[0], raw, t, false)) {
         t.flags |= tTermPhrase;

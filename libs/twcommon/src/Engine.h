@@ -85,6 +85,7 @@ struct PatternIndex {
   std::vector<uint32_t> nextSame;  // next group whose prefix has the same hash
   std::vector<uint32_t> always;    // patterns that begin with a wildcard
   size_t longestPrefix = 0;
+  uint64_t prefixLengths = 0;  // bit n - 1: a prefix of n code units (the last bit: 64 or more)
   void add(U16View pattern, uint32_t entry) {
     size_t n = 0;
     while (n < pattern.size() && pattern[n] != u'*' && pattern[n] != u'?' && pattern[n] != u'#')
@@ -106,6 +107,7 @@ struct PatternIndex {
     }
     groups[g].entries.push_back(entry);
     longestPrefix = std::max(longestPrefix, n);
+    prefixLengths |= 1ull << (std::min<size_t>(n, 64) - 1);
   }
   // Looking up every beginning of the form allocates nothing: types are
   // computed once per batch and worker, but there are many of them.
@@ -114,6 +116,7 @@ struct PatternIndex {
     for (uint32_t e : always) f(e);
     if (groups.empty()) return;
     for (size_t n = 1; n <= longestPrefix && n <= form.size(); ++n) {
+      if (!(prefixLengths >> (std::min<size_t>(n, 64) - 1) & 1)) continue;
       const U16View prefix = form.substr(0, n);
       for (uint32_t g = byHash.get(hashU16(prefix) & ~1ull); g != U64Map::kNone; g = nextSame[g])
         if (U16View(groups[g].prefix) == prefix)
@@ -178,6 +181,9 @@ struct Model {
   Stemmer stemmer;
   LemmaList lemmas;
   bool lemmatizing = false;
+  // Every key of the lexicons and the substitution was interned before the
+  // compilation ended: a form or surface id from after it is in none of them.
+  uint32_t formsAtCompile = 0, rawsAtCompile = 0;
 };
 
 // ---- Collection ---------------------------------------------------------------
