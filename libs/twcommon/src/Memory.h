@@ -94,15 +94,18 @@ struct MappedAllocator {
 template <class T>
 using BigVector = std::vector<T, MappedAllocator<T>>;
 
-// Blocks of the hit lists: 32 << c bytes for class c, carved from chunks of
+// Blocks of the hit lists, of a few sizes (classes), carved from chunks of
 // the kernel. A list grows by chaining another block, so its bytes are never
 // copied and no heap call is made; the blocks of a list moved to the work
 // file go to free lists and are taken again by the lists that grow next.
 // The first 8 bytes of a block hold the next block of its chain (or of its
 // free list).
-constexpr unsigned kBlockClasses = 8;  // 32 bytes to 4 KiB
+// Sizes grow by half: a list wastes a sixth of its blocks on average where
+// doubling wasted a fourth, and long lists waste at most a block of 512.
+constexpr unsigned kBlockClasses = 9;
+constexpr uint16_t kBlockSizes[kBlockClasses] = {32, 48, 64, 96, 128, 192, 256, 384, 512};
 constexpr size_t kBlockHeader = sizeof(void*);
-constexpr size_t blockBytes(unsigned c) { return size_t(32) << c; }
+constexpr size_t blockBytes(unsigned c) { return kBlockSizes[c]; }
 inline uint8_t*& nextBlock(uint8_t* b) { return *reinterpret_cast<uint8_t**>(b); }
 inline uint8_t* nextBlock(const uint8_t* b) { return *reinterpret_cast<uint8_t* const*>(b); }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -55,7 +56,11 @@ class ByteBuffer {
 
  private:
   void grow(size_t n) {
-    const size_t c = blockSize(std::max<size_t>({capacity_ * 2, size_ + n, 16}));
+    // A mapped buffer grows in place or by moving its pages, never by
+    // copying: it grows by a quarter, so that it holds few bytes it does not
+    // use (they count against the memory budget).
+    const size_t step = capacity_ >= kMappedBufferBytes ? capacity_ / 4 : capacity_;
+    const size_t c = blockSize(std::max<size_t>({capacity_ + step, size_ + n, 16}));
     data_ = static_cast<uint8_t*>(growBlock(data_, capacity_, size_, c));
     capacity_ = c;
   }
@@ -235,10 +240,15 @@ class PostingList {
   // The j-th block of a chain doubles up to the largest class.
   static unsigned blockClass(unsigned j) { return j < kBlockClasses ? j : kBlockClasses - 1; }
   static size_t dataBytes(unsigned j) { return blockBytes(blockClass(j)) - kBlockHeader; }
+  // Bytes of a chain of `blocks` blocks.
   static size_t chainBytes(uint32_t blocks) {
-    if (blocks <= kBlockClasses) return blockBytes(0) * ((size_t(1) << blocks) - 1);
-    return blockBytes(0) * ((size_t(1) << kBlockClasses) - 1) +
-           (blocks - kBlockClasses) * blockBytes(kBlockClasses - 1);
+    static constexpr auto kFirst = [] {
+      std::array<size_t, kBlockClasses + 1> sum{};
+      for (unsigned c = 0; c < kBlockClasses; ++c) sum[c + 1] = sum[c] + blockBytes(c);
+      return sum;
+    }();
+    if (blocks <= kBlockClasses) return kFirst[blocks];
+    return kFirst[kBlockClasses] + (blocks - kBlockClasses) * blockBytes(kBlockClasses - 1);
   }
   // Data bytes written to the chain being filled.
   uint64_t usedBytes() const {
@@ -250,8 +260,9 @@ class PostingList {
 
   // Writes the hit at `to` and returns its end. A flags byte first: bit 0 a
   // new document; in the same document, bits 1 and 2 the same paragraph and
-  // sentence, in a new one bit 1 the same record; bit 3 no weight; bits 4-7
-  // the length, 15 when it follows.
+  // sentence, in a new one bits 1 and 2 the same record and document number
+  // as the hit before (record 0 and document 1 before the first); bit 3 no
+  // weight; bits 4-7 the length, 15 when it follows.
   uint8_t* encode(uint8_t* to, const HitRecord& h) {
     uint8_t* w = to + 1;
     unsigned flags;
@@ -274,7 +285,10 @@ class PostingList {
         flags |= 2;
       else
         w = putVar(w, zigzag(int64_t(h.rec) - int64_t(base)));
-      *w++ = h.doc;
+      if (h.doc == (count_ ? prev_.doc : 1))
+        flags |= 4;
+      else
+        *w++ = h.doc;
       w = putVar(w, h.para);
       w = putVar(w, h.sent);
       w = putVar(w, h.tok);
@@ -420,7 +434,10 @@ class PostingList {
     } else {
       const uint32_t rec = first ? 0 : h.rec;
       h.rec = (flags & 2) ? rec : uint32_t(int64_t(rec) + unzigzag(getVar(d)));
-      h.doc = *d++;
+      if (!(flags & 4))
+        h.doc = *d++;
+      else if (first)
+        h.doc = 1;
       h.para = uint32_t(getVar(d));
       h.sent = uint32_t(getVar(d));
       h.tok = uint32_t(getVar(d));
