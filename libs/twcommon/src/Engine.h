@@ -340,6 +340,7 @@ class Instance {
   // Lists.
   std::vector<U16> categories();
   std::vector<U16> leftovers();
+  U16 leftoversText();  // leftovers() as lines (CR LF between them)
   std::vector<U16> categoryExpressions(U16View category);
   std::vector<std::pair<U16, double>> categoriesFromText(U16View text);
   std::vector<U16> sentences(U16View text);
