@@ -2,6 +2,8 @@
 // and the neutral results of a call that cannot be served.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "EngineTestSupport.h"
 #include "twcommon/twcommon.h"
 
@@ -87,6 +89,38 @@ TEST_F(CApi, ATextEndsAtItsTerminatorWhereverItStartsInMemory) {
       ASSERT_EQ(twCommon_ContentAnalysis_NumberOfTokens(id), expected)
           << "start " << start << ", length " << length;
     }
+}
+
+TEST(CApiLists, LeftoverWordsComeInCodeUnitOrder) {
+  // Enough words for the list's radix passes, many sharing their first code
+  // units, some shorter: letters below 256 only (eight code units a key), and
+  // with letters beyond them and a surrogate pair (four a key).
+  const std::vector<std::vector<std::u16string>> alphabets = {
+      {u"A", u"B", u"Z", u"\u00C9", u"\u00D8"},
+      {u"A", u"B", u"Z", u"\u00C9", u"\u03A9", u"\U0001D538"}};
+  for (const auto& letters : alphabets) {
+    std::set<std::u16string> words;
+    std::u16string text;
+    uint32_t state = 7;
+    for (int w = 0; w < 3000; ++w) {
+      std::u16string word;
+      state = state * 1103515245u + 12345u;
+      const int length = 1 + int(state >> 16) % 10;
+      for (int k = 0; k < length; ++k) {
+        state = state * 1103515245u + 12345u;
+        word += letters[(state >> 16) % letters.size()];
+      }
+      words.insert(word);
+      text += word + u" ";
+    }
+    ASSERT_GT(words.size(), 1000u);
+    const twInstanceId id = twCommon_ContentAnalysis_Create();
+    ASSERT_TRUE(twCommon_ContentAnalysis_ProcessTextString(text.c_str(), 1, 1, 0, id));
+    std::u16string expected;
+    for (const std::u16string& w : words) expected += (expected.empty() ? u"" : u"\r\n") + w;
+    EXPECT_TRUE(twCommon_ContentAnalysis_Leftovers(0, 0, id) == expected) << letters.size();
+    twCommon_ContentAnalysis_Destroy(id);
+  }
 }
 
 TEST_F(CApi, UnknownInstancesGiveNeutralResultsAndAnError) {

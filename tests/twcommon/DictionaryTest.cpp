@@ -249,6 +249,17 @@ TEST(Dictionary, LexiconExceptionsOverrideTheList) {
   EXPECT_EQ(u8(e.lemmatize(u"went better mice data", u"")), "WALK BETTER MOUSE DATUM");
 }
 
+TEST(Dictionary, AChangedDictionaryMatchesItsOwnEntries) {
+  // The word lists of the types are stored anew for the new dictionary; the
+  // second text's words must not find the first dictionary's lists.
+  Instance e(1);
+  dict(e, "A\tX\nB\tY");
+  e.processText(u"y", 1, 1);
+  dict(e, "P\tW\nQ\tX");
+  e.processText(u"w x y", 2, 1);
+  EXPECT_EQ(table(e), "B:1 P:1 Q:1 | Y:1");
+}
+
 TEST(Dictionary, FaultyLinesAreReportedAndSkipped) {
   Instance e(1);
   clearLastError();

@@ -182,14 +182,16 @@ void Instance::analyze(U16View text, uint8_t doc, RecordBuffer& buffer, bool wit
   auto addHits = [&](const uint32_t* first, const uint32_t* last, size_t from, size_t to) {
     size_t firstNew = buffer.hits.size();
     for (const uint32_t* p = first; p != last; ++p) {
-      const Entry& e = dict.entries[*p];
+      const uint64_t hit = dict.hitOf[*p];
+      if (hit == Lexicon::kNoHit) continue;
+      const uint32_t target = uint32_t(hit), weight = uint32_t(hit >> 32);
       bool seen = false;
       for (size_t k = firstNew; k < buffer.hits.size() && !seen; ++k)
-        seen = buffer.hits[k].item == e.target;
-      if (seen || weights_[e.weight] == 0) continue;
+        seen = buffer.hits[k].item == target;
+      if (seen) continue;
       const Token& a = tokens_[from];
-      buffer.hits.push_back(Occurrence{e.target, doc, a.para, a.sent, uint32_t(from + 1),
-                                       uint32_t(to + 1), a.start + 1, tokens_[to].end, e.weight,
+      buffer.hits.push_back(Occurrence{target, doc, a.para, a.sent, uint32_t(from + 1),
+                                       uint32_t(to + 1), a.start + 1, tokens_[to].end, weight,
                                        false});
     }
   };

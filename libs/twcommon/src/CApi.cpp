@@ -383,7 +383,7 @@ TW_API const char16_t* twCommon_ContentAnalysis_Categories(twInstanceId id) {
 }
 
 TW_API const char16_t* twCommon_ContentAnalysis_Leftovers(twBool, twBool, twInstanceId id) {
-  return guarded<const char16_t*>(nullptr, [&] { return lines(id, inst(id)->leftovers()); });
+  return guarded<const char16_t*>(nullptr, [&] { return text(id, inst(id)->leftoversText()); });
 }
 
 TW_API const char16_t* twCommon_ContentAnalysis_CategoryListOfExpressions(const char16_t* category,

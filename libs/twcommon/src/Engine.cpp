@@ -369,6 +369,9 @@ void Instance::compile() {
     }
     for (const RuleLine& r : ruleLines) parseRule(r.category, r.expr, r.weight);
   }
+  for (const Entry& e : m.dictionary.entries)
+    m.dictionary.hitOf.push_back(weights_[e.weight] == 0 ? Lexicon::kNoHit
+                                                         : uint64_t(e.weight) << 32 | e.target);
   m.formsAtCompile = forms_.size();
   m.rawsAtCompile = raws_.size();
   if (!errors.empty()) {
@@ -385,6 +388,18 @@ void Instance::compile() {
 
 uint32_t Instance::storeMatches(const std::vector<uint32_t>& list) {
   if (list.empty()) return 0;
+  // Types with the same single entry share its list, so that the lists read
+  // for a text's hits stay few and close together. A list is taken as it
+  // stands in the store, so a mark left from before the store was emptied
+  // is harmless.
+  if (list.size() == 1) {
+    const uint32_t idx = list[0];
+    if (idx >= singleMatchAt_.size()) singleMatchAt_.resize(idx + 1, 0);
+    const uint32_t at = singleMatchAt_[idx];
+    if (at && at < matchStore_.size() && matchStore_[at - 1] == 1 && matchStore_[at] == idx)
+      return at;
+    singleMatchAt_[idx] = uint32_t(matchStore_.size()) + 1;
+  }
   uint32_t at = uint32_t(matchStore_.size());
   matchStore_.push_back(uint32_t(list.size()));
   matchStore_.insert(matchStore_.end(), list.begin(), list.end());

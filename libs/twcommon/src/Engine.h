@@ -139,6 +139,10 @@ struct Lexicon {
   std::vector<std::vector<uint32_t>> nodeEntries{1};
   std::vector<uint32_t> complexPhrases;  // phrases with a wildcard or verbatim word
   std::vector<uint32_t> regexes;
+  // Per entry: target | weight << 32, kNoHit when the weight is 0 (set once
+  // the dictionary is compiled).
+  static constexpr uint64_t kNoHit = ~0ull;
+  std::vector<uint64_t> hitOf;
   bool hasPhrases() const { return nodeEntries.size() > 1 || !complexPhrases.empty(); }
   bool empty() const { return entries.empty(); }
 };
@@ -340,6 +344,7 @@ class Instance {
   // Lists.
   std::vector<U16> categories();
   std::vector<U16> leftovers();
+  U16 leftoversText();  // leftovers() as lines (CR LF between them)
   std::vector<U16> categoryExpressions(U16View category);
   std::vector<std::pair<U16, double>> categoriesFromText(U16View text);
   std::vector<U16> sentences(U16View text);
@@ -498,6 +503,7 @@ class Instance {
   StringPool raws_, forms_;
   BigVector<TypeInfo> types_;
   std::vector<uint32_t> matchStore_;
+  std::vector<uint32_t> singleMatchAt_;  // entry -> its one-entry list in the store, + 1
   std::vector<double> weights_;
   std::unordered_map<uint64_t, uint32_t> weightIndex_;
 

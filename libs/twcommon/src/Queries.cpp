@@ -18,29 +18,60 @@ U16View stripLineEnd(U16View s) {
   return s;
 }
 
-// Sorted in code unit order. The first four code units, packed into one
-// number, settle most comparisons of a large word list without reaching for
-// the texts.
-std::vector<U16> sortedTexts(const std::vector<U16View>& texts) {
+// Sorted in code unit order. The first code units, packed into one number
+// (eight when they are all below 256, else four), order a large word list by
+// radix passes (a byte at a time, passes skipped where all keys have the same
+// byte); texts are compared only where those code units are equal.
+std::vector<U16View> sortedViews(const std::vector<U16View>& texts) {
   struct Key {
     uint64_t prefix;
-    U16View text;
+    uint32_t index;
   };
-  std::vector<Key> keys;
-  keys.reserve(texts.size());
-  for (U16View t : texts) {
+  const size_t n = texts.size();
+  char16_t any = 0;
+  for (U16View t : texts)
+    for (size_t k = 0; k < 8 && k < t.size(); ++k) any |= t[k];
+  const size_t units = any < 256 ? 8 : 4, bits = 64 / units;
+  std::vector<Key> keys(n), spare(n);
+  for (size_t i = 0; i < n; ++i) {
+    const U16View t = texts[i];
     uint64_t prefix = 0;
-    for (size_t k = 0; k < 4; ++k) prefix = prefix << 16 | (k < t.size() ? t[k] : 0);
-    keys.push_back(Key{prefix, t});
+    for (size_t k = 0; k < units; ++k) prefix = prefix << bits | (k < t.size() ? t[k] : 0);
+    keys[i] = Key{prefix, uint32_t(i)};
   }
-  std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
-    if (a.prefix != b.prefix) return a.prefix < b.prefix;
-    return a.text < b.text;
-  });
-  std::vector<U16> out;
-  out.reserve(keys.size());
-  for (const Key& k : keys) out.emplace_back(k.text);
+  if (n < 256) {
+    std::sort(keys.begin(), keys.end(),
+              [](const Key& a, const Key& b) { return a.prefix < b.prefix; });
+  } else {
+    std::vector<uint32_t> counts(8 * 256, 0);
+    for (const Key& k : keys)
+      for (int b = 0; b < 8; ++b) ++counts[size_t(b) * 256 + (k.prefix >> (8 * b) & 0xFF)];
+    for (int b = 0; b < 8; ++b) {
+      uint32_t* c = &counts[size_t(b) * 256];
+      if (c[keys[0].prefix >> (8 * b) & 0xFF] == n) continue;
+      uint32_t at = 0;
+      for (int d = 0; d < 256; ++d) std::swap(at, c[d]), at += c[d];
+      for (const Key& k : keys) spare[c[k.prefix >> (8 * b) & 0xFF]++] = k;
+      keys.swap(spare);
+    }
+  }
+  for (size_t r = 0; r < n;) {
+    size_t e = r + 1;
+    while (e < n && keys[e].prefix == keys[r].prefix) ++e;
+    if (e - r > 1)
+      std::sort(keys.begin() + long(r), keys.begin() + long(e),
+                [&](const Key& a, const Key& b) { return texts[a.index] < texts[b.index]; });
+    r = e;
+  }
+  std::vector<U16View> out;
+  out.reserve(n);
+  for (const Key& k : keys) out.push_back(texts[k.index]);
   return out;
+}
+
+std::vector<U16> sortedTexts(const std::vector<U16View>& texts) {
+  const std::vector<U16View> sorted = sortedViews(texts);
+  return std::vector<U16>(sorted.begin(), sorted.end());
 }
 
 }  // namespace
@@ -150,6 +181,28 @@ std::vector<U16> Instance::leftovers() {
   for (uint32_t f = 0; f < leftovers_.size(); ++f)
     if (leftovers_[f].hits) words.push_back(forms_.view(f));
   return sortedTexts(words);
+}
+
+U16 Instance::leftoversText() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  joinJob();
+  settle();
+  std::vector<U16View> words;
+  size_t total = 0;
+  for (uint32_t f = 0; f < leftovers_.size(); ++f)
+    if (leftovers_[f].hits) {
+      words.push_back(forms_.view(f));
+      total += words.back().size() + 2;
+    }
+  U16 out;
+  out.reserve(total);
+  // Joined here: a list of strings would cost an allocation per long word.
+  for (U16View w : sortedViews(words)) {
+    out.append(w);
+    out.append(u"\r\n");
+  }
+  if (!words.empty()) out.resize(out.size() - 2);
+  return out;
 }
 
 std::vector<U16> Instance::categoryExpressions(U16View category) {
