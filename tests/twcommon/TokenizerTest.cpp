@@ -303,13 +303,26 @@ INSTANTIATE_TEST_SUITE_P(Rows, TokenLookupTable, ::testing::ValuesIn(kLookupRows
                            return n;
                          });
 
+// A word's hash depends on its code units alone: short words are read with
+// loads that reach past them, which must not let what follows leak in.
+TEST(TokenLookup, HashReadsOnlyTheWord) {
+  const U16 a = u"internationalization!", b = u"internationalizationX";
+  const U16 other = u"jnternationalization?";
+  for (size_t n = 0; n < a.size(); ++n) {
+    EXPECT_EQ(hashU16(a.data(), n), hashU16(b.data(), n)) << n;
+    EXPECT_EQ(hashU16(a.data(), n), hashU16(U16(a, 0, n))) << n;
+    if (n > 0) EXPECT_NE(hashU16(a.data(), n), hashU16(other.data(), n)) << n;
+    if (n > 0) EXPECT_NE(hashU16(a.data(), n), hashU16(a.data(), n - 1)) << n;
+  }
+}
+
 // More distinct words than the cache holds, in changing orders and letter
 // cases, many sharing their first eight letters: every count must be that of
 // a plain map over the same words.
 TEST(TokenLookup, CountsOfAVocabularyLargerThanTheCache) {
   std::mt19937 rng(11);
   std::vector<std::string> words;
-  for (int i = 0; i < 20000; ++i) {
+  for (int i = 0; i < 50000; ++i) {  // more than the cache's 32768 entries
     std::string w;
     for (int k = i; k; k /= 26) w += char('a' + k % 26);
     if (i % 3 == 0) w = "internat" + w;  // a shared head of eight letters

@@ -597,6 +597,7 @@ class Instance {
   };
   std::vector<PendingForm> pendingForms_;
   std::vector<uint32_t> cacheMisses_;         // tokens the token cache did not hold
+  std::vector<std::pair<uint32_t, uint32_t>> cacheTails_;  // (token, pool text) of long hits
   TokenCache tokenCache_;                     // in front of raws_
   static constexpr size_t kTokenGroup = 256;  // tokens whose lookups overlap
   uint32_t groupScratch_[kTokenGroup];        // leftover forms of a group of tokens

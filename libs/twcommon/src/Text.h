@@ -42,8 +42,17 @@ inline uint64_t hashU16(const char16_t* s, size_t n) {
   const uint64_t k1 = 0x9E3779B97F4A7C15ull, k2 = 0xC2B2AE3D27D4EB4Full;
   uint64_t h;
   if (n <= 4) {
+    // The n code units as one number; two overlapping loads rather than a
+    // copy of variable length, whose store the load cannot be forwarded from.
     uint64_t v = 0;
-    std::memcpy(&v, s, n * 2);
+    if (n >= 2) {
+      uint32_t lo, hi;
+      std::memcpy(&lo, s, 4);
+      std::memcpy(&hi, s + n - 2, 4);
+      v = lo | (uint64_t(hi) << ((n - 2) * 16));
+    } else if (n == 1) {
+      v = s[0];
+    }
     h = (v ^ (uint64_t(n) << 59)) * k1;
   } else if (n <= 8) {
     uint64_t a, b;
