@@ -177,7 +177,9 @@ class BlockCache {
 
   uint8_t* take(unsigned c) {
     if (uint8_t* b = free_[c]) {
+      // The block after it is taken soon: its link is fetched now.
       free_[c] = nextBlock(b);
+      __builtin_prefetch(free_[c]);
       return b;
     }
     return takeSlow(c);

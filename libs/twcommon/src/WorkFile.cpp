@@ -104,8 +104,9 @@ void Instance::spillTo(size_t target) {
     held -= std::min(held, b);
   }
   const size_t freed = spillAll(file, chosen.data(), chosen.size(), blockCache_);
-  // Free blocks also serve the indexing threads of the next batch.
-  blockCache_.giveBack();
+  // With worker threads, the blocks freed serve the indexing threads of the
+  // next batch; on one thread this one takes them again.
+  if (workerThreads_ > 1) blockCache_.giveBack();
   postingBytes_ -= std::min(postingBytes_, freed);
   untrimmedBytes_ += freed;
   keptAfterSpill_ = heldBytes();
