@@ -410,7 +410,6 @@ void Instance::commitDocument(uint32_t rec, uint8_t doc, double recWeight) {
     forward_.commit(size_t(w - start));
   }
   ref.size = uint32_t(forward_.size() - ref.offset);
-  recordDocs_[rec].push_back(uint32_t(docs_.size()));
   docs_.push_back(ref);
   if (id_ < 0)
     docSeq_.push_back(nextSeq_);
@@ -551,6 +550,7 @@ void Instance::clear() {
   docs_.clear();
   dropWorkFile();
   recordDocs_.clear();
+  recordDocsMade_ = 0;
   lastDocRaws_.clear();
   recordTableExists_ = false;
   recordTable_.clear();

@@ -553,7 +553,10 @@ class Instance {
   ByteBuffer forward_;
   std::vector<ForwardSegment> segments_;
   std::vector<DocRef> docs_;
-  std::unordered_map<uint32_t, std::vector<uint32_t>> recordDocs_;
+  // (record, document) in order, made from docs_ when a record's text is
+  // asked for (rarely), rather than kept up for every document.
+  std::vector<std::pair<uint32_t, uint32_t>> recordDocs_;
+  size_t recordDocsMade_ = 0;  // documents recordDocs_ holds
   std::vector<uint32_t> lastDocRaws_;
   // Documents before it have their leftover words' hits in the posting lists.
   size_t indexedDocs_ = 0;

@@ -281,15 +281,23 @@ U16 Instance::sparsedText(uint32_t rec, U16View unit) {
   settle();
   char16_t u = unit.empty() ? u'D' : unit[0];
   if (u >= u'a' && u <= u'z') u = char16_t(u - 32);
-  auto it = recordDocs_.find(rec);
-  if (it == recordDocs_.end()) return U16();
+  if (recordDocsMade_ != docs_.size()) {
+    recordDocs_.clear();
+    for (uint32_t d = 0; d < docs_.size(); ++d) recordDocs_.emplace_back(docs_[d].rec, d);
+    std::sort(recordDocs_.begin(), recordDocs_.end());
+    recordDocsMade_ = docs_.size();
+  }
+  const auto first = std::lower_bound(recordDocs_.begin(), recordDocs_.end(),
+                                      std::pair<uint32_t, uint32_t>(rec, 0));
+  if (first == recordDocs_.end() || first->first != rec) return U16();
   std::vector<U16> lines;
   U16 line;
   auto endLine = [&]() {
     if (!line.empty()) lines.push_back(std::move(line));
     line.clear();
   };
-  for (uint32_t d : it->second) {
+  for (auto it = first; it != recordDocs_.end() && it->first == rec; ++it) {
+    const uint32_t d = it->second;
     uint32_t para = 1, sent = 1;
     decodeDocument(docs_[d], [&](const ForwardToken& t) {
       if ((u == u'P' && t.para != para) || (u == u'S' && t.sent != sent)) endLine();
@@ -614,7 +622,7 @@ size_t Instance::memoryBytes() {
   total += docs_.capacity() * sizeof(DocRef);
   total += leftovers_.capacity() * sizeof(ItemStats) + categories_.capacity() * sizeof(Category);
   for (const PostingList& p : postingLists_) total += sizeof(PostingList) + p.bytes();
-  total += recordDocs_.size() * 64;
+  total += recordDocs_.capacity() * sizeof(recordDocs_[0]);
   return total;
 }
 
