@@ -440,6 +440,13 @@ class Instance {
   void matchingPatterns(const Lexicon& lex, uint32_t raw, const TypeInfo& t, bool keyIsSubst,
                         std::vector<uint32_t>& out);
   uint32_t storeMatches(const std::vector<uint32_t>& list);
+  // A type's token outcome unless a phrase takes it (low bits), and whether
+  // its tokens need a second look (may begin a phrase, or hit a category):
+  // one byte per surface form, so that a text's tokens find theirs in few
+  // cache lines. Noted wherever a type is made current.
+  static constexpr uint8_t kOwnOutcome = 3, kSecondLookShift = 2;
+  std::vector<uint8_t> outcomeCodes_;
+  void noteOutcome(uint32_t raw, const TypeInfo& t);
 
   // Analysis of one document into the record buffer.
   void scanText(U16View text, bool wantSpans, ScanStats& stats);

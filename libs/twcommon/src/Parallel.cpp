@@ -320,6 +320,7 @@ void Instance::mergeWorker(Instance& w, std::vector<uint32_t>& formMap,
       t.termMatch = copyMatches(wt.termMatch);
       t.flags = wt.flags;
       t.version = modelVersion_;
+      noteOutcome(mr, t);
     }
     t.count += wt.count;
   }
