@@ -260,6 +260,21 @@ TEST(Dictionary, AChangedDictionaryMatchesItsOwnEntries) {
   EXPECT_EQ(table(e), "B:1 P:1 Q:1 | Y:1");
 }
 
+TEST(Dictionary, FrequenciesOfTheLeftoverListAsGivenOut) {
+  Instance e(1);
+  e.processText(u"a b b c c c", 1, 1);
+  e.processText(u"c", 2, 1);
+  const U16 list = e.leftoversText();
+  EXPECT_EQ(u8(list), "A\r\nB\r\nC");
+  EXPECT_EQ(e.frequencies(list, 0, 0, true), (std::vector<double>{1, 2, 4}));
+  EXPECT_EQ(e.frequencies(list, 2, 0, true), (std::vector<double>{0, 0, 1}));
+  EXPECT_EQ(e.frequencies(list + u"\r\nZ", 0, 0, true), (std::vector<double>{1, 2, 4, 0}));
+  // After a clear the same words have other form ids.
+  e.clear();
+  e.processText(u"c c b", 1, 1);
+  EXPECT_EQ(e.frequencies(list, 0, 0, true), (std::vector<double>{0, 1, 2}));
+}
+
 TEST(Dictionary, FaultyLinesAreReportedAndSkipped) {
   Instance e(1);
   clearLastError();

@@ -127,6 +127,16 @@ TEST(LocationsWeighted, TokensOfARecordByUnit) {
   EXPECT_EQ(u8(e.sparsedText(1, u"S")), "CAFÉ EST CHAUD\r\nTRÈS CHAUD\r\nL ÉTÉ 𝔸 ARRIVE\r\nCHAUD");
   EXPECT_EQ(u8(e.sparsedText(1, u"P")), "CAFÉ EST CHAUD TRÈS CHAUD\r\nL ÉTÉ 𝔸 ARRIVE\r\nCHAUD");
   EXPECT_EQ(u8(e.sparsedText(9, u"D")), "");
+  // A record taken up again after another, and texts after a query.
+  e.processText(u16(kDoc21), 2, 1);
+  e.processText(u"rien", 1, 3);
+  EXPECT_EQ(u8(e.sparsedText(1, u"D")), "CAFÉ EST CHAUD TRÈS CHAUD L ÉTÉ 𝔸 ARRIVE\r\nCHAUD\r\nRIEN");
+  EXPECT_EQ(u8(e.sparsedText(2, u"D")), "RIEN CHAUD ET CHAUD");
+  // As many documents again after a clear, of another record.
+  e.clear();
+  for (const char* word : {"a", "b", "c", "d"}) e.processText(u16(word), 3, 1);
+  EXPECT_EQ(u8(e.sparsedText(3, u"D")), "A\r\nB\r\nC\r\nD");
+  EXPECT_EQ(u8(e.sparsedText(1, u"D")), "");
 }
 
 TEST(LocationsWeighted, ARecordSeenTwiceCountsOnce) {

@@ -180,5 +180,20 @@ TEST(Parallel, ResultsRequestedDuringABatchSeeEverythingBefore) {
   EXPECT_EQ(e.counters().recordHits, 300u);
 }
 
+TEST(Parallel, WordsMetInABatchServeTheTextsAfterIt) {
+  // The types the workers computed are taken over; a text on the calling
+  // thread then finds its words' outcomes without computing them again.
+  Instance e(1);
+  e.setWorkerThreads(3);
+  e.setExclusionList(u"THE");
+  e.setDictionary(u"A\tX\r\nP\tNEW_YORK");
+  e.beginUpdate();
+  for (uint32_t rec = 1; rec <= 200; ++rec) e.processText(u"x the new york", rec, 1);
+  e.endUpdate();
+  e.processText(u"the x new york york", 201, 1);
+  EXPECT_EQ(table(e), "A:201@201 P:201@201 | YORK:1");
+  EXPECT_EQ(e.counters().exclusionHits, 201u);
+}
+
 }  // namespace
 }  // namespace vx::twc::test

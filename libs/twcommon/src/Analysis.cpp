@@ -190,6 +190,15 @@ void Instance::regexPass(U16View text, const Lexicon& lex, uint8_t doc, RecordBu
   }
 }
 
+void Instance::noteOutcome(uint32_t raw, const TypeInfo& t) {
+  static constexpr uint8_t kOwn[4] = {oLeftover, oExcluded, oHit, oExcluded};
+  const unsigned hit = t.dictMatch != 0;
+  const unsigned again = hit | ((t.flags & (tDictPhrase | tExclPhrase)) != 0);
+  static_assert(oHit <= kOwnOutcome);
+  if (raw >= outcomeCodes_.size()) outcomeCodes_.resize(std::max<size_t>(raw + 1, types_.size()), 0);
+  outcomeCodes_[raw] = uint8_t(kOwn[(t.flags & tExcluded) | (hit << 1)] | again << kSecondLookShift);
+}
+
 void Instance::analyze(U16View text, uint8_t doc, RecordBuffer& buffer, bool withRules) {
   ScanStats stats;
   scanText(text, false, stats);
@@ -268,14 +277,13 @@ void Instance::analyze(U16View text, uint8_t doc, RecordBuffer& buffer, bool wit
     // that may begin a phrase or hit a category are visited again, in order.
     outcome_.resize(n);
     attention_.resize(n);
-    static constexpr uint8_t kOwn[4] = {oLeftover, oExcluded, oHit, oExcluded};
+    const uint8_t* const codes = outcomeCodes_.data();
     size_t marked = 0;
     for (size_t i = 0; i < n; ++i) {
-      const TypeInfo& t = types_[tokens_[i].raw];
-      const unsigned hit = t.dictMatch != 0;
-      outcome_[i] = kOwn[(t.flags & tExcluded) | (hit << 1)];
+      const uint8_t c = codes[tokens_[i].raw];
+      outcome_[i] = c & kOwnOutcome;
       attention_[marked] = uint32_t(i);
-      marked += hit | ((t.flags & (tDictPhrase | tExclPhrase)) != 0);
+      marked += c >> kSecondLookShift;
     }
     size_t next = 0;  // tokens before it are taken by a phrase
     for (size_t k = 0; k < marked; ++k) {
@@ -431,7 +439,6 @@ void Instance::commitDocument(uint32_t rec, uint8_t doc, double recWeight) {
     forward_.commit(size_t(w - start));
   }
   ref.size = uint32_t(forward_.size() - ref.offset);
-  recordDocs_[rec].push_back(uint32_t(docs_.size()));
   docs_.push_back(ref);
   if (id_ < 0)
     docSeq_.push_back(nextSeq_);
@@ -572,6 +579,9 @@ void Instance::clear() {
   docs_.clear();
   dropWorkFile();
   recordDocs_.clear();
+  recordDocsMade_ = 0;
+  listedLeftovers_.clear();
+  listedLeftoverIds_.clear();
   lastDocRaws_.clear();
   recordTableExists_ = false;
   recordTable_.clear();

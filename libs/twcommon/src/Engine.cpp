@@ -546,6 +546,7 @@ void Instance::computeType(uint32_t raw, TypeInfo& t) {
       }
   }
   t.version = m.version;
+  noteOutcome(raw, t);
 }
 
 }  // namespace vx::twc

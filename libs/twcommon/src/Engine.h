@@ -440,6 +440,13 @@ class Instance {
   void matchingPatterns(const Lexicon& lex, uint32_t raw, const TypeInfo& t, bool keyIsSubst,
                         std::vector<uint32_t>& out);
   uint32_t storeMatches(const std::vector<uint32_t>& list);
+  // A type's token outcome unless a phrase takes it (low bits), and whether
+  // its tokens need a second look (may begin a phrase, or hit a category):
+  // one byte per surface form, so that a text's tokens find theirs in few
+  // cache lines. Noted wherever a type is made current.
+  static constexpr uint8_t kOwnOutcome = 3, kSecondLookShift = 2;
+  std::vector<uint8_t> outcomeCodes_;
+  void noteOutcome(uint32_t raw, const TypeInfo& t);
 
   // Analysis of one document into the record buffer.
   void scanText(U16View text, bool wantSpans, ScanStats& stats);
@@ -554,7 +561,14 @@ class Instance {
   ByteBuffer forward_;
   std::vector<ForwardSegment> segments_;
   std::vector<DocRef> docs_;
-  std::unordered_map<uint32_t, std::vector<uint32_t>> recordDocs_;
+  // (record, document) in order, made from docs_ when a record's text is
+  // asked for (rarely), rather than kept up for every document.
+  std::vector<std::pair<uint32_t, uint32_t>> recordDocs_;
+  size_t recordDocsMade_ = 0;  // documents recordDocs_ holds
+  // The last leftover list given out (empty when a word would not read back
+  // as it stands) and its words' form ids, in list order.
+  U16 listedLeftovers_;
+  std::vector<uint32_t> listedLeftoverIds_;
   std::vector<uint32_t> lastDocRaws_;
   // Documents before it have their leftover words' hits in the posting lists.
   size_t indexedDocs_ = 0;

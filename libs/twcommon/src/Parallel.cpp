@@ -210,7 +210,6 @@ void Instance::drainBatch() {
   // Room at least doubled, so that many small batches cost no rehash each.
   if (docs_.capacity() < docs_.size() + total)
     docs_.reserve(std::max(docs_.size() + total, docs_.capacity() * 2));
-  if (total > recordDocs_.size()) recordDocs_.reserve(recordDocs_.size() + total);
   for (size_t left = total; left; --left) {
     uint32_t from = 0;
     uint64_t seq = ~uint64_t(0);
@@ -223,7 +222,6 @@ void Instance::drainBatch() {
     }
     DocRef ref = b.workers[from]->docs_[next[from]++];
     ref.segment = segmentOf[from];
-    recordDocs_[ref.rec].push_back(uint32_t(docs_.size()));
     docs_.push_back(ref);
   }
   if (leftovers_.size() < forms_.size()) leftovers_.resize(forms_.size());
@@ -322,6 +320,7 @@ void Instance::mergeWorker(Instance& w, std::vector<uint32_t>& formMap,
       t.termMatch = copyMatches(wt.termMatch);
       t.flags = wt.flags;
       t.version = modelVersion_;
+      noteOutcome(mr, t);
     }
     t.count += wt.count;
   }

@@ -22,7 +22,7 @@ U16View stripLineEnd(U16View s) {
 // (eight when they are all below 256, else four), order a large word list by
 // radix passes (a byte at a time, passes skipped where all keys have the same
 // byte); texts are compared only where those code units are equal.
-std::vector<U16View> sortedViews(const std::vector<U16View>& texts) {
+std::vector<uint32_t> sortedOrder(const std::vector<U16View>& texts) {
   struct Key {
     uint64_t prefix;
     uint32_t index;
@@ -63,15 +63,24 @@ std::vector<U16View> sortedViews(const std::vector<U16View>& texts) {
                 [&](const Key& a, const Key& b) { return texts[a.index] < texts[b.index]; });
     r = e;
   }
-  std::vector<U16View> out;
-  out.reserve(n);
-  for (const Key& k : keys) out.push_back(texts[k.index]);
-  return out;
+  std::vector<uint32_t> order(n);
+  for (size_t i = 0; i < n; ++i) order[i] = keys[i].index;
+  return order;
 }
 
 std::vector<U16> sortedTexts(const std::vector<U16View>& texts) {
-  const std::vector<U16View> sorted = sortedViews(texts);
-  return std::vector<U16>(sorted.begin(), sorted.end());
+  std::vector<U16> out;
+  out.reserve(texts.size());
+  for (uint32_t i : sortedOrder(texts)) out.emplace_back(texts[i]);
+  return out;
+}
+
+// A list line that findLeftover takes as it stands (nothing trimmed, no line
+// end inside).
+bool plainLine(U16View s) {
+  auto edge = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; };
+  return !s.empty() && !edge(s.front()) && !edge(s.back()) &&
+         s.find_first_of(u"\r\n") == U16View::npos;
 }
 
 }  // namespace
@@ -188,20 +197,28 @@ U16 Instance::leftoversText() {
   joinJob();
   settle();
   std::vector<U16View> words;
+  std::vector<uint32_t> ids;
   size_t total = 0;
+  bool plain = true;
   for (uint32_t f = 0; f < leftovers_.size(); ++f)
     if (leftovers_[f].hits) {
       words.push_back(forms_.view(f));
+      ids.push_back(f);
       total += words.back().size() + 2;
+      plain = plain && plainLine(words.back());
     }
   U16 out;
   out.reserve(total);
   // Joined here: a list of strings would cost an allocation per long word.
-  for (U16View w : sortedViews(words)) {
-    out.append(w);
+  listedLeftoverIds_.clear();
+  for (uint32_t i : sortedOrder(words)) {
+    out.append(words[i]);
     out.append(u"\r\n");
+    if (plain) listedLeftoverIds_.push_back(ids[i]);
   }
   if (!words.empty()) out.resize(out.size() - 2);
+  // The list usually comes back to ask for its words' counts.
+  listedLeftovers_ = plain ? out : U16();
   return out;
 }
 
@@ -281,15 +298,23 @@ U16 Instance::sparsedText(uint32_t rec, U16View unit) {
   settle();
   char16_t u = unit.empty() ? u'D' : unit[0];
   if (u >= u'a' && u <= u'z') u = char16_t(u - 32);
-  auto it = recordDocs_.find(rec);
-  if (it == recordDocs_.end()) return U16();
+  if (recordDocsMade_ != docs_.size()) {
+    recordDocs_.clear();
+    for (uint32_t d = 0; d < docs_.size(); ++d) recordDocs_.emplace_back(docs_[d].rec, d);
+    std::sort(recordDocs_.begin(), recordDocs_.end());
+    recordDocsMade_ = docs_.size();
+  }
+  const auto first = std::lower_bound(recordDocs_.begin(), recordDocs_.end(),
+                                      std::pair<uint32_t, uint32_t>(rec, 0));
+  if (first == recordDocs_.end() || first->first != rec) return U16();
   std::vector<U16> lines;
   U16 line;
   auto endLine = [&]() {
     if (!line.empty()) lines.push_back(std::move(line));
     line.clear();
   };
-  for (uint32_t d : it->second) {
+  for (auto it = first; it != recordDocs_.end() && it->first == rec; ++it) {
+    const uint32_t d = it->second;
     uint32_t para = 1, sent = 1;
     decodeDocument(docs_[d], [&](const ForwardToken& t) {
       if ((u == u'P' && t.para != para) || (u == u'S' && t.sent != sent)) endLine();
@@ -450,8 +475,21 @@ std::vector<double> Instance::frequencies(U16View items, uint32_t rec, uint8_t d
   joinJob();
   settle();
   std::vector<double> out;
-  for (U16View line : itemLines(items)) {
-    const ItemStats* s = itemFor(line, leftover);
+  // The last leftover list as it was given out: its lines' words are known
+  // (their form ids do not change), so they need no lookup in the pool.
+  const bool listed = leftover && !listedLeftoverIds_.empty() && items == listedLeftovers_;
+  const std::vector<U16View> lines = listed ? std::vector<U16View>() : itemLines(items);
+  const size_t count = listed ? listedLeftoverIds_.size() : lines.size();
+  out.reserve(count);
+  for (size_t k = 0; k < count; ++k) {
+    const ItemStats* s;
+    if (listed) {
+      if (k + 8 < count) __builtin_prefetch(&leftovers_[listedLeftoverIds_[k + 8]]);
+      const uint32_t f = listedLeftoverIds_[k];
+      s = leftovers_[f].hits ? &leftovers_[f] : itemFor(forms_.view(f), true);
+    } else {
+      s = itemFor(lines[k], leftover);
+    }
     double v = 0;
     if (s) {
       if (!rec && !doc) {
@@ -614,7 +652,7 @@ size_t Instance::memoryBytes() {
   total += docs_.capacity() * sizeof(DocRef);
   total += leftovers_.capacity() * sizeof(ItemStats) + categories_.capacity() * sizeof(Category);
   for (const PostingList& p : postingLists_) total += sizeof(PostingList) + p.bytes();
-  total += recordDocs_.size() * 64;
+  total += recordDocs_.capacity() * sizeof(recordDocs_[0]);
   return total;
 }
 
