@@ -250,6 +250,9 @@ void Instance::analyze(U16View text, uint8_t doc, RecordBuffer& buffer, bool wit
       }
       outcome_[i++] = oLeftover;
     }
+  } else if (dict.empty() && !m.exclusionActive) {
+    // Nothing to match or exclude: every token is left over.
+    outcome_.assign(n, oLeftover);
   } else {
     // Without regular expressions a token's outcome is its type's unless a
     // phrase takes it: every token gets its own first, without branches (the
