@@ -175,8 +175,10 @@ void Instance::noteOutcome(uint32_t raw, const TypeInfo& t) {
   const unsigned hit = t.dictMatch != 0;
   const unsigned again = hit | ((t.flags & (tDictPhrase | tExclPhrase)) != 0);
   static_assert(oHit <= kOwnOutcome);
-  if (raw >= outcomeCodes_.size()) outcomeCodes_.resize(std::max<size_t>(raw + 1, types_.size()), 0);
-  outcomeCodes_[raw] = uint8_t(kOwn[(t.flags & tExcluded) | (hit << 1)] | again << kSecondLookShift);
+  if (raw >= outcomeCodes_.size())
+    outcomeCodes_.resize(std::max<size_t>(raw + 1, types_.size()), 0);
+  outcomeCodes_[raw] =
+      uint8_t(kOwn[(t.flags & tExcluded) | (hit << 1)] | again << kSecondLookShift);
 }
 
 void Instance::analyze(U16View text, uint8_t doc, RecordBuffer& buffer, bool withRules) {
