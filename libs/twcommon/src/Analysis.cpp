@@ -476,12 +476,21 @@ void Instance::flushRecord() {
   if (documentHits && recordsWithHits_.insert(buffer_.rec)) ++counters_.recordHits;
 
   const uint32_t rec = buffer_.rec;
+  // A hit's frequency converted once per weight of the record (hits of
+  // one weight come in runs): the conversion is most of the sum's cost.
+  uint32_t lastWeight = kNone;
+  ExactSum frequency;
   for (const Occurrence& h : buffer_.hits) {
+    if (h.weight != lastWeight) {
+      lastWeight = h.weight;
+      frequency = ExactSum();
+      frequency.add(weights_[h.weight] * buffer_.weight);
+    }
     ItemStats& s = categories_[h.item].stats;
     postingBytes_ += postingsFor(s).add(
         HitRecord{rec, h.doc, h.para, h.sent, h.tokFirst, h.start, h.end, h.weight});
     ++s.hits;
-    s.frequency.add(weights_[h.weight] * buffer_.weight);
+    s.frequency.add(frequency);
     if (s.lastRecord != rec) {
       ++s.records;
       s.lastRecord = rec;
