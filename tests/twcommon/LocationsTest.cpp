@@ -130,7 +130,8 @@ TEST(LocationsWeighted, TokensOfARecordByUnit) {
   // A record taken up again after another, and texts after a query.
   e.processText(u16(kDoc21), 2, 1);
   e.processText(u"rien", 1, 3);
-  EXPECT_EQ(u8(e.sparsedText(1, u"D")), "CAFÉ EST CHAUD TRÈS CHAUD L ÉTÉ 𝔸 ARRIVE\r\nCHAUD\r\nRIEN");
+  EXPECT_EQ(u8(e.sparsedText(1, u"D")),
+            "CAFÉ EST CHAUD TRÈS CHAUD L ÉTÉ 𝔸 ARRIVE\r\nCHAUD\r\nRIEN");
   EXPECT_EQ(u8(e.sparsedText(2, u"D")), "RIEN CHAUD ET CHAUD");
   // As many documents again after a clear, of another record.
   e.clear();

@@ -195,8 +195,10 @@ void Instance::noteOutcome(uint32_t raw, const TypeInfo& t) {
   const unsigned hit = t.dictMatch != 0;
   const unsigned again = hit | ((t.flags & (tDictPhrase | tExclPhrase)) != 0);
   static_assert(oHit <= kOwnOutcome);
-  if (raw >= outcomeCodes_.size()) outcomeCodes_.resize(std::max<size_t>(raw + 1, types_.size()), 0);
-  outcomeCodes_[raw] = uint8_t(kOwn[(t.flags & tExcluded) | (hit << 1)] | again << kSecondLookShift);
+  if (raw >= outcomeCodes_.size())
+    outcomeCodes_.resize(std::max<size_t>(raw + 1, types_.size()), 0);
+  outcomeCodes_[raw] =
+      uint8_t(kOwn[(t.flags & tExcluded) | (hit << 1)] | again << kSecondLookShift);
 }
 
 void Instance::analyze(U16View text, uint8_t doc, RecordBuffer& buffer, bool withRules) {
@@ -270,6 +272,9 @@ void Instance::analyze(U16View text, uint8_t doc, RecordBuffer& buffer, bool wit
       }
       outcome_[i++] = oLeftover;
     }
+  } else if (dict.empty() && !m.exclusionActive) {
+    // Nothing to match or exclude: every token is left over.
+    outcome_.assign(n, oLeftover);
   } else {
     // Without regular expressions a token's outcome is its type's unless a
     // phrase takes it: every token gets its own first, without branches (the
@@ -492,12 +497,21 @@ void Instance::flushRecord() {
   if (documentHits && recordsWithHits_.insert(buffer_.rec)) ++counters_.recordHits;
 
   const uint32_t rec = buffer_.rec;
+  // A hit's frequency converted once per weight of the record (hits of
+  // one weight come in runs): the conversion is most of the sum's cost.
+  uint32_t lastWeight = kNone;
+  ExactSum frequency;
   for (const Occurrence& h : buffer_.hits) {
+    if (h.weight != lastWeight) {
+      lastWeight = h.weight;
+      frequency = ExactSum();
+      frequency.add(weights_[h.weight] * buffer_.weight);
+    }
     ItemStats& s = categories_[h.item].stats;
     postingBytes_ += postingsFor(s).add(
         HitRecord{rec, h.doc, h.para, h.sent, h.tokFirst, h.start, h.end, h.weight}, blockCache_);
     ++s.hits;
-    s.frequency.add(weights_[h.weight] * buffer_.weight);
+    s.frequency.add(frequency);
     if (s.lastRecord != rec) {
       ++s.records;
       s.lastRecord = rec;

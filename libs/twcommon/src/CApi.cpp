@@ -184,14 +184,14 @@ __attribute__((no_sanitize_address)) U16View longTextOf(const char16_t* s) {
   if (!s || (at & 1)) return viewOf(s);
   const char* block = reinterpret_cast<const char*>(at & ~uintptr_t(15));
   const __m128i zero = _mm_setzero_si128();
-  auto zeros = [&] {
-    return unsigned(_mm_movemask_epi8(
-        _mm_cmpeq_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(block)), zero)));
-  };
-  unsigned mask = zeros() & (~0u << (at & 15));
+  // No lambda for the load: the sanitizer exemption covers this function only.
+  unsigned mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(
+                      _mm_load_si128(reinterpret_cast<const __m128i*>(block)), zero))) &
+                  (~0u << (at & 15));
   while (!mask) {
     block += 16;
-    mask = zeros();
+    mask = unsigned(_mm_movemask_epi8(
+        _mm_cmpeq_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(block)), zero)));
   }
   const char* end = block + __builtin_ctz(mask);
   return U16View(s, size_t(end - reinterpret_cast<const char*>(s)) / 2);

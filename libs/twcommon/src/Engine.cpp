@@ -473,8 +473,8 @@ void Instance::computeType(uint32_t raw, TypeInfo& t) {
   std::vector<uint32_t>& list = scratchList_;
   if (m.exclusionActive) {
     const Lexicon& ex = m.exclusion;
-    bool excluded = (known(t.subst) && ex.words.count(t.subst)) ||
-                    (knownRaw && ex.verbatims.count(raw));
+    bool excluded =
+        (known(t.subst) && ex.words.count(t.subst)) || (knownRaw && ex.verbatims.count(raw));
     if (!excluded && !ex.patterns.empty()) {
       list.clear();
       matchingPatterns(ex, raw, t, true, list);
