@@ -68,7 +68,16 @@ class ByteBuffer {
   size_t size_ = 0, capacity_ = 0;
 };
 
+// Writes `v` as a variable-length integer; the byte after it may be
+// overwritten. Numbers of one or two bytes (nearly all) take no branch on
+// their length, which is hard to predict.
 inline uint8_t* putVar(uint8_t* p, uint64_t v) {
+  if (v < (1u << 14)) [[likely]] {
+    const bool two = v >= 0x80;
+    p[0] = uint8_t(v | (two ? 0x80u : 0u));
+    p[1] = uint8_t(v >> 7);
+    return p + 1 + two;
+  }
   while (v >= 0x80) {
     *p++ = uint8_t(v | 0x80);
     v >>= 7;
@@ -218,7 +227,7 @@ class PostingList {
   }
 
  private:
-  // The longest hit takes 37 bytes.
+  // The longest hit takes 37 bytes, and putVar may write one more.
   static constexpr size_t kMaxHitBytes = 40;
   static constexpr size_t kReadBytes = size_t(1) << 20;
 
