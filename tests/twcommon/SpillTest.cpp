@@ -307,8 +307,8 @@ TEST(Spill, PostingListHitsRunOnAcrossBlocks) {
           h.start = h.end + step;
           h.end = h.start + step * uint32_t(i % 2);
         } else {
-          h = HitRecord{i % 2 ? 0u : step, uint8_t(i), step, step, step, 0x10000000u + uint32_t(i),
-                        ~0u, step};
+          h = HitRecord{i % 2 ? 0u : step,         uint8_t(i), step, step, step,
+                        0x10000000u + uint32_t(i), ~0u,        step};
         }
         h.weight = i % 3 ? step : 0;
         list.add(h, cache);
@@ -332,14 +332,14 @@ TEST(Spill, PostingListHitsRunOnAcrossBlocks) {
 
 // Lists built on several threads, each with blocks of its own cache from one
 // arena, handed over to one list after their threads (and caches) are gone,
-// as the indexing threads of a batch do; spilled in part, and the blocks
+// as the indexing threads of a batch do; some spilled, and the blocks
 // freed taken again by lists that grow afterwards without touching theirs.
 TEST(Spill, ListsFromSeveralThreadsHandedOverAndRefilled) {
   SpillFile file(vx::test::freshFolder("spill-threads").toStdString());
   BlockCache own;
   const std::shared_ptr<BlockArena> arena = own.arena();
   constexpr int kThreads = 4;
-  std::vector<PostingList> parts(kThreads);
+  std::vector<PostingList> built(kThreads);
   std::vector<std::vector<HitRecord>> made(kThreads);
   std::vector<std::thread> threads;
   for (int k = 0; k < kThreads; ++k)
@@ -354,17 +354,17 @@ TEST(Spill, ListsFromSeveralThreadsHandedOverAndRefilled) {
         h.start = uint32_t(1 + 6 * (i % 500));
         h.end = h.start + uint32_t(i % 17);
         h.weight = uint32_t(i % 5);
-        parts[k].add(h, blocks);
+        built[k].add(h, blocks);
         made[k].push_back(h);
       }
-      if (k % 2) EXPECT_GT(parts[k].spill(file, blocks), 0u);
+      if (k % 2) EXPECT_GT(built[k].spill(file, blocks), 0u);
     });
   for (std::thread& t : threads) t.join();
 
   PostingList list;
   std::vector<HitRecord> expected;
   for (int k = 0; k < kThreads; ++k) {
-    list.appendSegments(std::move(parts[k]));
+    list.appendSegments(std::move(built[k]));
     expected.insert(expected.end(), made[k].begin(), made[k].end());
   }
   auto readBack = [](const PostingList& l) {
