@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <optional>
 #include <random>
+#include <thread>
 
 #include "EngineTestSupport.h"
 #include "TestEnv.h"
@@ -306,8 +307,8 @@ TEST(Spill, PostingListHitsRunOnAcrossBlocks) {
           h.start = h.end + step;
           h.end = h.start + step * uint32_t(i % 2);
         } else {
-          h = HitRecord{i % 2 ? 0u : step, uint8_t(i), step, step, step, 0x10000000u + uint32_t(i),
-                        ~0u, step};
+          h = HitRecord{i % 2 ? 0u : step,         uint8_t(i), step, step, step,
+                        0x10000000u + uint32_t(i), ~0u,        step};
         }
         h.weight = i % 3 ? step : 0;
         list.add(h, cache);
@@ -327,6 +328,80 @@ TEST(Spill, PostingListHitsRunOnAcrossBlocks) {
       EXPECT_EQ(list.bytes(), 0u);
       check("file");
     }
+}
+
+// Lists built on several threads, each with blocks of its own cache from one
+// arena, handed over to one list after their threads (and caches) are gone,
+// as the indexing threads of a batch do; some spilled, and the blocks
+// freed taken again by lists that grow afterwards without touching theirs.
+TEST(Spill, ListsFromSeveralThreadsHandedOverAndRefilled) {
+  SpillFile file(vx::test::freshFolder("spill-threads").toStdString());
+  BlockCache own;
+  const std::shared_ptr<BlockArena> arena = own.arena();
+  constexpr int kThreads = 4;
+  std::vector<PostingList> built(kThreads);
+  std::vector<std::vector<HitRecord>> made(kThreads);
+  std::vector<std::thread> threads;
+  for (int k = 0; k < kThreads; ++k)
+    threads.emplace_back([&, k] {
+      BlockCache blocks(arena);
+      HitRecord h;
+      h.para = h.sent = 1;
+      for (int i = 0; i < 3000 + 1000 * k; ++i) {
+        h.rec = uint32_t(k * 100000 + i / 7);
+        h.doc = uint8_t(1 + i % 2);
+        h.tok = uint32_t(i % 500);
+        h.start = uint32_t(1 + 6 * (i % 500));
+        h.end = h.start + uint32_t(i % 17);
+        h.weight = uint32_t(i % 5);
+        built[k].add(h, blocks);
+        made[k].push_back(h);
+      }
+      if (k % 2) EXPECT_GT(built[k].spill(file, blocks), 0u);
+    });
+  for (std::thread& t : threads) t.join();
+
+  PostingList list;
+  std::vector<HitRecord> expected;
+  for (int k = 0; k < kThreads; ++k) {
+    list.appendSegments(std::move(built[k]));
+    expected.insert(expected.end(), made[k].begin(), made[k].end());
+  }
+  auto readBack = [](const PostingList& l) {
+    std::vector<HitRecord> got;
+    l.forEach([&](const HitRecord& h) { got.push_back(h); });
+    return got;
+  };
+  auto same = [](const std::vector<HitRecord>& a, const std::vector<HitRecord>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+      if (a[i].rec != b[i].rec || a[i].doc != b[i].doc || a[i].tok != b[i].tok ||
+          a[i].start != b[i].start || a[i].end != b[i].end || a[i].weight != b[i].weight)
+        return false;
+    return true;
+  };
+  EXPECT_EQ(list.count(), expected.size());
+  EXPECT_TRUE(same(readBack(list), expected));
+
+  // The blocks freed here go to lists that grow next; the list read back
+  // from the file must not see them written over.
+  const size_t freed = list.spill(file, own);
+  EXPECT_GT(freed, 0u);
+  PostingList other;
+  std::vector<HitRecord> otherHits;
+  HitRecord h;
+  for (uint32_t i = 0; i < 20000; ++i) {
+    h.rec = i;
+    h.doc = 3;
+    h.para = h.sent = h.tok = 1;
+    h.start = 1;
+    h.end = 1 + i % 40;
+    other.add(h, own);
+    otherHits.push_back(h);
+  }
+  EXPECT_EQ(list.bytes(), 0u);
+  EXPECT_TRUE(same(readBack(list), expected));
+  EXPECT_TRUE(same(readBack(other), otherHits));
 }
 
 // A spill writes many lists at once: more blocks than one vectored write

@@ -125,7 +125,8 @@ class BlockArena {
 
   void takeChunk(uint8_t*& from, uint8_t*& to) {
     std::lock_guard<std::mutex> lock(mutex_);
-    void* p = mmap(nullptr, kChunkBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* p =
+        mmap(nullptr, kChunkBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED) throw std::bad_alloc();
     adviseHuge(p, kChunkBytes);
     chunks_.push_back(p);

@@ -1,6 +1,6 @@
 // Hit lists of one item (category or leftover word), delta-coded with
 // variable-length integers behind a byte of flags: a hit usually takes 4 to
-// 10 bytes. Sealed parts of a list may live in the work file.
+// 10 bytes. Sealed segments of a list may live in the work file.
 #pragma once
 
 #include <algorithm>
@@ -68,7 +68,16 @@ class ByteBuffer {
   size_t size_ = 0, capacity_ = 0;
 };
 
+// Writes `v` as a variable-length integer; the byte after it may be
+// overwritten. Numbers of one or two bytes (nearly all) take no branch on
+// their length, which is hard to predict.
 inline uint8_t* putVar(uint8_t* p, uint64_t v) {
+  if (v < (1u << 14)) [[likely]] {
+    const bool two = v >= 0x80;
+    p[0] = uint8_t(v | (two ? 0x80u : 0u));
+    p[1] = uint8_t(v >> 7);
+    return p + 1 + two;
+  }
   while (v >= 0x80) {
     *p++ = uint8_t(v | 0x80);
     v >>= 7;
@@ -130,12 +139,12 @@ class PostingList {
   void appendSegments(PostingList&& other) {
     seal();
     other.seal();
-    for (Part& p : other.older_) older_.push_back(p);
+    for (Segment& p : other.older_) older_.push_back(p);
     other.older_.clear();
   }
 
-  // Writes every part held in memory to the file and frees its blocks; a
-  // part the file refuses stays in memory. Returns the bytes freed.
+  // Writes every segment held in memory to the file and frees its blocks; a
+  // segment the file refuses stays in memory. Returns the bytes freed.
   size_t spill(SpillFile& file, BlockCache& blocks) {
     std::vector<iovec> out;
     blocksToSpill(out);
@@ -149,7 +158,7 @@ class PostingList {
   // memory freed. Returns the bytes freed and moves `offset` past them.
   void blocksToSpill(std::vector<iovec>& out) {
     seal();
-    for (const Part& p : older_) {
+    for (const Segment& p : older_) {
       if (p.onDisk()) continue;
       uint8_t* b = p.first;
       uint64_t left = p.bytes;
@@ -162,7 +171,7 @@ class PostingList {
   }
   size_t spilledAt(SpillFile& file, uint64_t& offset, BlockCache& blocks) {
     size_t freed = 0;
-    for (Part& p : older_) {
+    for (Segment& p : older_) {
       if (p.onDisk()) continue;
       uint8_t* b = p.first;
       for (unsigned j = 0; b; ++j) {
@@ -181,7 +190,7 @@ class PostingList {
 
   uint32_t count() const {
     uint32_t n = count_;
-    for (const Part& p : older_) n += p.count;
+    for (const Segment& p : older_) n += p.count;
     return n;
   }
 
@@ -192,23 +201,23 @@ class PostingList {
   // Bytes held in memory, and bytes in the work file.
   size_t bytes() const {
     size_t n = chainBytes(blocks_);
-    for (const Part& p : older_)
+    for (const Segment& p : older_)
       if (!p.onDisk()) n += chainBytes(p.blocks);
     return n;
   }
   uint64_t diskBytes() const {
     uint64_t n = 0;
-    for (const Part& p : older_)
+    for (const Segment& p : older_)
       if (p.onDisk()) n += p.bytes;
     return n;
   }
 
-  // Parts in the work file are read back in blocks of at most 1 MiB into a
+  // Segments in the work file are read back in blocks of at most 1 MiB into a
   // buffer of this call, so that queries and jobs may decode at once.
   template <class F>
   void forEach(F f) const {
     std::unique_ptr<uint8_t[]> block;
-    for (const Part& p : older_) {
+    for (const Segment& p : older_) {
       if (p.onDisk())
         decodeFromFile(p, block, f);
       else
@@ -218,15 +227,15 @@ class PostingList {
   }
 
  private:
-  // The longest hit takes 37 bytes.
+  // The longest hit takes 37 bytes, and putVar may write one more.
   static constexpr size_t kMaxHitBytes = 40;
   static constexpr size_t kReadBytes = size_t(1) << 20;
 
-  // The hits of a list are in parts: each decodes on its own (its first hit
-  // is written in full), either a chain of blocks in memory or a run of
+  // The hits of a list are in segments: each decodes on its own (its first
+  // hit is written in full), either a chain of blocks in memory or a run of
   // bytes in the work file. A hit may run on from one block into the next.
-  struct Part {
-    uint8_t* first = nullptr;  // null when the part is in the file
+  struct Segment {
+    uint8_t* first = nullptr;  // null when the segment is in the file
     const SpillFile* file = nullptr;
     uint64_t offset = 0, bytes = 0;
     uint32_t count = 0, blocks = 0;
@@ -344,7 +353,7 @@ class PostingList {
 
   void seal() {
     if (!count_) return;
-    Part p;
+    Segment p;
     p.first = head_;
     p.bytes = usedBytes();
     p.count = count_;
@@ -397,9 +406,9 @@ class PostingList {
   }
 
   template <class F>
-  static void decodeFromFile(const Part& s, std::unique_ptr<uint8_t[]>& block, F& f) {
+  static void decodeFromFile(const Segment& s, std::unique_ptr<uint8_t[]>& block, F& f) {
     // A hit never straddles the end of what was read, except at the end of
-    // the part: decoding stops kMaxHitBytes short of it until then.
+    // the segment: decoding stops kMaxHitBytes short of it until then.
     const size_t capacity = s.bytes > kReadBytes ? kReadBytes + kMaxHitBytes : size_t(s.bytes);
     if (!block) block.reset(new uint8_t[kReadBytes + kMaxHitBytes]);
     uint8_t* d = block.get();
@@ -470,10 +479,10 @@ class PostingList {
   uint32_t blocks_ = 0;
   Prev prev_;
   uint8_t* head_ = nullptr;
-  std::vector<Part> older_;  // sealed: taken over from merges, or spilled
+  std::vector<Segment> older_;  // sealed: taken over from merges, or spilled
 };
 
-// Writes the lists' parts to the file with as few writes as it takes;
+// Writes the lists' segments to the file with as few writes as it takes;
 // returns the bytes freed (none when the file refuses them: they stay).
 inline size_t spillAll(SpillFile& file, PostingList* const* lists, size_t count,
                        BlockCache& blocks) {
