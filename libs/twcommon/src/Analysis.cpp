@@ -25,7 +25,10 @@ void Instance::scanText(U16View text, bool wantSpans, ScanStats& stats) {
           at = uint32_t(filteredForms_.size());
           filteredForms_.append(form);
         }
-        pendingForms_.push_back(PendingForm{hashU16(form), at, uint32_t(form.size())});
+        PendingForm& f = pendingForms_.emplace_back();
+        f.hash = hashU16(form.data(), form.size(), f.head0, f.head1);
+        f.at = at;
+        f.length = uint32_t(form.size());
         tokens_.push_back(Token{start, end, para, sent, 0});
       },
       stats);
@@ -52,9 +55,10 @@ void Instance::scanText(U16View text, bool wantSpans, ScanStats& stats) {
     cacheMisses_.clear();
     cacheTails_.clear();
     for (size_t i = g; i < e; ++i) {
-      const U16View form = formOf(i);
+      const PendingForm& f = pendingForms_[i];
       uint32_t tail;
-      const uint32_t raw = tokenCache_.find(form.data(), form.size(), pendingForms_[i].hash, tail);
+      const uint32_t raw =
+          tokenCache_.find(TokenCache::keyOf(f.length, f.hash, f.head0, f.head1), tail);
       tokens_[i].raw = raw;
       if (raw == TokenCache::kNone)
         cacheMisses_.push_back(uint32_t(i));

@@ -182,14 +182,18 @@ class TokenCache {
     if (!sets_.empty()) __builtin_prefetch(&sets_[uint32_t(h) & kMask]);
   }
 
-  // The pool's id of the token `s`, or kNone when the cache does not hold it.
-  // A word longer than the cached code units is only a candidate: `tail` is
-  // then where the pool keeps its text, and the id holds once tailMatches()
-  // agrees; otherwise `tail` is kNone.
-  uint32_t find(const char16_t* s, size_t n, uint64_t h, uint32_t& tail) {
+  // The key of a word from its hash and first eight code units (hashU16()).
+  static Key keyOf(size_t n, uint64_t h, uint64_t head0, uint64_t head1) {
+    return Key{head0, head1, uint32_t(h >> 32), uint32_t(n), uint32_t(h) & kMask};
+  }
+
+  // The pool's id of the word with key `k`, or kNone when the cache does not
+  // hold it. A word longer than the cached code units is only a candidate:
+  // `tail` is then where the pool keeps its text, and the id holds once
+  // tailMatches() agrees; otherwise `tail` is kNone.
+  uint32_t find(const Key& k, uint32_t& tail) {
     tail = kNone;
     if (sets_.empty()) return kNone;
-    const Key k = keyOf(s, n, h);
     Set& set = sets_[k.set];
     const Entry* e = nullptr;
     if (matches(set.e[0], k)) {
@@ -200,7 +204,7 @@ class TokenCache {
     } else {
       return kNone;
     }
-    if (n > 8) tail = e->at;
+    if (k.length > 8) tail = e->at;
     return e->id;
   }
 
@@ -228,7 +232,7 @@ class TokenCache {
   void clear() { sets_.clear(); }
 
  private:
-  static constexpr uint32_t kSets = 16384, kMask = kSets - 1;
+  static constexpr uint32_t kSets = 32768, kMask = kSets - 1;
   struct Entry {
     uint64_t a = 0, b = 0;
     uint32_t tag = 0, id = kNone, length = 0, at = 0;
@@ -241,7 +245,7 @@ class TokenCache {
     return e.tag == k.tag && e.length == k.length && e.a == k.a && e.b == k.b && e.id != kNone;
   }
 
-  std::vector<Set> sets_;  // 1 MiB once used
+  std::vector<Set> sets_;  // 2 MiB once used
 };
 
 // Keeps the sum of reads made only to bring their lines into the cache.
