@@ -276,9 +276,9 @@ TEST(Spill, PostingListReadsBackAcrossBlocksAndMerges) {
 }
 
 // Lists grow by blocks of 24 data bytes and more, so a hit of up to 37
-// bytes may run over two or three blocks: every size of hit at every place
-// of the first blocks reads back, from memory and from the file, and the
-// blocks freed by a spill serve the lists that grow next.
+// bytes may run on from one block into the next: every size of hit at
+// every place of the first blocks reads back, from memory and from the
+// file, and the blocks freed by a spill serve the lists that grow next.
 TEST(Spill, PostingListHitsRunOnAcrossBlocks) {
   auto same = [](const HitRecord& a, const HitRecord& b) {
     return a.rec == b.rec && a.doc == b.doc && a.para == b.para && a.sent == b.sent &&

@@ -101,9 +101,12 @@ using BigVector = std::vector<T, MappedAllocator<T>>;
 // The first 8 bytes of a block hold the next block of its chain (or of its
 // free list).
 // Sizes grow by half: a list wastes a sixth of its blocks on average where
-// doubling wasted a fourth, and long lists waste at most a block of 512.
-constexpr unsigned kBlockClasses = 9;
-constexpr uint16_t kBlockSizes[kBlockClasses] = {32, 48, 64, 96, 128, 192, 256, 384, 512};
+// doubling wasted a fourth. Long lists go on in blocks of 4 KiB: a spill
+// hands the kernel a block at a time, and every block costs its copy a
+// step, under the file's lock.
+constexpr unsigned kBlockClasses = 15;
+constexpr uint16_t kBlockSizes[kBlockClasses] = {32,  48,  64,   96,   128,  192,  256, 384,
+                                                 512, 768, 1024, 1536, 2048, 3072, 4096};
 constexpr size_t kBlockHeader = sizeof(void*);
 constexpr size_t blockBytes(unsigned c) { return kBlockSizes[c]; }
 inline uint8_t*& nextBlock(uint8_t* b) { return *reinterpret_cast<uint8_t**>(b); }
