@@ -217,6 +217,8 @@ struct EngineRun {
 
 EngineRun runEngine(const char* path, int threads, bool wordsOnly) {
   EngineRun r;
+  // Read before the generator runs: the engine may reuse the heap it frees.
+  const double residentBefore = statusMiB("VmRSS");
   // The dictionary and stop list are made before the clock starts: a real
   // process reads them from a file.
   std::u16string stopWords, dictionary;
@@ -225,7 +227,6 @@ EngineRun runEngine(const char* path, int threads, bool wordsOnly) {
     stopWords = generator.stopWords(100);
     dictionary = generator.dictionary(1000);
   }
-  const double residentBefore = statusMiB("VmRSS");
   const auto start = Clock::now();
   if (threads > 0) setenv("TWCOMMON_THREADS", std::to_string(threads).c_str(), 1);
   const twInstanceId id = twCommon_ContentAnalysis_Create();
