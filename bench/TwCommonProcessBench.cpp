@@ -11,6 +11,7 @@
 // With --words the engine only counts words (no dictionary, no stop list).
 // A line of the corpus is "record TAB text"; "\n" in the text is a line end.
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -227,6 +228,7 @@ EngineRun runEngine(const char* path, int threads, bool wordsOnly) {
     stopWords = generator.stopWords(100);
     dictionary = generator.dictionary(1000);
   }
+  malloc_trim(0);  // what the generator freed is not the engine's
   const auto start = Clock::now();
   if (threads > 0) setenv("TWCOMMON_THREADS", std::to_string(threads).c_str(), 1);
   const twInstanceId id = twCommon_ContentAnalysis_Create();
