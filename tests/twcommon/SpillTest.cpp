@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <optional>
 #include <random>
+#include <thread>
 
 #include "EngineTestSupport.h"
 #include "TestEnv.h"
@@ -233,6 +234,7 @@ TEST(Spill, PostingListReadsBackAcrossBlocksAndMerges) {
   SpillFile file(vx::test::freshFolder("spill-postings").toStdString());
   std::mt19937 rng(3);
   std::vector<HitRecord> expected;
+  BlockCache blocks;
   auto fill = [&](PostingList& list, int n) {
     HitRecord h;
     for (int i = 0; i < n; ++i) {
@@ -248,16 +250,16 @@ TEST(Spill, PostingListReadsBackAcrossBlocksAndMerges) {
       h.start = h.end + 1 + rng() % 40;
       h.end = h.start + rng() % 30;
       h.weight = rng() % 4 == 0 ? rng() : 0;  // now and then a long number
-      list.add(h);
+      list.add(h, blocks);
       expected.push_back(h);
     }
   };
   PostingList list, other;
   fill(list, 300000);  // more than a read block of 1 MiB
-  EXPECT_GT(list.spill(file), size_t(1) << 20);
+  EXPECT_GT(list.spill(file, blocks), size_t(1) << 20);
   fill(list, 1000);
   fill(other, 5000);
-  other.spill(file);
+  other.spill(file, blocks);
   fill(other, 10);
   list.appendSegments(std::move(other));
   fill(list, 7);
@@ -273,11 +275,141 @@ TEST(Spill, PostingListReadsBackAcrossBlocksAndMerges) {
   EXPECT_EQ(wrong, 0u);
 }
 
+// Lists grow by blocks of 24 data bytes and more, so a hit of up to 37
+// bytes may run on from one block into the next: every size of hit at
+// every place of the first blocks reads back, from memory and from the
+// file, and the blocks freed by a spill serve the lists that grow next.
+TEST(Spill, PostingListHitsRunOnAcrossBlocks) {
+  auto same = [](const HitRecord& a, const HitRecord& b) {
+    return a.rec == b.rec && a.doc == b.doc && a.para == b.para && a.sent == b.sent &&
+           a.tok == b.tok && a.start == b.start && a.end == b.end && a.weight == b.weight;
+  };
+  SpillFile file(vx::test::freshFolder("spill-across").toStdString());
+  BlockCache cache;
+  struct Case {
+    const char* name;
+    uint32_t step;  // grows every number of a hit: small steps give short hits
+  };
+  const Case cases[] = {{"short", 1}, {"medium", 300}, {"long", 0x7FFFFFF}, {"longest", 0}};
+  for (const Case& c : cases)
+    for (int n = 1; n <= 40; ++n) {
+      PostingList list;
+      std::vector<HitRecord> expected;
+      HitRecord h;
+      for (int i = 0; i < n; ++i) {
+        // 0: numbers near the top of their range, in a new record each time.
+        const uint32_t step = c.step ? c.step : 0xFFFFFFF0u - uint32_t(i);
+        if (c.step) {
+          h.rec += step * uint32_t(i % 3);
+          h.para += step;
+          h.sent += step;
+          h.tok += step;
+          h.start = h.end + step;
+          h.end = h.start + step * uint32_t(i % 2);
+        } else {
+          h = HitRecord{i % 2 ? 0u : step,         uint8_t(i), step, step, step,
+                        0x10000000u + uint32_t(i), ~0u,        step};
+        }
+        h.weight = i % 3 ? step : 0;
+        list.add(h, cache);
+        expected.push_back(h);
+      }
+      auto check = [&](const char* where) {
+        std::vector<HitRecord> got;
+        list.forEach([&](const HitRecord& x) { got.push_back(x); });
+        ASSERT_EQ(got.size(), expected.size()) << c.name << " " << n << " " << where;
+        for (size_t i = 0; i < got.size(); ++i)
+          ASSERT_TRUE(same(got[i], expected[i]))
+              << c.name << " " << n << " " << where << " hit " << i;
+      };
+      check("memory");
+      const size_t held = list.bytes();
+      EXPECT_EQ(list.spill(file, cache), held) << c.name << " " << n;
+      EXPECT_EQ(list.bytes(), 0u);
+      check("file");
+    }
+}
+
+// Lists built on several threads, each with blocks of its own cache from one
+// arena, handed over to one list after their threads (and caches) are gone,
+// as the indexing threads of a batch do; some spilled, and the blocks
+// freed taken again by lists that grow afterwards without touching theirs.
+TEST(Spill, ListsFromSeveralThreadsHandedOverAndRefilled) {
+  SpillFile file(vx::test::freshFolder("spill-threads").toStdString());
+  BlockCache own;
+  const std::shared_ptr<BlockArena> arena = own.arena();
+  constexpr int kThreads = 4;
+  std::vector<PostingList> built(kThreads);
+  std::vector<std::vector<HitRecord>> made(kThreads);
+  std::vector<std::thread> threads;
+  for (int k = 0; k < kThreads; ++k)
+    threads.emplace_back([&, k] {
+      BlockCache blocks(arena);
+      HitRecord h;
+      h.para = h.sent = 1;
+      for (int i = 0; i < 3000 + 1000 * k; ++i) {
+        h.rec = uint32_t(k * 100000 + i / 7);
+        h.doc = uint8_t(1 + i % 2);
+        h.tok = uint32_t(i % 500);
+        h.start = uint32_t(1 + 6 * (i % 500));
+        h.end = h.start + uint32_t(i % 17);
+        h.weight = uint32_t(i % 5);
+        built[k].add(h, blocks);
+        made[k].push_back(h);
+      }
+      if (k % 2) EXPECT_GT(built[k].spill(file, blocks), 0u);
+    });
+  for (std::thread& t : threads) t.join();
+
+  PostingList list;
+  std::vector<HitRecord> expected;
+  for (int k = 0; k < kThreads; ++k) {
+    list.appendSegments(std::move(built[k]));
+    expected.insert(expected.end(), made[k].begin(), made[k].end());
+  }
+  auto readBack = [](const PostingList& l) {
+    std::vector<HitRecord> got;
+    l.forEach([&](const HitRecord& h) { got.push_back(h); });
+    return got;
+  };
+  auto same = [](const std::vector<HitRecord>& a, const std::vector<HitRecord>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+      if (a[i].rec != b[i].rec || a[i].doc != b[i].doc || a[i].tok != b[i].tok ||
+          a[i].start != b[i].start || a[i].end != b[i].end || a[i].weight != b[i].weight)
+        return false;
+    return true;
+  };
+  EXPECT_EQ(list.count(), expected.size());
+  EXPECT_TRUE(same(readBack(list), expected));
+
+  // The blocks freed here go to lists that grow next; the list read back
+  // from the file must not see them written over.
+  const size_t freed = list.spill(file, own);
+  EXPECT_GT(freed, 0u);
+  PostingList other;
+  std::vector<HitRecord> otherHits;
+  HitRecord h;
+  for (uint32_t i = 0; i < 20000; ++i) {
+    h.rec = i;
+    h.doc = 3;
+    h.para = h.sent = h.tok = 1;
+    h.start = 1;
+    h.end = 1 + i % 40;
+    other.add(h, own);
+    otherHits.push_back(h);
+  }
+  EXPECT_EQ(list.bytes(), 0u);
+  EXPECT_TRUE(same(readBack(list), expected));
+  EXPECT_TRUE(same(readBack(other), otherHits));
+}
+
 // A spill writes many lists at once: more blocks than one vectored write
 // takes, each list read back on its own at its place in the file, and empty
 // blocks between others taking no room.
 TEST(Spill, ManyListsInOneWriteReadBackEach) {
   SpillFile file(vx::test::freshFolder("spill-many").toStdString());
+  BlockCache cache;
   std::vector<PostingList> lists(2500);
   std::vector<std::vector<HitRecord>> expected(lists.size());
   std::vector<PostingList*> all;
@@ -290,12 +422,12 @@ TEST(Spill, ManyListsInOneWriteReadBackEach) {
       h.tok += 1 + uint32_t(k % 7);
       h.start = h.end + 1;
       h.end = h.start + uint32_t(i % 20);
-      lists[k].add(h);
+      lists[k].add(h, cache);
       expected[k].push_back(h);
     }
     all.push_back(&lists[k]);
   }
-  EXPECT_GT(spillAll(file, all.data(), all.size()), 0u);
+  EXPECT_GT(spillAll(file, all.data(), all.size(), cache), 0u);
   for (size_t k = 0; k < lists.size(); ++k) {
     ASSERT_GT(lists[k].diskBytes(), 0u) << k;
     EXPECT_EQ(lists[k].bytes(), 0u) << k;

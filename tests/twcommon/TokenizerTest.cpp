@@ -3,8 +3,10 @@
 
 #include <map>
 #include <random>
+#include <tuple>
 
 #include "EngineTestSupport.h"
+#include "Pool.h"
 #include "Tokenizer.h"
 
 namespace vx::twc::test {
@@ -303,13 +305,34 @@ INSTANTIATE_TEST_SUITE_P(Rows, TokenLookupTable, ::testing::ValuesIn(kLookupRows
                            return n;
                          });
 
+// A word's hash depends on its code units alone: short words are read with
+// loads that reach past them, which must not let what follows leak in.
+TEST(TokenLookup, HashReadsOnlyTheWord) {
+  const U16 a = u"internationalization!", b = u"internationalizationX";
+  const U16 other = u"jnternationalization?";
+  for (size_t n = 0; n < a.size(); ++n) {
+    EXPECT_EQ(hashU16(a.data(), n), hashU16(b.data(), n)) << n;
+    EXPECT_EQ(hashU16(a.data(), n), hashU16(U16(a, 0, n))) << n;
+    if (n > 0) EXPECT_NE(hashU16(a.data(), n), hashU16(other.data(), n)) << n;
+    if (n > 0) EXPECT_NE(hashU16(a.data(), n), hashU16(a.data(), n - 1)) << n;
+    // The head that comes with the hash is the token cache's key.
+    uint64_t head0 = 1, head1 = 1;
+    const uint64_t h = hashU16(a.data(), n, head0, head1);
+    const TokenCache::Key k = TokenCache::keyOf(a.data(), n, h);
+    const TokenCache::Key j = TokenCache::keyOf(n, h, head0, head1);
+    EXPECT_EQ(std::tie(k.a, k.b, k.tag, k.length, k.set),
+              std::tie(j.a, j.b, j.tag, j.length, j.set))
+        << n;
+  }
+}
+
 // More distinct words than the cache holds, in changing orders and letter
 // cases, many sharing their first eight letters: every count must be that of
 // a plain map over the same words.
 TEST(TokenLookup, CountsOfAVocabularyLargerThanTheCache) {
   std::mt19937 rng(11);
   std::vector<std::string> words;
-  for (int i = 0; i < 20000; ++i) {
+  for (int i = 0; i < 50000; ++i) {  // more than the cache's sets: entries get evicted
     std::string w;
     for (int k = i; k; k /= 26) w += char('a' + k % 26);
     if (i % 3 == 0) w = "internat" + w;  // a shared head of eight letters

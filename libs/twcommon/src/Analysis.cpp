@@ -14,7 +14,6 @@ enum Outcome : uint8_t { oNone = 0, oLeftover, oExcluded, oHit };
 void Instance::scanText(U16View text, bool wantSpans, ScanStats& stats) {
   tokens_.clear();
   pendingForms_.clear();
-  cacheMisses_.clear();
   filteredForms_.clear();
   ScanOptions opt = model_->scan;
   opt.wantSentenceSpans = wantSpans;
@@ -26,16 +25,20 @@ void Instance::scanText(U16View text, bool wantSpans, ScanStats& stats) {
           at = uint32_t(filteredForms_.size());
           filteredForms_.append(form);
         }
-        pendingForms_.push_back(PendingForm{hashU16(form), at, uint32_t(form.size())});
+        PendingForm& f = pendingForms_.emplace_back();
+        f.hash = hashU16(form.data(), form.size(), f.head0, f.head1);
+        f.at = at;
+        f.length = uint32_t(form.size());
         tokens_.push_back(Token{start, end, para, sent, 0});
       },
       stats);
-  // The tokens are looked up in groups, each lookup's dependent reads
-  // fetched in passes over the group, so that the cache misses of a group
-  // overlap rather than follow one another: first the token cache; the tokens
-  // it misses in the pool (slot, then offset, then characters), in text
-  // order, so that new forms get their ids in that order; then the types,
-  // in text order too (new normalized forms get their ids in that order).
+  // The tokens are looked up in groups, each lookup's dependent reads made
+  // in passes over the group, so that the cache misses of a group overlap
+  // rather than follow one another: first the token cache (its sets fetched
+  // a group ahead); the tokens it misses in the pool (slot, then offset,
+  // then characters, read rather than prefetched), in text order, so that
+  // new forms get their ids in that order; then the types, in text order too
+  // (new normalized forms get their ids in that order).
   const size_t n = tokens_.size();
   auto formOf = [&](size_t i) {
     const PendingForm& f = pendingForms_[i];
@@ -43,31 +46,52 @@ void Instance::scanText(U16View text, bool wantSpans, ScanStats& stats) {
                          : U16View(filteredForms_.data() + f.at, f.length);
   };
   constexpr size_t kGroup = kTokenGroup;
+  uint64_t sum = 0;
+  for (size_t i = 0; i < std::min(n, kGroup); ++i) tokenCache_.prefetch(pendingForms_[i].hash);
   for (size_t g = 0; g < n; g += kGroup) {
     const size_t e = std::min(n, g + kGroup);
-    for (size_t i = g; i < e; ++i) tokenCache_.prefetch(pendingForms_[i].hash);
+    for (size_t i = e; i < std::min(n, e + kGroup); ++i)
+      tokenCache_.prefetch(pendingForms_[i].hash);
     cacheMisses_.clear();
+    cacheTails_.clear();
     for (size_t i = g; i < e; ++i) {
-      const U16View form = formOf(i);
-      const uint32_t raw = tokenCache_.find(form.data(), form.size(), pendingForms_[i].hash, raws_);
+      const PendingForm& f = pendingForms_[i];
+      uint32_t tail;
+      const uint32_t raw =
+          tokenCache_.find(TokenCache::keyOf(f.length, f.hash, f.head0, f.head1), tail);
       tokens_[i].raw = raw;
-      if (raw == TokenCache::kNone) cacheMisses_.push_back(uint32_t(i));
+      if (raw == TokenCache::kNone)
+        cacheMisses_.push_back(uint32_t(i));
+      else if (tail != TokenCache::kNone)
+        cacheTails_.push_back({uint32_t(i), tail});
     }
-    if (!cacheMisses_.empty()) {
-      for (uint32_t i : cacheMisses_) raws_.prefetch(pendingForms_[i].hash);
-      for (uint32_t i : cacheMisses_) raws_.prefetchOffset(pendingForms_[i].hash);
-      for (uint32_t i : cacheMisses_) raws_.prefetchChars(pendingForms_[i].hash);
-      for (uint32_t i : cacheMisses_) {
-        const U16View form = formOf(i);
-        const uint64_t h = pendingForms_[i].hash;
-        tokens_[i].raw = raws_.intern(form, h);
-        tokenCache_.insert(form.data(), form.size(), h, tokens_[i].raw, raws_);
+    for (uint32_t i : cacheMisses_) sum += raws_.readSlot(pendingForms_[i].hash);
+    for (const auto& [i, tail] : cacheTails_) sum += *raws_.charsAt(tail + 8);
+    for (uint32_t i : cacheMisses_) sum += raws_.readOffset(pendingForms_[i].hash);
+    // Hits on words longer than the cache keeps, checked against the pool's
+    // text; the rare word that differs is a miss.
+    bool tailMissed = false;
+    for (const auto& [i, tail] : cacheTails_) {
+      const U16View form = formOf(i);
+      if (!TokenCache::tailMatches(form.data(), form.size(), tail, raws_)) {
+        tokens_[i].raw = kNone;
+        cacheMisses_.push_back(i);
+        tailMissed = true;
       }
+    }
+    if (tailMissed) std::sort(cacheMisses_.begin(), cacheMisses_.end());
+    for (uint32_t i : cacheMisses_) sum += raws_.readChars(pendingForms_[i].hash);
+    for (uint32_t i : cacheMisses_) {
+      const U16View form = formOf(i);
+      const uint64_t h = pendingForms_[i].hash;
+      tokens_[i].raw = raws_.intern(form, h);
+      tokenCache_.insert(form.data(), form.size(), h, tokens_[i].raw, raws_);
     }
     for (size_t i = g; i < e; ++i)
       if (tokens_[i].raw < types_.size()) __builtin_prefetch(&types_[tokens_[i].raw]);
     for (size_t i = g; i < e; ++i) typeInfo(tokens_[i].raw);
   }
+  keepRead(sum);
 }
 
 size_t Instance::longestPhrase(const Lexicon& lex, size_t i, bool keyIsSubst,
@@ -413,7 +437,8 @@ void Instance::commitDocument(uint32_t rec, uint8_t doc, double recWeight) {
       // word would cost more memory than the hits).
       if (id_ >= 0)
         postingBytes_ += postingsFor(s).add(
-            HitRecord{rec, doc, tok.para, tok.sent, uint32_t(i + 1), tok.start + 1, tok.end, 0});
+            HitRecord{rec, doc, tok.para, tok.sent, uint32_t(i + 1), tok.start + 1, tok.end, 0},
+            blockCache_);
     }
     uint8_t* const start = forward_.reserve(48);
     uint8_t* w = start;
@@ -498,7 +523,7 @@ void Instance::flushRecord() {
     }
     ItemStats& s = categories_[h.item].stats;
     postingBytes_ += postingsFor(s).add(
-        HitRecord{rec, h.doc, h.para, h.sent, h.tokFirst, h.start, h.end, h.weight});
+        HitRecord{rec, h.doc, h.para, h.sent, h.tokFirst, h.start, h.end, h.weight}, blockCache_);
     ++s.hits;
     s.frequency.add(frequency);
     if (s.lastRecord != rec) {

@@ -523,6 +523,7 @@ class Instance {
   std::unordered_map<U16, uint32_t> categoryByFolded_;
   std::vector<std::vector<std::pair<U16, uint32_t>>> categoryExpressions_;  // per category
   BigVector<ItemStats> leftovers_;                                          // by form id
+  BlockCache blockCache_;  // the blocks this thread takes for the lists
   BigVector<PostingList> postingLists_;
   PostingList& postingsFor(ItemStats& s) {
     if (s.postings == kNone) {
@@ -610,13 +611,16 @@ class Instance {
   std::vector<Token> tokens_;
   struct PendingForm {
     uint64_t hash;
-    uint32_t at, length;  // at: in filteredForms_, kNone: the token's slice of the text
+    uint64_t head0, head1;  // code units 0-3 and 4-7, zero beyond the length
+    uint32_t at, length;    // at: in filteredForms_, kNone: the token's slice of the text
   };
   std::vector<PendingForm> pendingForms_;
   std::vector<uint32_t> cacheMisses_;         // tokens the token cache did not hold
   TokenCache tokenCache_;                     // in front of raws_
   static constexpr size_t kTokenGroup = 256;  // tokens whose lookups overlap
   uint32_t groupScratch_[kTokenGroup];        // leftover forms of a group of tokens
+  // (token, pool text) of the cache's hits on words longer than it keeps
+  std::vector<std::pair<uint32_t, uint32_t>> cacheTails_;
   U16 filteredForms_;
   std::vector<uint8_t> outcome_;
   std::vector<uint32_t> attention_;  // tokens that may begin a phrase or hit a category

@@ -279,7 +279,7 @@ void Instance::mergeWorker(Instance& w, std::vector<uint32_t>& formMap,
       w.forEachHit(wc.stats, [&](const HitRecord& h) {
         HitRecord m = h;
         m.weight = weightMap[h.weight];
-        postingBytes_ += target.add(m);
+        postingBytes_ += target.add(m, blockCache_);
       });
     }
   }
@@ -455,7 +455,9 @@ void Instance::indexMergedDocuments() {
   auto piecesIn = [&](size_t step) {
     return uint32_t(std::min(pieces, (step + 1) * threads) - step * threads);
   };
+  const std::shared_ptr<BlockArena> arena = blockCache_.arena();
   auto work = [&](uint32_t k) {
+    BlockCache blocks(arena);
     OwnLists own(formCount);
     size_t held = 0, kept = 0;
     std::vector<std::pair<size_t, uint32_t>> lists;
@@ -492,7 +494,7 @@ void Instance::indexMergedDocuments() {
       for (const PendingHit& h : grouped) {
         const DocRef& ref = docs_[h.doc];
         held += own.of(h.form).add(
-            HitRecord{ref.rec, ref.doc, h.para, h.sent, h.tok, h.start + 1, h.end, 0});
+            HitRecord{ref.rec, ref.doc, h.para, h.sent, h.tok, h.start + 1, h.end, 0}, blocks);
       }
       if (held <= std::max(share, kept + share / 2) || file->failed()) return;
       lists.clear();
@@ -506,7 +508,7 @@ void Instance::indexMergedDocuments() {
         chosen.push_back(&own.at(i));
         left -= std::min(left, b);
       }
-      held -= std::min(held, spillAll(*file, chosen.data(), chosen.size()));
+      held -= std::min(held, spillAll(*file, chosen.data(), chosen.size(), blocks));
       kept = held;
     };
     size_t mine = 0;  // the next step whose hits this thread adds

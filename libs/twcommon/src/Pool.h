@@ -45,15 +45,20 @@ class StringPool {
   uint32_t internToken(U16View s) { return intern(s, hashU16(s)); }
 
   // A lookup takes three dependent reads (slot, offsets, characters). For
-  // the tokens of a text they are fetched in steps ahead of the lookup, so
+  // the tokens of a text they are read in passes ahead of the lookup, so
   // that their cache misses overlap: first the slot, then, once it is in
-  // cache, the string's offset, then its characters.
-  void prefetch(uint64_t h) const { __builtin_prefetch(&slots_[h & mask_]); }
-  void prefetchOffset(uint64_t h) const {
-    if (const uint32_t id = peek(h); id != kNone) __builtin_prefetch(&offsets_[id]);
+  // cache, the string's offset, then its characters. These are plain reads
+  // whose values the caller sums and drops (keepRead()): a prefetch
+  // instruction for lines this far out (beyond L2) was often dropped, and
+  // the lookup waited for the line all the same.
+  uint64_t readSlot(uint64_t h) const { return slots_[h & mask_]; }
+  uint64_t readOffset(uint64_t h) const {
+    const uint32_t id = peek(h);
+    return id != kNone ? offsets_[id] : 0;
   }
-  void prefetchChars(uint64_t h) const {
-    if (const uint32_t id = peek(h); id != kNone) __builtin_prefetch(chars_.data() + offsets_[id]);
+  uint64_t readChars(uint64_t h) const {
+    const uint32_t id = peek(h);
+    return id != kNone ? chars_[offsets_[id]] : 0;
   }
 
   uint32_t intern(U16View s, uint64_t h) {
@@ -177,17 +182,45 @@ class TokenCache {
     if (!sets_.empty()) __builtin_prefetch(&sets_[uint32_t(h) & kMask]);
   }
 
-  // The pool's id of the token `s`, or kNone when the cache does not hold it.
-  uint32_t find(const char16_t* s, size_t n, uint64_t h, const StringPool& pool) {
+  // The key of a word from its hash and first eight code units (hashU16()).
+  static Key keyOf(size_t n, uint64_t h, uint64_t head0, uint64_t head1) {
+    return Key{head0, head1, uint32_t(h >> 32), uint32_t(n), uint32_t(h) & kMask};
+  }
+
+  // The pool's id of the word with key `k`, or kNone when the cache does not
+  // hold it. A word longer than the cached code units is only a candidate:
+  // `tail` is then where the pool keeps its text, and the id holds once
+  // tailMatches() agrees; otherwise `tail` is kNone.
+  uint32_t find(const Key& k, uint32_t& tail) {
+    tail = kNone;
     if (sets_.empty()) return kNone;
-    const Key k = keyOf(s, n, h);
     Set& set = sets_[k.set];
-    if (matches(set.e[0], k, s, pool)) return set.e[0].id;
-    if (matches(set.e[1], k, s, pool)) {
+    const Entry* e = nullptr;
+    if (matches(set.e[0], k)) {
+      e = &set.e[0];
+    } else if (matches(set.e[1], k)) {
       std::swap(set.e[0], set.e[1]);
-      return set.e[0].id;
+      e = &set.e[0];
+    } else {
+      return kNone;
     }
-    return kNone;
+    if (k.length > 8) tail = e->at;
+    return e->id;
+  }
+
+  // Whether code units 8 and on of `s` (longer than 8) are those at `tail`.
+  static bool tailMatches(const char16_t* s, size_t n, uint32_t tail, const StringPool& pool) {
+    const char16_t* a = pool.charsAt(tail);
+    uint64_t x, y;
+    for (size_t i = 8; i + 4 < n; i += 4) {
+      std::memcpy(&x, a + i, 8);
+      std::memcpy(&y, s + i, 8);
+      if (x != y) return false;
+    }
+    // The last block overlaps the one before (or the head, which matched).
+    std::memcpy(&x, a + n - 4, 8);
+    std::memcpy(&y, s + n - 4, 8);
+    return x == y;
   }
 
   void insert(const char16_t* s, size_t n, uint64_t h, uint32_t id, const StringPool& pool) {
@@ -199,7 +232,7 @@ class TokenCache {
   void clear() { sets_.clear(); }
 
  private:
-  static constexpr uint32_t kSets = 4096, kMask = kSets - 1;
+  static constexpr uint32_t kSets = 32768, kMask = kSets - 1;
   struct Entry {
     uint64_t a = 0, b = 0;
     uint32_t tag = 0, id = kNone, length = 0, at = 0;
@@ -208,18 +241,15 @@ class TokenCache {
     Entry e[2];
   };
 
-  static bool matches(const Entry& e, const Key& k, const char16_t* s, const StringPool& pool) {
-    if (e.tag != k.tag || e.length != k.length || e.a != k.a || e.b != k.b || e.id == kNone)
-      return false;
-    if (k.length <= 8) return true;
-    const char16_t* a = pool.charsAt(e.at);
-    for (size_t i = 8; i < k.length; ++i)
-      if (a[i] != s[i]) return false;
-    return true;
+  static bool matches(const Entry& e, const Key& k) {
+    return e.tag == k.tag && e.length == k.length && e.a == k.a && e.b == k.b && e.id != kNone;
   }
 
-  std::vector<Set> sets_;  // 256 KiB once used
+  std::vector<Set> sets_;  // 2 MiB once used
 };
+
+// Keeps the sum of reads made only to bring their lines into the cache.
+inline void keepRead(uint64_t sum) { asm volatile("" : : "r"(sum)); }
 
 // Map from a 64-bit key (never ~0) to a 32-bit value.
 class U64Map {

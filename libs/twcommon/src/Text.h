@@ -37,20 +37,38 @@ bool parseUnsigned(U16View s, uint32_t& value);
 
 U16 join(const std::vector<U16>& lines, U16View separator = u"\r\n");
 
-inline uint64_t hashU16(const char16_t* s, size_t n) {
+// The hash of a word, and its first eight code units (zero beyond its
+// length) as `head0` (units 0-3) and `head1` (4-7), from the same loads: a
+// token's lookup needs all three.
+inline uint64_t hashU16(const char16_t* s, size_t n, uint64_t& head0, uint64_t& head1) {
   // Runs once per token: words up to eight code units take two loads.
   const uint64_t k1 = 0x9E3779B97F4A7C15ull, k2 = 0xC2B2AE3D27D4EB4Full;
   uint64_t h;
   if (n <= 4) {
+    // The n code units as one number; two overlapping loads rather than a
+    // copy of variable length, whose store the load cannot be forwarded from.
     uint64_t v = 0;
-    std::memcpy(&v, s, n * 2);
+    if (n >= 2) {
+      uint32_t lo, hi;
+      std::memcpy(&lo, s, 4);
+      std::memcpy(&hi, s + n - 2, 4);
+      v = lo | (uint64_t(hi) << ((n - 2) * 16));
+    } else if (n == 1) {
+      v = s[0];
+    }
+    head0 = v;
+    head1 = 0;
     h = (v ^ (uint64_t(n) << 59)) * k1;
   } else if (n <= 8) {
     uint64_t a, b;
     std::memcpy(&a, s, 8);
     std::memcpy(&b, s + n - 4, 8);
+    head0 = a;
+    head1 = b >> ((8 - n) * 16);
     h = (a * k1) ^ ((b ^ n) * k2);
   } else {
+    std::memcpy(&head0, s, 8);
+    std::memcpy(&head1, s + 4, 8);
     h = uint64_t(n) * k2;
     size_t i = 0;
     for (; i + 4 <= n; i += 4) {
@@ -67,6 +85,10 @@ inline uint64_t hashU16(const char16_t* s, size_t n) {
   h *= 0xBF58476D1CE4E5B9ull;
   h ^= h >> 29;
   return h;
+}
+inline uint64_t hashU16(const char16_t* s, size_t n) {
+  uint64_t head0, head1;
+  return hashU16(s, n, head0, head1);
 }
 inline uint64_t hashU16(U16View s) { return hashU16(s.data(), s.size()); }
 

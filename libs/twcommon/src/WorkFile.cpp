@@ -53,11 +53,14 @@ SpillFile& Instance::spillFile() {
 void Instance::shareWorkFile(Instance& worker) {
   spillFile();
   worker.spill_ = spill_;
+  worker.blockCache_.attach(blockCache_.arena());
   worker.budgetOverride_ = budget() / size_t(std::max(1, workerThreads_));
 }
 
 void Instance::dropWorkFile() {
   spill_.reset();
+  // The lists are gone: so is the memory of their blocks.
+  blockCache_.attach(nullptr);
   postingBytes_ = segmentBytes_ = 0;
   firstMemoryDoc_ = 0;
   keptAfterSpill_ = 0;
@@ -100,7 +103,10 @@ void Instance::spillTo(size_t target) {
     chosen.push_back(&postingLists_[i]);
     held -= std::min(held, b);
   }
-  const size_t freed = spillAll(file, chosen.data(), chosen.size());
+  const size_t freed = spillAll(file, chosen.data(), chosen.size(), blockCache_);
+  // With worker threads, the blocks freed serve the indexing threads of the
+  // next batch; on one thread this one takes them again.
+  if (workerThreads_ > 1) blockCache_.giveBack();
   postingBytes_ -= std::min(postingBytes_, freed);
   untrimmedBytes_ += freed;
   keptAfterSpill_ = heldBytes();
