@@ -468,9 +468,11 @@ void Instance::fetchFoldsAhead(uint32_t raw) {
   }
   foldsAheadFrom_ = end;
   if (foldHashes_.size() < 2) return;
-  for (uint64_t h : foldHashes_) forms_.prefetch(h);
-  for (uint64_t h : foldHashes_) forms_.prefetchOffset(h);
-  for (uint64_t h : foldHashes_) forms_.prefetchChars(h);
+  uint64_t sum = 0;
+  for (uint64_t h : foldHashes_) sum += forms_.readSlot(h);
+  for (uint64_t h : foldHashes_) sum += forms_.readOffset(h);
+  for (uint64_t h : foldHashes_) sum += forms_.readChars(h);
+  keepRead(sum);
 }
 
 void Instance::computeType(uint32_t raw, TypeInfo& t) {
