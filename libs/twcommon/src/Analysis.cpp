@@ -224,10 +224,20 @@ void Instance::analyze(U16View text, uint8_t doc, RecordBuffer& buffer, bool wit
       for (size_t k = firstNew; k < buffer.hits.size() && !seen; ++k)
         seen = buffer.hits[k].item == target;
       if (seen) continue;
+      // Written in place: a hit made field by field on the stack and copied
+      // is read back in wider loads, which wait for the narrow stores.
       const Token& a = tokens_[from];
-      buffer.hits.push_back(Occurrence{target, doc, a.para, a.sent, uint32_t(from + 1),
-                                       uint32_t(to + 1), a.start + 1, tokens_[to].end, weight,
-                                       false});
+      Occurrence& o = buffer.hits.emplace_back();
+      o.item = target;
+      o.doc = doc;
+      o.para = a.para;
+      o.sent = a.sent;
+      o.tokFirst = uint32_t(from + 1);
+      o.tokLast = uint32_t(to + 1);
+      o.start = a.start + 1;
+      o.end = tokens_[to].end;
+      o.weight = weight;
+      o.fromRule = false;
     }
   };
   auto addListHits = [&](const std::vector<uint32_t>& list, size_t from, size_t to) {

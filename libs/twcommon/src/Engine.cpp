@@ -439,8 +439,40 @@ void Instance::matchingPatterns(const Lexicon& lex, uint32_t raw, const TypeInfo
 const TypeInfo& Instance::typeInfoSlow(uint32_t raw) {
   if (raw >= types_.size()) types_.resize(std::max<size_t>(raws_.size(), raw + 1));
   TypeInfo& t = types_[raw];
-  if (t.version != model_->version) computeType(raw, t);
+  if (t.version != model_->version) {
+    fetchFoldsAhead(raw);
+    computeType(raw, t);
+  }
   return t;
+}
+
+// A text's new surface forms are interned before their types are computed,
+// so the forms after `raw` come next. Their folded forms' pool lookups are
+// three dependent reads each (slot, offset, characters): fetched here for
+// all of them, one step a pass, their cache misses overlap rather than
+// follow one another. Only reads: nothing changes.
+void Instance::fetchFoldsAhead(uint32_t raw) {
+  constexpr uint32_t kAhead = 32;
+  if (foldsAheadFrom_ > raws_.size()) foldsAheadFrom_ = 0;  // the pool was emptied
+  if (raw < foldsAheadFrom_) return;
+  const uint32_t end = std::min<uint32_t>(raws_.size(), raw + 1 + kAhead);
+  foldHashes_.clear();
+  for (uint32_t q = raw; q < end; ++q) {
+    if (q < types_.size() && types_[q].version == modelVersion_) continue;
+    U16View fold = raws_.view(q);
+    if (!model_->caseSensitive) {
+      uni::upperInto(fold, foldAhead_);
+      fold = foldAhead_;
+    }
+    foldHashes_.push_back(hashU16(fold));
+  }
+  foldsAheadFrom_ = end;
+  if (foldHashes_.size() < 2) return;
+  uint64_t sum = 0;
+  for (uint64_t h : foldHashes_) sum += forms_.readSlot(h);
+  for (uint64_t h : foldHashes_) sum += forms_.readOffset(h);
+  for (uint64_t h : foldHashes_) sum += forms_.readChars(h);
+  keepRead(sum);
 }
 
 void Instance::computeType(uint32_t raw, TypeInfo& t) {

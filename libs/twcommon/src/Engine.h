@@ -434,6 +434,10 @@ class Instance {
     return typeInfoSlow(raw);
   }
   const TypeInfo& typeInfoSlow(uint32_t raw);
+  void fetchFoldsAhead(uint32_t raw);
+  uint32_t foldsAheadFrom_ = 0;  // surface forms before it had their folds fetched
+  std::vector<uint64_t> foldHashes_;
+  U16 foldAhead_;
   void computeType(uint32_t raw, TypeInfo& t);
   bool tokenMatches(const TokenMatcher& m, uint32_t raw, const TypeInfo& t, bool keyIsSubst);
   // Single-token pattern entries of `lex` matching the type, in dictionary order.
