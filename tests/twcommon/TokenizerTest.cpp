@@ -148,6 +148,25 @@ const Row kRows[] = {
     {"text in braces skipped", scanning(false, false, true), u"a {b} c", "a[1-1]1.1 c[7-7]1.1"},
     {"skipped text keeps its line ends", scanning(false, true, false), u"a [x\ny] b\nc",
      "a[1-1]1.1 b[9-9]2.2 c[11-11]3.3"},
+    {"ASCII words beside letters outside ASCII",
+     {},
+     u"naïve café, résumé ok ñandú",
+     "naïve[1-5]1.1 café[7-10]1.1 résumé[13-18]1.1 ok[20-21]1.1 "
+     "ñandú[23-27]1.1"},
+    {"embedded characters at word ends and beside other letters",
+     withEmbedded("'-"),
+     u"rock-'n'-roll -x- 'tis' end-, o' a-é b'’c",
+     "rock-'n'-roll[1-13]1.1 x[16-16]1.1 tis[20-22]1.1 end[25-27]1.1 o[31-31]1.1 "
+     "a-é[34-36]1.1 b''c[38-41]1.1"},
+    {"digits inside words with numbers",
+     numeric(),
+     u"abc123def 4th x1,y2. 10-20",
+     "abc123def[1-9]1.1 4th[11-13]1.1 x1[15-16]1.1 y2[18-19]1.1 10[22-23]1.2 20[25-26]1.2"},
+    {"sentence ends after titles, initials and numbers",
+     withEmbedded("'-"),
+     u"Mr. Smith met J. Doe at 5. Then etc. and Dr.\r\nNext",
+     "Mr[1-2]1.1 Smith[5-9]1.1 met[11-13]1.1 J[15-15]1.1 Doe[18-20]1.1 at[22-23]1.1 "
+     "Then[28-31]1.2 etc[33-35]1.2 and[38-40]1.2 Dr[42-43]1.2 Next[47-50]2.3"},
 };
 
 class TokenizerTable : public ::testing::TestWithParam<Row> {};
@@ -231,6 +250,59 @@ TEST(Tokenizer, CountAgreesWithScan) {
       scanner.scan(
           text.data(), text.size(), opt, [&](auto...) { ++scanned; }, stats);
       ASSERT_EQ(scanner.count(text.data(), text.size(), opt), scanned) << u8(text);
+    }
+  }
+}
+
+// Without sentence spans, plain ASCII text takes a shortcut; on random texts
+// and character settings its tokens, paragraphs and sentences must be those
+// of the full rules (which sentence spans need).
+TEST(Tokenizer, ShortcutAgreesWithFullRules) {
+  struct Setting {
+    const char16_t* accepted;
+    const char16_t* embedded;
+    bool numeric;
+  };
+  const Setting kSettings[] = {{u"", u"", false},  {u"", u"'-", false},    {u"_", u"'-.", true},
+                               {u"\"", u"-", false}, {u" ", u"", false},     {u"#", u"'", true},
+                               {u"", u"\u2019", false}, {u"'", u"-", false}, {u"", u"\t\r", false}};
+  const std::u16string kPieces[] = {
+      u"a",  u"b",  u"Z",  u"word", u"Dr", u"J",  u"etc", u"0",      u"42", u" ",  u" ",
+      u" ",  u".",  u"!",  u"?",    u",",  u";",  u"'",   u"-",      u"\"", u")",  u"\t",
+      u"\r", u"\n", u"_",  u"#",    u"\u00E9", u"\u2019", u"\u0301", u"\u00AD", u"\u4E2D", u"\u00A0"};
+  std::mt19937 rng(11);
+  std::uniform_int_distribution<size_t> pick(0, std::size(kPieces) - 1);
+  for (const Setting& set : kSettings) {
+    CharTable table;
+    table.build(set.accepted, set.embedded, set.numeric);
+    Scanner scanner(table);
+    for (int round = 0; round < 300; ++round) {
+      U16 text;
+      const size_t length = std::uniform_int_distribution<size_t>(0, 400)(rng);
+      // Some texts are mostly words and blanks, some mostly marks.
+      const bool plain = round % 2 == 0;
+      while (text.size() < length) {
+        const size_t k = pick(rng);
+        if (plain && k > 11 && rng() % 4) text += u"word ";
+        else text += kPieces[k];
+      }
+      if (round % 9 == 0) text += U16(std::uniform_int_distribution<size_t>(60, 300)(rng), u'x');
+      auto render = [&](bool spans) {
+        ScanOptions opt;
+        opt.wantSentenceSpans = spans;
+        ScanStats stats;
+        std::string out;
+        scanner.scan(
+            text.data(), text.size(), opt,
+            [&](uint32_t start, uint32_t end, uint32_t para, uint32_t sent, U16View form) {
+              out += u8(form) + "[" + std::to_string(start) + "-" + std::to_string(end) + "]" +
+                     std::to_string(para) + "." + std::to_string(sent) + " ";
+            },
+            stats);
+        return out + std::to_string(stats.sentences) + "/" +
+               std::to_string(stats.paragraphsNotEmpty) + "/" + std::to_string(stats.lines);
+      };
+      ASSERT_EQ(render(false), render(true)) << u8(text);
     }
   }
 }
@@ -323,6 +395,10 @@ TEST(TokenLookup, HashReadsOnlyTheWord) {
     EXPECT_EQ(std::tie(k.a, k.b, k.tag, k.length, k.set),
               std::tie(j.a, j.b, j.tag, j.length, j.set))
         << n;
+    // The same from the variant that may read past a short word.
+    uint64_t ahead0 = 1, ahead1 = 1;
+    EXPECT_EQ(hashU16Ahead(b.data(), n, ahead0, ahead1), h) << n;
+    EXPECT_EQ(std::tie(ahead0, ahead1), std::tie(head0, head1)) << n;
   }
 }
 

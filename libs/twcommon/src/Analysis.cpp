@@ -19,14 +19,18 @@ void Instance::scanText(U16View text, bool wantSpans, ScanStats& stats) {
   opt.wantSentenceSpans = wantSpans;
   scanner_->scan(
       text.data(), text.size(), opt,
-      [&](uint32_t start, uint32_t end, uint32_t para, uint32_t sent, U16View form) {
+      // Inlined into both of the scanner's paths (plain ASCII and the full rules).
+      [&](uint32_t start, uint32_t end, uint32_t para, uint32_t sent,
+          U16View form) __attribute__((always_inline)) {
         uint32_t at = kNone;
         if (form.data() != text.data() + start) {  // the scanner's own copy
           at = uint32_t(filteredForms_.size());
           filteredForms_.append(form);
         }
         PendingForm& f = pendingForms_.emplace_back();
-        f.hash = hashU16(form.data(), form.size(), f.head0, f.head1);
+        f.hash = at == kNone && start + 4 <= text.size()
+                     ? hashU16Ahead(form.data(), form.size(), f.head0, f.head1)
+                     : hashU16(form.data(), form.size(), f.head0, f.head1);
         f.at = at;
         f.length = uint32_t(form.size());
         tokens_.push_back(Token{start, end, para, sent, 0});

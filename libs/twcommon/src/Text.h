@@ -86,6 +86,30 @@ inline uint64_t hashU16(const char16_t* s, size_t n, uint64_t& head0, uint64_t& 
   h ^= h >> 29;
   return h;
 }
+// hashU16() with the same results, for a word that has at least four code
+// units readable from `s` (the text goes on after a short word): without a
+// branch on the length up to eight units, whose mispredictions cost more than
+// computing both ways.
+inline uint64_t hashU16Ahead(const char16_t* s, size_t n, uint64_t& head0, uint64_t& head1) {
+  if (n - 1 >= 8) return hashU16(s, n, head0, head1);
+  const uint64_t k1 = 0x9E3779B97F4A7C15ull, k2 = 0xC2B2AE3D27D4EB4Full;
+  const size_t m = n < 4 ? 4 : n;
+  uint64_t a, b;
+  std::memcpy(&a, s, 8);
+  std::memcpy(&b, s + m - 4, 8);
+  const uint64_t v = a & (~0ull >> ((4 - (n < 4 ? n : 4)) * 16));
+  const uint64_t small = (v ^ (uint64_t(n) << 59)) * k1;
+  const uint64_t mid = (a * k1) ^ ((b ^ n) * k2);
+  const uint64_t tail = b >> (((8 - m) * 16) & 63);
+  const bool isSmall = n <= 4;
+  uint64_t h = isSmall ? small : mid;
+  head0 = v;
+  head1 = isSmall ? 0 : tail;
+  h ^= h >> 32;
+  h *= 0xBF58476D1CE4E5B9ull;
+  h ^= h >> 29;
+  return h;
+}
 inline uint64_t hashU16(const char16_t* s, size_t n) {
   uint64_t head0, head1;
   return hashU16(s, n, head0, head1);

@@ -83,6 +83,21 @@ void CharTable::build(U16View accepted, U16View embedded, bool numeric) {
   }
   for (unsigned hi = 0; hi < 8; ++hi)
     asciiNibbles_[16 + hi] = asciiNibbles_[48 + hi] = uint8_t(1u << hi);
+  std::fill(std::begin(asciiSets_), std::end(asciiSets_), uint8_t(0));
+  for (unsigned c = 0; c < 128; ++c) {
+    const uint8_t k = cls_[c], bit = uint8_t(1u << (c >> 4));
+    if (k == cWord) asciiSets_[c & 15] |= bit;
+    if (k == cEmbed) asciiSets_[16 + (c & 15)] |= bit;
+    if (!(k & ~cSpace)) asciiSets_[32 + (c & 15)] |= bit;
+    if (!(k & (cWord | cMark | cEmbed | cIgnorable))) asciiSets_[48 + (c & 15)] |= bit;
+  }
+  for (unsigned hi = 0; hi < 8; ++hi) asciiSets_[64 + hi] = uint8_t(1u << hi);
+#if defined(__x86_64__)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  asciiSetsOk_ = avx2 && cls_[u' '] == cSpace;
+#else
+  asciiSetsOk_ = false;
+#endif
 }
 
 namespace {
@@ -173,10 +188,51 @@ VX_AVX2 bool countAvx2(const char16_t* s, size_t n, const uint8_t* nibbles, cons
   const bool ascii = _mm256_testz_si256(any, _mm256_set1_epi16(int16_t(0xFF80)));
   return countScalar(s + at, n - at, kinds, rc) && ascii;
 }
+// Bytes whose low nibble's set (by `table`) holds their high nibble's bit.
+VX_AVX2 inline uint32_t inSet(__m256i table, __m256i lo, __m256i hiBits) {
+  const __m256i x = _mm256_and_si256(_mm256_shuffle_epi8(table, lo), hiBits);
+  return ~uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(x, _mm256_setzero_si256())));
+}
+
+VX_AVX2 void asciiMasksAvx2(const char16_t* s, const uint8_t* sets, AsciiMasks& m) {
+  const __m256i wordLo = nibbleTable(sets), embedLo = nibbleTable(sets + 16),
+                blankLo = nibbleTable(sets + 32), stopLo = nibbleTable(sets + 48),
+                byHi = nibbleTable(sets + 64);
+  const __m256i low4 = _mm256_set1_epi8(0x0F);
+  const __m256i top = _mm256_set1_epi16(0x80);
+  uint64_t word = 0, embed = 0, space = 0, stop = 0;
+  for (unsigned half = 0; half < 2; ++half) {
+    const char16_t* p = s + 32 * half;
+    // Units above ASCII become 0x80, in none of the sets.
+    const __m256i a = _mm256_min_epu16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), top);
+    const __m256i b =
+        _mm256_min_epu16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 16)), top);
+    const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), 0xD8);
+    const __m256i lo = _mm256_and_si256(bytes, low4);
+    const __m256i hi = _mm256_shuffle_epi8(byHi, _mm256_and_si256(_mm256_srli_epi16(bytes, 4), low4));
+    const unsigned shift = 32 * half;
+    word |= uint64_t(inSet(wordLo, lo, hi)) << shift;
+    embed |= uint64_t(inSet(embedLo, lo, hi)) << shift;
+    stop |= uint64_t(inSet(stopLo, lo, hi)) << shift;
+    space |= uint64_t(inSet(blankLo, lo, hi)) << shift;
+  }
+  m.word = word;
+  m.embed = embed;
+  m.blank = space;
+  m.stop = stop;
+}
 #undef VX_AVX2
 #endif
 
 }  // namespace
+
+void asciiMasks(const char16_t* s, const uint8_t* sets, AsciiMasks& m) {
+#if defined(__x86_64__)
+  asciiMasksAvx2(s, sets, m);
+#else
+  (void)s, (void)sets, (void)m;
+#endif
+}
 
 bool countAsciiTokens(const char16_t* s, size_t n, const CharTable& table, size_t& tokens) {
   const uint8_t* kinds = table.asciiRuns();

@@ -60,6 +60,9 @@ class CharTable {
   const uint8_t* asciiRuns() const { return asciiRuns_ ? asciiRun_ : nullptr; }
   // The same as bit sets over the low and high nibble, for byte shuffles.
   const uint8_t* asciiNibbles() const { return asciiNibbles_; }
+  // Bit sets for asciiMasks(); null when the blank is not a plain separator
+  // or the processor lacks the shuffles.
+  const uint8_t* asciiSets() const { return asciiSetsOk_ ? asciiSets_ : nullptr; }
 
  private:
   uint8_t classifyAstral(char32_t cp) const;
@@ -71,7 +74,19 @@ class CharTable {
   bool asciiRuns_ = false;
   uint8_t asciiRun_[128] = {};
   uint8_t asciiNibbles_[64] = {};  // word by low, word by high, run by low, run by high
+  bool asciiSetsOk_ = false;
+  uint8_t asciiSets_[80] = {};  // word, embedded, blank, stop by low nibble; all by high nibble
 };
+
+// Classes of 64 code units of plain ASCII, bit k for unit k: exactly a word
+// character, exactly an embedded one, a blank (a space or a character of no
+// class: between tokens they only matter to sentence spans), and a character
+// that ends a token and joins none (no word, mark, embedded or ignorable
+// class). Units outside ASCII are in none of them.
+struct AsciiMasks {
+  uint64_t word, embed, blank, stop;
+};
+void asciiMasks(const char16_t* s, const uint8_t* sets, AsciiMasks& m);
 
 struct ScanOptions {
   bool inBracketsOnly = false;
@@ -152,6 +167,76 @@ class Scanner {
     return i;
   }
 
+  // Tokens of plain ASCII text from `i` on, found 64 code units at a time
+  // from bit masks: the branches of the full rules mispredict at almost
+  // every word. Only tokens whose end is certain without the full rules are
+  // reported (followed by a blank or a stop character); returns the
+  // position after the last one, `i` when there was none.
+  template <class Emit>
+  static size_t asciiTokens(const char16_t* s, size_t n, size_t i, const uint8_t* sets,
+                            Emit& emit) {
+    for (;;) {
+      const char16_t* p = s + i;
+      char16_t tail[64];
+      if (n - i < 64) {
+        // Beyond the text: a unit outside ASCII, which holds back the last token.
+        std::char_traits<char16_t>::copy(tail, p, n - i);
+        std::char_traits<char16_t>::assign(tail + (n - i), 64 - (n - i), char16_t(0x80));
+        p = tail;
+      }
+      AsciiMasks m;
+      asciiMasks(p, sets, m);
+      const uint64_t other = ~(m.word | m.embed | m.blank);
+      // Up to the first other unit; a run may end there only at a stop.
+      uint64_t endOk;
+      if (other) {
+        const unsigned r = unsigned(__builtin_ctzll(other));
+        endOk = ((1ull << r) - 1) | (m.stop & (1ull << r));
+      } else {
+        endOk = ~0ull;
+      }
+      const uint64_t word = m.word & endOk, embed = m.embed & endOk, run = word | embed;
+      unsigned next = 0;
+      // Most often every run of embedded characters lies between word
+      // characters: then the tokens are the runs, found without a chain of
+      // dependent scans.
+      const uint64_t afterWord = embed & (word << 1);
+      const uint64_t landing = (embed + afterWord) & ~embed;
+      if ((embed & ~(embed << 1)) == afterWord && (landing & ~word) == 0) {
+        uint64_t starts = run & ~(run << 1);
+        uint64_t ends = ((run & ~(run >> 1)) << 1) & endOk;  // the unit after each token
+        if (ends) {
+          do {
+            const unsigned a = unsigned(__builtin_ctzll(starts));
+            next = unsigned(__builtin_ctzll(ends));
+            emit(i + a, i + next);
+            starts &= starts - 1;
+            ends &= ends - 1;
+          } while (ends);
+        }
+        if (!next || other) return i + next;
+        i += next;
+        continue;
+      }
+      uint64_t words = word;
+      while (words) {
+        const unsigned a = unsigned(__builtin_ctzll(words));
+        const uint64_t after = ~run & (~0ull << a);
+        if (!after) break;
+        const unsigned e = unsigned(__builtin_ctzll(after));
+        if (!((endOk >> e) & 1)) break;
+        // Embedded characters after the last word character stay out.
+        const unsigned end = 64 - unsigned(__builtin_clzll(m.word & ((1ull << e) - 1)));
+        emit(i + a, i + end);
+        next = e;
+        words &= ~0ull << e;
+      }
+      // A window that ended at another unit has nothing more before it.
+      if (!next || other) return i + next;
+      i += next;
+    }
+  }
+
   const CharTable& table_;
   std::vector<std::pair<size_t, size_t>> skips_;
   std::u16string buf_;
@@ -203,8 +288,34 @@ void Scanner::scanImpl(const char16_t* s, size_t n, const ScanOptions& opt, Sink
     return c == u'\n' && !(k > 0 && s[k - 1] == u'\r');
   };
 
+  const uint8_t* asciiSets =
+      !kCountOnly && !opt.wantSentenceSpans && skips_.empty() ? table_.asciiSets() : nullptr;
+  auto emitAscii = [&](size_t start, size_t end) {
+    if (!sentOpen) {
+      sentOpen = true;
+      ++sent;
+      ++st.sentences;
+    }
+    if (!paraHasToken) {
+      paraHasToken = true;
+      ++st.paragraphsNotEmpty;
+    }
+    sink(uint32_t(start), uint32_t(end), para, sent, U16View(s + start, end - start));
+    lastTokStart = start;
+    lastTokEnd = end;
+  };
+
   size_t i = 0;
   while (i < n) {
+    if constexpr (!kCountOnly) {
+      // Without sentence spans, the blanks and embedded characters between
+      // tokens change nothing the shortcut would have to keep.
+      if (asciiSets && s[i] < 0x80 && !(cls[s[i]] & (cSentEnd | cLineEnd))) {
+        const size_t from = i;
+        i = asciiTokens(s, n, i, asciiSets, emitAscii);
+        if (i != from) continue;
+      }
+    }
     if (i == nextSkip) {
       size_t e = skips_[skipIdx].second;
       for (size_t k = i; k < e; ++k)
