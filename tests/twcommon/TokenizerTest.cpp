@@ -266,12 +266,12 @@ TEST(Tokenizer, ShortcutAgreesWithFullRules) {
   const Setting kSettings[] = {{u"", u"", false},  {u"", u"'-", false},    {u"_", u"'-.", true},
                                {u"\"", u"-", false}, {u" ", u"", false},     {u"#", u"'", true},
                                {u"", u"\u2019", false}, {u"'", u"-", false}, {u"", u"\t\r", false}};
-  const std::u16string kPieces[] = {
+  const std::u16string kSnippets[] = {
       u"a",  u"b",  u"Z",  u"word", u"Dr", u"J",  u"etc", u"0",      u"42", u" ",  u" ",
       u" ",  u".",  u"!",  u"?",    u",",  u";",  u"'",   u"-",      u"\"", u")",  u"\t",
       u"\r", u"\n", u"_",  u"#",    u"\u00E9", u"\u2019", u"\u0301", u"\u00AD", u"\u4E2D", u"\u00A0"};
   std::mt19937 rng(11);
-  std::uniform_int_distribution<size_t> pick(0, std::size(kPieces) - 1);
+  std::uniform_int_distribution<size_t> pick(0, std::size(kSnippets) - 1);
   for (const Setting& set : kSettings) {
     CharTable table;
     table.build(set.accepted, set.embedded, set.numeric);
@@ -284,7 +284,7 @@ TEST(Tokenizer, ShortcutAgreesWithFullRules) {
       while (text.size() < length) {
         const size_t k = pick(rng);
         if (plain && k > 11 && rng() % 4) text += u"word ";
-        else text += kPieces[k];
+        else text += kSnippets[k];
       }
       if (round % 9 == 0) text += U16(std::uniform_int_distribution<size_t>(60, 300)(rng), u'x');
       auto render = [&](bool spans) {
