@@ -153,17 +153,13 @@ const Row kRows[] = {
      u"naïve café, résumé ok ñandú",
      "naïve[1-5]1.1 café[7-10]1.1 résumé[13-18]1.1 ok[20-21]1.1 "
      "ñandú[23-27]1.1"},
-    {"embedded characters at word ends and beside other letters",
-     withEmbedded("'-"),
+    {"embedded characters at word ends and beside other letters", withEmbedded("'-"),
      u"rock-'n'-roll -x- 'tis' end-, o' a-é b'’c",
      "rock-'n'-roll[1-13]1.1 x[16-16]1.1 tis[20-22]1.1 end[25-27]1.1 o[31-31]1.1 "
      "a-é[34-36]1.1 b''c[38-41]1.1"},
-    {"digits inside words with numbers",
-     numeric(),
-     u"abc123def 4th x1,y2. 10-20",
+    {"digits inside words with numbers", numeric(), u"abc123def 4th x1,y2. 10-20",
      "abc123def[1-9]1.1 4th[11-13]1.1 x1[15-16]1.1 y2[18-19]1.1 10[22-23]1.2 20[25-26]1.2"},
-    {"sentence ends after titles, initials and numbers",
-     withEmbedded("'-"),
+    {"sentence ends after titles, initials and numbers", withEmbedded("'-"),
      u"Mr. Smith met J. Doe at 5. Then etc. and Dr.\r\nNext",
      "Mr[1-2]1.1 Smith[5-9]1.1 met[11-13]1.1 J[15-15]1.1 Doe[18-20]1.1 at[22-23]1.1 "
      "Then[28-31]1.2 etc[33-35]1.2 and[38-40]1.2 Dr[42-43]1.2 Next[47-50]2.3"},
@@ -207,22 +203,25 @@ TEST(Tokenizer, CountsSentencesAndNonEmptyParagraphs) {
   EXPECT_EQ(span(2), "Last");
 }
 
+// Character settings the shortcuts of the scanner are checked under.
+struct CharSetting {
+  const char16_t* accepted;
+  const char16_t* embedded;
+  bool numeric;
+};
+const CharSetting kCharSettings[] = {
+    {u"", u"", false},   {u"", u"'-", false},  {u"_", u"'-.", true},    {u"\"", u"-", false},
+    {u" ", u"", false},  {u"#", u"'", true},   {u"", u"\u2019", false}, {u"'", u"", false},
+    {u"'", u"-", false}, {u"", u"\t\r", false}};
+
 // The count read after every document takes a shortcut for plain ASCII text;
 // on random texts and character settings it must agree with the full scan.
 TEST(Tokenizer, CountAgreesWithScan) {
-  struct Setting {
-    const char16_t* accepted;
-    const char16_t* embedded;
-    bool numeric;
-  };
-  const Setting kSettings[] = {{u"", u"", false},       {u"", u"'-", false}, {u"_", u"'-.", true},
-                               {u"\"", u"-", false},    {u" ", u"", false},  {u"#", u"'", true},
-                               {u"", u"\u2019", false}, {u"'", u"", false}};
   const char16_t kAscii[] = u"aaaaaBZz09 _.!?\r\n\t,;:'\"-#()[]{}";
   std::mt19937 rng(7);
   std::uniform_int_distribution<size_t> pick(0, sizeof(kAscii) / 2 - 2);
   std::uniform_int_distribution<int> shape(0, 9);
-  for (const Setting& set : kSettings) {
+  for (const CharSetting& set : kCharSettings) {
     CharTable table;
     table.build(set.accepted, set.embedded, set.numeric);
     Scanner scanner(table);
@@ -258,21 +257,14 @@ TEST(Tokenizer, CountAgreesWithScan) {
 // and character settings its tokens, paragraphs and sentences must be those
 // of the full rules (which sentence spans need).
 TEST(Tokenizer, ShortcutAgreesWithFullRules) {
-  struct Setting {
-    const char16_t* accepted;
-    const char16_t* embedded;
-    bool numeric;
-  };
-  const Setting kSettings[] = {{u"", u"", false},  {u"", u"'-", false},    {u"_", u"'-.", true},
-                               {u"\"", u"-", false}, {u" ", u"", false},     {u"#", u"'", true},
-                               {u"", u"\u2019", false}, {u"'", u"-", false}, {u"", u"\t\r", false}};
   const std::u16string kSnippets[] = {
-      u"a",  u"b",  u"Z",  u"word", u"Dr", u"J",  u"etc", u"0",      u"42", u" ",  u" ",
-      u" ",  u".",  u"!",  u"?",    u",",  u";",  u"'",   u"-",      u"\"", u")",  u"\t",
-      u"\r", u"\n", u"_",  u"#",    u"\u00E9", u"\u2019", u"\u0301", u"\u00AD", u"\u4E2D", u"\u00A0"};
+      u"a",  u"b", u"Z",      u"word",   u"Dr",     u"J",      u"etc",    u"0",
+      u"42", u" ", u" ",      u" ",      u".",      u"!",      u"?",      u",",
+      u";",  u"'", u"-",      u"\"",     u")",      u"\t",     u"\r",     u"\n",
+      u"_",  u"#", u"\u00E9", u"\u2019", u"\u0301", u"\u00AD", u"\u4E2D", u"\u00A0"};
   std::mt19937 rng(11);
   std::uniform_int_distribution<size_t> pick(0, std::size(kSnippets) - 1);
-  for (const Setting& set : kSettings) {
+  for (const CharSetting& set : kCharSettings) {
     CharTable table;
     table.build(set.accepted, set.embedded, set.numeric);
     Scanner scanner(table);
@@ -283,8 +275,10 @@ TEST(Tokenizer, ShortcutAgreesWithFullRules) {
       const bool plain = round % 2 == 0;
       while (text.size() < length) {
         const size_t k = pick(rng);
-        if (plain && k > 11 && rng() % 4) text += u"word ";
-        else text += kSnippets[k];
+        if (plain && k > 11 && rng() % 4)
+          text += u"word ";
+        else
+          text += kSnippets[k];
       }
       if (round % 9 == 0) text += U16(std::uniform_int_distribution<size_t>(60, 300)(rng), u'x');
       auto render = [&](bool spans) {

@@ -290,7 +290,8 @@ void Scanner::scanImpl(const char16_t* s, size_t n, const ScanOptions& opt, Sink
 
   const uint8_t* asciiSets =
       !kCountOnly && !opt.wantSentenceSpans && skips_.empty() ? table_.asciiSets() : nullptr;
-  auto emitAscii = [&](size_t start, size_t end) {
+  // Both paths report a token here; inlined, as the sink is.
+  auto emit = [&](size_t start, size_t end, U16View form) __attribute__((always_inline)) {
     if (!sentOpen) {
       sentOpen = true;
       ++sent;
@@ -300,9 +301,12 @@ void Scanner::scanImpl(const char16_t* s, size_t n, const ScanOptions& opt, Sink
       paraHasToken = true;
       ++st.paragraphsNotEmpty;
     }
-    sink(uint32_t(start), uint32_t(end), para, sent, U16View(s + start, end - start));
+    sink(uint32_t(start), uint32_t(end), para, sent, form);
     lastTokStart = start;
     lastTokEnd = end;
+  };
+  auto emitAscii = [&](size_t start, size_t end) __attribute__((always_inline)) {
+    emit(start, end, U16View(s + start, end - start));
   };
 
   size_t i = 0;
@@ -416,18 +420,7 @@ void Scanner::scanImpl(const char16_t* s, size_t n, const ScanOptions& opt, Sink
         form = U16View(buf_);
       }
       if (form.size() <= kMaxTokenLength) {
-        if (!sentOpen) {
-          sentOpen = true;
-          ++sent;
-          ++st.sentences;
-        }
-        if (!paraHasToken) {
-          paraHasToken = true;
-          ++st.paragraphsNotEmpty;
-        }
-        sink(uint32_t(start), uint32_t(i), para, sent, form);
-        lastTokStart = start;
-        lastTokEnd = i;
+        emit(start, i, form);
       } else {
         lastTokEnd = npos;
       }
