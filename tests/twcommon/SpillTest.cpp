@@ -357,7 +357,9 @@ TEST(Spill, ListsFromSeveralThreadsHandedOverAndRefilled) {
         built[k].add(h, blocks);
         made[k].push_back(h);
       }
-      if (k % 2) EXPECT_GT(built[k].spill(file, blocks), 0u);
+      if (k % 2) {
+        EXPECT_GT(built[k].spill(file, blocks), 0u);
+      }
     });
   for (std::thread& t : threads) t.join();
 

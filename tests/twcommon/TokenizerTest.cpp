@@ -379,8 +379,10 @@ TEST(TokenLookup, HashReadsOnlyTheWord) {
   for (size_t n = 0; n < a.size(); ++n) {
     EXPECT_EQ(hashU16(a.data(), n), hashU16(b.data(), n)) << n;
     EXPECT_EQ(hashU16(a.data(), n), hashU16(U16(a, 0, n))) << n;
-    if (n > 0) EXPECT_NE(hashU16(a.data(), n), hashU16(other.data(), n)) << n;
-    if (n > 0) EXPECT_NE(hashU16(a.data(), n), hashU16(a.data(), n - 1)) << n;
+    if (n > 0) {
+      EXPECT_NE(hashU16(a.data(), n), hashU16(other.data(), n)) << n;
+      EXPECT_NE(hashU16(a.data(), n), hashU16(a.data(), n - 1)) << n;
+    }
     // The head that comes with the hash is the token cache's key.
     uint64_t head0 = 1, head1 = 1;
     const uint64_t h = hashU16(a.data(), n, head0, head1);
