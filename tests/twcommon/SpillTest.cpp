@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <optional>
 #include <random>
+#include <set>
 #include <thread>
 
 #include "EngineTestSupport.h"
@@ -409,6 +410,24 @@ TEST(Spill, ListsFromSeveralThreadsHandedOverAndRefilled) {
 // A spill writes many lists at once: more blocks than one vectored write
 // takes, each list read back on its own at its place in the file, and empty
 // blocks between others taking no room.
+// Blocks a spill freed are large, while the lists that start again want
+// small ones: a free large block is cut up before fresh memory is taken.
+TEST(Spill, SmallBlocksAreCutFromAFreedLargeOne) {
+  BlockCache cache;
+  const unsigned large = kBlockClasses - 1;
+  uint8_t* big = cache.take(large);
+  cache.put(big, large);
+  std::set<uint8_t*> seen;
+  for (size_t k = 0; k < blockBytes(large) / blockBytes(0); ++k) {
+    uint8_t* b = cache.take(0);
+    EXPECT_GE(b, big);
+    EXPECT_LE(b + blockBytes(0), big + blockBytes(large));
+    EXPECT_TRUE(seen.insert(b).second);
+  }
+  uint8_t* next = cache.take(0);
+  EXPECT_TRUE(next < big || next >= big + blockBytes(large));
+}
+
 TEST(Spill, ManyListsInOneWriteReadBackEach) {
   SpillFile file(vx::test::freshFolder("spill-many").toStdString());
   BlockCache cache;

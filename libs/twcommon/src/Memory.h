@@ -223,6 +223,21 @@ class BlockCache {
       return b;
     }
     const size_t n = blockBytes(c);
+    // A spill frees mostly large blocks while the lists that start again
+    // want small ones: a free large block is cut up before a chunk is taken,
+    // or memory would grow by what the free lists hold.
+    for (unsigned d = kBlockClasses - 1; d > c; --d) {
+      uint8_t* big = free_[d];
+      if (!big) {
+        uint8_t* tail = nullptr;
+        big = arena_->takeFree(d, 1, tail);
+        if (!big) continue;
+      } else {
+        free_[d] = nextBlock(big);
+      }
+      for (size_t at = n; at + n <= blockBytes(d); at += n) put(big + at, c);
+      return big;
+    }
     if (size_t(end_ - bump_) < n) arena_->takeChunk(bump_, end_);
     uint8_t* b = bump_;
     bump_ += n;
