@@ -212,13 +212,7 @@ TEST_P(DictionaryTable, Frequencies) {
   EXPECT_EQ(table(e), r.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, DictionaryTable, ::testing::ValuesIn(kRows),
-                         [](const ::testing::TestParamInfo<Row>& info) {
-                           std::string n;
-                           for (const char* p = info.param.name; *p; ++p)
-                             n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                           return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Rows, DictionaryTable, ::testing::ValuesIn(kRows), RowName());
 
 TEST(Dictionary, LemmatizationListFromAFile) {
   const QString folder = vx::test::freshFolder("lemmas");

@@ -2,6 +2,7 @@
 // rendering of hit locations.
 #pragma once
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,18 @@
 #include "Text.h"
 
 namespace vx::twc::test {
+
+// Test names of table rows: the row's `name` with every other character than
+// a letter or digit made '_'.
+struct RowName {
+  template <class Info>
+  std::string operator()(const Info& info) const {
+    std::string n;
+    for (const char* p = info.param.name; *p; ++p)
+      n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    return n;
+  }
+};
 
 inline std::string u8(U16View s) { return toUtf8(s); }
 inline U16 u16(std::string_view s) { return fromUtf8(s); }

@@ -151,13 +151,7 @@ TEST_P(RulesTable, Hits) {
   EXPECT_EQ(got.empty() ? "-" : got, r.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, RulesTable, ::testing::ValuesIn(kRows),
-                         [](const ::testing::TestParamInfo<Row>& info) {
-                           std::string n;
-                           for (const char* p = info.param.name; *p; ++p)
-                             n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                           return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Rows, RulesTable, ::testing::ValuesIn(kRows), RowName());
 
 TEST(Rules, HitsCountForUnitsButClaimNoWords) {
   Instance e(1);

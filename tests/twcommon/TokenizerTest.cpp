@@ -172,13 +172,7 @@ TEST_P(TokenizerTable, Tokens) {
   EXPECT_EQ(scanRender(r.options, r.text), r.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, TokenizerTable, ::testing::ValuesIn(kRows),
-                         [](const ::testing::TestParamInfo<Row>& info) {
-                           std::string n;
-                           for (const char* p = info.param.name; *p; ++p)
-                             n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                           return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Rows, TokenizerTable, ::testing::ValuesIn(kRows), RowName());
 
 TEST(Tokenizer, CountsSentencesAndNonEmptyParagraphs) {
   CharTable table;
@@ -364,12 +358,7 @@ TEST_P(TokenLookupTable, Leftovers) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, TokenLookupTable, ::testing::ValuesIn(kLookupRows),
-                         [](const ::testing::TestParamInfo<LookupRow>& info) {
-                           std::string n;
-                           for (const char* p = info.param.name; *p; ++p)
-                             n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                           return n;
-                         });
+                         RowName());
 
 // A word's hash depends on its code units alone: short words are read with
 // loads that reach past them, which must not let what follows leak in.

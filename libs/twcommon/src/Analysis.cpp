@@ -612,8 +612,6 @@ void Instance::clear() {
   dropWorkFile();
   recordDocs_.clear();
   recordDocsMade_ = 0;
-  listedLeftovers_.clear();
-  listedLeftoverIds_.clear();
   lastDocRaws_.clear();
   recordTableExists_ = false;
   recordTable_.clear();

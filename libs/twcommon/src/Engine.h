@@ -569,10 +569,6 @@ class Instance {
   // asked for (rarely), rather than kept up for every document.
   std::vector<std::pair<uint32_t, uint32_t>> recordDocs_;
   size_t recordDocsMade_ = 0;  // documents recordDocs_ holds
-  // The last leftover list given out (empty when a word would not read back
-  // as it stands) and its words' form ids, in list order.
-  U16 listedLeftovers_;
-  std::vector<uint32_t> listedLeftoverIds_;
   std::vector<uint32_t> lastDocRaws_;
   // Documents before it have their leftover words' hits in the posting lists.
   size_t indexedDocs_ = 0;

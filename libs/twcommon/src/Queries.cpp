@@ -75,14 +75,6 @@ std::vector<U16> sortedTexts(const std::vector<U16View>& texts) {
   return out;
 }
 
-// A list line that findLeftover takes as it stands (nothing trimmed, no line
-// end inside).
-bool plainLine(U16View s) {
-  auto edge = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; };
-  return !s.empty() && !edge(s.front()) && !edge(s.back()) &&
-         s.find_first_of(u"\r\n") == U16View::npos;
-}
-
 }  // namespace
 
 uint32_t Instance::findCategory(U16View name) const {
@@ -197,28 +189,20 @@ U16 Instance::leftoversText() {
   joinJob();
   settle();
   std::vector<U16View> words;
-  std::vector<uint32_t> ids;
   size_t total = 0;
-  bool plain = true;
   for (uint32_t f = 0; f < leftovers_.size(); ++f)
     if (leftovers_[f].hits) {
       words.push_back(forms_.view(f));
-      ids.push_back(f);
       total += words.back().size() + 2;
-      plain = plain && plainLine(words.back());
     }
   U16 out;
   out.reserve(total);
   // Joined here: a list of strings would cost an allocation per long word.
-  listedLeftoverIds_.clear();
   for (uint32_t i : sortedOrder(words)) {
     out.append(words[i]);
     out.append(u"\r\n");
-    if (plain) listedLeftoverIds_.push_back(ids[i]);
   }
   if (!words.empty()) out.resize(out.size() - 2);
-  // The list usually comes back to ask for its words' counts.
-  listedLeftovers_ = plain ? out : U16();
   return out;
 }
 
@@ -475,21 +459,8 @@ std::vector<double> Instance::frequencies(U16View items, uint32_t rec, uint8_t d
   joinJob();
   settle();
   std::vector<double> out;
-  // The last leftover list as it was given out: its lines' words are known
-  // (their form ids do not change), so they need no lookup in the pool.
-  const bool listed = leftover && !listedLeftoverIds_.empty() && items == listedLeftovers_;
-  const std::vector<U16View> lines = listed ? std::vector<U16View>() : itemLines(items);
-  const size_t count = listed ? listedLeftoverIds_.size() : lines.size();
-  out.reserve(count);
-  for (size_t k = 0; k < count; ++k) {
-    const ItemStats* s;
-    if (listed) {
-      if (k + 8 < count) __builtin_prefetch(&leftovers_[listedLeftoverIds_[k + 8]]);
-      const uint32_t f = listedLeftoverIds_[k];
-      s = leftovers_[f].hits ? &leftovers_[f] : itemFor(forms_.view(f), true);
-    } else {
-      s = itemFor(lines[k], leftover);
-    }
+  for (U16View line : itemLines(items)) {
+    const ItemStats* s = itemFor(line, leftover);
     double v = 0;
     if (s) {
       if (!rec && !doc) {
